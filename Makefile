@@ -1,0 +1,31 @@
+# make run [FILE=project.kfb]   set up, build and start the program
+# make test                     set up, build with sanitizers and run the whole test suite
+# make bench                    set up, build optimised and run the benchmarks
+JOBS  ?= $(shell nproc)
+FILE  ?=
+RUN_DIR   := build/run
+TEST_DIR  := build/test
+BENCH_DIR := build/bench
+
+.PHONY: deps run test bench clean
+
+deps:
+	@tools/install-deps.sh
+
+run: deps
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_TESTS=OFF -DQUILL_BENCH=OFF
+	cmake --build $(RUN_DIR) -j $(JOBS)
+	$(RUN_DIR)/QuillPC $(FILE)
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUILL_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/bench/quill_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,8 @@
+#include "platform/InstallDir.h"
+
+#include <gtest/gtest.h>
+
+TEST(InstallDir, DefaultIsNeverEmpty)
+{
+    EXPECT_FALSE(platform::DefaultInstallDir().isEmpty());
+}
