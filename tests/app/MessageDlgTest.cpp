@@ -1,0 +1,78 @@
+#include "app/MessageDlg.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Spec = CMessageBoxWindow::ButtonSpec;
+
+std::unique_ptr<CMessageBoxWindow> MessageWindow(const QString &text)
+{
+    return std::make_unique<CMessageBoxWindow>(776, text, std::vector<Spec>{{2, "OK"}});
+}
+
+std::unique_ptr<CMessageBoxWindow> QuestionWindow(const QString &text)
+{
+    return std::make_unique<CMessageBoxWindow>(778, text, std::vector<Spec>{{1, "Yes"}, {1323, "No"}, {2, "Cancel"}});
+}
+
+} // namespace
+
+TEST(MessageBoxLayout, ShortTextKeepsTheSizeAndCentresTheOnlyButton)
+{
+    auto box = MessageWindow("Saved.");
+    const QSize before = box->size();
+    box->FitToText(true);
+    EXPECT_EQ(box->size(), before);
+    const QRect button = box->Button(2)->geometry();
+    EXPECT_EQ(button.x(), box->width() / 2 - button.width() / 2);
+    EXPECT_EQ(box->TextRect().topLeft(), QPoint(20, 10));
+}
+
+TEST(MessageBoxLayout, LongLineWidensToTextPlusFortyAndCentresTheButton)
+{
+    const QString text(120, QChar('W'));
+    auto box = MessageWindow(text);
+    const int w = CMessageBoxWindow::MeasureText(text).width();
+    box->FitToText(true);
+    EXPECT_EQ(box->width(), w + 40);
+    const QRect button = box->Button(2)->geometry();
+    EXPECT_EQ(button.x(), box->width() / 2 - button.width() / 2);
+}
+
+TEST(MessageBoxLayout, QuestionBoxWidensToTextPlusTwentyAndShiftsButtonsByHalf)
+{
+    const QString text(120, QChar('W'));
+    auto box = QuestionWindow(text);
+    const int oldWidth = box->width();
+    const int yesX = box->Button(1)->x();
+    const int noX = box->Button(1323)->x();
+    const int w = CMessageBoxWindow::MeasureText(text).width();
+    box->FitToText(false);
+    const int widening = w + 20 - oldWidth;
+    ASSERT_GT(widening, 0);
+    EXPECT_EQ(box->width(), w + 20);
+    EXPECT_EQ(box->Button(1)->x(), yesX + widening / 2);
+    EXPECT_EQ(box->Button(1323)->x(), noX + widening / 2);
+    EXPECT_EQ(box->TextRect().topLeft(), QPoint(10, 10));
+}
+
+TEST(MessageBoxLayout, ManyLinesGrowOnlyByWhatExceedsTheRoomAboveTheButtons)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    auto box = QuestionWindow(text);
+    const int oldHeight = box->height();
+    const int gapBelow = oldHeight - box->Button(1)->geometry().bottom() - 1;
+    const int room = box->Button(2)->y() - 20;
+    const int h = CMessageBoxWindow::MeasureText(text).height();
+    ASSERT_GT(h, room);
+    box->FitToText(false);
+    EXPECT_EQ(box->height(), oldHeight + h - room);
+    // The buttons keep their distance from the bottom edge.
+    EXPECT_EQ(box->height() - box->Button(1)->geometry().bottom() - 1, gapBelow);
+    EXPECT_EQ(box->Button(2)->y(), box->Button(1)->y());
+}
