@@ -175,14 +175,15 @@ std::optional<std::vector<TypeRecord>> ParseTypeRecords(std::string_view text, i
     return records;
 }
 
-std::string GetSpecFileName(const std::string &strLibrary)
+QString GetSpecFileName(const QString &strLibrary)
 {
-    if (strLibrary == "FBDsrc.dll")
-        return "Tarvik.spe";
-    if (strLibrary == "FBDsrc_Simplified.dll")
-        return "Quill_Symplified.spe";
-    if (strLibrary == "FBDsrc_Traditional.dll")
-        return "Quill_Traditional.spe";
+    if (strLibrary == QLatin1String("FBDsrc.dll"))
+        return QStringLiteral("Tarvik.spe");
+    if (strLibrary == QLatin1String("FBDsrc_Simplified.dll"))
+        return QStringLiteral("Quill_Symplified.spe");
+    // The third library gets the description file the installation ships for it.
+    if (strLibrary == QLatin1String("FBDsrc_Traditional.dll"))
+        return QStringLiteral("Quill_Traditional.spe");
     return {};
 }
 

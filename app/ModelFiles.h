@@ -60,7 +60,7 @@ std::optional<Descriptions> ParseDescriptions(std::string_view text);
 std::optional<std::vector<TypeRecord>> ParseTypeRecords(std::string_view text, int nTotal);
 
 // Name of the description file that belongs to a language library ("" when none belongs to it).
-std::string GetSpecFileName(const std::string &strLibrary);
+QString GetSpecFileName(const QString &strLibrary);
 
 // Whole-file read; nothing when the file cannot be opened.
 std::optional<std::string> ReadWholeFile(const QString &path);

@@ -178,9 +178,9 @@ TEST(ModelDescriptionFile, RefusesBrokenHeadersAndMissingModels)
 
 TEST(ModelDescriptionFile, SpecFileNameFollowsTheLanguageLibrary)
 {
-    EXPECT_EQ(GetSpecFileName("FBDsrc.dll"), "Tarvik.spe");
-    EXPECT_EQ(GetSpecFileName("FBDsrc_Simplified.dll"), "Quill_Symplified.spe");
-    EXPECT_EQ(GetSpecFileName("FBDsrc_Traditional.dll"), "Quill_Traditional.spe");
-    EXPECT_EQ(GetSpecFileName("fbdsrc.dll"), "");
-    EXPECT_EQ(GetSpecFileName(""), "");
+    EXPECT_EQ(GetSpecFileName("FBDsrc.dll"), QString("Tarvik.spe"));
+    EXPECT_EQ(GetSpecFileName("FBDsrc_Simplified.dll"), QString("Quill_Symplified.spe"));
+    EXPECT_EQ(GetSpecFileName("FBDsrc_Traditional.dll"), QString("Quill_Traditional.spe"));
+    EXPECT_TRUE(GetSpecFileName("fbdsrc.dll").isEmpty());
+    EXPECT_TRUE(GetSpecFileName("").isEmpty());
 }
