@@ -1,13 +1,19 @@
+#include "platform/Settings.h"
+
 #include <QApplication>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 // Every test executable runs inside one QApplication on the offscreen platform, so widget
-// tests and plain model tests share one main and never need a display.
+// tests and plain model tests share one main and never need a display. The settings go to a
+// temporary file, so no test reads or changes the user's own.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    platform::ScopedTestSettings settings;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,392 @@
+#include "platform/Dc.h"
+
+#include "platform/CodePage.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+int Trunc(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+QPen SolidPen(int width, const QColor &color)
+{
+    QPen pen(color);
+    if (width <= 1) {
+        pen.setWidth(0); // cosmetic: one device pixel at any scale
+        pen.setCapStyle(Qt::SquareCap);
+    } else {
+        pen.setWidth(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    return pen;
+}
+
+QPen NullPen()
+{
+    return QPen(Qt::NoPen);
+}
+
+QBrush SolidBrush(const QColor &color)
+{
+    return QBrush(color, Qt::SolidPattern);
+}
+
+QBrush NullBrush()
+{
+    return QBrush(Qt::NoBrush);
+}
+
+QString ResolveFontFamily(const QString &face)
+{
+    static const struct
+    {
+        const char *desktop;
+        const char *local;
+    } kMap[] = {
+        {"Courier New", "Liberation Mono"},      {"Courier", "Liberation Mono"},
+        {"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},    {"MS Shell Dlg", "Liberation Sans"},
+    };
+    for (const auto &entry : kMap) {
+        if (face.compare(QLatin1String(entry.desktop), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(entry.local);
+    }
+    return face;
+}
+
+QFont PointFont(const QString &face, int tenthsOfPoint)
+{
+    QFont font(ResolveFontFamily(face));
+    if (font.family().contains(QLatin1String("Mono")))
+        font.setStyleHint(QFont::TypeWriter);
+    // Character height in pixels at 96 pixels per inch, rounded as the desktop's MulDiv rounds.
+    const int tenths = std::abs(tenthsOfPoint);
+    const int pixels = (tenths * 96 + 360) / 720;
+    font.setPixelSize(std::max(1, pixels));
+    font.setKerning(false);
+    // Whole-pixel advances, as the desktop lays out text: the diagram centres names at 8 pixels per
+    // character at 10 points.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+} // namespace platform
+
+namespace {
+
+QStringList SplitLines(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+CDC::CDC(QPainter &painter, bool printing)
+    : m_painter(painter), m_printing(printing), m_pen(platform::SolidPen(1, Qt::black)),
+      m_brush(platform::SolidBrush(Qt::white)), m_font(platform::PointFont(QStringLiteral("Arial"), 80))
+{
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.setPen(m_pen);
+    m_painter.setBrush(m_brush);
+    m_painter.setFont(m_font);
+}
+
+CDC::~CDC()
+{
+    m_painter.restore();
+}
+
+bool CDC::CanCombinePixels() const
+{
+    const QPaintEngine *engine = m_painter.paintEngine();
+    return !m_printing && engine && engine->type() == QPaintEngine::Raster;
+}
+
+QPen CDC::SelectPen(const QPen &pen)
+{
+    QPen old = m_pen;
+    m_pen = pen;
+    m_painter.setPen(pen);
+    return old;
+}
+
+QBrush CDC::SelectBrush(const QBrush &brush)
+{
+    QBrush old = m_brush;
+    m_brush = brush;
+    m_painter.setBrush(brush);
+    return old;
+}
+
+QFont CDC::SelectFont(const QFont &font)
+{
+    QFont old = m_font;
+    m_font = font;
+    m_painter.setFont(font);
+    return old;
+}
+
+QColor CDC::SetTextColor(const QColor &color)
+{
+    return std::exchange(m_textColor, color);
+}
+
+QColor CDC::SetBkColor(const QColor &color)
+{
+    return std::exchange(m_bkColor, color);
+}
+
+BkMode CDC::SetBkMode(BkMode mode)
+{
+    return std::exchange(m_bkMode, mode);
+}
+
+Rop2 CDC::SetROP2(Rop2 mode)
+{
+    return std::exchange(m_rop2, mode);
+}
+
+void CDC::ApplyRop2()
+{
+    if (!CanCombinePixels())
+        return;
+    switch (m_rop2) {
+    case Rop2::CopyPen:
+        break;
+    case Rop2::Not:
+        m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case Rop2::XorPen:
+        m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case Rop2::NotXorPen:
+        m_painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    }
+}
+
+void CDC::ResetRop2()
+{
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    return std::exchange(m_pos, CPoint(x, y));
+}
+
+void CDC::LineTo(int x, int y)
+{
+    const CPoint from = m_pos;
+    m_pos = CPoint(x, y);
+    if (m_pen.style() == Qt::NoPen || from == m_pos)
+        return;
+    ApplyRop2();
+    if (m_pen.widthF() <= 1.0) {
+        // One-pixel lines: draw up to the pixel before the end point, as the desktop does.
+        const int dx = x - from.x;
+        const int dy = y - from.y;
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        const double t = static_cast<double>(steps - 1) / steps;
+        const QPoint last(from.x + static_cast<int>(std::lround(dx * t)),
+                          from.y + static_cast<int>(std::lround(dy * t)));
+        if (last == from.ToQPoint())
+            m_painter.drawPoint(last);
+        else
+            m_painter.drawLine(from.ToQPoint(), last);
+    } else {
+        m_painter.drawLine(from.ToQPoint(), QPoint(x, y));
+    }
+    ResetRop2();
+}
+
+void CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    if (r.Width() < 2 || r.Height() < 2) {
+        // Too small for an outline and an inside: the pen covers what there is.
+        if (!r.IsRectEmpty() && m_pen.style() != Qt::NoPen)
+            m_painter.fillRect(r.ToQRect(), m_pen.color());
+        return;
+    }
+    ApplyRop2();
+    if (m_pen.style() == Qt::NoPen) {
+        // Without an outline the inside is one pixel narrower and lower.
+        if (m_brush.style() != Qt::NoBrush)
+            m_painter.fillRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), m_brush);
+    } else if (m_pen.widthF() <= 1.0) {
+        if (m_brush.style() != Qt::NoBrush)
+            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
+        m_painter.save();
+        m_painter.setBrush(Qt::NoBrush);
+        QPen pen = m_pen;
+        pen.setJoinStyle(Qt::MiterJoin);
+        pen.setCapStyle(Qt::SquareCap);
+        m_painter.setPen(pen);
+        m_painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+        m_painter.restore();
+    } else {
+        m_painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    }
+    ResetRop2();
+}
+
+void CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    if (r.IsRectEmpty())
+        return;
+    ApplyRop2();
+    m_painter.drawEllipse(QRect(r.left, r.top, std::max(0, r.Width() - 1), std::max(0, r.Height() - 1)));
+    ResetRop2();
+}
+
+void CDC::FillSolidRect(const CRect &r, const QColor &color)
+{
+    CRect n = r;
+    n.NormalizeRect();
+    m_painter.fillRect(n.ToQRect(), color);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, const QColor &color)
+{
+    FillSolidRect(CRect(x, y, x + cx, y + cy), color);
+}
+
+void CDC::FillRect(const CRect &r, const QBrush &brush)
+{
+    CRect n = r;
+    n.NormalizeRect();
+    m_painter.fillRect(n.ToQRect(), brush);
+}
+
+void CDC::TextOut(int x, int y, const std::string &text)
+{
+    TextOut(x, y, platform::ToUnicode(text));
+}
+
+void CDC::TextOut(int x, int y, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QFontMetrics fm = m_painter.fontMetrics();
+    if (m_bkMode == BkMode::Opaque)
+        m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), m_bkColor);
+    m_painter.save();
+    m_painter.setPen(m_textColor);
+    m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+    m_painter.restore();
+}
+
+CSize CDC::GetTextExtent(const std::string &text) const
+{
+    return GetTextExtent(platform::ToUnicode(text));
+}
+
+CSize CDC::GetTextExtent(const QString &text) const
+{
+    const QFontMetrics fm = m_painter.fontMetrics();
+    return {fm.horizontalAdvance(text), fm.height()};
+}
+
+int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
+{
+    return DrawText(platform::ToUnicode(text), rect, format);
+}
+
+int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
+{
+    const QFontMetrics fm = m_painter.fontMetrics();
+    QStringList lines =
+        (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))} : SplitLines(text);
+    int width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    const int height = static_cast<int>(lines.size()) * fm.height();
+    if (format & DT_CALCRECT) {
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+        return height;
+    }
+    DrawTextLines(lines, rect, format);
+    return height;
+}
+
+void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
+{
+    const QFontMetrics fm = m_painter.fontMetrics();
+    m_painter.save();
+    if (!(format & DT_NOCLIP))
+        m_painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
+    int y = rect.top;
+    for (const QString &line : lines) {
+        int x = rect.left;
+        const int w = fm.horizontalAdvance(line);
+        if (format & DT_CENTER)
+            x = rect.left + (rect.Width() - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - w;
+        if (m_bkMode == BkMode::Opaque)
+            m_painter.fillRect(QRect(x, y, w, fm.height()), m_bkColor);
+        m_painter.setPen(m_textColor);
+        m_painter.drawText(QPoint(x, y + fm.ascent()), line);
+        y += fm.height();
+    }
+    m_painter.restore();
+}
+
+void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, int scx, int scy,
+                     RasterOp rop)
+{
+    if (image.isNull() || cx == 0 || cy == 0 || scx <= 0 || scy <= 0)
+        return;
+    const QRect target(x, y, cx, cy);
+    const QRect source(sx, sy, scx, scy);
+    m_painter.save();
+    if (rop == RasterOp::SrcCopy) {
+        m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+        m_painter.drawImage(target, image.convertToFormat(QImage::Format_RGB32), source);
+    } else if (CanCombinePixels()) {
+        m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        m_painter.drawImage(target, image.convertToFormat(QImage::Format_RGB32), source);
+    } else {
+        // Printers and PDF cannot AND pixels: on paper, AND with white paper is the picture with its
+        // white left out.
+        QImage masked = image.copy(source).convertToFormat(QImage::Format_ARGB32);
+        for (int row = 0; row < masked.height(); ++row) {
+            auto *line = reinterpret_cast<QRgb *>(masked.scanLine(row));
+            for (int col = 0; col < masked.width(); ++col) {
+                if ((line[col] & 0x00FFFFFF) == 0x00FFFFFF)
+                    line[col] = 0;
+            }
+        }
+        m_painter.drawImage(target, masked);
+    }
+    m_painter.restore();
+}
+
+void CDC::BitBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, RasterOp rop)
+{
+    StretchBlt(x, y, cx, cy, image, sx, sy, cx, cy, rop);
+}

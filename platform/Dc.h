@@ -1,0 +1,146 @@
+#pragma once
+#include "platform/Geometry.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPen>
+
+#include <string>
+
+class QImage;
+class QPainter;
+
+// Drawing with the rules the diagram code is written for, over a QPainter:
+// - rectangles exclude their right and bottom edges; lines exclude their end point;
+// - coordinates are device pixels, computed by the caller with Trunc;
+// - fonts are sized in tenths of a point (at 96 pixels per inch), "Courier New" and the other
+//   core fonts resolve to their metric-compatible Liberation fonts;
+// - text is code-page bytes, drawn with its top-left corner at the given point;
+// - pictures are drawn with AND on raster targets (screen, off-screen buffers) and with white
+//   made transparent on printers and PDF, which cannot combine pixels.
+namespace platform {
+
+// Truncation toward zero that cannot overflow: NaN gives 0, values outside int saturate.
+int Trunc(double value);
+
+// Solid pen of the given width in pixels (width 0 or 1: one pixel).
+QPen SolidPen(int width, const QColor &color);
+QPen NullPen();
+QBrush SolidBrush(const QColor &color);
+QBrush NullBrush();
+// A font of the given face at tenths of a point, e.g. PointFont("Courier New", 100) for 10 pt.
+QFont PointFont(const QString &face, int tenthsOfPoint);
+// The family that stands in for a desktop font name ("Courier New" -> "Liberation Mono").
+QString ResolveFontFamily(const QString &face);
+
+} // namespace platform
+
+enum class BkMode
+{
+    Transparent,
+    Opaque,
+};
+
+// Line drawing modes for rubber bands and the printed pictures' pen.
+enum class Rop2
+{
+    CopyPen,
+    Not,
+    XorPen,
+    NotXorPen,
+};
+
+enum class RasterOp
+{
+    SrcCopy,
+    SrcAnd,
+};
+
+// Text layout flags for DrawText.
+enum DrawTextFlags : unsigned
+{
+    DT_LEFT = 0x0000,
+    DT_CENTER = 0x0001,
+    DT_RIGHT = 0x0002,
+    DT_SINGLELINE = 0x0020,
+    DT_NOCLIP = 0x0100,
+    DT_CALCRECT = 0x0400,
+};
+
+class CDC
+{
+public:
+    // printing: the target is a printer or PDF even if its engine could combine pixels.
+    explicit CDC(QPainter &painter, bool printing = false);
+    ~CDC();
+    CDC(const CDC &) = delete;
+    CDC &operator=(const CDC &) = delete;
+
+    QPainter &Painter() { return m_painter; }
+    bool IsPrinting() const { return m_printing; }
+
+    // Select returns what was selected before, for restoring.
+    QPen SelectPen(const QPen &pen);
+    QBrush SelectBrush(const QBrush &brush);
+    QFont SelectFont(const QFont &font);
+    QPen CurrentPen() const { return m_pen; }
+    QBrush CurrentBrush() const { return m_brush; }
+    QFont CurrentFont() const { return m_font; }
+
+    QColor SetTextColor(const QColor &color);
+    QColor GetTextColor() const { return m_textColor; }
+    QColor SetBkColor(const QColor &color);
+    BkMode SetBkMode(BkMode mode);
+    Rop2 SetROP2(Rop2 mode);
+
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(CPoint p) { return MoveTo(p.x, p.y); }
+    // Draws from the current position up to, not including, (x, y), which becomes the current position.
+    void LineTo(int x, int y);
+    void LineTo(CPoint p) { LineTo(p.x, p.y); }
+    CPoint GetCurrentPosition() const { return m_pos; }
+
+    // Outline with the pen, inside with the brush, all within (left, top)..(right - 1, bottom - 1).
+    void Rectangle(int left, int top, int right, int bottom);
+    void Rectangle(const CRect &r) { Rectangle(r.left, r.top, r.right, r.bottom); }
+    void Ellipse(int left, int top, int right, int bottom);
+    void Ellipse(const CRect &r) { Ellipse(r.left, r.top, r.right, r.bottom); }
+    void FillSolidRect(const CRect &r, const QColor &color);
+    void FillSolidRect(int x, int y, int cx, int cy, const QColor &color);
+    void FillRect(const CRect &r, const QBrush &brush);
+
+    // Text of code-page bytes (project code page), top-left corner at (x, y).
+    void TextOut(int x, int y, const std::string &text);
+    void TextOut(int x, int y, const QString &text);
+    // Size of one line of text in the current font.
+    CSize GetTextExtent(const std::string &text) const;
+    CSize GetTextExtent(const QString &text) const;
+    // Lines broken at "\n" (no wrapping). DT_CALCRECT grows rect to the right and down to fit the
+    // text and draws nothing; otherwise the text is drawn in rect with the given alignment.
+    // Returns the height of the text.
+    int DrawText(const std::string &text, CRect &rect, unsigned format);
+    int DrawText(const QString &text, CRect &rect, unsigned format);
+
+    // Stretches the source rectangle of the picture over the destination (nearest pixel).
+    void StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, int scx, int scy,
+                    RasterOp rop);
+    void BitBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, RasterOp rop);
+
+private:
+    bool CanCombinePixels() const;
+    void ApplyRop2();
+    void ResetRop2();
+    void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
+
+    QPainter &m_painter;
+    bool m_printing;
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+    QColor m_textColor{Qt::black};
+    QColor m_bkColor{Qt::white};
+    BkMode m_bkMode = BkMode::Opaque;
+    Rop2 m_rop2 = Rop2::CopyPen;
+    CPoint m_pos;
+};

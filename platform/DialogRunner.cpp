@@ -1,0 +1,126 @@
+#include "platform/DialogRunner.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+namespace platform {
+namespace {
+
+ScopedDialogScript *g_script = nullptr;
+
+} // namespace
+
+int RunModal(QDialog &dialog)
+{
+    if (g_script)
+        return g_script->Run(dialog);
+    return dialog.exec();
+}
+
+ScopedDialogScript::ScopedDialogScript() : m_previous(g_script)
+{
+    g_script = this;
+}
+
+ScopedDialogScript::~ScopedDialogScript()
+{
+    g_script = m_previous;
+}
+
+ScopedDialogScript &ScopedDialogScript::Then(DialogStep step)
+{
+    m_steps.push_back(std::move(step));
+    return *this;
+}
+
+ScopedDialogScript &ScopedDialogScript::Accept()
+{
+    return Then([](QDialog &d) { d.accept(); });
+}
+
+ScopedDialogScript &ScopedDialogScript::Reject()
+{
+    return Then([](QDialog &d) { d.reject(); });
+}
+
+ScopedDialogScript &ScopedDialogScript::Done(int code)
+{
+    return Then([code](QDialog &d) { d.done(code); });
+}
+
+ScopedDialogScript &ScopedDialogScript::SetText(const QString &objectName, const QString &text)
+{
+    return Then([objectName, text](QDialog &d) {
+        if (auto *w = d.findChild<QLineEdit *>(objectName))
+            w->setText(text);
+        else if (auto *t = d.findChild<QTextEdit *>(objectName))
+            t->setPlainText(text);
+        else if (auto *p = d.findChild<QPlainTextEdit *>(objectName))
+            p->setPlainText(text);
+        else if (auto *s = d.findChild<QAbstractSpinBox *>(objectName)) {
+            if (auto *le = s->findChild<QLineEdit *>())
+                le->setText(text);
+            s->interpretText();
+        } else if (auto *c = d.findChild<QComboBox *>(objectName)) {
+            if (c->isEditable())
+                c->setEditText(text);
+            else
+                c->setCurrentIndex(c->findText(text));
+        } else
+            qWarning("dialog script: no text field named %s", qPrintable(objectName));
+    });
+}
+
+ScopedDialogScript &ScopedDialogScript::Click(const QString &nameOrText)
+{
+    return Then([nameOrText](QDialog &d) {
+        auto *button = d.findChild<QAbstractButton *>(nameOrText);
+        if (!button) {
+            const auto buttons = d.findChildren<QAbstractButton *>();
+            for (QAbstractButton *b : buttons) {
+                if (b->text().remove(QLatin1Char('&')) == QString(nameOrText).remove(QLatin1Char('&'))) {
+                    button = b;
+                    break;
+                }
+            }
+        }
+        if (button)
+            button->click();
+        else
+            qWarning("dialog script: no button %s", qPrintable(nameOrText));
+    });
+}
+
+int ScopedDialogScript::Run(QDialog &dialog)
+{
+    m_seen.append(QString::fromLatin1(dialog.metaObject()->className()) + QLatin1Char(' ') +
+                  dialog.windowTitle());
+    bool finished = false;
+    int code = QDialog::Rejected;
+    const auto connection = QObject::connect(&dialog, &QDialog::finished, [&](int result) {
+        finished = true;
+        code = result;
+    });
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    while (!finished && !m_steps.empty()) {
+        DialogStep step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step(dialog);
+    }
+    QObject::disconnect(connection);
+    if (!finished) {
+        ++m_unfinished;
+        dialog.hide();
+        code = QDialog::Rejected;
+        dialog.setResult(code);
+    }
+    return code;
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class QDialog;
+
+// Every modal dialog and message box of the program runs through RunModal. Normally it is exec();
+// while a ScopedDialogScript is alive, each dialog is shown (so its initialisation runs), then the
+// script's steps are applied to it one after another until the dialog closes, and the code it
+// closed with is returned, without an event loop and without a display.
+namespace platform {
+
+// A step does to the dialog what the user would: fill a field, click a button, press OK.
+using DialogStep = std::function<void(QDialog &)>;
+
+// Returns what exec() returns: QDialog::Accepted / Rejected, or the button code of a message box.
+int RunModal(QDialog &dialog);
+
+class ScopedDialogScript
+{
+public:
+    ScopedDialogScript();
+    ~ScopedDialogScript();
+    ScopedDialogScript(const ScopedDialogScript &) = delete;
+    ScopedDialogScript &operator=(const ScopedDialogScript &) = delete;
+
+    ScopedDialogScript &Then(DialogStep step);
+    // accept() (the dialog's own OK handling, which may refuse), reject(), done(code).
+    ScopedDialogScript &Accept();
+    ScopedDialogScript &Reject();
+    ScopedDialogScript &Done(int code);
+    // Sets the text of the line edit, text edit, spin box or combo box with that object name.
+    ScopedDialogScript &SetText(const QString &objectName, const QString &text);
+    // Clicks the button with that object name (or, failing that, the button with that text, which
+    // finds a message box's standard buttons by their shown text).
+    ScopedDialogScript &Click(const QString &nameOrText);
+
+    // Steps not used yet.
+    std::size_t PendingSteps() const { return m_steps.size(); }
+    // One entry per dialog run: class name, then " " and the window title.
+    const QStringList &Dialogs() const { return m_seen; }
+    // Dialogs that ran out of steps before they closed; they were closed as Rejected.
+    int Unfinished() const { return m_unfinished; }
+
+private:
+    friend int RunModal(QDialog &dialog);
+    int Run(QDialog &dialog);
+
+    std::deque<DialogStep> m_steps;
+    QStringList m_seen;
+    int m_unfinished = 0;
+    ScopedDialogScript *m_previous = nullptr;
+};
+
+} // namespace platform
