@@ -1,0 +1,140 @@
+#include "support/LargeDiagram.h"
+
+#include "model/Blocks.h"
+#include "model/ItemFactory.h"
+#include "model/OperandTable.h"
+#include "view/QuillPCView.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Builder
+{
+    LargeDiagram d;
+    int nNextPin = 1;
+    int nSlot = 0;
+
+    // Blocks fill a grid of 8 columns by 5 rows per page, pages stacked.
+    CPoint NextPosition()
+    {
+        const int page = nSlot / 40;
+        const int row = (nSlot % 40) / 8;
+        const int col = nSlot % 8;
+        ++nSlot;
+        return {65 + 128 * col, page * 680 + 40 + 124 * row};
+    }
+
+    int AddPin(const std::string &owner, int x, int y, int dir, const std::string &number)
+    {
+        CPinInfo pin;
+        pin.m_nId = nNextPin++;
+        pin.m_nX = x;
+        pin.m_nY = y;
+        pin.m_nDirection = dir;
+        pin.m_strOwner = owner;
+        pin.m_strPin = number;
+        d.pins.Add(pin);
+        return pin.m_nId;
+    }
+
+    // Adds a block with an output pin (unless it has none) and its input pins; returns the
+    // output pin id (0 when none) and fills the input pin ids.
+    int AddBlock(int nType, const std::string &name, std::vector<int> *inputs)
+    {
+        auto item = NewBlockOfType(nType);
+        const CPoint at = NextPosition();
+        item->m_nX = at.x;
+        item->m_nY = at.y;
+        item->SetName(name);
+        item->SetComment("c " + name);
+        const int nInputCount = item->m_nInputCount;
+        d.items.Add(std::move(item));
+        const bool bNoOutput = nType >= ITEM_HMI && nType <= ITEM_LINK;
+        int nOut = 0;
+        if (!bNoOutput)
+            nOut = AddPin(name, at.x + 60, at.y + 30, 1, "0");
+        const int nIn = bNoOutput ? nInputCount : nInputCount - 1;
+        for (int k = 1; k <= nIn; ++k) {
+            const int id = AddPin(name, at.x, at.y + 60 * k / (nIn + 1), 0, std::to_string(k));
+            if (inputs)
+                inputs->push_back(id);
+        }
+        return nOut;
+    }
+
+    void Connect(int nFromPin, int nToPin)
+    {
+        CPinInfo *from = d.pins.FindById(nFromPin);
+        CPinInfo *to = d.pins.FindById(nToPin);
+        from->m_nLinkCount++;
+        to->m_nPeerPin = 1;
+        to->m_strPeer = from->m_strOwner;
+        to->m_nPeerIndex = from->m_nId;
+        CWire wire;
+        wire.m_strFrom = from->m_strOwner;
+        wire.m_strTo = to->m_strOwner;
+        wire.m_nFromPin = nFromPin;
+        wire.m_nToPin = nToPin;
+        wire.ApplyDefaultRoute(*from, *to);
+        d.wires.Add(wire);
+    }
+};
+
+} // namespace
+
+LargeDiagram BuildLargeDiagram()
+{
+    Builder b;
+    // Every operand kind in full; the driving kinds feed the function blocks.
+    const int kOperandTypes[] = {ITEM_INPUT,   ITEM_AINPUT, ITEM_HSINPUT, ITEM_X,   ITEM_MARKER, ITEM_NMARKER,
+                                 ITEM_OUTPUT,  ITEM_Y,      ITEM_HMI,     ITEM_PWM, ITEM_SHIFT,  ITEM_LINK};
+    std::vector<int> sources;
+    std::vector<int> sinks;
+    for (int nType : kOperandTypes) {
+        for (int n = 1; n <= 15; ++n) {
+            std::vector<int> inputs;
+            const int out = b.AddBlock(nType, std::string(OperandPrefix(nType)) + FormatIoNumber(n), &inputs);
+            if (out)
+                sources.push_back(out);
+            sinks.insert(sinks.end(), inputs.begin(), inputs.end());
+        }
+    }
+    // 99 function blocks of every kind 16 to 31, each input wired to an earlier output.
+    std::size_t nSource = 0;
+    for (int i = 0; i < 99; ++i) {
+        const int nType = 16 + i % 16;
+        std::vector<int> inputs;
+        std::string name = "B";
+        if (i + 1 < 10)
+            name += '0';
+        name += std::to_string(i + 1);
+        const int out = b.AddBlock(nType, name, &inputs);
+        for (int in : inputs)
+            b.Connect(sources[nSource++ % sources.size()], in);
+        sources.push_back(out);
+    }
+    // Outputs of the last function blocks drive the sinks of the operand outputs.
+    for (std::size_t k = 0; k < sinks.size(); ++k)
+        b.Connect(sources[sources.size() - 1 - k % 99], sinks[k]);
+    for (int page = 0; page < 8; ++page) {
+        CTextBox box;
+        box.m_nX = 20;
+        box.m_nY = page * 680 + 650;
+        box.m_strText = "Page " + std::to_string(page + 1) + "\nlarge diagram";
+        box.m_rect = {0, 0, 160, 32};
+        b.d.texts.Add(box);
+    }
+    return std::move(b.d);
+}
+
+void InstallLargeDiagram(CQuillPCView &view)
+{
+    LargeDiagram d = BuildLargeDiagram();
+    view.m_items = std::move(d.items);
+    view.m_pins = std::move(d.pins);
+    view.m_wires = std::move(d.wires);
+    view.m_texts = std::move(d.texts);
+    view.m_nPages = d.nPages;
+}

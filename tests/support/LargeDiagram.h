@@ -1,0 +1,24 @@
+#pragma once
+#include "model/ItemList.h"
+#include "model/Pin.h"
+#include "model/TextBox.h"
+#include "model/Wire.h"
+
+class CQuillPCView;
+
+// The largest diagram the limits allow: every operand of every kind (15 each), 99 function
+// blocks and a junction pair, spread over 8 pages, every function block input wired, with
+// default-routed wires and a text box per page. Tests and benchmarks share it.
+struct LargeDiagram
+{
+    CItemList items;
+    CPinList pins;
+    CWireList wires;
+    CTextBoxList texts;
+    int nPages = 8;
+};
+
+LargeDiagram BuildLargeDiagram();
+
+// Moves a freshly built large diagram into the view's live collections.
+void InstallLargeDiagram(CQuillPCView &view);

@@ -1,0 +1,211 @@
+#pragma once
+#include "comm/Protocol.h"
+#include "model/Blocks.h"
+#include "model/Geometry.h"
+#include "model/ItemList.h"
+#include "model/ItemType.h"
+#include "model/Pin.h"
+#include "model/TextBox.h"
+#include "model/Wire.h"
+#include "view/OwnedPtr.h"
+#include "view/UndoHistory.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+class CDC;
+class CQuillPCDoc;
+// Dialogs and panels the view owns; their subsystems define them.
+class CConfirmDlg;
+class CYesNoCancelDlg;
+class CMessageDlg;
+class CCommentTableDlg;
+class CPageCountDlg;
+class CStationSearchDlg;
+class CSetPasswordDlg;
+class CChangePasswordDlg;
+class CSetClockDlg;
+class CAnalogInputDlg;
+class CValueDlg;
+class CTogglePanelDlg;
+class CToggleTable;
+class CIOSimDlg;
+class CHSInputSetDlg;
+class CAnalogSimDlg;
+class CProgressDlg;
+
+// One 16 x 16 glyph: 16 rows of 2 bytes, one bit per pixel.
+using Glyph16 = std::array<std::uint8_t, 32>;
+
+// Fixed LCD vocabulary: 6 rows of 16 glyphs stored flat (index = 16 * row + column), 89 filled.
+extern std::array<Glyph16, 96> g_hzGlyphs;
+
+// The diagram view of one project. Besides drawing and editing it owns the live diagram, the mode
+// flags, the controller state, the simulated I/O image and the emulated LCD; every subsystem
+// reaches that state through this object. Member functions live in the folder of the subsystem
+// that owns them; this header shows the whole state, in the sections of the view's data model.
+class CQuillPCView : public QAbstractScrollArea, public CProtocol
+{
+    Q_OBJECT
+
+public:
+    explicit CQuillPCView(QWidget *parent = nullptr);
+    ~CQuillPCView() override;
+
+    CQuillPCDoc *GetDocument() const { return m_pDocument; }
+    void SetDocument(CQuillPCDoc *pDoc) { m_pDocument = pDoc; }
+
+    // ===== Diagram model operations (model/) =====
+    // The editor's block factory for codes 2 to 31; null (and m_pNewItem unchanged) otherwise.
+    std::unique_ptr<CItemBase> CreateItem(int nType);
+    // Digit conversions of operand numbers and LCD codes; they use no view state.
+    static char HexDigitChar(int v);
+    static int HexCharValue(char c);
+    static int LcdCodeToDigit(int code);
+
+    // ===== Diagram collections and project data =====
+    CQuillPCDoc *m_pDocument = nullptr;       // the project's document (not owned)
+    CItemList m_items;                        // every block; its index identifies a block elsewhere
+    CPinList m_pins;                          // every pin record of every block
+    CWireList m_wires;                        // every wire
+    CTextBoxList m_texts;                     // free text boxes
+    CItemList m_pasteItems;                   // working copies of the clipboard during a paste
+    CWireList m_pasteWires;
+    int m_nPages = 1;                         // number of pages; saved in the project file
+    int m_nFunctionBlocks = 0;                // blocks of types 16 to 31, at most 99
+    CItemBase *m_pNewItem = nullptr;          // block most recently created (not owned)
+    std::array<Glyph16, 40> m_userGlyphs{};   // user-defined HMI glyphs; saved in the project file
+    int m_nUserGlyphs = 0;                    // user glyphs in use
+    std::array<std::string, 6> m_strProjectInfo; // title block texts of printed pages
+    int m_bPrintDiagram = 1;                  // which printouts the print command produces
+    int m_bPrintParamList = 1;
+    int m_bPrintHmi = 1;
+    int m_nParamPages = 0;                    // parameter list pagination of a print job
+    int m_nParamFirst = 0;
+    int m_nParamEnd = 0;
+    std::array<std::array<CPoint, 8>, 50> m_ptLayoutGrid{}; // cells of the automatic layout
+
+    // ===== Selection, tools and mouse editing =====
+    int m_nTool = 0;                          // 0 pointer, 1 text, 2..31 block type, 35 wire, 36 split; -1 none
+    int m_bToolArmed = 0;                     // a placement tool is armed
+    int m_bWireStarted = 0;                   // the first end of a new wire is picked
+    int m_bWireIdle = 1;                      // the wire tool waits for a first end
+    int m_nSelItems = 0;                      // selected blocks, text boxes, wires: counts ...
+    int m_nSelTexts = 0;
+    int m_nSelWires = 0;
+    std::deque<int> m_selItems;               // ... and indices in their collections
+    std::deque<int> m_selTexts;
+    std::deque<int> m_selWires;
+    int m_bHasSelection = 0;                  // something is selected
+    int m_nHoverItem = -1;                    // block whose hover caption is shown, -1 none
+    int m_nHoverPinId = 0;                    // pin under the mouse, 0 none
+    int m_nDragWire = -1;                     // wire whose end is dragged
+    int m_bDraggingWireEnd = 0;               // an end of a selected wire is dragged
+    int m_nDragWireEnd = -1;                  // 0 start, 1 end
+    int m_bLButtonDown = 0;                   // left button held
+
+    // ===== Undo histories (snapshots of the collections and the page count) =====
+    CUndoHistory<CTextBoxList> m_undoTexts;
+    CUndoHistory<CWireList> m_undoWires;
+    CUndoHistory<CItemList> m_undoItems;
+    CUndoHistory<CPinList> m_undoPins;
+    CUndoHistory<int> m_undoPages;
+
+    // ===== Zoom, painting and geometry =====
+    float m_fZoom = 0.8f;                     // device units per diagram unit
+    QSize m_sizePanel;                        // scroll size in panel mode
+    OwnedPtr<CDC> m_pMemDC;                   // off-screen buffer of the diagram painter
+    OwnedPtr<QImage> m_pMemBitmap;
+    OwnedPtr<CDC> m_pPanelDC;                 // off-screen buffers of the panel painter
+    OwnedPtr<QImage> m_pPanelBitmap1;
+    OwnedPtr<QImage> m_pPanelBitmap2;
+    std::array<QImage, 13> m_bmpPanel;        // front-panel pictures
+    std::array<QRegion, 8> m_rgnKeys;         // hit regions of the panel keys
+    std::deque<CRect> m_rcLcdCells;           // LCD cells and clickable terminals of the panel
+    std::deque<CRect> m_rcInputI;
+    std::deque<CRect> m_rcInputX;
+    std::array<CPoint, 8> m_ptKeyBitmaps{};   // key highlight positions
+    int m_bLargeFonts = 0;                    // screen above 96 pixels per inch
+    std::deque<int> m_branchWires;            // scratch list of the junction dots
+    int m_nBranchWires = 0;
+    std::array<std::deque<CPoint>, 8> m_junctionDots; // junction dots of pages 1 to 8
+    int m_bViewOption = 1;                    // check state of command 32804
+    int m_bIOSimDlgHidden = 0;                // panels hidden while another project is active
+    int m_bAnalogInputDlgHidden = 0;
+    int m_bHSInputSetDlgHidden = 0;
+    int m_bTogglePanelDlgHidden = 0;
+
+    // ===== Mode flags =====
+    int m_bOnline = 0;                        // monitoring a connected controller
+    int m_bPanelMode = 0;                     // the emulated front panel is shown
+    int m_bSimulate = 0;                      // simulation runs
+    int m_bUploadPending = 0;                 // a program read / write is scheduled or running
+    int m_bDownloadPending = 0;
+    int m_bRunning = 0;                       // the controller (real or emulated) runs
+
+    // ===== Controller and device state =====
+    std::uint8_t m_bPortOpen = 0;             // the serial port is open for this view
+    std::string m_strDeviceVersion;           // firmware version of the connected controller
+    int m_nDeviceModel = 0;                   // model index matched from the controller
+    int m_nSearchFromId = 0;                  // ID range of the station search
+    int m_nSearchToId = 0;
+    int m_nPassword = 0;                      // 4-digit password, 0 none; saved
+    std::array<int, 6> m_deviceSettings{1, 0, 1, 1, 1, 0}; // setting words; saved
+    std::array<int, 12> m_analogSettings{10, 10, 10, 10};  // value, signed value, sign per channel
+    int m_nLcdLanguage = 1;                   // controller menu language 1 to 7
+
+    // ===== Simulated I/O image (point n at index n - 1) =====
+    std::array<int, 12> m_ioI{};
+    std::array<int, 12> m_ioX{};
+    std::array<int, 8> m_ioQ{};
+    std::array<int, 12> m_ioY{};
+    std::array<int, 15> m_ioM{};
+    std::array<int, 15> m_ioN{};
+    std::array<float, 8> m_fAnalogIn{};       // Ai01 to Ai08
+    std::array<int, 2> m_nHSInputSetting{1, 1}; // settings of high-speed inputs 1 and 2
+    int m_nShiftStep = 1;                     // current step of the shift blocks
+
+    // ===== Emulated LCD and front panel =====
+    std::array<LcdCode, 144> m_lcd{};         // 12 lines of 12 cells
+    int m_nLcdScreen = 1;
+    int m_nLcdMenuPage = 0;
+    int m_bLcdBlink = 0;
+    int m_nLcdCursor = 0;
+    int m_nLcdMenuTop = 0;
+    int m_nLcdListTop = 0;
+    int m_nCursorGlyph = 0;
+    int m_nHmiScreen = 1;
+    int m_nPanelEditState = -1;
+    CItemBase *m_nPanelItem = nullptr;        // block shown on the panel (not owned)
+    int m_bPanelPick = 0;
+    int m_bLongPress = 0;
+    int m_nLongPressTicks = 0;
+    std::deque<int> m_evalList;               // blocks evaluated each step, in order
+
+    // ===== Owned dialogs and panels (created by their subsystems) =====
+    OwnedPtr<CConfirmDlg> m_dlgConfirm;
+    OwnedPtr<CYesNoCancelDlg> m_dlgYesNoCancel;
+    OwnedPtr<CMessageDlg> m_dlgMessage;
+    OwnedPtr<CCommentTableDlg> m_dlgCommentTable;
+    OwnedPtr<CPageCountDlg> m_dlgPageCount;
+    OwnedPtr<CStationSearchDlg> m_dlgStationSearch;
+    OwnedPtr<CSetPasswordDlg> m_dlgSetPassword;
+    OwnedPtr<CChangePasswordDlg> m_dlgChangePassword;
+    OwnedPtr<CSetClockDlg> m_dlgSetClock;
+    OwnedPtr<CAnalogInputDlg> m_pAnalogInputDlg;
+    OwnedPtr<CValueDlg> m_pValueDlg;
+    OwnedPtr<CTogglePanelDlg> m_pTogglePanelDlg;
+    OwnedPtr<CToggleTable> m_pToggleTable;
+    OwnedPtr<CIOSimDlg> m_pIOSimDlg;
+    OwnedPtr<CHSInputSetDlg> m_pHSInputSetDlg;
+    OwnedPtr<CAnalogSimDlg> m_pAnalogSimDlg;
+    OwnedPtr<CProgressDlg> m_pProgressDlg;
+};
