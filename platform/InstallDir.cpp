@@ -1,7 +1,5 @@
 #include "platform/InstallDir.h"
 
-#include "platform/Settings.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,24 +11,11 @@ QString DefaultInstallDir()
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/data");
     if (QFileInfo(beside).isDir())
         return QDir::cleanPath(beside);
-    const QString shared = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillpc");
+    const QString shared =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillpc");
     if (QFileInfo(shared).isDir())
         return QDir::cleanPath(shared);
     return QStringLiteral(QUILL_BUILD_DATA_DIR);
-}
-
-} // namespace platform
-
-namespace platform {
-
-QString ResolveInstallDir()
-{
-    QString path = CSettings().InstallPath().value_or(QString());
-    if (path.isEmpty())
-        return DefaultInstallDir();
-    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        path.chop(1);
-    return path;
 }
 
 } // namespace platform

@@ -7,8 +7,4 @@ namespace platform {
 // "data" beside the executable (installed or staged by the build), else the build tree's stage.
 QString DefaultInstallDir();
 
-// The install directory of this run: the settings' path without its trailing separator when it is
-// set and not empty, else DefaultInstallDir().
-QString ResolveInstallDir();
-
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include "platform/InstallDir.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -125,6 +127,16 @@ CodePage CSettings::EffectiveCodePage() const
     if (const auto cp = CodePageOverride())
         return *cp;
     return DefaultCodePageForLibrary(LanguageName().value_or(QStringLiteral("FBDsrc.dll")));
+}
+
+QString ResolveInstallDir()
+{
+    QString path = CSettings().InstallPath().value_or(QString());
+    if (path.isEmpty())
+        return DefaultInstallDir();
+    if (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
 }
 
 struct ScopedTestSettings::Impl

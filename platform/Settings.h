@@ -54,6 +54,10 @@ private:
     std::unique_ptr<QSettings> m_store;
 };
 
+// The install directory of this run: the settings' path without its trailing separator when it is
+// set and not empty, else DefaultInstallDir() (platform/InstallDir.h).
+QString ResolveInstallDir();
+
 // Makes every CSettings use this ini file instead of the user's settings; an empty path goes back
 // to the user's settings.
 void RedirectSettings(const QString &iniPath);
