@@ -4,7 +4,7 @@
 //
 //   quill_langcheck <library.txt> [<base library.txt>]
 
-#include "platform/ResourceLibrary.h"
+#include "platform/LibraryTexts.h"
 
 #include <QCoreApplication>
 #include <QFile>
