@@ -66,6 +66,8 @@ constexpr int IDS_PANEL_NEEDS_CONNECTION = 62117;
 // Data-exchange prompts of our own (validated edits): "%1" is the field's range.
 constexpr int IDS_NOT_A_NUMBER = 62300;
 constexpr int IDS_OUT_OF_RANGE = 62301;
+// Junction pairs of our own: the "1nn" names hold 49 pairs at a time.
+constexpr int IDS_JUNCTION_LIMIT = 62320;
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

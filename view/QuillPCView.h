@@ -71,6 +71,91 @@ public:
     static int HexCharValue(char c);
     static int LcdCodeToDigit(int code);
 
+    // ===== Wiring, connection rules, layout and consistency of the live diagram (model/) =====
+    // None of these pushes an undo snapshot, marks the document modified or repaints: the
+    // commands that call them do.
+    // --- wiring (model/Wiring.cpp) ---
+    // A wire between two pins found by id. Forced: a is the start whatever the directions; otherwise
+    // the connection check decides (silently) and the output pin becomes the start. True when a wire
+    // was appended.
+    bool CreateWire(CPinInfo a, CPinInfo b, int bForced);
+    // Moves end nEnd (0 start, 1 end) of wire nWire to pin index nPin; bJunction re-attaches the end
+    // to a junction's entry pin without any check.
+    void ReconnectWire(int nWire, int nEnd, int nPin, int bJunction);
+    // Cuts wire nWire by a junction pair; false (and a message) when no pair name is left.
+    bool InsertSplitPoint(int nWire);
+    // Joins output pin index nFrom to input pin index nTo without any check.
+    void AddWireBetweenPins(int nFrom, int nTo);
+    // Adds the junction halves that belong to the selection; returns the selected block count.
+    int SelectWireSplitPoints();
+    // prefix + "01", "02", ... : the first name no block bears.
+    std::string MakeUniqueName(const std::string &prefix) const;
+    // Entry name of a new junction pair: the first odd number from 101 whose even partner is free
+    // too; "" when the series is full (at most 49 pairs keep the "1nn" names).
+    std::string MakeJunctionName() const;
+
+    // --- connection rules (model/ConnectionRules.cpp) ---
+    bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);
+    // True when target lies upstream of the block whose output the wire p-q leaves.
+    bool FindPath(CPinInfo p, CPinInfo q, const std::string &target) const;
+    bool ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB, int bReconnect,
+                            int bEndMoved) const;
+    static bool IsValuePin(const CPinInfo &pin, int nType, int nMode);
+    static bool IsFreeValuePin(const CPinInfo &pin, int nType, int nMode);
+    bool IsInputPinConnected(const std::string &name, int nPin) const;
+    bool IsOutputPinConnected(const std::string &name, int nPin) const;
+    // "A3", "T4", "C2" for the value source wired to input nPin; " " when there is none.
+    std::string GetPinSourceName(const CItemBase *pItem, int nPin) const;
+    // Value of the source wired to input nPin in the units of the caller's field; -1 when none.
+    int GetInputSourceValue(const std::string &name, int nPin, int nWidth) const;
+    void RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo);
+    void DrawTimerPinCaption(CDC *pDC, int nPin, int x, int y, int scrollX, int scrollY, int orgX, int orgY,
+                             float zoom);
+
+    // --- automatic layout (model/Layout.cpp) ---
+    void AutoLayout();
+    void LayoutGrid();
+    void PlaceItem(std::deque<int> column, int nColumn);
+    void LayoutItemPins(const CItemBase *pItem);
+
+    // --- consistency and numbering (model/Consistency.cpp) ---
+    void RebuildOperandUsage();
+    void ResolveWireEnds();
+    void CreateMissingItems();
+    bool CheckDiagram() const;
+    bool IsBlockNumberUsed(int nType, int nNumber) const;
+    void ConnectValueSource(CItemBase *pItem, int nPin, int nSourceType, int nSourceNumber);
+    void CreateAnalogInput(int nChannel);
+    void ClearInputPinPeer(const std::string &name, int nPin);
+    void DisconnectPin(const CItemBase *pItem, int nPin, int nDirection);
+    void RefreshLinkedParameters();
+
+    // --- pin and block edits (model/PinEdits.cpp) ---
+    void AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, int nDirection);
+    void DisconnectFirstInput(const std::string &name);
+    void DeleteJunctionPair(const std::string &name);
+    void RemoveUnusedSplitBlocks();
+    void UpdateShiftOutputs();
+    void UpdateLinkAddresses();
+    void ClampCounterValue(const std::string &name);
+    void RouteInputWires();
+    bool HasAnalogCompareBlock() const;
+    bool HasItemNamed(const std::string &name, int nType) const;
+    // --- services of the panel programming used above (sim/PanelBlocks.cpp) ---
+    // Type code of an operand name: the block's own code when it exists, else by the prefix.
+    int GetTypeOfName(const std::string &name) const;
+    // A new block of the type code 2 to 31 with the panel factory's input count and mode 0; the
+    // caller owns it. Null for any other code.
+    std::unique_ptr<CItemBase> NewItemOfType(int nType) const;
+    // Fills m_panelPins with the pin records of the block, ids continuing after m_pins.
+    void BuildPanelPinList(const CItemBase *pItem);
+    CPinList m_panelPins;                     // pin records of the block being built on the panel
+
+    // Message of the diagram operations: a string of the language library in the view's box.
+    void ShowModelMessage(int nStringId);
+    // ===== end of wiring, rules, layout and consistency =====
+
+
     // ===== Diagram collections and project data =====
     CQuillPCDoc *m_pDocument = nullptr;       // the project's document (not owned)
     CItemList m_items;                        // every block; its index identifies a block elsewhere

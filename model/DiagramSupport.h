@@ -1,0 +1,187 @@
+#pragma once
+#include "model/Blocks.h"
+#include "model/ItemList.h"
+#include "model/Pin.h"
+#include "model/Wire.h"
+
+#include <climits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Small lookups shared by the wiring, layout and consistency operations. Names and pin numbers are
+// compared byte for byte, as the project file stores them.
+namespace diagram {
+
+// Value of the leading decimal digits of a text ("" and texts without digits give 0). Capped so
+// that a damaged pin number or name cannot overflow the geometry computed from it.
+inline int LeadingNumber(const std::string &text)
+{
+    int value = 0;
+    for (const char ch : text) {
+        if (ch < '0' || ch > '9')
+            break;
+        if (value < 1000000)
+            value = value * 10 + (ch - '0');
+    }
+    return value;
+}
+
+// Partner of a junction half: number + 1 for an odd number, number - 1 for an even one.
+inline std::string JunctionPartnerName(const std::string &name)
+{
+    const int number = LeadingNumber(name);
+    return std::to_string(number % 2 == 0 ? number - 1 : number + 1);
+}
+
+// Conversion toward zero that saturates instead of overflowing for values from damaged files.
+inline int TruncToInt(double value)
+{
+    if (!(value > -2147483648.0))
+        return value != value ? 0 : INT_MIN;
+    if (value >= 2147483647.0)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
+
+inline bool IsFunctionBlockType(int nType)
+{
+    return nType >= ITEM_PULSE && nType <= ITEM_NOT;
+}
+
+inline bool IsValueBlockType(int nType)
+{
+    return nType == ITEM_TIMER || nType == ITEM_COUNTER || nType == ITEM_ANALOG_COMPARE;
+}
+
+// Mode of a timer, counter, clock switch or analog comparator; 0 for every other block.
+inline int ItemMode(const CItemBase *pItem)
+{
+    if (pItem == nullptr)
+        return 0;
+    switch (pItem->m_nType) {
+    case ITEM_TIMER:
+        if (const auto *p = dynamic_cast<const CTimer *>(pItem))
+            return p->m_nMode;
+        break;
+    case ITEM_COUNTER:
+        if (const auto *p = dynamic_cast<const CCounter *>(pItem))
+            return p->m_nMode;
+        break;
+    case ITEM_RTC:
+        if (const auto *p = dynamic_cast<const CRTC *>(pItem))
+            return p->m_nMode;
+        break;
+    case ITEM_ANALOG_COMPARE:
+        if (const auto *p = dynamic_cast<const CAnalogCompare *>(pItem))
+            return p->m_nMode;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Last block of the list bearing the name (the connection check looks blocks up this way).
+inline CItemBase *LastItemNamed(const CItemList &items, const std::string &name)
+{
+    for (int i = items.GetCount() - 1; i >= 0; --i) {
+        if (items[i]->m_strName == name)
+            return items[i];
+    }
+    return nullptr;
+}
+
+inline CItemBase *FirstItemNamed(const CItemList &items, const std::string &name)
+{
+    return items.GetAt(items.FindByName(name));
+}
+
+// Pins and blocks grouped by name and id, each group in list order, so that "the first pin of
+// that owner" and "every pin with that id" stay list-order searches without rescanning the list.
+// Valid while no pin or block is added, removed or renamed.
+class CDiagramIndex
+{
+public:
+    CDiagramIndex(const CItemList &items, const CPinList &pins)
+    {
+        m_pinsByOwner.reserve(static_cast<std::size_t>(items.GetCount()) + 8);
+        m_pinsById.reserve(static_cast<std::size_t>(pins.GetCount()));
+        for (int i = 0; i < pins.GetCount(); ++i) {
+            m_pinsByOwner[pins[i].m_strOwner].push_back(i);
+            m_pinsById[pins[i].m_nId].push_back(i);
+        }
+        m_itemsByName.reserve(static_cast<std::size_t>(items.GetCount()));
+        for (int i = 0; i < items.GetCount(); ++i)
+            m_itemsByName[items[i]->m_strName].push_back(i);
+    }
+
+    const std::vector<int> &PinsOf(const std::string &owner) const { return Lookup(m_pinsByOwner, owner); }
+    const std::vector<int> &PinsWithId(int nId) const
+    {
+        const auto it = m_pinsById.find(nId);
+        return it == m_pinsById.end() ? Empty() : it->second;
+    }
+    const std::vector<int> &ItemsNamed(const std::string &name) const { return Lookup(m_itemsByName, name); }
+
+private:
+    static const std::vector<int> &Empty()
+    {
+        static const std::vector<int> empty;
+        return empty;
+    }
+    static const std::vector<int> &Lookup(const std::unordered_map<std::string, std::vector<int>> &map,
+                                          const std::string &key)
+    {
+        const auto it = map.find(key);
+        return it == map.end() ? Empty() : it->second;
+    }
+
+    std::unordered_map<std::string, std::vector<int>> m_pinsByOwner;
+    std::unordered_map<int, std::vector<int>> m_pinsById;
+    std::unordered_map<std::string, std::vector<int>> m_itemsByName;
+};
+
+} // namespace diagram
+
+namespace diagram {
+
+// Connects output pin O to input pin I and appends the wire between them with an empty polyline
+// (its first drawing gives it the default route).
+inline void AppendConnectedWire(CPinList &pins, CWireList &wires, int nOut, int nIn)
+{
+    CPinInfo &out = pins[nOut];
+    CPinInfo &in = pins[nIn];
+    CWire wire;
+    wire.m_strFrom = out.m_strOwner;
+    wire.m_nFromPin = out.m_nId;
+    wire.m_strTo = in.m_strOwner;
+    wire.m_nToPin = in.m_nId;
+    out.m_nLinkCount += 1;
+    in.m_nPeerPin = 1;
+    in.m_strPeer = out.m_strOwner;
+    in.m_nPeerIndex = out.m_nId;
+    wires.Add(wire);
+}
+
+// One wire fewer leaves the pin. A count never goes below 0: a negative count would read as
+// "connected" to every test of the output.
+inline void DropLink(CPinInfo &pin)
+{
+    if (pin.m_nLinkCount > 0)
+        pin.m_nLinkCount -= 1;
+}
+
+// First pin of the owner with that number and direction (0 input, 1 output); -1 when none.
+inline int FindOwnPin(const CPinList &pins, const std::string &owner, const std::string &number, int nDirection)
+{
+    const bool output = nDirection == 1;
+    for (int i = 0; i < pins.GetCount(); ++i) {
+        const CPinInfo &pin = pins[i];
+        if (pin.IsOutput() == output && pin.m_strOwner == owner && pin.m_strPin == number)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace diagram

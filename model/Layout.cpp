@@ -1,0 +1,268 @@
+// Automatic layout: blocks on a grid of 8 columns by 50 rows, right to left from the blocks that
+// drive nothing, then pins re-placed around their blocks and every wire rebuilt from the pins.
+#include "app/MessageDlg.h"
+#include "model/DiagramSupport.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+constexpr int kGridRows = 50;
+constexpr int kGridColumns = 8;
+constexpr int kMaxColumnEntries = 50;
+
+int ColumnStep()
+{
+    return (g_nPageWidth - 60) / kGridColumns;
+}
+
+int RowStep()
+{
+    return (g_nPageHeight - 60) / 5;
+}
+
+// Grid cell of any row: a column whose blocks queue several sources each can count past the
+// grid's 50 rows, and those blocks continue downwards on the same pitch.
+CPoint CellAt(const std::array<std::array<CPoint, 8>, 50> &grid, int nRow, int nColumn)
+{
+    if (nRow >= 0 && nRow < kGridRows)
+        return grid[static_cast<std::size_t>(nRow)][static_cast<std::size_t>(nColumn)];
+    return CPoint{65 + nColumn * ColumnStep(), 40 + nRow * RowStep()};
+}
+
+void PlacePin(CPinInfo &pin, const CItemBase &item)
+{
+    const int x = item.m_nX;
+    const int y = item.m_nY;
+    const int k = diagram::LeadingNumber(pin.m_strPin);
+    const int nMode = diagram::ItemMode(&item);
+    const bool output = pin.IsOutput();
+    switch (item.m_nType) {
+    case ITEM_SPLIT:
+        pin.m_nX = output ? x + 48 : x;
+        pin.m_nY = y + 12;
+        return;
+    case ITEM_TIMER:
+        if (output) {
+            pin.m_nX = x + 60;
+            pin.m_nY = y + (nMode == 6 ? 15 : 20) * (k + 1);
+        } else {
+            pin.m_nX = x;
+            pin.m_nY = y + (nMode == 0 || nMode == 4 ? 20 : 15) * k;
+        }
+        return;
+    case ITEM_COUNTER:
+        if (output) {
+            pin.m_nX = x + 60;
+            pin.m_nY = y + 20 * (k + 1);
+        } else if (nMode == 7) {
+            static constexpr double kOffsets[] = {3.75, 15.0, 27.5, 40.0, 52.5};
+            pin.m_nX = x;
+            if (k >= 1 && k <= 5)
+                pin.m_nY = diagram::TruncToInt(y + kOffsets[k - 1]);
+        } else {
+            pin.m_nX = x;
+            pin.m_nY = y + 15 * k;
+        }
+        return;
+    case ITEM_ANALOG_COMPARE:
+        if (output) {
+            pin.m_nX = x + 60;
+            pin.m_nY = y + 30;
+        } else {
+            pin.m_nX = x;
+            pin.m_nY = y + (nMode >= 0 && nMode <= 2 ? 12 : 15) * k;
+        }
+        return;
+    default: {
+        if (output) {
+            pin.m_nX = x + 60;
+            pin.m_nY = y + 30;
+            return;
+        }
+        int n = item.m_nInputCount;
+        if (item.m_nType >= ITEM_HMI && item.m_nType <= ITEM_LINK)
+            n += 1;
+        // A pitch divisor below 1 (a damaged file) stacks the inputs at the pitch of one input.
+        pin.m_nX = x;
+        pin.m_nY = y + k * (60 / std::max(n, 1));
+        return;
+    }
+    }
+}
+
+} // namespace
+
+void CQuillPCView::AutoLayout()
+{
+    LayoutGrid();
+
+    int nMaxY = 0;
+    for (const auto &pItem : m_items)
+        nMaxY = std::max(nMaxY, pItem->m_nY);
+    m_nPages = (nMaxY + 64) / g_nPageHeight + 1;
+
+    m_wires.RemoveAll();
+    for (CPinInfo &pin : m_pins)
+        pin.m_nLinkCount = 0;
+
+    // Every wire is rebuilt from its input pin's peer data alone.
+    const diagram::CDiagramIndex index(m_items, m_pins);
+    for (int nIn = 0; nIn < m_pins.GetCount(); ++nIn) {
+        if (m_pins[nIn].m_strPeer.empty())
+            continue;
+        for (const int nOut : index.PinsWithId(m_pins[nIn].m_nPeerIndex)) {
+            const CPinInfo &out = m_pins[nOut];
+            if (out.IsOutput() && out.m_strOwner == m_pins[nIn].m_strPeer)
+                diagram::AppendConnectedWire(m_pins, m_wires, nOut, nIn);
+        }
+    }
+}
+
+void CQuillPCView::LayoutGrid()
+{
+    const int nColStep = ColumnStep();
+    const int nRowStep = RowStep();
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c)
+            m_ptLayoutGrid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                CPoint{65 + c * nColStep, 40 + r * nRowStep};
+    }
+
+    const diagram::CDiagramIndex index(m_items, m_pins);
+    for (CPinInfo &pin : m_pins)
+        pin.m_nLinkCount = 0;
+    for (const CPinInfo &in : m_pins) {
+        if (in.m_strPeer.empty())
+            continue;
+        for (const int nOut : index.PinsWithId(in.m_nPeerIndex)) {
+            CPinInfo &out = m_pins[nOut];
+            if (out.IsOutput() && out.m_strOwner == in.m_strPeer)
+                out.m_nLinkCount += 1;
+        }
+    }
+
+    // The right-most column: message, PWM, shift and link blocks, then every block that drives
+    // nothing.
+    std::deque<int> column;
+    for (int i = 0; i < m_items.GetCount(); ++i) {
+        CItemBase *pItem = m_items[i];
+        pItem->m_bPlaced = 0;
+        if (pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK)
+            column.push_back(i);
+    }
+    auto drives = [&](const std::string &name, int nPin) {
+        const std::string number = std::to_string(nPin);
+        bool linked = false;
+        for (const int n : index.PinsOf(name)) {
+            const CPinInfo &pin = m_pins[n];
+            if (pin.IsOutput() && pin.m_strPin == number && pin.m_nLinkCount != 0) {
+                linked = true;
+                break;
+            }
+        }
+        if (!linked || nPin == 0)
+            return linked;
+        for (const int n : index.PinsOf(name)) {
+            if (m_pins[n].m_strPeer == name)
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < m_items.GetCount(); ++i) {
+        const CItemBase *pItem = m_items[i];
+        if (pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK)
+            continue;
+        if (!drives(pItem->m_strName, 0) && !drives(pItem->m_strName, 1) && !drives(pItem->m_strName, 2))
+            column.push_back(i);
+    }
+    PlaceItem(std::move(column), kGridColumns - 1);
+}
+
+void CQuillPCView::PlaceItem(std::deque<int> column, int nColumn)
+{
+    const diagram::CDiagramIndex index(m_items, m_pins);
+    nColumn = std::clamp(nColumn, 0, kGridColumns - 1);
+
+    // One column per pass; every level beyond the eighth goes into column 0 again.
+    while (!column.empty()) {
+        if (static_cast<int>(column.size()) > kMaxColumnEntries) {
+            ShowModelMessage(IDS_LAYOUT_COLUMN_FULL);
+            return;
+        }
+        std::deque<int> next;
+        std::unordered_set<std::string> queued;
+        int nRow = 0;
+
+        auto queueFirstUnplaced = [&](const std::string &name) {
+            if (queued.count(name) != 0)
+                return;
+            for (const int n : index.ItemsNamed(name)) {
+                if (!m_items[n]->m_bPlaced) {
+                    next.push_back(n);
+                    queued.insert(name);
+                    ++nRow;
+                    return;
+                }
+            }
+        };
+
+        for (const int nItem : column) {
+            CItemBase *pItem = m_items.GetAt(nItem);
+            if (pItem == nullptr)
+                continue;
+            const int nRowAtStart = nRow;
+            const CPoint cell = CellAt(m_ptLayoutGrid, nRow, nColumn);
+            pItem->m_nX = cell.x;
+            pItem->m_nY = cell.y;
+            pItem->m_bPlaced = 1;
+
+            const std::vector<int> &ownPins = index.PinsOf(pItem->m_strName);
+            for (const int nPin : ownPins)
+                PlacePin(m_pins[nPin], *pItem);
+
+            // Sources of wired inputs in pin-list order; an exit half also queues its entry half,
+            // which happens while the first pin of the whole list is visited.
+            const bool exitHalf = pItem->m_nType == ITEM_SPLIT && diagram::LeadingNumber(pItem->m_strName) % 2 == 0;
+            bool partnerDone = !exitHalf || m_pins.IsEmpty();
+            for (const int nPin : ownPins) {
+                if (!partnerDone && nPin > 0) {
+                    queueFirstUnplaced(diagram::JunctionPartnerName(pItem->m_strName));
+                    partnerDone = true;
+                }
+                const CPinInfo &pin = m_pins[nPin];
+                if (pin.m_nPeerPin != 0)
+                    queueFirstUnplaced(pin.m_strPeer);
+                if (!partnerDone && nPin == 0) {
+                    queueFirstUnplaced(diagram::JunctionPartnerName(pItem->m_strName));
+                    partnerDone = true;
+                }
+            }
+            if (!partnerDone)
+                queueFirstUnplaced(diagram::JunctionPartnerName(pItem->m_strName));
+
+            if (nRow == nRowAtStart)
+                ++nRow;
+        }
+        column = std::move(next);
+        nColumn = std::max(nColumn - 1, 0);
+    }
+}
+
+void CQuillPCView::LayoutItemPins(const CItemBase *pItem)
+{
+    if (pItem == nullptr)
+        return;
+    for (CPinInfo &pin : m_pins) {
+        if (pin.m_strOwner == pItem->m_strName)
+            PlacePin(pin, *pItem);
+    }
+}
+
+void CQuillPCView::ShowModelMessage(int nStringId)
+{
+    ShowMessage(nStringId, this);
+}
