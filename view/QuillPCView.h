@@ -293,4 +293,21 @@ public:
     OwnedPtr<CHSInputSetDlg> m_pHSInputSetDlg;
     OwnedPtr<CAnalogSimDlg> m_pAnalogSimDlg;
     OwnedPtr<CProgressDlg> m_pProgressDlg;
+
+    // ===== Undo and redo, clipboard, context menu, model change (view/Undo.cpp, view/Clipboard.cpp,
+    // view/ContextMenu.cpp, view/ModelChange.cpp) =====
+public:
+    // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires and
+    // the page count, appended to the five histories after the redo tail is dropped.
+    void PushUndoState();
+    // Makes the live diagram the only snapshot: nothing to undo or redo.
+    void ResetUndoHistory();
+    // Clears the run-time highlight of every wire of the newest wire snapshot.
+    void ClearNewestWireHighlights();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Enabled states of 57643 and 57644.
+    bool OnUpdateEditUndo() const;
+    bool OnUpdateEditRedo() const;
+    // ===== end of the undo, clipboard, context menu and model change section =====
 };

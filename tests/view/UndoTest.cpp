@@ -1,0 +1,175 @@
+// Undo and redo over the five snapshot histories of the view.
+#include "view/QuillPCView.h"
+
+#include "model/Blocks.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every history must hold the same number of snapshots and agree on both indices.
+void ExpectHistoriesInStep(const CQuillPCView &view, int nLast, int nCurrent)
+{
+    const auto check = [&](const auto &history, const char *name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(history.m_nLast, nLast);
+        EXPECT_EQ(history.m_nCurrent, nCurrent);
+        EXPECT_EQ(static_cast<int>(history.m_snapshots.size()), nLast + 1);
+    };
+    check(view.m_undoTexts, "texts");
+    check(view.m_undoWires, "wires");
+    check(view.m_undoItems, "items");
+    check(view.m_undoPins, "pins");
+    check(view.m_undoPages, "pages");
+}
+
+void AddInput(CQuillPCView &view, const std::string &name, int x, int y)
+{
+    auto pItem = std::make_unique<CInput>();
+    pItem->m_strName = name;
+    pItem->m_nX = x;
+    pItem->m_nY = y;
+    view.m_items.Add(std::move(pItem));
+    CPinInfo pin;
+    pin.m_nId = view.m_pins.GetMaxId() + 1;
+    pin.m_nDirection = 1;
+    pin.m_strOwner = name;
+    pin.m_strPin = "0";
+    view.m_pins.Add(pin);
+}
+
+} // namespace
+
+TEST(UndoHistory, NewViewHasOnlyTheBaseSnapshot)
+{
+    CQuillPCView view;
+    ExpectHistoriesInStep(view, 0, 0);
+    EXPECT_FALSE(view.CanUndo());
+    EXPECT_FALSE(view.CanRedo());
+}
+
+TEST(UndoHistory, PushAppendsACopyOfEveryCollection)
+{
+    CQuillPCView view;
+    AddInput(view, "I01", 100, 200);
+    CTextBox box;
+    box.m_strText = "note";
+    box.m_bSelected = 1;
+    view.m_texts.Add(box);
+    CWire wire;
+    wire.m_strFrom = "I01";
+    wire.m_bHighlight = 1;
+    view.m_wires.Add(wire);
+    view.m_nPages = 3;
+    view.m_items[0]->m_bSelected = 1;
+
+    view.PushUndoState();
+
+    ExpectHistoriesInStep(view, 1, 1);
+    EXPECT_TRUE(view.CanUndo());
+    const CItemList &items = view.m_undoItems.m_snapshots.back();
+    ASSERT_EQ(items.GetCount(), 1);
+    EXPECT_NE(items[0], view.m_items[0]) << "the snapshot holds clones, not the live blocks";
+    EXPECT_EQ(items[0]->m_strName, "I01");
+    EXPECT_EQ(items[0]->m_nX, 100);
+    EXPECT_EQ(items[0]->m_bSelected, 0) << "clones start unselected";
+    EXPECT_EQ(view.m_undoPins.m_snapshots.back().GetCount(), 1);
+    ASSERT_EQ(view.m_undoTexts.m_snapshots.back().GetCount(), 1);
+    EXPECT_EQ(view.m_undoTexts.m_snapshots.back()[0].m_bSelected, 1) << "text boxes are copied whole";
+    EXPECT_EQ(view.m_undoWires.m_snapshots.back()[0].m_bHighlight, 1);
+    EXPECT_EQ(view.m_undoPages.m_snapshots.back(), 3);
+
+    // The live diagram is left as it was.
+    EXPECT_EQ(view.m_items[0]->m_bSelected, 1);
+}
+
+TEST(UndoHistory, PushDropsTheRedoTail)
+{
+    CQuillPCView view;
+    AddInput(view, "I01", 0, 0);
+    view.PushUndoState(); // base, A
+    AddInput(view, "I02", 0, 100);
+    view.PushUndoState(); // base, A, A+B
+    for (auto *history : {&view.m_undoTexts.m_nCurrent, &view.m_undoWires.m_nCurrent,
+                          &view.m_undoItems.m_nCurrent, &view.m_undoPins.m_nCurrent,
+                          &view.m_undoPages.m_nCurrent})
+        *history = 1; // as after one undo
+    EXPECT_TRUE(view.CanRedo());
+
+    view.PushUndoState(); // base, A, newest
+
+    ExpectHistoriesInStep(view, 2, 2);
+    EXPECT_FALSE(view.CanRedo());
+    EXPECT_EQ(view.m_undoItems.m_snapshots[1].GetCount(), 1);
+    EXPECT_EQ(view.m_undoItems.m_snapshots[2].GetCount(), 2);
+}
+
+TEST(UndoHistory, ResetKeepsOnlyTheLiveDiagram)
+{
+    CQuillPCView view;
+    AddInput(view, "I01", 0, 0);
+    view.PushUndoState();
+    AddInput(view, "I02", 0, 100);
+    view.PushUndoState();
+    view.m_nPages = 2;
+
+    view.ResetUndoHistory();
+
+    ExpectHistoriesInStep(view, 0, 0);
+    EXPECT_FALSE(view.CanUndo());
+    EXPECT_FALSE(view.CanRedo());
+    EXPECT_EQ(view.m_undoItems.m_snapshots[0].GetCount(), 2);
+    EXPECT_EQ(view.m_undoPins.m_snapshots[0].GetCount(), 2);
+    EXPECT_EQ(view.m_undoPages.m_snapshots[0], 2);
+}
+
+TEST(UndoHistory, ClearNewestWireHighlightsTouchesOnlyTheNewestSnapshot)
+{
+    CQuillPCView view;
+    CWire wire;
+    wire.m_bHighlight = 1;
+    view.m_wires.Add(wire);
+    view.PushUndoState();
+    view.PushUndoState();
+
+    view.ClearNewestWireHighlights();
+
+    EXPECT_EQ(view.m_undoWires.m_snapshots[1][0].m_bHighlight, 1);
+    EXPECT_EQ(view.m_undoWires.m_snapshots[2][0].m_bHighlight, 0);
+    EXPECT_EQ(view.m_wires[0].m_bHighlight, 1) << "the live wire keeps its highlight";
+}
+
+struct UndoEnablingCase
+{
+    const char *name;
+    int bPanel, bSimulate, bOnline;
+    bool bUndo, bRedo;
+};
+
+class UndoEnabling : public ::testing::TestWithParam<UndoEnablingCase>
+{
+};
+
+TEST_P(UndoEnabling, FollowsTheModes)
+{
+    const UndoEnablingCase &c = GetParam();
+    CQuillPCView view;
+    view.PushUndoState();
+    view.PushUndoState();
+    for (auto *current : {&view.m_undoTexts.m_nCurrent, &view.m_undoWires.m_nCurrent,
+                          &view.m_undoItems.m_nCurrent, &view.m_undoPins.m_nCurrent,
+                          &view.m_undoPages.m_nCurrent})
+        *current = 1; // both directions possible
+    view.m_bPanelMode = c.bPanel;
+    view.m_bSimulate = c.bSimulate;
+    view.m_bOnline = c.bOnline;
+    EXPECT_EQ(view.OnUpdateEditUndo(), c.bUndo);
+    EXPECT_EQ(view.OnUpdateEditRedo(), c.bRedo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, UndoEnabling,
+                         ::testing::Values(UndoEnablingCase{"editing", 0, 0, 0, true, true},
+                                           UndoEnablingCase{"panel", 1, 0, 0, false, false},
+                                           UndoEnablingCase{"simulation", 0, 1, 0, false, false},
+                                           UndoEnablingCase{"online", 0, 0, 1, false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
