@@ -39,3 +39,47 @@ QString ToDisplayText(const std::string &bytes)
 }
 
 } // namespace app
+
+#include <QFileDialog>
+
+namespace app {
+
+namespace {
+ScopedFileDialogAnswers *g_pFileAnswers = nullptr;
+} // namespace
+
+ScopedFileDialogAnswers::ScopedFileDialogAnswers(std::deque<std::optional<QString>> answers)
+    : m_answers(std::move(answers)), m_previous(g_pFileAnswers)
+{
+    g_pFileAnswers = this;
+}
+
+ScopedFileDialogAnswers::~ScopedFileDialogAnswers()
+{
+    g_pFileAnswers = m_previous;
+}
+
+std::optional<QString> RunFileDialog(const FileDialogRequest &request)
+{
+    if (g_pFileAnswers) {
+        ++g_pFileAnswers->m_nAsked;
+        g_pFileAnswers->m_requests.push_back(request);
+        if (g_pFileAnswers->m_answers.empty())
+            return std::nullopt;
+        std::optional<QString> answer = std::move(g_pFileAnswers->m_answers.front());
+        g_pFileAnswers->m_answers.pop_front();
+        return answer;
+    }
+    QFileDialog dialog;
+    dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(request.filter);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(request.initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+} // namespace app

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 class QDialog;
 
@@ -21,5 +22,46 @@ QImage LoadBitmap(int nId);
 int RunModal(QDialog &dialog);
 // A text of the project (bytes in the project's code page) as shown on screen.
 QString ToDisplayText(const std::string &bytes);
+
+} // namespace app
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+namespace app {
+
+// The framework's open and save file dialogs.
+struct FileDialogRequest
+{
+    bool bSave = false;
+    QString initialName;   // file name offered first (save)
+    QString filter;        // e.g. "ZVR FBD Files (*.kfb)"
+    QString defaultSuffix; // "kfb"
+};
+
+// The chosen path, or nothing when the user cancelled.
+std::optional<QString> RunFileDialog(const FileDialogRequest &request);
+
+// Answers the file dialogs from a list while alive (tests); a missing answer is Cancel.
+class ScopedFileDialogAnswers
+{
+public:
+    explicit ScopedFileDialogAnswers(std::deque<std::optional<QString>> answers);
+    ~ScopedFileDialogAnswers();
+    ScopedFileDialogAnswers(const ScopedFileDialogAnswers &) = delete;
+    ScopedFileDialogAnswers &operator=(const ScopedFileDialogAnswers &) = delete;
+
+    int Asked() const { return m_nAsked; }
+    const std::vector<FileDialogRequest> &Requests() const { return m_requests; }
+
+private:
+    friend std::optional<QString> RunFileDialog(const FileDialogRequest &request);
+    std::deque<std::optional<QString>> m_answers;
+    std::vector<FileDialogRequest> m_requests;
+    int m_nAsked = 0;
+    ScopedFileDialogAnswers *m_previous = nullptr;
+};
 
 } // namespace app
