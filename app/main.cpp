@@ -1,10 +1,21 @@
+#include "app/MainFrame.h"
+#include "app/MessageDlg.h"
+#include "app/StartUp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.show();
-    return app.exec();
+    QApplication::setOrganizationName(QStringLiteral("Vorsk"));
+    QApplication::setApplicationName(QStringLiteral("QuillPC"));
+
+    QString error;
+    const std::unique_ptr<CMainFrame> frame = app::StartApplication(&error);
+    if (!frame) {
+        ShowMessageText(error);
+        return 1;
+    }
+    frame->showMaximized();
+    return QApplication::exec();
 }

@@ -1,0 +1,110 @@
+#include "platform/CommandRegistry.h"
+
+#include "platform/ResourceLibrary.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace platform {
+
+CCommandRegistry::CCommandRegistry(QObject &owner) : m_owner(owner) {}
+
+QAction &CCommandRegistry::Action(int nID)
+{
+    Command &command = m_commands[nID];
+    if (!command.action) {
+        command.action = new QAction(&m_owner);
+        command.action->setData(nID);
+        command.action->setEnabled(false);
+        QObject::connect(command.action, &QAction::triggered, &m_owner, [this, nID] { Execute(nID); });
+    }
+    return *command.action;
+}
+
+void CCommandRegistry::OnCommand(int nID, Handler handler)
+{
+    Action(nID);
+    m_commands[nID].handler = std::move(handler);
+    m_commands[nID].action->setEnabled(static_cast<bool>(m_commands[nID].handler));
+}
+
+void CCommandRegistry::OnUpdate(int nID, UpdateHandler update)
+{
+    Action(nID);
+    m_commands[nID].update = std::move(update);
+}
+
+bool CCommandRegistry::HasHandler(int nID) const
+{
+    const auto it = m_commands.find(nID);
+    return it != m_commands.end() && it->second.handler;
+}
+
+bool CCommandRegistry::Execute(int nID)
+{
+    const auto it = m_commands.find(nID);
+    if (it == m_commands.end() || !it->second.handler)
+        return false;
+    if (it->second.update)
+        it->second.update(*it->second.action);
+    if (!it->second.action->isEnabled())
+        return false;
+    // Copied: the handler may replace itself (or close the window that owns this registry).
+    const Handler handler = it->second.handler;
+    handler();
+    return true;
+}
+
+void CCommandRegistry::UpdateAll()
+{
+    for (auto &[id, command] : m_commands) {
+        command.action->setEnabled(static_cast<bool>(command.handler));
+        if (command.update)
+            command.update(*command.action);
+    }
+}
+
+void CCommandRegistry::AddItem(QMenu &target, const CMenuItem &item)
+{
+    if (item.separator) {
+        target.addSeparator();
+    } else if (item.IsPopup()) {
+        QMenu *sub = target.addMenu(item.text);
+        BuildMenu(*sub, item);
+    } else {
+        QAction &action = Action(item.id);
+        const qsizetype tab = item.text.indexOf(QLatin1Char('\t'));
+        action.setText(tab < 0 ? item.text : item.text.left(tab));
+        if (tab >= 0)
+            action.setShortcut(QKeySequence(item.text.mid(tab + 1), QKeySequence::PortableText));
+        if (item.checked) {
+            action.setCheckable(true);
+            action.setChecked(true);
+        }
+        target.addAction(&action);
+    }
+}
+
+void CCommandRegistry::BuildMenu(QMenu &target, const CMenuItem &popup)
+{
+    for (const CMenuItem &child : popup.children)
+        AddItem(target, child);
+    QObject::connect(&target, &QMenu::aboutToShow, &m_owner, [this] { UpdateAll(); });
+}
+
+void CCommandRegistry::BuildMenuBar(QMenuBar &bar, const CMenu &menu)
+{
+    for (const CMenuItem &item : menu.items) {
+        if (item.IsPopup()) {
+            QMenu *sub = bar.addMenu(item.text);
+            BuildMenu(*sub, item);
+        } else if (!item.separator) {
+            bar.addAction(&Action(item.id));
+            Action(item.id).setText(item.text);
+        }
+    }
+}
+
+} // namespace platform
