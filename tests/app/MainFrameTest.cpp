@@ -1,5 +1,5 @@
-#include "app/AppGlobals.h"
 #include "app/MainFrame.h"
+#include "app/AppGlobals.h"
 #include "app/StartUp.h"
 #include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
