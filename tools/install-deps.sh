@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build make
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation unifont
+  fonts-liberation fonts-dejavu-core unifont
 )
 missing=()
 for p in "${packages[@]}"; do
