@@ -51,11 +51,11 @@ TEST_P(LibraryPicturesTest, EveryBitmapHasItsFixedSize)
 {
     CResourceLibrary lib;
     ASSERT_TRUE(lib.Load(platform::DefaultInstallDir(), GetParam())) << lib.ErrorText().toStdString();
-    for (const auto& group : FixedSizes())
+    for (const auto& group : FixedSizes()) {
         for (int id : group.ids) {
-            const QImage image = lib.LoadBitmap(id);
-            EXPECT_EQ(image.size(), group.size) << "bitmap " << id;
+            EXPECT_EQ(lib.LoadBitmap(id).size(), group.size) << "bitmap " << id;
         }
+    }
 }
 
 TEST_P(LibraryPicturesTest, CursorsAndButtonsExist)
@@ -71,9 +71,11 @@ TEST_P(LibraryPicturesTest, CursorsAndButtonsExist)
                       IDR_PALETTE_IO, IDR_PALETTE_LOGIC, IDR_PALETTE_FUNCTION, IDR_PREVIEW_BAR}) {
         const auto bar = lib.LoadToolBar(barId);
         ASSERT_TRUE(bar.has_value()) << "tool bar " << barId;
-        for (const auto& button : bar->buttons)
-            if (!button.IsSeparator())
+        for (const auto& button : bar->buttons) {
+            if (!button.IsSeparator()) {
                 EXPECT_EQ(button.image.size(), QSize(24, 24)) << "button " << button.id;
+            }
+        }
     }
 }
 
