@@ -133,3 +133,79 @@ TEST(LibraryPictures, OverviewForReview)
     painter.end();
     EXPECT_TRUE(sheet.save(QString::fromLocal8Bit(target)));
 }
+
+// With QUILL_PANEL_OVERVIEW=<file.png> set, draws four front-panel layouts with LCD text in
+// their cells, a pressed key and the terminals, for a person to check the alignment.
+TEST(LibraryPictures, PanelOverviewForReview)
+{
+    const char* target = std::getenv("QUILL_PANEL_OVERVIEW");
+    if (!target)
+        GTEST_SKIP() << "set QUILL_PANEL_OVERVIEW to write the overview";
+    CResourceLibrary lib;
+    ASSERT_TRUE(lib.Load(platform::DefaultInstallDir(), "FBDsrc.dll"));
+    QImage sheet(1500, 900, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    auto lcdText = [&](QPoint origin, QPoint cell0) {
+        const QByteArray text = QByteArray("TARVIK 12:30I1 I2 Q1 Q2 Ai1=1.50VRUN {} ~|").leftJustified(48);
+        for (int i = 0; i < 48; ++i) {
+            const QImage glyph = lib.LoadBitmap(text[i] + 247);
+            p.drawImage(origin + cell0 + QPoint(10 * (i % 12), 21 * (i / 12)), glyph);
+        }
+    };
+    // Plain, flags 0, key 3 pressed.
+    QPoint o(10, 10);
+    p.drawImage(o, lib.LoadBitmap(IDB_CTRL_0));
+    lcdText(o, {18, 147});
+    p.drawImage(o + QPoint(214, 197), lib.LoadBitmap(IDB_PANEL_KEY_3));
+    // Live, flags 0: terminals, lamps, analog digits.
+    o = QPoint(290, 10);
+    p.drawImage(o, lib.LoadBitmap(IDB_CTRL_0_LIVE));
+    lcdText(o, {18, 156});
+    for (int k = 0; k < 6; ++k)
+        p.drawImage(o + QPoint(88 + 18 * k, 12), lib.LoadBitmap(k % 2 ? 678 : 677));
+    for (int k = 0; k < 4; ++k)
+        p.drawImage(o + QPoint(49 + 54 * k, 352), lib.LoadBitmap(k % 2 ? 680 : 679));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4; ++i)
+            p.drawImage(QRect(o + QPoint(310 + 10 * i, 72 + 110 * c), QSize(10, 10)),
+                        lib.LoadBitmap("1.50"[i] + 247).copy(0, 0, 10, 16));
+    p.drawImage(o + QPoint(323, 108), lib.LoadBitmap(660));
+    // Plain, flags 2: display unit over the controller, status lamp.
+    o = QPoint(850, 10);
+    p.drawImage(o, lib.LoadBitmap(IDB_CTRL_2));
+    p.drawImage(o + QPoint(-136, 86), lib.LoadBitmap(IDB_PANEL_DISPLAY_UNIT));
+    p.drawImage(o + QPoint(177, 152), lib.LoadBitmap(IDB_PANEL_STATUS_LIT));
+    lcdText(o, {-118, 129});
+    p.drawImage(o + QPoint(43, 119), lib.LoadBitmap(IDB_PANEL_KEY_4));
+    // Live, flags 16, and the expansion strip with three units.
+    o = QPoint(10, 400);
+    p.drawImage(o, lib.LoadBitmap(IDB_CTRL_16_LIVE));
+    for (int g = 0; g < 2; ++g)
+        for (int j = 0; j < 4; ++j)
+            p.drawImage(o + QPoint(107 + 90 * g + 18 * j, 12), lib.LoadBitmap(678));
+    const QPoint s(620, 420);
+    p.drawImage(s, lib.LoadBitmap(IDB_PANEL_STRIP_3));
+    for (int g = 0; g < 3; ++g) {
+        p.drawImage(s + QPoint(282 + 114 * g, 0), lib.LoadBitmap(686 + g));
+        for (int j = 0; j < 4; ++j) {
+            p.drawImage(s + QPoint(88 * g + 18 * j, 8), lib.LoadBitmap(j % 2 ? 678 : 677));
+            p.drawImage(s + QPoint(283 + 114 * g + 23 * j, 17), lib.LoadBitmap(j % 2 ? 680 : 679));
+        }
+    }
+    // Every LCD special character, doubled.
+    int x = 620, y = 520;
+    for (int code = 263; code <= 805; ++code) {
+        const QImage glyph = lib.LoadBitmap(code);
+        if (glyph.size() != QSize(10, 18))
+            continue;
+        p.drawImage(QRect(x, y, 20, 36), glyph);
+        x += 22;
+        if (x > 1470) {
+            x = 620;
+            y += 40;
+        }
+    }
+    p.end();
+    EXPECT_TRUE(sheet.save(QString::fromLocal8Bit(target)));
+}
