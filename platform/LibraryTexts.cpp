@@ -32,7 +32,7 @@ struct Token
     bool quoted = false;
 };
 
-bool Tokenize(const QString& line, std::vector<Token>& tokens, QString& error)
+bool Tokenize(const QString &line, std::vector<Token> &tokens, QString &error)
 {
     tokens.clear();
     int i = 0;
@@ -93,7 +93,7 @@ bool Tokenize(const QString& line, std::vector<Token>& tokens, QString& error)
     return true;
 }
 
-bool ParseId(const Token& token, int& id)
+bool ParseId(const Token &token, int &id)
 {
     if (token.quoted)
         return false;
@@ -105,7 +105,7 @@ bool ParseId(const Token& token, int& id)
 class Parser
 {
 public:
-    std::optional<CLibraryTexts> Run(const QString& source, QString* error)
+    std::optional<CLibraryTexts> Run(const QString &source, QString *error)
     {
         const QStringList lines = source.split(u'\n');
         for (m_line = 1; m_line <= lines.size(); ++m_line) {
@@ -128,36 +128,42 @@ public:
     }
 
 private:
-    enum class Context { Top, Menu, ToolBar, Dialog };
+    enum class Context
+    {
+        Top,
+        Menu,
+        ToolBar,
+        Dialog
+    };
 
-    std::optional<CLibraryTexts> Fail(QString* error, const QString& what)
+    std::optional<CLibraryTexts> Fail(QString *error, const QString &what)
     {
         if (error)
             *error = QStringLiteral("line %1: %2").arg(m_line).arg(what);
         return std::nullopt;
     }
 
-    bool Error(const QString& what)
+    bool Error(const QString &what)
     {
         m_error = what;
         return false;
     }
 
-    bool Expect(std::size_t count, const QString& form)
+    bool Expect(std::size_t count, const QString &form)
     {
         if (m_tokens.size() != count)
             return Error(QStringLiteral("expected: %1").arg(form));
         return true;
     }
 
-    bool IdAt(std::size_t index, int& id, const QString& form)
+    bool IdAt(std::size_t index, int &id, const QString &form)
     {
         if (index >= m_tokens.size() || !ParseId(m_tokens[index], id))
             return Error(QStringLiteral("expected: %1").arg(form));
         return true;
     }
 
-    bool TextAt(std::size_t index, QString& text, const QString& form)
+    bool TextAt(std::size_t index, QString &text, const QString &form)
     {
         if (index >= m_tokens.size() || !m_tokens[index].quoted)
             return Error(QStringLiteral("expected: %1").arg(form));
@@ -166,10 +172,7 @@ private:
     }
 
     // The entries the next menu statement adds to: the open popup's or the menu's own.
-    std::vector<CMenuItem>& MenuEntries()
-    {
-        return m_stack.empty() ? m_menu.items : m_stack.back().children;
-    }
+    std::vector<CMenuItem> &MenuEntries() { return m_stack.empty() ? m_menu.items : m_stack.back().children; }
 
     bool Statement()
     {
@@ -187,7 +190,7 @@ private:
         return false;
     }
 
-    bool TopStatement(const QString& keyword)
+    bool TopStatement(const QString &keyword)
     {
         int id = 0;
         if (keyword == u"string") {
@@ -209,8 +212,7 @@ private:
             return true;
         }
         if (keyword == u"toolbar") {
-            if (!Expect(2, QStringLiteral("toolbar <id>"))
-                || !IdAt(1, id, QStringLiteral("toolbar <id>")))
+            if (!Expect(2, QStringLiteral("toolbar <id>")) || !IdAt(1, id, QStringLiteral("toolbar <id>")))
                 return false;
             if (m_result.toolBars.count(id))
                 return Error(QStringLiteral("toolbar %1 defined twice").arg(id));
@@ -233,13 +235,13 @@ private:
         return Error(QStringLiteral("unknown statement \"%1\"").arg(m_tokens.front().text));
     }
 
-    bool MenuStatement(const QString& keyword)
+    bool MenuStatement(const QString &keyword)
     {
         if (keyword == u"popup") {
             CMenuItem popup;
             popup.popup = true;
-            if (!Expect(2, QStringLiteral("popup \"text\""))
-                || !TextAt(1, popup.text, QStringLiteral("popup \"text\"")))
+            if (!Expect(2, QStringLiteral("popup \"text\"")) ||
+                !TextAt(1, popup.text, QStringLiteral("popup \"text\"")))
                 return false;
             m_stack.push_back(std::move(popup));
             return true;
@@ -287,12 +289,11 @@ private:
         return Error(QStringLiteral("unknown menu statement \"%1\"").arg(m_tokens.front().text));
     }
 
-    bool ToolBarStatement(const QString& keyword)
+    bool ToolBarStatement(const QString &keyword)
     {
         if (keyword == u"button") {
             int id = 0;
-            if (!Expect(2, QStringLiteral("button <id>"))
-                || !IdAt(1, id, QStringLiteral("button <id>")))
+            if (!Expect(2, QStringLiteral("button <id>")) || !IdAt(1, id, QStringLiteral("button <id>")))
                 return false;
             if (id == 0)
                 return Error(QStringLiteral("button id 0 is reserved for separators"));
@@ -311,11 +312,10 @@ private:
             m_context = Context::Top;
             return true;
         }
-        return Error(
-            QStringLiteral("unknown toolbar statement \"%1\"").arg(m_tokens.front().text));
+        return Error(QStringLiteral("unknown toolbar statement \"%1\"").arg(m_tokens.front().text));
     }
 
-    bool DialogStatement(const QString& keyword)
+    bool DialogStatement(const QString &keyword)
     {
         if (keyword == u"control") {
             const QString form = QStringLiteral("control <id> \"text\"");
@@ -335,8 +335,7 @@ private:
             m_context = Context::Top;
             return true;
         }
-        return Error(
-            QStringLiteral("unknown dialog statement \"%1\"").arg(m_tokens.front().text));
+        return Error(QStringLiteral("unknown dialog statement \"%1\"").arg(m_tokens.front().text));
     }
 
     CLibraryTexts m_result;
@@ -360,7 +359,7 @@ QString CDialogTexts::Control(int controlId) const
     return it == controls.end() ? QString() : it->second;
 }
 
-std::optional<CLibraryTexts> ParseLibraryTexts(const QString& source, QString* error)
+std::optional<CLibraryTexts> ParseLibraryTexts(const QString &source, QString *error)
 {
     return Parser().Run(source, error);
 }

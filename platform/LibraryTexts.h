@@ -13,8 +13,8 @@ namespace platform {
 // One entry of a menu: a command item, a separator, or a popup holding further entries.
 struct CMenuItem
 {
-    QString text;   // with "&" mnemonics and an optional "\t" + shortcut text
-    int id = 0;     // command id; 0 for separators and popups
+    QString text; // with "&" mnemonics and an optional "\t" + shortcut text
+    int id = 0;   // command id; 0 for separators and popups
     bool separator = false;
     bool popup = false;
     bool grayed = false;
@@ -52,9 +52,8 @@ struct CLibraryTexts
     std::map<int, CDialogTexts> dialogs;
 };
 
-
 // Parses the text source of a library (the format of res/lang/*.txt); on failure returns
 // nothing and sets *error to a message with the line number.
-std::optional<CLibraryTexts> ParseLibraryTexts(const QString& source, QString* error);
+std::optional<CLibraryTexts> ParseLibraryTexts(const QString &source, QString *error);
 
 } // namespace platform

@@ -36,7 +36,7 @@ CResourceLibrary::~CResourceLibrary()
     Unload();
 }
 
-QString CResourceLibrary::RccFileName(const QString& libraryName)
+QString CResourceLibrary::RccFileName(const QString &libraryName)
 {
     if (libraryName.endsWith(QStringLiteral(".rcc"), Qt::CaseInsensitive))
         return libraryName;
@@ -57,7 +57,7 @@ void CResourceLibrary::Unload()
     m_cursorHotSpots.clear();
 }
 
-bool CResourceLibrary::Load(const QString& directory, const QString& libraryName)
+bool CResourceLibrary::Load(const QString &directory, const QString &libraryName)
 {
     Unload();
     m_strError.clear();
@@ -96,7 +96,7 @@ bool CResourceLibrary::Load(const QString& directory, const QString& libraryName
     QFile cursorIndex(ResourcePath(kCursorIndex));
     if (cursorIndex.open(QIODevice::ReadOnly)) {
         const QStringList lines = QString::fromUtf8(cursorIndex.readAll()).split(u'\n');
-        for (const QString& line : lines) {
+        for (const QString &line : lines) {
             const QStringList parts = line.simplified().split(u' ');
             if (parts.size() != 3)
                 continue;
@@ -112,7 +112,7 @@ bool CResourceLibrary::Load(const QString& directory, const QString& libraryName
     return true;
 }
 
-QString CResourceLibrary::ResourcePath(const QString& relative) const
+QString CResourceLibrary::ResourcePath(const QString &relative) const
 {
     return u':' + m_strRoot + u'/' + relative;
 }
@@ -132,7 +132,7 @@ std::vector<int> CResourceLibrary::StringIds() const
 {
     std::vector<int> ids;
     ids.reserve(m_texts.strings.size());
-    for (const auto& entry : m_texts.strings)
+    for (const auto &entry : m_texts.strings)
         ids.push_back(entry.first);
     return ids;
 }
@@ -163,8 +163,7 @@ std::optional<CToolBar> CResourceLibrary::LoadToolBar(int id) const
     CToolBar bar;
     bar.id = id;
     for (int command : it->second)
-        bar.buttons.push_back(
-            CToolBarButton{command, command ? LoadButtonImage(command) : QImage()});
+        bar.buttons.push_back(CToolBarButton{command, command ? LoadButtonImage(command) : QImage()});
     return bar;
 }
 
@@ -232,7 +231,7 @@ struct Libraries
     bool currentIsBase = true; // CurrentLibrary() answers with `base`
 };
 
-Libraries& TheLibraries()
+Libraries &TheLibraries()
 {
     static Libraries libraries;
     return libraries;
@@ -240,9 +239,9 @@ Libraries& TheLibraries()
 
 } // namespace
 
-CResourceLibrary& BaseLibrary()
+CResourceLibrary &BaseLibrary()
 {
-    Libraries& libs = TheLibraries();
+    Libraries &libs = TheLibraries();
     if (!libs.baseTried) {
         libs.baseTried = true;
         libs.base.Load(DefaultInstallDir(), kBaseLibraryName);
@@ -250,20 +249,20 @@ CResourceLibrary& BaseLibrary()
     return libs.base;
 }
 
-CResourceLibrary& CurrentLibrary()
+CResourceLibrary &CurrentLibrary()
 {
-    Libraries& libs = TheLibraries();
+    Libraries &libs = TheLibraries();
     if (libs.currentIsBase)
         return BaseLibrary();
     return libs.current;
 }
 
-bool LoadCurrentLibrary(const QString& directory, const QString& libraryName)
+bool LoadCurrentLibrary(const QString &directory, const QString &libraryName)
 {
-    Libraries& libs = TheLibraries();
+    Libraries &libs = TheLibraries();
     libs.baseTried = true;
-    if (libs.base.FilePath() != directory + u'/' + CResourceLibrary::RccFileName(kBaseLibraryName)
-        || !libs.base.IsLoaded())
+    if (libs.base.FilePath() != directory + u'/' + CResourceLibrary::RccFileName(kBaseLibraryName) ||
+        !libs.base.IsLoaded())
         libs.base.Load(directory, kBaseLibraryName);
     if (libraryName == kBaseLibraryName) {
         libs.current.Unload();

@@ -43,13 +43,13 @@ class CResourceLibrary
 public:
     CResourceLibrary();
     ~CResourceLibrary();
-    CResourceLibrary(const CResourceLibrary&) = delete;
-    CResourceLibrary& operator=(const CResourceLibrary&) = delete;
+    CResourceLibrary(const CResourceLibrary &) = delete;
+    CResourceLibrary &operator=(const CResourceLibrary &) = delete;
 
     // Loads the library `libraryName` ("FBDsrc.dll", or already "FBDsrc.rcc") from `directory`.
     // Replaces whatever this object held. Returns false (and keeps an empty library with
     // ErrorText() set) when the file is missing, not a resource file, or its texts do not parse.
-    bool Load(const QString& directory, const QString& libraryName);
+    bool Load(const QString &directory, const QString &libraryName);
     void Unload();
 
     bool IsLoaded() const { return m_bLoaded; }
@@ -58,7 +58,7 @@ public:
     QString ErrorText() const { return m_strError; }
 
     // "FBDsrc.dll" -> "FBDsrc.rcc"; a name that already ends in ".rcc" is kept.
-    static QString RccFileName(const QString& libraryName);
+    static QString RccFileName(const QString &libraryName);
 
     // Strings.
     bool HasString(int id) const;
@@ -89,7 +89,7 @@ public:
     std::vector<int> StringIds() const;
 
 private:
-    QString ResourcePath(const QString& relative) const;
+    QString ResourcePath(const QString &relative) const;
 
     bool m_bLoaded = false;
     QString m_strName;
@@ -100,18 +100,17 @@ private:
     std::map<int, QPoint> m_cursorHotSpots;
 };
 
-
 // The built-in English text of message 62104, for when the library itself cannot be opened.
 QString BuiltInLibraryMissingText();
 
 // The library the application runs with. Until LoadCurrentLibrary succeeds it is the base
 // library, loaded on first use from the default install directory.
-CResourceLibrary& CurrentLibrary();
+CResourceLibrary &CurrentLibrary();
 // Loads `libraryName` from `directory` as the current library; the base library is (re)loaded
 // from the same directory. Returns false when the library cannot be opened.
-bool LoadCurrentLibrary(const QString& directory, const QString& libraryName);
+bool LoadCurrentLibrary(const QString &directory, const QString &libraryName);
 // The English base library "FBDsrc.dll": block pictures for printing always come from it.
-CResourceLibrary& BaseLibrary();
+CResourceLibrary &BaseLibrary();
 
 // Shorthand for CurrentLibrary().LoadString(id).
 QString LoadResString(int id);

@@ -25,14 +25,14 @@ namespace {
 
 bool g_failed = false;
 
-void Fail(const QString& message)
+void Fail(const QString &message)
 {
     std::fprintf(stderr, "quill_artgen: %s\n", qPrintable(message));
     g_failed = true;
 }
 
 // "205-input-off.svg" -> 205; -1 when the name does not start with an id.
-int IdOfFile(const QString& fileName)
+int IdOfFile(const QString &fileName)
 {
     const QString stem = QFileInfo(fileName).completeBaseName();
     const QString digits = stem.section(u'-', 0, 0);
@@ -41,7 +41,7 @@ int IdOfFile(const QString& fileName)
     return ok ? id : -1;
 }
 
-bool RenderSvg(const QString& source, const QString& target)
+bool RenderSvg(const QString &source, const QString &target)
 {
     QSvgRenderer renderer(source);
     if (!renderer.isValid()) {
@@ -68,8 +68,7 @@ bool RenderSvg(const QString& source, const QString& target)
 }
 
 // Renders every SVG of art/<kind> into out/<kind>; returns the written resource paths.
-QStringList RenderFolder(const QString& artDir, const QString& outDir, const QString& kind,
-                         bool opaque)
+QStringList RenderFolder(const QString &artDir, const QString &outDir, const QString &kind, bool opaque)
 {
     QStringList written;
     QDir source(artDir + u'/' + kind);
@@ -78,15 +77,14 @@ QStringList RenderFolder(const QString& artDir, const QString& outDir, const QSt
     QDir().mkpath(outDir + u'/' + kind);
     QHash<int, QString> seen;
     const QStringList files = source.entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name);
-    for (const QString& file : files) {
+    for (const QString &file : files) {
         const int id = IdOfFile(file);
         if (id < 0) {
             Fail(source.filePath(file) + ": the file name must start with its numeric id");
             continue;
         }
         if (seen.contains(id)) {
-            Fail(source.filePath(file) + ": id " + QString::number(id) + " also used by "
-                 + seen.value(id));
+            Fail(source.filePath(file) + ": id " + QString::number(id) + " also used by " + seen.value(id));
             continue;
         }
         seen.insert(id, file);
@@ -107,7 +105,7 @@ QStringList RenderFolder(const QString& artDir, const QString& outDir, const QSt
 }
 
 // LCD character cells, 10 x 18: a Unifont glyph (8 x 16) at (1, 1), or a drawn shape.
-QStringList RenderLcd(const QString& artDir, const QString& unifontPath, const QString& outDir)
+QStringList RenderLcd(const QString &artDir, const QString &unifontPath, const QString &outDir)
 {
     QStringList written;
     QFile codes(artDir + QStringLiteral("/lcd/codes.txt"));
@@ -157,11 +155,11 @@ QStringList RenderLcd(const QString& artDir, const QString& unifontPath, const Q
                 Fail(where + ": Unifont has no glyph " + what);
                 continue;
             }
-            const QByteArray& g = *it;
+            const QByteArray &g = *it;
             const bool wide = g.size() == 32;
             for (int row = 0; row < 16; ++row) {
-                const uint bits = wide ? (uint(uchar(g[row * 2])) << 8) | uchar(g[row * 2 + 1])
-                                       : uint(uchar(g[row])) << 8;
+                const uint bits =
+                    wide ? (uint(uchar(g[row * 2])) << 8) | uchar(g[row * 2 + 1]) : uint(uchar(g[row])) << 8;
                 for (int col = 0; col < 16; ++col) {
                     if (!(bits & (0x8000u >> col)))
                         continue;
@@ -196,7 +194,7 @@ QStringList RenderLcd(const QString& artDir, const QString& unifontPath, const Q
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -235,7 +233,7 @@ int main(int argc, char** argv)
         QTextStream out(&qrc);
         out << "<RCC>\n  <qresource prefix=\"/\">\n";
         files.sort();
-        for (const QString& file : files)
+        for (const QString &file : files)
             out << "    <file>" << file << "</file>\n";
         out << "  </qresource>\n</RCC>\n";
     }

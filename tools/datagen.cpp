@@ -22,7 +22,7 @@
 
 namespace {
 
-int Fail(const std::string& message)
+int Fail(const std::string &message)
 {
     std::fprintf(stderr, "quill_datagen: %s\n", message.c_str());
     return 1;
@@ -32,28 +32,27 @@ int Fail(const std::string& message)
 class Converter
 {
 public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
     ~Converter()
     {
         if (Ok())
             iconv_close(m_cd);
     }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
     bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts the whole input; nothing when any byte cannot be converted.
-    std::optional<std::string> Convert(const std::string& input)
+    std::optional<std::string> Convert(const std::string &input)
     {
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr); // reset the shift state
         std::string in = input;
         std::array<char, 32> out{};
-        char* inPtr = in.data();
+        char *inPtr = in.data();
         size_t inLeft = in.size();
-        char* outPtr = out.data();
+        char *outPtr = out.data();
         size_t outLeft = out.size();
-        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)
-            || inLeft != 0)
+        if (iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
             return std::nullopt;
         if (iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1))
             return std::nullopt;
@@ -64,15 +63,14 @@ private:
     iconv_t m_cd;
 };
 
-bool WriteAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
+bool WriteAtomically(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     const std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::remove(temp.c_str());
@@ -98,13 +96,12 @@ int HexValue(char c)
 }
 
 // GNU Unifont's .hex: "XXXX:<32 or 64 hex digits>" per line.
-bool ReadUnifont(const std::string& path, std::unordered_map<uint32_t, std::vector<uint8_t>>& glyphs,
-                 std::string& error)
+bool ReadUnifont(const std::string &path, std::unordered_map<uint32_t, std::vector<uint8_t>> &glyphs,
+                 std::string &error)
 {
     std::ifstream in(path);
     if (!in) {
-        error = "cannot open the Unifont source " + path
-                + " (install the Debian package \"unifont\")";
+        error = "cannot open the Unifont source " + path + " (install the Debian package \"unifont\")";
         return false;
     }
     std::string line;
@@ -139,7 +136,7 @@ bool ReadUnifont(const std::string& path, std::unordered_map<uint32_t, std::vect
     return true;
 }
 
-uint32_t Utf32Value(const std::string& utf32le)
+uint32_t Utf32Value(const std::string &utf32le)
 {
     uint32_t value = 0;
     for (int i = 3; i >= 0; --i)
@@ -147,7 +144,7 @@ uint32_t Utf32Value(const std::string& utf32le)
     return value;
 }
 
-int MakeFont(const std::string& hexPath, const std::string& outPath)
+int MakeFont(const std::string &hexPath, const std::string &outPath)
 {
     std::unordered_map<uint32_t, std::vector<uint8_t>> glyphs;
     std::string error;
@@ -169,8 +166,8 @@ int MakeFont(const std::string& hexPath, const std::string& outPath)
             const auto it = glyphs.find(Utf32Value(*unicode));
             if (it == glyphs.end())
                 continue;
-            uint8_t* cell = &font[static_cast<std::size_t>((h * kCells + l) * 32)];
-            const auto& g = it->second;
+            uint8_t *cell = &font[static_cast<std::size_t>((h * kCells + l) * 32)];
+            const auto &g = it->second;
             if (g.size() == 32) {
                 std::memcpy(cell, g.data(), 32);
             } else {
@@ -191,7 +188,7 @@ int MakeFont(const std::string& hexPath, const std::string& outPath)
     return 0;
 }
 
-int MakeBig5Table(const std::string& outPath)
+int MakeBig5Table(const std::string &outPath)
 {
     Converter toUnicode("UTF-32LE", "BIG5");
     Converter toGb("GB2312", "UTF-32LE");
@@ -225,8 +222,7 @@ int MakeBig5Table(const std::string& outPath)
         }
     }
     if (mapped < 3000)
-        return Fail("the Big5 to GB2312 conversion mapped only " + std::to_string(mapped)
-                    + " characters");
+        return Fail("the Big5 to GB2312 conversion mapped only " + std::to_string(mapped) + " characters");
     if (!WriteAtomically(outPath, table))
         return Fail("cannot write " + outPath);
     return 0;
@@ -234,7 +230,7 @@ int MakeBig5Table(const std::string& outPath)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "font")

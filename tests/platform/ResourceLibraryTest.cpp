@@ -1,5 +1,5 @@
-#include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/InstallDir.h"
 #include "res/resource.h"
 
 #include <QFile>
@@ -82,9 +82,9 @@ TEST_F(ResourceLibraryTest, ProjectMenuHasSixPopupsWithCommands)
     const auto menu = m_lib.LoadMenu(IDR_PROJECTTYPE);
     ASSERT_TRUE(menu.has_value());
     ASSERT_EQ(menu->items.size(), 6u);
-    for (const auto& popup : menu->items)
+    for (const auto &popup : menu->items)
         EXPECT_TRUE(popup.IsPopup());
-    const auto& file = menu->items[0];
+    const auto &file = menu->items[0];
     ASSERT_FALSE(file.children.empty());
     EXPECT_EQ(file.children[0].id, ID_FILE_NEW_MODEL);
     EXPECT_TRUE(file.children[0].text.contains(u'\t'));
@@ -96,7 +96,7 @@ TEST_F(ResourceLibraryTest, EmptySpaceContextMenuGraysBlockListOfSelection)
     ASSERT_TRUE(menu.has_value());
     ASSERT_FALSE(menu->items.empty());
     bool found = false;
-    for (const auto& item : menu->items[0].children)
+    for (const auto &item : menu->items[0].children)
         if (item.id == ID_BLOCK_LIST_SELECTED) {
             found = true;
             EXPECT_TRUE(item.grayed);
@@ -114,7 +114,7 @@ TEST_F(ResourceLibraryTest, ToolBarListsCommandsAndSeparators)
     const auto bar2 = m_lib.LoadToolBar(IDR_TOOLBAR_DIAGRAM);
     ASSERT_TRUE(bar2.has_value());
     bool hasSeparator = false;
-    for (const auto& button : bar2->buttons)
+    for (const auto &button : bar2->buttons)
         hasSeparator = hasSeparator || button.IsSeparator();
     EXPECT_TRUE(hasSeparator);
 }
@@ -144,8 +144,7 @@ TEST(ResourceLibraryLoad, SeveralLibrariesAtOnceKeepTheirOwnTexts)
 
 TEST(ResourceLibraryGlobals, CurrentAndBaseLibrary)
 {
-    ASSERT_TRUE(
-        platform::LoadCurrentLibrary(platform::DefaultInstallDir(), "FBDsrc_Traditional.dll"));
+    ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), "FBDsrc_Traditional.dll"));
     EXPECT_EQ(platform::CurrentLibrary().LibraryName(), "FBDsrc_Traditional.dll");
     EXPECT_EQ(platform::BaseLibrary().LibraryName(), "FBDsrc.dll");
     EXPECT_TRUE(platform::BaseLibrary().IsLoaded());
@@ -160,12 +159,12 @@ TEST(ResourceLibraryGlobals, CurrentAndBaseLibrary)
 
 struct ParseCase
 {
-    const char* name;
-    const char* source;
+    const char *name;
+    const char *source;
     bool ok;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os)
+void PrintTo(const ParseCase &c, std::ostream *os)
 {
     *os << c.name;
 }
@@ -186,8 +185,7 @@ TEST_P(ParseLibraryTextsTest, AcceptsOrReportsLine)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseLibraryTextsTest,
     ::testing::Values(
-        ParseCase{"Empty", "", true},
-        ParseCase{"CommentAndBlank", "# c\n\n   \n", true},
+        ParseCase{"Empty", "", true}, ParseCase{"CommentAndBlank", "# c\n\n   \n", true},
         ParseCase{"String", "string 1 \"a \\\"b\\\" \\\\ \\n\"\n", true},
         ParseCase{"CrLf", "string 1 \"a\"\r\nstring 2 \"b\"\r\n", true},
         ParseCase{"NestedMenu",
@@ -201,17 +199,14 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"DuplicateString", "string 1 \"a\"\nstring 1 \"b\"\n", false},
         ParseCase{"IdNotNumber", "string x \"a\"\n", false},
         ParseCase{"IdTooLarge", "string 70000 \"a\"\n", false},
-        ParseCase{"NegativeId", "string -1 \"a\"\n", false},
-        ParseCase{"TextUnquoted", "string 1 a\n", false},
+        ParseCase{"NegativeId", "string -1 \"a\"\n", false}, ParseCase{"TextUnquoted", "string 1 a\n", false},
         ParseCase{"MenuNotClosed", "menu 5\n popup \"A\"\n end\n", false},
         ParseCase{"PopupNotClosed", "menu 5\n popup \"A\"\nend\n", false},
         ParseCase{"UnknownItemOption", "menu 5\n item 1 \"a\" bold\nend\n", false},
         ParseCase{"ButtonZero", "toolbar 3\n button 0\nend\n", false},
-        ParseCase{"DuplicateControl",
-                  "dialog 4 \"C\"\n control 1 \"a\"\n control 1 \"b\"\nend\n", false},
-        ParseCase{"UnknownStatement", "picture 1 \"a\"\n", false},
-        ParseCase{"StrayEnd", "end\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ParseCase{"DuplicateControl", "dialog 4 \"C\"\n control 1 \"a\"\n control 1 \"b\"\nend\n", false},
+        ParseCase{"UnknownStatement", "picture 1 \"a\"\n", false}, ParseCase{"StrayEnd", "end\n", false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParseLibraryTexts, ErrorNamesTheLine)
 {
@@ -228,9 +223,9 @@ TEST(ParseLibraryTexts, MenuTreeKeepsOrderAndFlags)
         "   item 8 \"y\" checked\n  end\n end\nend\n",
         &error);
     ASSERT_TRUE(texts) << error.toStdString();
-    const auto& menu = texts->menus.at(5);
+    const auto &menu = texts->menus.at(5);
     ASSERT_EQ(menu.items.size(), 1u);
-    const auto& a = menu.items[0];
+    const auto &a = menu.items[0];
     EXPECT_TRUE(a.popup);
     EXPECT_EQ(a.text, "&A");
     ASSERT_EQ(a.children.size(), 3u);

@@ -14,27 +14,27 @@
 
 namespace {
 
-QString DataPath(const char* name)
+QString DataPath(const char *name)
 {
     return platform::DefaultInstallDir() + '/' + name;
 }
 
-std::string ReadAll(const char* name)
+std::string ReadAll(const char *name)
 {
     const auto bytes = modelfiles::ReadWholeFile(DataPath(name));
     return bytes ? *bytes : std::string();
 }
 
 // True when the bytes convert from `encoding` without error.
-bool Decodes(const std::string& bytes, const char* encoding)
+bool Decodes(const std::string &bytes, const char *encoding)
 {
     iconv_t cd = iconv_open("UTF-8", encoding);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     std::string in = bytes;
     std::string out(bytes.size() * 4 + 4, '\0');
-    char* inPtr = in.data();
-    char* outPtr = out.data();
+    char *inPtr = in.data();
+    char *outPtr = out.data();
     size_t inLeft = in.size(), outLeft = out.size();
     const bool ok = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
     iconv_close(cd);
@@ -52,7 +52,7 @@ TEST(ModelFamily, TypeFileHoldsEighteenRecordsMatchingTheFlags)
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 18u);
     for (int k = 0; k < 18; ++k) {
-        const auto& r = (*records)[static_cast<std::size_t>(k)];
+        const auto &r = (*records)[static_cast<std::size_t>(k)];
         const int flags = kFlags[k];
         SCOPED_TRACE(r.strName + " flags " + std::to_string(flags));
         if (flags & 8) {
@@ -82,8 +82,8 @@ TEST(ModelFamily, TypeFileHoldsEighteenRecordsMatchingTheFlags)
 
 struct DescriptionCase
 {
-    const char* file;
-    const char* encoding;
+    const char *file;
+    const char *encoding;
 };
 
 class DescriptionFileTest : public ::testing::TestWithParam<DescriptionCase>
@@ -102,7 +102,7 @@ TEST_P(DescriptionFileTest, EighteenModelsOfElevenShortLines)
     const auto records = modelfiles::ParseTypeRecords(ReadAll("Tarvik.typ"), 18);
     ASSERT_TRUE(records.has_value());
     for (std::size_t k = 0; k < 18; ++k) {
-        const std::string& text = descriptions->texts[k];
+        const std::string &text = descriptions->texts[k];
         // Eleven whole lines: no line runs over into the next piece.
         int lines = 0;
         std::size_t start = 0;
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, DescriptionFileTest,
                          ::testing::Values(DescriptionCase{"Tarvik.spe", "CP1252"},
                                            DescriptionCase{"Quill_Symplified.spe", "GBK"},
                                            DescriptionCase{"Quill_Traditional.spe", "BIG5"}),
-                         [](const auto& info) { return std::string(info.param.encoding); });
+                         [](const auto &info) { return std::string(info.param.encoding); });
 
 TEST(Chs16Font, SizeAndGlyphOfZhongMatchUnifont)
 {
@@ -138,8 +138,7 @@ TEST(Chs16Font, SizeAndGlyphOfZhongMatchUnifont)
             glyph = line.substr(5);
     ASSERT_EQ(glyph.size(), 64u);
     for (std::size_t i = 0; i < 32; ++i)
-        EXPECT_EQ(static_cast<unsigned char>(font[at + i]),
-                  std::stoul(glyph.substr(i * 2, 2), nullptr, 16))
+        EXPECT_EQ(static_cast<unsigned char>(font[at + i]), std::stoul(glyph.substr(i * 2, 2), nullptr, 16))
             << "byte " << i;
     // Row 0xAA holds no characters: its cells are blank.
     const std::size_t blank = ((0xAA - 0xA1) * 94) * 32;
@@ -154,10 +153,17 @@ TEST(Big5Table, KnownCodesMapToGb2312)
         const std::size_t at = static_cast<std::size_t>(lead * 512 + trail * 2);
         return (static_cast<unsigned char>(table[at]) << 8) | static_cast<unsigned char>(table[at + 1]);
     };
-    EXPECT_EQ(entry(0xA4, 0xA4), 0xD6D0); // 中
-    EXPECT_EQ(entry(0xA4, 0x40), 0xD2BB); // 一
-    EXPECT_EQ(entry(0xA4, 0x48), 0xC8CB); // 人
-    EXPECT_EQ(entry(0xA4, 0x6A), 0xB4F3); // 大
+    EXPECT_EQ(entry(0xA4, 0xA4), 0xD6D0);         // 中
+    EXPECT_EQ(entry(0xA4, 0x40), 0xD2BB);         // 一
+    EXPECT_EQ(entry(0xA4, 0x48), 0xC8CB);         // 人
+    EXPECT_EQ(entry(0xA4, 0x6A), 0xB4F3);         // 大
     EXPECT_EQ(entry('A', 'B'), ('A' << 8) | 'B'); // not Big5: unchanged
-    EXPECT_EQ(entry(0xB0, 0xEA), 0xA1F5); // 國 has no GB2312 code: white square
+    EXPECT_EQ(entry(0xB0, 0xEA), 0xA1F5);         // 國 has no GB2312 code: white square
+}
+
+TEST(HelpFile, UserGuideIsStaged)
+{
+    const std::string guide = ReadAll("ZVRFBD.html");
+    EXPECT_NE(guide.find("<html"), std::string::npos);
+    EXPECT_NE(guide.find("</html>"), std::string::npos);
 }

@@ -18,25 +18,24 @@ std::vector<int> StringIds()
         // frame and status bar
         128, 129, 59143, 59146, 59144, 59141, 59145, 59147, 62194, 62193, 62114, 62238, 62239,
         // application, document and editor messages
-        62104, 62243, 62244, 62242, 62148, 62154, 62155, 62105, 62245, 61705, 62246, 61564, 62133,
-        62237, 62158, 62118, 62127, 62129, 62131, 62132, 62134, 62231, 62240, 62241, 62116, 62117,
-        IDS_NOT_A_NUMBER, IDS_OUT_OF_RANGE,
+        62104, 62243, 62244, 62242, 62148, 62154, 62155, 62105, 62245, 61705, 62246, 61564, 62133, 62237,
+        62158, 62118, 62127, 62129, 62131, 62132, 62134, 62231, 62240, 62241, 62116, 62117, IDS_NOT_A_NUMBER,
+        IDS_OUT_OF_RANGE,
         // device communication
         62206, 62207, 62126, 62157, 62147, 62149, 62150, 62151, 62152, 62153, 62156, 62168,
         // block kinds
-        61561, 61562, 62144, 61563, 61514, 61515, 61525, 61571, 61516, 61517, 62169, 62139, 62145,
-        62146, 62232, 61527, 62143, 61557, 61558, 61560, 61559, 61518, 61520, 61519, 61521, 61522,
-        61523, 61526, 61524, 61495,
+        61561, 61562, 62144, 61563, 61514, 61515, 61525, 61571, 61516, 61517, 62169, 62139, 62145, 62146,
+        62232, 61527, 62143, 61557, 61558, 61560, 61559, 61518, 61520, 61519, 61521, 61522, 61523, 61526,
+        61524, 61495,
         // modes, units, weekdays
-        61566, 62100, 62101, 61553, 61552, 61999, 61458, 62001, 61533, 61534, 61550, 61551,
-        IDS_LINK_KIND_N, 61471, 61479, 61570, 62208, 62205, 62236,
+        61566, 62100, 62101, 61553, 61552, 61999, 61458, 62001, 61533, 61534, 61550, 61551, IDS_LINK_KIND_N,
+        61471, 61479, 61570, 62208, 62205, 62236,
         // block list, comment table, printing
-        61480, 61467, 61468, 61469, 61470, 61482, 61490, 62136, 62137, 62138, 62140, 62141, 62142,
-        62170, 62171, 62235, 62234, 62198, 62199, 62200, 62201, 62202, 62203, 62204, 62195, 62196,
-        62197,
+        61480, 61467, 61468, 61469, 61470, 61482, 61490, 62136, 62137, 62138, 62140, 62141, 62142, 62170,
+        62171, 62235, 62234, 62198, 62199, 62200, 62201, 62202, 62203, 62204, 62195, 62196, 62197,
         // HMI editor rows
-        62227, 62228, 62230, 62229, 62220, 62221, 62222, 62209, 62224, 62225, 62226, 62212, 62213,
-        62214, 62219, 62215, 62216, 62217, 62218};
+        62227, 62228, 62230, 62229, 62220, 62221, 62222, 62209, 62224, 62225, 62226, 62212, 62213, 62214,
+        62219, 62215, 62216, 62217, 62218};
     auto range = [&](int first, int last) {
         for (int id = first; id <= last; ++id)
             ids.push_back(id);
@@ -52,18 +51,17 @@ std::vector<int> StringIds()
     return ids;
 }
 
-const std::vector<int> kDialogs = {100, 153, 775, 776, 778, 186, 204, 516, 208, 218, 220, 217,
-                                   746, 226, 784, 250, 257, 232, 240, 242, 246, 229, 780, 556,
-                                   518, 550, 777, 258, 261, 520, 259, 522, 789, 755, 751, 779,
+const std::vector<int> kDialogs = {100, 153, 775, 776, 778, 186, 204, 516,  208, 218, 220, 217,
+                                   746, 226, 784, 250, 257, 232, 240, 242,  246, 229, 780, 556,
+                                   518, 550, 777, 258, 261, 520, 259, 522,  789, 755, 751, 779,
                                    750, 752, 771, 756, 579, 555, 569, 2000, 846, 568};
 
-class LanguageLibraryTest : public ::testing::TestWithParam<const char*>
+class LanguageLibraryTest : public ::testing::TestWithParam<const char *>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_lib.Load(platform::DefaultInstallDir(), GetParam()))
-            << m_lib.ErrorText().toStdString();
+        ASSERT_TRUE(m_lib.Load(platform::DefaultInstallDir(), GetParam())) << m_lib.ErrorText().toStdString();
     }
     CResourceLibrary m_lib;
 };
@@ -93,8 +91,8 @@ TEST_P(LanguageLibraryTest, MenusToolBarsAndDialogsExist)
     for (int id : {IDR_MAINFRAME, IDR_PROJECTTYPE, IDR_CONTEXT_EMPTY, IDR_CONTEXT_SELECTION})
         EXPECT_TRUE(m_lib.HasMenu(id)) << "menu " << id;
     EXPECT_EQ(m_lib.LoadMenu(IDR_PROJECTTYPE)->items.size(), 6u);
-    for (int id : {IDR_MAINFRAME, IDR_TOOLBAR_MAIN, IDR_TOOLBAR_SECOND, IDR_TOOLBAR_DIAGRAM,
-                   IDR_PALETTE_IO, IDR_PALETTE_LOGIC, IDR_PALETTE_FUNCTION, IDR_PREVIEW_BAR})
+    for (int id : {IDR_MAINFRAME, IDR_TOOLBAR_MAIN, IDR_TOOLBAR_SECOND, IDR_TOOLBAR_DIAGRAM, IDR_PALETTE_IO,
+                   IDR_PALETTE_LOGIC, IDR_PALETTE_FUNCTION, IDR_PREVIEW_BAR})
         EXPECT_TRUE(m_lib.HasToolBar(id)) << "tool bar " << id;
     for (int id : kDialogs) {
         const auto dialog = m_lib.LoadDialog(id);
@@ -109,7 +107,7 @@ TEST_P(LanguageLibraryTest, EveryToolBarCommandHasATip)
                       IDR_PALETTE_IO, IDR_PALETTE_LOGIC, IDR_PALETTE_FUNCTION, IDR_PREVIEW_BAR}) {
         const auto bar = m_lib.LoadToolBar(barId);
         ASSERT_TRUE(bar.has_value());
-        for (const auto& button : bar->buttons) {
+        for (const auto &button : bar->buttons) {
             if (!button.IsSeparator()) {
                 EXPECT_TRUE(m_lib.LoadString(button.id).contains(u'\n'))
                     << "command " << button.id << " of tool bar " << barId;
@@ -122,12 +120,12 @@ TEST_P(LanguageLibraryTest, LanguageCommandsAreInBothMenus)
 {
     for (int menuId : {IDR_MAINFRAME, IDR_PROJECTTYPE}) {
         int found = 0;
-        std::function<void(const std::vector<platform::CMenuItem>&)> walk =
-            [&](const std::vector<platform::CMenuItem>& items) {
-                for (const auto& item : items) {
+        std::function<void(const std::vector<platform::CMenuItem> &)> walk =
+            [&](const std::vector<platform::CMenuItem> &items) {
+                for (const auto &item : items) {
                     walk(item.children);
-                    if (item.id == ID_LANGUAGE_ENGLISH || item.id == ID_LANGUAGE_SIMPLIFIED
-                        || item.id == ID_LANGUAGE_TRADITIONAL)
+                    if (item.id == ID_LANGUAGE_ENGLISH || item.id == ID_LANGUAGE_SIMPLIFIED ||
+                        item.id == ID_LANGUAGE_TRADITIONAL)
                         ++found;
                 }
             };
@@ -137,9 +135,8 @@ TEST_P(LanguageLibraryTest, LanguageCommandsAreInBothMenus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LanguageLibraryTest,
-                         ::testing::Values("FBDsrc.dll", "FBDsrc_Simplified.dll",
-                                           "FBDsrc_Traditional.dll"),
-                         [](const auto& info) {
+                         ::testing::Values("FBDsrc.dll", "FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll"),
+                         [](const auto &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
