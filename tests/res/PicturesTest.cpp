@@ -207,3 +207,22 @@ TEST(LibraryPictures, PanelOverviewForReview)
     p.end();
     EXPECT_TRUE(sheet.save(QString::fromLocal8Bit(target)));
 }
+
+TEST(LibraryPictures, EveryLcdCodeHasACharacterBitmap)
+{
+    CResourceLibrary lib;
+    ASSERT_TRUE(lib.Load(platform::DefaultInstallDir(), "FBDsrc.dll"));
+    std::vector<int> codes;
+    for (int code = 263; code <= 511; ++code)
+        codes.push_back(code);
+    for (int code = 800; code <= 805; ++code)
+        codes.push_back(code);
+    for (int code : codes) {
+        EXPECT_EQ(lib.LoadBitmap(code).size(), QSize(10, 18)) << "LCD code " << code;
+    }
+    // The solid block is dark all over; a blank is white.
+    const QImage solid = lib.LoadBitmap(IDB_LCD_SOLID);
+    EXPECT_EQ(solid.pixelColor(5, 9), QColor(Qt::black));
+    const QImage blank = lib.LoadBitmap(IDB_LCD_BLANK);
+    EXPECT_EQ(blank.pixelColor(5, 9), QColor(Qt::white));
+}
