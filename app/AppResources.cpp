@@ -1,5 +1,7 @@
 #include "app/AppResources.h"
 
+#include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 
 #include <QDialog>
@@ -30,12 +32,12 @@ QImage LoadBitmap(int nId)
 
 int RunModal(QDialog &dialog)
 {
-    return dialog.exec();
+    return platform::RunModal(dialog);
 }
 
 QString ToDisplayText(const std::string &bytes)
 {
-    return QString::fromLocal8Bit(bytes.c_str(), static_cast<qsizetype>(bytes.size()));
+    return platform::ToUnicode(bytes);
 }
 
 } // namespace app

@@ -76,3 +76,73 @@ TEST(MessageBoxLayout, ManyLinesGrowOnlyByWhatExceedsTheRoomAboveTheButtons)
     EXPECT_EQ(box->height() - box->Button(1)->geometry().bottom() - 1, gapBelow);
     EXPECT_EQ(box->Button(2)->y(), box->Button(1)->y());
 }
+
+#include "platform/DialogRunner.h"
+
+TEST(MessageBoxAnswers, ConfirmGivesOkOnlyForTheFirstButton)
+{
+    struct Case
+    {
+        std::function<void(platform::ScopedDialogScript &)> answer;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {[](auto &s) { s.Click("1"); }, 1},
+        {[](auto &s) { s.Click("2"); }, 2},
+        {[](auto &s) { s.Reject(); }, 2},
+        {[](auto &) {}, 2}, // closed without an answer
+    };
+    for (const Case &c : cases) {
+        platform::ScopedDialogScript script;
+        c.answer(script);
+        CConfirmDlg box;
+        box.m_strText = "Stop?";
+        EXPECT_EQ(box.DoModal(), c.expected);
+    }
+}
+
+TEST(MessageBoxAnswers, ThreeWayQuestionResults)
+{
+    struct Case
+    {
+        std::function<void(platform::ScopedDialogScript &)> answer;
+        int expected;
+    };
+    const std::vector<Case> cases{
+        {[](auto &s) { s.Click("1"); }, 2},
+        {[](auto &s) { s.Click("1323"); }, 1},
+        {[](auto &s) { s.Click("2"); }, 0},
+        {[](auto &s) { s.Reject(); }, 0},
+    };
+    CYesNoCancelDlg box; // one box asked several times keeps no stale answer
+    box.m_strText = "Save?";
+    for (const Case &c : cases) {
+        platform::ScopedDialogScript script;
+        c.answer(script);
+        box.DoModal();
+        EXPECT_EQ(box.m_nResult, c.expected);
+    }
+    box.m_nResult = 2;
+    platform::ScopedDialogScript silent; // a box that is closed without any answer reads as Cancel
+    box.DoModal();
+    EXPECT_EQ(box.m_nResult, 0);
+}
+
+TEST(MessageBoxAnswers, MessageShowsTheLibraryTextAndCaption)
+{
+    QString shownText;
+    QString shownTitle;
+    platform::ScopedDialogScript script;
+    script.Then([&](QDialog &d) {
+        shownText = static_cast<CMessageBoxWindow &>(d).Text();
+        shownTitle = d.windowTitle();
+    });
+    script.Click("2");
+    CMessageDlg box;
+    box.m_strText = "A file is missing.";
+    box.m_strCaption = "Caption";
+    box.DoModal();
+    EXPECT_EQ(shownText, "A file is missing.");
+    EXPECT_EQ(shownTitle, "Caption");
+    EXPECT_EQ(script.PendingSteps(), 0u);
+}
