@@ -1,34 +1,333 @@
 #include "app/MainFrame.h"
 
+#include "app/AppGlobals.h"
+#include "app/AppResources.h"
+#include "app/ChildFrame.h"
+#include "app/DocTemplate.h"
+#include "app/MessageDlg.h"
+#include "app/QuillPCDoc.h"
+#include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
+#include "view/QuillPCView.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+CMainFrame *g_pMainWnd = nullptr;
+
+// Indicator strings of the seven panes, in pane order.
+constexpr std::array<int, CMainFrame::kPanes> kIndicators{
+    ID_INDICATOR_FILE, ID_INDICATOR_VERSION, ID_INDICATOR_MODE,   ID_INDICATOR_CONNECTION,
+    ID_INDICATOR_MODEL, ID_INDICATOR_PAGE,   ID_INDICATOR_VERSION};
+
+} // namespace
+
+CMainFrame *AfxGetMainWnd()
+{
+    return g_pMainWnd;
+}
+
+void SetMainWnd(CMainFrame *pFrame)
+{
+    g_pMainWnd = pFrame;
+}
 
 CMainFrame::CMainFrame(QWidget *parent)
     : QMainWindow(parent), m_pMdiArea(new QMdiArea(this)), m_commands(*this)
 {
     setCentralWidget(m_pMdiArea);
+    setAcceptDrops(true);
     m_commands.OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+    m_commands.OnCommand(ID_HELP_FILE, [this] { OnHelpFile(); });
+    connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (auto *frame = qobject_cast<CChildFrame *>(w))
+            frame->OnSetFocus();
+        OnPaint();
+    });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    if (g_pMainWnd == this)
+        g_pMainWnd = nullptr;
+}
+
+QToolBar *CMainFrame::CreateBar(int nID, Qt::ToolBarArea area, bool bMovable)
+{
+    const std::optional<platform::CToolBar> bar = platform::CurrentLibrary().LoadToolBar(nID);
+    if (!bar)
+        return nullptr;
+    auto *toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar%1").arg(nID));
+    toolBar->setMovable(bMovable);
+    toolBar->setFloatable(bMovable);
+    for (const platform::CToolBarButton &button : bar->buttons) {
+        if (button.IsSeparator()) {
+            toolBar->addSeparator();
+            continue;
+        }
+        QAction &action = m_commands.Action(button.id);
+        if (!button.image.isNull() && action.icon().isNull())
+            action.setIcon(QIcon(QPixmap::fromImage(button.image)));
+        // The prompt string of a command holds "status text\ntool tip".
+        const QString prompt = platform::LoadResString(button.id);
+        if (!prompt.isEmpty()) {
+            action.setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+            action.setToolTip(prompt.section(QLatin1Char('\n'), 1, 1));
+        }
+        toolBar->addAction(&action);
+    }
+    addToolBar(area, toolBar);
+    return toolBar;
+}
 
 bool CMainFrame::LoadFrame(int nIDResource)
 {
-    const std::optional<platform::CMenu> menu = platform::CurrentLibrary().LoadMenu(nIDResource);
-    if (!menu)
+    if (!platform::CurrentLibrary().HasMenu(nIDResource))
         return false;
-    menuBar()->clear();
-    m_commands.BuildMenuBar(*menuBar(), *menu);
+    LoadMenu(nIDResource);
     const QString title = platform::LoadResString(nIDResource);
     // The frame title string may carry further fields after a line break; the first is the title.
     setWindowTitle(title.section(QLatin1Char('\n'), 0, 0));
+
+    if (!m_wndStartBar) {
+        m_wndStartBar = CreateBar(IDR_MAINFRAME, Qt::TopToolBarArea, true);
+        m_wndToolBar2 = CreateBar(IDR_TOOLBAR_SECOND, Qt::TopToolBarArea, false);
+        m_wndToolBar = CreateBar(IDR_TOOLBAR_MAIN, Qt::TopToolBarArea, false);
+        m_wndDiagramBar = CreateBar(IDR_TOOLBAR_DIAGRAM, Qt::BottomToolBarArea, false);
+        m_wndIoPalette = CreateBar(IDR_PALETTE_IO, Qt::BottomToolBarArea, false);
+        m_wndLogicPalette = CreateBar(IDR_PALETTE_LOGIC, Qt::BottomToolBarArea, false);
+        m_wndFunctionPalette = CreateBar(IDR_PALETTE_FUNCTION, Qt::BottomToolBarArea, false);
+        if (!m_wndStartBar || !m_wndToolBar2 || !m_wndToolBar || !m_wndDiagramBar || !m_wndIoPalette ||
+            !m_wndLogicPalette || !m_wndFunctionPalette)
+            return false;
+        m_wndStartBar->setAllowedAreas(Qt::AllToolBarAreas);
+        m_wndIoPalette->hide();
+        m_wndLogicPalette->hide();
+        m_wndFunctionPalette->hide();
+
+        m_wndStatusBar = statusBar();
+        for (int i = 0; i < kPanes; ++i) {
+            const QString text = platform::LoadResString(kIndicators[static_cast<std::size_t>(i)]);
+            if (text.isEmpty() && !platform::CurrentLibrary().HasString(kIndicators[static_cast<std::size_t>(i)]))
+                return false;
+            auto *label = new QLabel(text, m_wndStatusBar);
+            label->setObjectName(QStringLiteral("Pane%1").arg(i));
+            label->setFrameShape(QFrame::Panel);
+            label->setFrameShadow(QFrame::Sunken);
+            m_wndStatusBar->addWidget(label, i == kPanes - 1 ? 1 : 0);
+            m_panes[static_cast<std::size_t>(i)] = label;
+        }
+    }
+    OnPaint();
     return true;
+}
+
+void CMainFrame::LoadMenu(int nIDResource)
+{
+    const std::optional<platform::CMenu> menu = platform::CurrentLibrary().LoadMenu(nIDResource);
+    if (!menu)
+        return;
+    menuBar()->clear();
+    m_commands.BuildMenuBar(*menuBar(), *menu);
+}
+
+// Status bar ------------------------------------------------------------------------------------
+
+QString CMainFrame::Label(const QString &text)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : text.left(colon + 1);
+}
+
+void CMainFrame::SetStatusText(int nPane, QString strText)
+{
+    QString text;
+    bool bWrite = true;
+    switch (nPane) {
+    case 1:
+        text = QLatin1Char(' ') + Label(platform::LoadResString(IDS_FIRMWARE_VERSION)) + strText;
+        break;
+    case 2:
+        text = QLatin1Char(' ') + Label(platform::LoadResString(ID_INDICATOR_MODE)) + strText;
+        break;
+    case 3:
+        text = QLatin1Char(' ') + strText;
+        break;
+    case 4:
+        text = QLatin1Char(' ') + Label(platform::LoadResString(ID_INDICATOR_MODEL)) + strText;
+        break;
+    case 5:
+        text = Label(platform::LoadResString(ID_INDICATOR_PAGE)) + strText;
+        break;
+    default:
+        bWrite = false;
+        break;
+    }
+    if (bWrite)
+        SetPaneText(nPane, text);
+    SetPaneText(6, QString());
+}
+
+void CMainFrame::SetPaneText(int nPane, const QString &text)
+{
+    if (nPane < 0 || nPane >= kPanes || !m_panes[static_cast<std::size_t>(nPane)])
+        return;
+    m_panes[static_cast<std::size_t>(nPane)]->setText(text);
+    m_panes[static_cast<std::size_t>(nPane)]->repaint();
+}
+
+QString CMainFrame::PaneText(int nPane) const
+{
+    if (nPane < 0 || nPane >= kPanes || !m_panes[static_cast<std::size_t>(nPane)])
+        return {};
+    return m_panes[static_cast<std::size_t>(nPane)]->text();
+}
+
+// Bars ------------------------------------------------------------------------------------------
+
+void CMainFrame::OnPaint()
+{
+    if (!m_wndStartBar)
+        return;
+    const bool bProject = qobject_cast<CChildFrame *>(m_pMdiArea->activeSubWindow()) != nullptr ||
+                          (g_pDocTemplate && g_pDocTemplate->ActiveFrame());
+    if (!bProject) {
+        m_wndToolBar->hide();
+        m_wndToolBar2->hide();
+        m_wndDiagramBar->hide();
+        m_wndStatusBar->hide();
+        m_wndStartBar->show();
+    } else if (!m_bPrintPreview) {
+        m_wndStartBar->hide();
+        m_wndToolBar->show();
+        m_wndToolBar2->show();
+        m_wndStatusBar->show();
+        m_wndDiagramBar->setVisible(m_bDiagramBarVisible != 0);
+        m_wndIoPalette->setVisible(m_bIoPaletteVisible != 0);
+        m_wndLogicPalette->setVisible(m_bLogicPaletteVisible != 0);
+        m_wndFunctionPalette->setVisible(m_bFunctionPaletteVisible != 0);
+
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const int w = screen ? screen->geometry().width() : width();
+        // Pane widths: a sixth of the screen for the file name, 10 pixels per stored byte of the
+        // indicator strings for panes 1 to 5, the rest for pane 6.
+        const std::array<int, 5> widthIds{ID_INDICATOR_VERSION, ID_INDICATOR_MODE, ID_INDICATOR_CONNECTION,
+                                          ID_INDICATOR_MODEL, ID_INDICATOR_PAGE};
+        int used = w / 6;
+        m_panes[0]->setFixedWidth(used);
+        for (std::size_t i = 0; i < widthIds.size(); ++i) {
+            const int bytes = static_cast<int>(platform::FromUnicode(platform::LoadResString(widthIds[i])).size());
+            m_panes[i + 1]->setFixedWidth(10 * bytes);
+            used += 10 * bytes;
+        }
+        m_panes[6]->setMinimumWidth(std::max(0, w - used));
+    }
+}
+
+void CMainFrame::ShowNoProjectBars()
+{
+    if (!m_wndStartBar)
+        return;
+    m_wndToolBar->hide();
+    m_wndToolBar2->hide();
+    m_wndDiagramBar->hide();
+    m_wndIoPalette->hide();
+    m_wndFunctionPalette->hide();
+    m_wndLogicPalette->hide();
+    m_wndStatusBar->hide();
+    m_wndStartBar->show();
+}
+
+// Closing and help ------------------------------------------------------------------------------
+
+bool CMainFrame::OnClose()
+{
+    // While the preview shows, a close request only ends the preview.
+    if (m_bPrintPreview)
+        return false;
+    if (!g_pDocTemplate || g_pDocTemplate->GetCount() == 0)
+        return true;
+    bool bCancelled = false;
+    for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
+        if (CQuillPCView *view = doc->GetFirstView()) {
+            if (view->m_bSimulate) {
+                CConfirmDlg confirm;
+                confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
+                if (confirm.DoModal() != 1)
+                    return false;
+                view->OnSimulation();
+            } else if (view->m_bOnline) {
+                view->KillTimer(6);
+                QThread::msleep(400);
+                CConfirmDlg confirm;
+                confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
+                if (confirm.DoModal() != 1) {
+                    view->SetTimer(6, 400);
+                    return false;
+                }
+                view->OnOnline();
+            }
+        }
+        if (doc->IsModified())
+            doc->CloseForCloseAll(bCancelled);
+    }
+    if (bCancelled)
+        return false;
+    g_pDocTemplate->CloseAllDocuments();
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMainFrame::OnHelpFile()
+{
+    const QString path = InstallFilePath(QStringLiteral("ZVRFBD.chm"));
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShowMessage(IDS_CANNOT_OPEN_FILE);
 }
 
 void CMainFrame::OnAppExit()
 {
     close();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    Q_EMIT FilesDropped(paths);
 }

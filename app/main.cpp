@@ -1,21 +1,36 @@
+#include "app/InstanceLink.h"
 #include "app/MainFrame.h"
-#include "app/MessageDlg.h"
-#include "app/StartUp.h"
+#include "app/QuillPCApp.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vorsk"));
     QApplication::setApplicationName(QStringLiteral("QuillPC"));
 
-    QString error;
-    const std::unique_ptr<CMainFrame> frame = app::StartApplication(&error);
-    if (!frame) {
-        ShowMessageText(error);
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+
+    // A second start hands its project to the running program and ends.
+    CInstanceLink link;
+    if (link.HandOver(arguments.value(0)))
+        return 0;
+
+    CQuillPCApp theApp;
+    if (!theApp.InitInstance(arguments))
         return 1;
-    }
-    frame->showMaximized();
-    return QApplication::exec();
+    link.Listen([&theApp](const QString &path) {
+        if (!path.isEmpty())
+            theApp.OpenProject(path);
+        if (CMainFrame *frame = theApp.MainFrame()) {
+            frame->showMaximized();
+            frame->raise();
+            frame->activateWindow();
+        }
+    });
+    const int result = QApplication::exec();
+    theApp.ExitInstance();
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "comm/Protocol.h"
+#include "platform/TimerHost.h"
 #include "model/Blocks.h"
 #include "model/Geometry.h"
 #include "model/ItemList.h"
@@ -52,7 +53,7 @@ extern std::array<Glyph16, 96> g_hzGlyphs;
 // flags, the controller state, the simulated I/O image and the emulated LCD; every subsystem
 // reaches that state through this object. Member functions live in the folder of the subsystem
 // that owns them; this header shows the whole state, in the sections of the view's data model.
-class CQuillPCView : public QAbstractScrollArea, public CProtocol
+class CQuillPCView : public QAbstractScrollArea, public CProtocol, public CTimerHost
 {
     Q_OBJECT
 
@@ -155,6 +156,14 @@ public:
     void ShowModelMessage(int nStringId);
     // ===== end of wiring, rules, layout and consistency =====
 
+
+    // ===== Shell: mode toggles the frames and the document call, model flags (app/) =====
+    // Simulation on/off (command 32833); called while simulating it leaves the simulation.
+    void OnSimulation();
+    // Online monitoring on/off (command 32786); called while online it leaves online mode.
+    void OnOnline();
+    // Feature flags byte of a catalogue index (fixed table, 0 outside it); uses no view state.
+    static int GetModelFlags(int nIndex);
 
     // ===== Diagram collections and project data =====
     CQuillPCDoc *m_pDocument = nullptr;       // the project's document (not owned)

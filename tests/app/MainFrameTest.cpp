@@ -1,18 +1,20 @@
-#include "app/MainFrame.h"
+#include "AppFixture.h"
+
 #include "app/AppGlobals.h"
-#include "app/StartUp.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "platform/CodePage.h"
 #include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
-#include "platform/Settings.h"
 #include "res/resource.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-
-#include <gtest/gtest.h>
+#include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 
@@ -28,59 +30,116 @@ QAction *FindAction(QMenuBar &bar, const QString &menu, const QString &item)
     return nullptr;
 }
 
-TEST(MainFrame, StartsFromTheStagedDataAndExitsFromTheFileMenu)
+} // namespace
+
+TEST_F(AppTest, StartsFromTheStagedDataWithoutADocument)
 {
-    platform::ScopedTestSettings settings;
-    QString error;
-    std::unique_ptr<CMainFrame> frame = app::StartApplication(&error);
-    ASSERT_TRUE(frame) << error.toStdString();
+    ASSERT_TRUE(Start());
+    CMainFrame *frame = m_app->MainFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(AfxGetMainWnd(), frame);
     EXPECT_EQ(g_strInstallDir, platform::DefaultInstallDir());
     EXPECT_EQ(g_strLanguageDll, "FBDsrc.dll");
     EXPECT_EQ(frame->windowTitle(), platform::LoadResString(IDR_MAINFRAME));
-    ASSERT_NE(frame->MdiArea(), nullptr);
     EXPECT_EQ(frame->centralWidget(), frame->MdiArea());
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 0);
+    EXPECT_NE(g_pFontFile, nullptr);
+    EXPECT_TRUE(m_script->Dialogs().isEmpty()) << m_script->Dialogs().join(", ").toStdString();
 
+    // Only the start bar without a project; the palettes are hidden.
     frame->show();
-    ASSERT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->m_wndStartBar->isVisible());
+    EXPECT_FALSE(frame->m_wndToolBar->isVisible());
+    EXPECT_FALSE(frame->m_wndIoPalette->isVisible());
+    EXPECT_FALSE(frame->m_wndStatusBar->isVisible());
+
     frame->Commands().UpdateAll();
     QAction *exit = FindAction(*frame->menuBar(), "&File", "E&xit");
     ASSERT_NE(exit, nullptr);
-    EXPECT_TRUE(exit->isEnabled());
-    // Commands whose subsystem is not connected yet show greyed.
     QAction *open = FindAction(*frame->menuBar(), "&File", "&Open...");
     ASSERT_NE(open, nullptr);
-    EXPECT_FALSE(open->isEnabled());
+    EXPECT_TRUE(open->isEnabled());
     EXPECT_EQ(open->shortcut(), QKeySequence("Ctrl+O"));
-
     exit->trigger();
     EXPECT_FALSE(frame->isVisible());
 }
 
-TEST(MainFrame, LanguageLibraryFromTheSettings)
+TEST_F(AppTest, InstallPathAndLanguageComeFromTheSettings)
 {
-    platform::ScopedTestSettings settings;
+    platform::CSettings().SetInstallPath(platform::DefaultInstallDir() + "/");
     platform::CSettings().SetLanguageName("FBDsrc_Simplified.dll");
-    QString error;
-    std::unique_ptr<CMainFrame> frame = app::StartApplication(&error);
-    ASSERT_TRUE(frame) << error.toStdString();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_strInstallDir, platform::DefaultInstallDir()) << "stored without the trailing separator";
     EXPECT_EQ(g_strLanguageDll, "FBDsrc_Simplified.dll");
     EXPECT_EQ(platform::ProjectCodePage(), platform::CodePage::Gbk);
+    EXPECT_FALSE(m_app->OnUpdateLanguage(ID_LANGUAGE_ENGLISH));
+    EXPECT_TRUE(m_app->OnUpdateLanguage(ID_LANGUAGE_SIMPLIFIED));
+    EXPECT_FALSE(m_app->OnUpdateLanguage(ID_LANGUAGE_TRADITIONAL));
+    m_app.reset();
     // Back to the base library for the other tests.
     platform::CSettings().SetLanguageName("FBDsrc.dll");
-    ASSERT_TRUE(app::StartApplication(&error));
+    ASSERT_TRUE(Start());
     EXPECT_EQ(platform::ProjectCodePage(), platform::CodePage::Windows1252);
+    EXPECT_TRUE(m_app->OnUpdateLanguage(ID_LANGUAGE_ENGLISH));
+    EXPECT_FALSE(m_app->OnUpdateLanguage(ID_LANGUAGE_SIMPLIFIED));
 }
 
-TEST(MainFrame, MissingLanguageLibraryStopsTheStartWithAMessage)
+TEST_F(AppTest, MissingLanguageLibraryStopsTheStartWithAMessage)
 {
-    platform::ScopedTestSettings settings;
     platform::CSettings().SetLanguageName("NoSuchLibrary.dll");
-    QString error;
-    EXPECT_FALSE(app::StartApplication(&error));
-    EXPECT_EQ(error, platform::BuiltInLibraryMissingText());
+    EXPECT_FALSE(Start());
     EXPECT_TRUE(g_strLanguageDll.isEmpty());
+    ASSERT_EQ(m_script->Dialogs().size(), 1);
     platform::CSettings().SetLanguageName("FBDsrc.dll");
-    EXPECT_TRUE(app::StartApplication(&error));
+    m_app.reset();
+    EXPECT_TRUE(Start());
 }
 
-} // namespace
+TEST_F(AppTest, LanguageChoiceTakesEffectAtTheNextStart)
+{
+    ASSERT_TRUE(Start());
+    Script().Click("2");
+    m_app->OnLanguage(ID_LANGUAGE_TRADITIONAL);
+    EXPECT_EQ(platform::CSettings().LanguageName().value_or(""), "");
+    Script().Click("1");
+    m_app->OnLanguage(ID_LANGUAGE_TRADITIONAL);
+    EXPECT_EQ(platform::CSettings().LanguageName().value_or(""), "FBDsrc_Traditional.dll");
+    EXPECT_EQ(g_strLanguageDll, "FBDsrc.dll") << "the running program keeps its library";
+    m_app.reset();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_strLanguageDll, "FBDsrc_Traditional.dll");
+    EXPECT_TRUE(m_app->OnUpdateLanguage(ID_LANGUAGE_TRADITIONAL));
+    platform::CSettings().SetLanguageName("FBDsrc.dll");
+}
+
+TEST_F(AppTest, StatusTextUsesTheLabelsOfThePaneStrings)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame &frame = *m_app->MainFrame();
+    frame.SetPaneText(6, "x");
+    frame.SetStatusText(1, "01.02.03");
+    EXPECT_EQ(frame.PaneText(1), " " + CMainFrame::Label(platform::LoadResString(IDS_FIRMWARE_VERSION)) + "01.02.03");
+    EXPECT_EQ(frame.PaneText(6), "");
+    frame.SetStatusText(3, "Connected");
+    EXPECT_EQ(frame.PaneText(3), " Connected");
+    frame.SetStatusText(5, "3");
+    EXPECT_EQ(frame.PaneText(5), CMainFrame::Label(platform::LoadResString(ID_INDICATOR_PAGE)) + "3")
+        << "no leading blank on the page pane";
+    const QString before0 = frame.PaneText(0);
+    for (int pane : {0, 6, 7, -1}) {
+        frame.SetPaneText(6, "x");
+        frame.SetStatusText(pane, "ignored");
+        EXPECT_EQ(frame.PaneText(6), "");
+    }
+    EXPECT_EQ(frame.PaneText(0), before0);
+    EXPECT_EQ(CMainFrame::Label("Model: abc: "), "Model: abc:");
+    EXPECT_EQ(CMainFrame::Label("no colon"), "");
+}
+
+TEST_F(AppTest, HelpWithoutTheHelpFileSaysSo)
+{
+    ASSERT_TRUE(Start());
+    Script().Click("2");
+    m_app->MainFrame()->OnHelpFile();
+    EXPECT_EQ(m_script->Dialogs().size(), 1);
+}

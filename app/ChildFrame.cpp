@@ -1,0 +1,164 @@
+#include "app/ChildFrame.h"
+
+#include "app/AppGlobals.h"
+#include "app/AppResources.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/MessageDlg.h"
+#include "app/QuillPCDoc.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QThread>
+#include <QToolBar>
+
+CChildFrame::CChildFrame(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+CChildFrame::~CChildFrame()
+{
+    if (CMainFrame *frame = AfxGetMainWnd())
+        frame->ShowNoProjectBars();
+}
+
+void CChildFrame::ActivateFrame()
+{
+    showMaximized();
+    if (mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+    OnSetFocus();
+}
+
+CQuillPCView *CChildFrame::GetActiveView() const
+{
+    return qobject_cast<CQuillPCView *>(widget());
+}
+
+std::array<QWidget *, CChildFrame::PanelCount> CChildFrame::Panels(CQuillPCView *)
+{
+    // The floating panels are created by the simulation and the block dialogs; until a view has
+    // them there is nothing to show or hide.
+    return {};
+}
+
+void CChildFrame::OnSysCommand(SysCommand command)
+{
+    CQuillPCView *view = GetActiveView();
+    if (!view)
+        return;
+    if (CMainFrame *frame = AfxGetMainWnd(); frame && view->GetDocument() && view->GetDocument()->m_pModel)
+        frame->SetStatusText(4, app::ToDisplayText(view->GetDocument()->m_pModel->m_strName));
+    const auto panels = Panels(view);
+    const auto setVisible = [&](std::initializer_list<Panel> which, bool bShow) {
+        for (Panel p : which)
+            if (QWidget *w = panels[p])
+                w->setVisible(bShow);
+    };
+    if (view->m_bPanelMode)
+        setVisible({ValueDlg, TogglePanel, IOSim}, false);
+    else if (command == SysCommand::Minimize)
+        setVisible({ValueDlg, TogglePanel, IOSim, HSInputSet, AnalogSim}, false);
+    else
+        setVisible({ValueDlg, TogglePanel, IOSim, HSInputSet, AnalogSim}, true);
+}
+
+bool CChildFrame::OnClose()
+{
+    CQuillPCView *view = GetActiveView();
+    if (!view || !view->GetDocument())
+        return false;
+    if (view->m_bSimulate) {
+        view->KillTimer(1);
+        view->KillTimer(2);
+        CConfirmDlg confirm;
+        confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
+        if (confirm.DoModal() != 1) {
+            view->SetTimer(1, 400);
+            view->SetTimer(2, 400);
+            return false;
+        }
+        view->OnSimulation();
+    } else if (view->m_bOnline) {
+        view->KillTimer(6);
+        // Lets a poll already on the line finish before the question.
+        QThread::msleep(400);
+        CConfirmDlg confirm;
+        confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
+        if (confirm.DoModal() != 1) {
+            view->SetTimer(6, 400);
+            return false;
+        }
+        view->OnOnline();
+    }
+    bool bCancelled = false;
+    return view->GetDocument()->CloseForCloseAll(bCancelled);
+}
+
+void CChildFrame::OnSetFocus()
+{
+    CQuillPCView *mine = GetActiveView();
+    if (!g_pDocTemplate || !mine)
+        return;
+    for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
+        CQuillPCView *other = doc->GetFirstView();
+        if (!other || other == mine)
+            continue;
+        const auto panels = Panels(other);
+        const auto hide = [](QWidget *w, int &flag) {
+            if (w && w->isVisible()) {
+                w->hide();
+                flag = 1;
+            }
+        };
+        hide(panels[AnalogInput], other->m_bAnalogInputDlgHidden);
+        hide(panels[TogglePanel], other->m_bTogglePanelDlgHidden);
+        hide(panels[HSInputSet], other->m_bHSInputSetDlgHidden);
+        hide(panels[IOSim], other->m_bIOSimDlgHidden);
+    }
+    const auto panels = Panels(mine);
+    const auto restore = [](QWidget *w, int &flag) {
+        if (flag && w && !w->isVisible()) {
+            w->show();
+            flag = 0;
+        }
+    };
+    restore(panels[AnalogInput], mine->m_bAnalogInputDlgHidden);
+    restore(panels[IOSim], mine->m_bIOSimDlgHidden);
+    restore(panels[TogglePanel], mine->m_bTogglePanelDlgHidden);
+    restore(panels[HSInputSet], mine->m_bHSInputSetDlgHidden);
+}
+
+void CChildFrame::closeEvent(QCloseEvent *event)
+{
+    // The frame is destroyed by its document's close, never by the window system; the questions
+    // run after this event so that the close may delete the frame.
+    event->ignore();
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bClosing = false;
+            OnClose(); // may delete this frame
+        },
+        Qt::QueuedConnection);
+}
+
+void CChildFrame::changeEvent(QEvent *event)
+{
+    QMdiSubWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (windowState() & Qt::WindowMinimized)
+        OnSysCommand(SysCommand::Minimize);
+    else if (windowState() & Qt::WindowMaximized)
+        OnSysCommand(SysCommand::Maximize);
+    else
+        OnSysCommand(SysCommand::Restore);
+}

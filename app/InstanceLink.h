@@ -1,0 +1,32 @@
+#pragma once
+// One running program per user: a second start hands its command-line project to the first over
+// a local socket and ends.
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+
+class CInstanceLink : public QObject
+{
+    Q_OBJECT
+public:
+    // serverName: the socket's name; the default is per user.
+    explicit CInstanceLink(QString serverName = DefaultServerName());
+    ~CInstanceLink() override;
+
+    // When another instance listens, sends it the path (absolute; empty for none) and returns
+    // true. Returns false when no instance runs.
+    bool HandOver(const QString &path, int nTimeoutMs = 1000);
+    // Starts listening; each path handed over arrives at onPath. False when the name is taken.
+    bool Listen(std::function<void(const QString &)> onPath);
+
+    static QString DefaultServerName();
+
+private:
+    QString m_strName;
+    std::unique_ptr<QLocalServer> m_pServer;
+    std::function<void(const QString &)> m_onPath;
+};

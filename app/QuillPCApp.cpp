@@ -1,0 +1,361 @@
+#include "app/QuillPCApp.h"
+
+#include "app/AppGlobals.h"
+#include "app/AppResources.h"
+#include "app/ChildFrame.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/ModelFiles.h"
+#include "app/QuillPCDoc.h"
+#include "platform/CodePage.h"
+#include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
+#include "platform/Settings.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace {
+
+CQuillPCApp *g_pApp = nullptr;
+
+const QString kDefaultLibrary = QStringLiteral("FBDsrc.dll");
+
+QString LibraryOfCommand(int nID)
+{
+    switch (nID) {
+    case ID_LANGUAGE_ENGLISH:
+        return QStringLiteral("FBDsrc.dll");
+    case ID_LANGUAGE_SIMPLIFIED:
+        return QStringLiteral("FBDsrc_Simplified.dll");
+    default:
+        return QStringLiteral("FBDsrc_Traditional.dll");
+    }
+}
+
+QString WithoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+CQuillPCApp *AfxGetApp()
+{
+    return g_pApp;
+}
+
+CQuillPCApp::CQuillPCApp()
+{
+    g_pApp = this;
+}
+
+CQuillPCApp::~CQuillPCApp()
+{
+    ExitInstance();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindow)
+{
+    // Install directory from the settings, else the data folder the program was installed or
+    // built with. Relative names are taken from it.
+    const platform::CSettings settings;
+    const QString path = settings.InstallPath().value_or(platform::DefaultInstallDir());
+    QDir::setCurrent(path);
+    g_strInstallDir = WithoutTrailingSeparator(path);
+
+    // The language library: every menu, dialog text, string and picture comes from it.
+    const QString library = settings.LanguageName().value_or(kDefaultLibrary);
+    if (!platform::LoadCurrentLibrary(g_strInstallDir, library)) {
+        g_strLanguageDll.clear();
+        m_dlgMessage.m_strText = platform::BuiltInLibraryMissingText();
+        m_dlgMessage.DoModal();
+        return false;
+    }
+    g_strLanguageDll = library;
+    m_bLibraryLoaded = true;
+    platform::SetProjectCodePage(settings.EffectiveCodePage());
+
+    // The document template and the main frame.
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    SetMainWnd(m_pMainFrame.get());
+    m_pDocTemplate = std::make_unique<CDocTemplate>(m_pMainFrame->MdiArea());
+    g_pDocTemplate = m_pDocTemplate.get();
+    if (!m_pMainFrame->LoadFrame(IDR_MAINFRAME)) {
+        m_dlgMessage.m_strText = app::LoadString(IDS_CANNOT_OPEN_FILE);
+        m_dlgMessage.DoModal();
+        return false;
+    }
+    ConnectCommands();
+    connect(m_pMainFrame->MdiArea(), &QMdiArea::subWindowActivated, this, [this] { OnActiveFrameChanged(); });
+    connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, [this](const QStringList &paths) {
+        for (const QString &p : paths)
+            OpenProject(p);
+    });
+
+    // The command line: one optional project file. A file that cannot be opened has been
+    // reported; the program runs on without a project.
+    if (!arguments.isEmpty() && !arguments.front().isEmpty())
+        OpenProject(arguments.front());
+
+    if (bShowMainWindow)
+        m_pMainFrame->showMaximized();
+
+    // The 16x16 font, open for the whole run.
+    g_clipGlyphs = {};
+    m_pFontFile = std::make_unique<QFile>(InstallFilePath(QStringLiteral("CHS16.FON")));
+    if (m_pFontFile->open(QIODevice::ReadOnly)) {
+        g_pFontFile = m_pFontFile.get();
+    } else {
+        m_pFontFile.reset();
+        g_pFontFile = nullptr;
+        m_dlgMessage.m_strText = app::LoadString(IDS_CANNOT_OPEN_FILE);
+        m_dlgMessage.DoModal();
+    }
+
+    ProcessHandOverFile();
+    return true;
+}
+
+int CQuillPCApp::ExitInstance()
+{
+    if (m_pAbout)
+        delete m_pAbout.data();
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseAllDocuments();
+    if (g_pDocTemplate == m_pDocTemplate.get())
+        g_pDocTemplate = nullptr;
+    if (AfxGetMainWnd() == m_pMainFrame.get())
+        SetMainWnd(nullptr);
+    m_pMainFrame.reset();
+    m_pDocTemplate.reset();
+    if (g_pFontFile == m_pFontFile.get())
+        g_pFontFile = nullptr;
+    m_pFontFile.reset();
+    return 0;
+}
+
+void CQuillPCApp::ConnectCommands()
+{
+    platform::CCommandRegistry &commands = m_pMainFrame->Commands();
+    commands.OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    commands.OnCommand(ID_FILE_NEW_MODEL, [this] { OnFileNewModel(); });
+    commands.OnCommand(ID_FILE_NEW, [this] { m_pDocTemplate->OpenDocumentFile(QString()); });
+    commands.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    commands.OnCommand(ID_FILE_CLOSE_ALL, [this] { OnFileCloseAll(); });
+    const auto activeDoc = [this]() -> CQuillPCDoc * {
+        CQuillPCView *view = m_pDocTemplate->ActiveView();
+        return view ? view->GetDocument() : nullptr;
+    };
+    commands.OnCommand(ID_FILE_CLOSE, [activeDoc] {
+        if (CQuillPCDoc *doc = activeDoc())
+            doc->OnFileClose();
+    });
+    commands.OnCommand(ID_FILE_SAVE, [activeDoc] {
+        if (CQuillPCDoc *doc = activeDoc())
+            doc->OnFileSave();
+    });
+    commands.OnCommand(ID_FILE_SAVE_AS, [activeDoc] {
+        if (CQuillPCDoc *doc = activeDoc())
+            doc->OnFileSaveAs();
+    });
+    const auto updateSave = [activeDoc](QAction &action) {
+        CQuillPCDoc *doc = activeDoc();
+        action.setEnabled(doc && doc->OnUpdateFileSave());
+    };
+    commands.OnUpdate(ID_FILE_SAVE, updateSave);
+    commands.OnUpdate(ID_FILE_SAVE_AS, updateSave);
+    for (int nID : {ID_LANGUAGE_ENGLISH, ID_LANGUAGE_SIMPLIFIED, ID_LANGUAGE_TRADITIONAL}) {
+        commands.OnCommand(nID, [this, nID] { OnLanguage(nID); });
+        commands.OnUpdate(nID, [this, nID](QAction &action) {
+            action.setCheckable(true);
+            action.setChecked(OnUpdateLanguage(nID));
+        });
+    }
+    for (int i = 0; i < platform::kRecentFileCount; ++i) {
+        commands.OnCommand(ID_FILE_MRU_FIRST + i, [this, i] {
+            const QStringList files = platform::CSettings().RecentFiles();
+            if (i < files.size())
+                OpenProject(files[i]);
+        });
+    }
+}
+
+void CQuillPCApp::OnActiveFrameChanged()
+{
+    // The project menu while a project window is active, the start menu otherwise.
+    const bool bProject = m_pDocTemplate && m_pDocTemplate->ActiveFrame();
+    m_pMainFrame->LoadMenu(bProject ? IDR_PROJECTTYPE : IDR_MAINFRAME);
+    // The recent files follow the File menu's entries.
+    const QList<QAction *> top = m_pMainFrame->menuBar()->actions();
+    if (!top.isEmpty() && top.front()->menu()) {
+        QMenu *file = top.front()->menu();
+        QAction *exit = m_pMainFrame->Commands().HasAction(ID_APP_EXIT) ? &m_pMainFrame->Commands().Action(ID_APP_EXIT)
+                                                                         : nullptr;
+        const QStringList files = platform::CSettings().RecentFiles();
+        for (int i = 0; i < files.size() && i < platform::kRecentFileCount; ++i) {
+            QAction &action = m_pMainFrame->Commands().Action(ID_FILE_MRU_FIRST + i);
+            action.setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+            action.setStatusTip(QDir::toNativeSeparators(files[i]));
+            file->insertAction(exit, &action);
+        }
+        if (!files.isEmpty())
+            file->insertSeparator(exit);
+    }
+    m_pMainFrame->OnPaint();
+}
+
+// Commands ---------------------------------------------------------------------------------------
+
+void CQuillPCApp::OnAppAbout()
+{
+    if (m_pAbout)
+        delete m_pAbout.data();
+    auto *about = new QDialog(m_pMainFrame.get());
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->setObjectName(QStringLiteral("CAboutDlg"));
+    about->setWindowTitle(app::DialogCaption(IDD_ABOUTBOX));
+    auto *layout = new QVBoxLayout(about);
+    layout->addWidget(new QLabel(platform::LoadResString(IDR_MAINFRAME).section(QLatin1Char('\n'), 0, 0), about));
+    QString ok = app::DialogControlText(IDD_ABOUTBOX, 1);
+    auto *button = new QPushButton(ok.isEmpty() ? QStringLiteral("OK") : ok, about);
+    connect(button, &QPushButton::clicked, about, &QDialog::close);
+    layout->addWidget(button);
+    about->adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        about->move(s.width() / 2 - about->width() / 2, s.height() / 2 - about->height() / 2);
+    }
+    about->show();
+    m_pAbout = about;
+}
+
+void CQuillPCApp::OnFileNewModel()
+{
+    g_bSkipModelDialog = 0;
+    // The files the new document will read: the description file of the library in use and the
+    // model type file.
+    const QString spec = modelfiles::GetSpecFileName(g_strLanguageDll);
+    const bool bSpec = !spec.isEmpty() && QFile(InstallFilePath(spec)).open(QIODevice::ReadOnly);
+    const bool bTypes = QFile(InstallFilePath(QStringLiteral("Tarvik.typ"))).open(QIODevice::ReadOnly);
+    if (!bSpec || !bTypes) {
+        m_dlgMessage.m_strText = app::LoadString(IDS_CANNOT_OPEN_FILE);
+        m_dlgMessage.DoModal();
+        return;
+    }
+    g_pNewDocView = m_pDocTemplate->ActiveView();
+    m_pDocTemplate->OpenDocumentFile(QString());
+}
+
+void CQuillPCApp::OnFileOpen()
+{
+    app::FileDialogRequest request;
+    request.filter = QStringLiteral("ZVR FBD Files (*.kfb)");
+    request.defaultSuffix = QStringLiteral("kfb");
+    const std::optional<QString> chosen = app::RunFileDialog(request);
+    if (chosen)
+        OpenProject(*chosen);
+}
+
+CQuillPCDoc *CQuillPCApp::OpenProject(const QString &path)
+{
+    if (QFileInfo(path).suffix().toUpper() != QLatin1String("KFB")) {
+        CMessageDlg box;
+        box.m_strText = app::LoadString(IDS_BAD_FILE);
+        box.m_strCaption = app::LoadString(IDS_FILE_ERROR_CAPTION);
+        box.DoModal();
+        return nullptr;
+    }
+    CQuillPCDoc *doc = m_pDocTemplate->FindDocument(path);
+    if (doc) {
+        if (CChildFrame *frame = doc->GetFrame())
+            frame->ActivateFrame();
+    } else {
+        doc = m_pDocTemplate->OpenDocumentFile(path);
+    }
+    if (doc)
+        m_pMainFrame->SetPaneText(0, QFileInfo(path).fileName());
+    return doc;
+}
+
+void CQuillPCApp::OnFileCloseAll()
+{
+    for (CQuillPCDoc *doc : m_pDocTemplate->GetDocuments()) {
+        bool bCancelled = false;
+        doc->CloseForCloseAll(bCancelled);
+    }
+}
+
+void CQuillPCApp::OnLanguage(int nID)
+{
+    CConfirmDlg confirm;
+    confirm.m_strText = app::LoadString(IDS_CONFIRM_LANGUAGE);
+    if (confirm.DoModal() != 1)
+        return;
+    if (!platform::CSettings().SetLanguageName(LibraryOfCommand(nID))) {
+        CMessageDlg box;
+        box.m_strText = QStringLiteral("The language choice could not be stored in the settings.");
+        box.DoModal();
+    }
+}
+
+bool CQuillPCApp::OnUpdateLanguage(int nID) const
+{
+    switch (nID) {
+    case ID_LANGUAGE_ENGLISH:
+    case ID_LANGUAGE_SIMPLIFIED:
+    case ID_LANGUAGE_TRADITIONAL:
+        return g_strLanguageDll == LibraryOfCommand(nID);
+    default:
+        return false;
+    }
+}
+
+// Hand-over file ----------------------------------------------------------------------------------
+
+QStringList CQuillPCApp::HandOverFilePaths()
+{
+    QStringList paths{InstallFilePath(QStringLiteral("curfile.ini"))};
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty())
+        paths << data + QStringLiteral("/curfile.ini");
+    return paths;
+}
+
+void CQuillPCApp::ProcessHandOverFile()
+{
+    for (const QString &path : HandOverFilePaths()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&file);
+        const QString first = in.readLine();
+        QString project;
+        if (first == QLatin1String("1") && !in.atEnd())
+            project = in.readLine();
+        file.close();
+        file.remove();
+        if (!project.isEmpty())
+            OpenProject(project);
+        return;
+    }
+}

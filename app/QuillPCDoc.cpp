@@ -1,0 +1,389 @@
+#include "app/QuillPCDoc.h"
+
+#include "app/AppGlobals.h"
+#include "app/AppResources.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/ModelCatalogue.h"
+#include "app/ModelSelectDlg.h"
+#include "app/ProjectFile.h"
+#include "platform/Settings.h"
+#include "view/QuillPCView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int kStringFileMissing = 62104;
+constexpr int kStringSaveChanges = 62148;
+constexpr int kStringStopSimulation = 62154;
+constexpr int kStringLeaveOnline = 62155;
+
+const QString kSaveFilter = QStringLiteral("ZVR FBD Files(*.kfb)");
+
+// Model pane of the status bar.
+void ShowModelName(const CModelInfo *pModel)
+{
+    if (CMainFrame *frame = AfxGetMainWnd(); frame && pModel)
+        frame->SetStatusText(4, app::ToDisplayText(pModel->m_strName));
+}
+
+} // namespace
+
+CQuillPCDoc::CQuillPCDoc() = default;
+
+bool CQuillPCDoc::ReadCatalogueOrReport()
+{
+    if (ReadCatalogue())
+        return true;
+    m_dlgMessage.m_strText = app::LoadString(kStringFileMissing);
+    m_dlgMessage.DoModal();
+    return false;
+}
+
+CQuillPCDoc::~CQuillPCDoc() = default;
+
+void CQuillPCDoc::SetPathName(const QString &path)
+{
+    m_strPathName = path;
+    m_strTitle = QFileInfo(path).fileName();
+}
+
+void CQuillPCDoc::AttachView(CQuillPCView *pView, CChildFrame *pFrame)
+{
+    m_pView = pView;
+    m_pFrame = pFrame;
+    if (pView)
+        pView->SetDocument(this);
+}
+
+bool CQuillPCDoc::ReadCatalogue()
+{
+    auto catalogue = ReadModelCatalogue(g_strInstallDir, g_strLanguageDll);
+    if (!catalogue)
+        return false;
+    m_pModels = std::move(catalogue->models);
+    m_astrModelDesc = std::move(catalogue->descriptions);
+    m_nModelCount = catalogue->nTotal;
+    m_bHasCatalogue = true;
+    return true;
+}
+
+bool CQuillPCDoc::LoadModelFiles()
+{
+    if (!ReadCatalogue()) {
+        m_dlgMessage.m_strText = app::LoadString(kStringFileMissing);
+        m_dlgMessage.DoModal();
+        return false;
+    }
+    return true;
+}
+
+void CQuillPCDoc::ShowFileName(const QString &path) const
+{
+    if (CMainFrame *frame = AfxGetMainWnd())
+        frame->SetPaneText(0, QFileInfo(path).fileName());
+}
+
+// New, open and save ---------------------------------------------------------------------------
+
+bool CQuillPCDoc::OnNewDocument()
+{
+    if (CMainFrame *frame = AfxGetMainWnd())
+        frame->m_bDiagramBarVisible = 1;
+    CQuillPCView *requester = g_pNewDocView;
+    const bool bOnline = requester && requester->m_bOnline;
+    const bool bSimulate = requester && requester->m_bSimulate;
+
+    if (g_bSkipModelDialog) {
+        g_pNewDocView = m_pView;
+        g_bSkipModelDialog = 0;
+        auto model = projectfile::CopyCatalogueEntry(m_pModels, m_nModel);
+        if (!model)
+            return false;
+        m_pModel = std::move(model);
+        m_pOperandTable = projectfile::BuildOperandTable(*m_pModel);
+        return true;
+    }
+
+    if (bOnline) {
+        requester->KillTimer(6);
+        requester->KillTimer(100);
+        requester->KillTimer(101);
+    }
+    if (bSimulate) {
+        requester->KillTimer(1);
+        requester->KillTimer(2);
+    }
+
+    CModelSelectDlg dlg;
+    const bool bChosen = dlg.DoModal() == QDialog::Accepted;
+
+    // Every timer stopped for the question runs again, whatever the answer (the dialog's own
+    // Cancel restarts the simulation timers and timer 6).
+    if (bOnline && g_pNewDocView == requester) {
+        if (bChosen)
+            requester->SetTimer(6, 400);
+        requester->SetTimer(100, 800);
+        requester->SetTimer(101, 2000);
+    }
+    if (bSimulate && bChosen && g_pNewDocView == requester) {
+        requester->SetTimer(1, 400);
+        requester->SetTimer(2, 400);
+    }
+    if (!bChosen)
+        return false;
+
+    auto model = projectfile::CopyCatalogueEntry(m_pModels, dlg.m_nModel);
+    if (!model)
+        return false;
+    m_nModel = dlg.m_nModel;
+    m_nModelFlags = ModelFlagsOf(m_nModel) & 0xFF;
+    m_pModel = std::move(model);
+    m_pOperandTable = projectfile::BuildOperandTable(*m_pModel);
+    ShowModelName(m_pModel.get());
+    return true;
+}
+
+bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProject &&project)
+{
+    CQuillPCView *view = m_pView;
+    if (!view)
+        return false;
+    const projectfile::CProjectHeader &h = project.header;
+    m_strVersion = h.strVersion;
+    m_nModel = h.nModel;
+    m_nStationNo = h.nStationNo;
+    m_pModel = std::move(project.pModel);
+    m_pOperandTable = std::move(project.pOperandTable);
+
+    view->m_nPassword = h.nPassword;
+    view->m_nPages = h.nPages;
+    for (std::size_t i : {0u, 2u, 3u, 4u, 5u})
+        view->m_deviceSettings[i] = h.deviceSettings[i];
+    view->m_analogSettings = h.analogSettings;
+    view->m_userGlyphs = h.userGlyphs;
+    view->m_texts = std::move(project.texts);
+    view->m_items = std::move(project.items);
+    view->m_wires = std::move(project.wires);
+    view->m_pins = std::move(project.pins);
+    for (std::size_t n = 0; n < project.analogIn.size(); ++n)
+        if (project.analogIn[n])
+            view->m_fAnalogIn[n] = *project.analogIn[n];
+    for (std::size_t n = 0; n < project.hsInputSetting.size(); ++n)
+        if (project.hsInputSetting[n])
+            view->m_nHSInputSetting[n] = *project.hsInputSetting[n];
+
+    m_nModelFlags = ModelFlagsOf(m_nModel) & 0xFF;
+    view->viewport()->update();
+    m_bUntitled = 0;
+    SetPathName(path);
+    SetModifiedFlag(false);
+    ShowFileName(path);
+    ShowModelName(m_pModel.get());
+    platform::CSettings().AddRecentFile(path);
+    return true;
+}
+
+QByteArray CQuillPCDoc::Serialize() const
+{
+    const CQuillPCView *view = m_pView;
+    projectfile::CProjectHeader h;
+    h.strVersion = projectfile::kVersionText;
+    h.nModel = m_nModel;
+    h.nStationNo = m_nStationNo;
+    if (!view)
+        return projectfile::WriteProject(h, {}, {}, {}, {});
+    h.nPassword = view->m_nPassword;
+    h.nPages = view->m_nPages;
+    h.deviceSettings = view->m_deviceSettings;
+    h.analogSettings = view->m_analogSettings;
+    h.userGlyphs = view->m_userGlyphs;
+    return projectfile::WriteProject(h, view->m_texts, view->m_items, view->m_wires, view->m_pins);
+}
+
+bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
+{
+    m_strVersion = projectfile::kVersionText;
+    const QByteArray bytes = Serialize();
+    // The old file is replaced only by a complete new one: a failed or interrupted save leaves
+    // it as it was.
+    QSaveFile file(path);
+    QString why;
+    if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString();
+    } else if (file.write(bytes) != bytes.size()) {
+        why = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        why = file.errorString();
+    }
+    if (!why.isEmpty()) {
+        m_dlgMessage.m_strText = QStringLiteral("The project could not be saved as\n%1\n%2")
+                                     .arg(QDir::toNativeSeparators(path), why);
+        m_dlgMessage.DoModal();
+        return false;
+    }
+    SetModifiedFlag(false);
+    platform::CSettings().AddRecentFile(path);
+    return true;
+}
+
+bool CQuillPCDoc::OnFileSave()
+{
+    if (m_pView && m_pView->m_bPanelMode)
+        m_pView->ResolveWireEnds();
+    if (!m_bUntitled)
+        return DoSaveProject(m_strPathName);
+
+    app::FileDialogRequest request;
+    request.bSave = true;
+    request.initialName = m_strTitle;
+    request.filter = kSaveFilter;
+    request.defaultSuffix = QStringLiteral("kfb");
+    const std::optional<QString> chosen = app::RunFileDialog(request);
+    if (!chosen)
+        return false;
+    if (!DoSaveProject(*chosen))
+        return false;
+    SetPathName(*chosen);
+    ShowFileName(*chosen);
+    m_bUntitled = 0;
+    return true;
+}
+
+bool CQuillPCDoc::OnFileSaveAs()
+{
+    app::FileDialogRequest request;
+    request.bSave = true;
+    request.initialName = m_strTitle;
+    request.filter = kSaveFilter;
+    request.defaultSuffix = QStringLiteral("kfb");
+    const std::optional<QString> chosen = app::RunFileDialog(request);
+    if (!chosen)
+        return false;
+    if (m_pView && m_pView->m_bPanelMode)
+        m_pView->ResolveWireEnds();
+    // The document names a file only once that file holds the project.
+    if (!DoSaveProject(*chosen))
+        return false;
+    m_bUntitled = 0;
+    SetPathName(*chosen);
+    ShowFileName(*chosen);
+    return true;
+}
+
+// Closing ----------------------------------------------------------------------------------------
+
+void CQuillPCDoc::OnFileClose()
+{
+    bool bCancelled = false;
+    CloseForCloseAll(bCancelled);
+}
+
+bool CQuillPCDoc::CloseForCloseAll(bool &bCancelled)
+{
+    if (IsModified()) {
+        CYesNoCancelDlg question;
+        question.m_strText = app::LoadString(kStringSaveChanges);
+        question.DoModal();
+        if (question.m_nResult == 2) {
+            // A cancelled file dialog or a failed save keeps the project open: closing would
+            // throw the changes away.
+            const bool bSaved = m_bUntitled ? OnFileSaveAs() : OnFileSave();
+            if (!bSaved) {
+                bCancelled = true;
+                return false;
+            }
+        } else if (question.m_nResult != 1) {
+            bCancelled = true;
+            return false;
+        }
+    }
+    return OnCloseDocument();
+}
+
+bool CQuillPCDoc::OnCloseDocument()
+{
+    if (CQuillPCView *view = m_pView) {
+        if (view->m_bSimulate) {
+            CConfirmDlg confirm;
+            confirm.m_strText = app::LoadString(kStringStopSimulation);
+            if (confirm.DoModal() != 1)
+                return false;
+            view->OnSimulation();
+        } else if (view->m_bOnline) {
+            view->KillTimer(6);
+            CConfirmDlg confirm;
+            confirm.m_strText = app::LoadString(kStringLeaveOnline);
+            if (confirm.DoModal() != 1) {
+                view->SetTimer(6, 400);
+                return false;
+            }
+            view->OnOnline();
+        }
+    }
+    if (g_pDocTemplate)
+        g_pDocTemplate->CloseDocument(this); // destroys this document
+    return true;
+}
+
+bool CQuillPCDoc::OnUpdateFileSave() const
+{
+    const CQuillPCView *view = g_pDocTemplate ? g_pDocTemplate->ActiveView() : m_pView;
+    return !(view && (view->m_bSimulate || view->m_bOnline));
+}
+
+// Model ------------------------------------------------------------------------------------------
+
+void CQuillPCDoc::SetModel(int nModel, int nStationNo)
+{
+    auto model = projectfile::CopyCatalogueEntry(m_pModels, nModel);
+    if (!model)
+        return;
+    m_pModel = std::move(model);
+    m_pOperandTable = projectfile::BuildOperandTable(*m_pModel);
+    m_nStationNo = nStationNo;
+    ShowModelName(m_pModel.get());
+}
+
+std::unique_ptr<CModelInfo> CQuillPCDoc::ReplaceModelRecord(std::unique_ptr<CModelInfo> pNew)
+{
+    std::unique_ptr<CModelInfo> previous = m_pModel ? m_pModel->Clone() : std::make_unique<CModelInfo>();
+    if (m_pModel)
+        previous->m_nIndex = m_pModel->m_nIndex;
+    m_pModel = pNew ? std::move(pNew) : std::make_unique<CModelInfo>();
+    return previous;
+}
+
+void CQuillPCDoc::ChangeModelKeepUsage(const CModelInfo &)
+{
+    auto table = projectfile::BuildOperandTable(*m_pModel);
+    const COperandTable &old = *m_pOperandTable;
+    // Operands are carried by name: an 8-input model's I09 is not a 12-input model's 9th entry.
+    for (int kind = 0; kind < KIND_COUNT; ++kind) {
+        const COperandGroup &from = old.Group(kind);
+        COperandGroup &to = table->Group(kind);
+        for (int k = 0; k < from.GetCount(); ++k)
+            if (from.IsUsed(k))
+                to.SetUsed(to.FindIndex(from.m_names[static_cast<std::size_t>(k)]), true);
+    }
+    const auto carryPool = [](const COperandPool &from, COperandPool &to) {
+        for (int n = 1; n <= from.GetCount(); ++n)
+            if (from.IsUsed(n))
+                to.SetUsed(n, true);
+    };
+    carryPool(old.m_timers, table->m_timers);
+    carryPool(old.m_counters, table->m_counters);
+    carryPool(old.m_rtcs, table->m_rtcs);
+    carryPool(old.m_comparators, table->m_comparators);
+    m_pOperandTable = std::move(table);
+}
+
+void CQuillPCDoc::ClearUsage()
+{
+    if (m_pModel)
+        m_pOperandTable = projectfile::BuildOperandTable(*m_pModel);
+}
