@@ -339,11 +339,13 @@ void CQuillPCView::CreateAnalogInput(int nChannel)
     int y = 10;
     const int w = viewport()->width();
     const int h = viewport()->height();
-    const double zoom = m_fZoom;
-    if (g_nPageWidth * zoom < w)
-        x = diagram::TruncToInt((w - g_nPageWidth * zoom) * 0.5);
-    if (m_nPages * g_nPageHeight * zoom < h)
-        y = diagram::TruncToInt((h - m_nPages * g_nPageHeight * zoom) * 0.5);
+    // The zoomed page extents in the zoom's own single precision, as the painter centres pages.
+    const float pageWidth = g_nPageWidth * m_fZoom;
+    const float pagesHeight = m_nPages * g_nPageHeight * m_fZoom;
+    if (pageWidth < w)
+        x = diagram::TruncToInt((w - pageWidth) * 0.5);
+    if (pagesHeight < h)
+        y = diagram::TruncToInt((h - pagesHeight) * 0.5);
 
     const std::string name = "Ai0" + std::to_string(nChannel);
     if (m_items.FindByName(name) >= 0)

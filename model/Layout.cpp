@@ -1,6 +1,8 @@
 // Automatic layout: blocks on a grid of 8 columns by 50 rows, right to left from the blocks that
 // drive nothing, then pins re-placed around their blocks and every wire rebuilt from the pins.
+#include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "platform/DialogRunner.h"
 #include "model/DiagramSupport.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -264,5 +266,11 @@ void CQuillPCView::LayoutItemPins(const CItemBase *pItem)
 
 void CQuillPCView::ShowModelMessage(int nStringId)
 {
-    ShowMessage(nStringId, this);
+    // The view's one-button message box (template 776, its only button the cancel id 2), run
+    // through the dialog runner so that scripted tests answer it.
+    const QString button = app::DialogControlText(776, 2);
+    CMessageBoxWindow box(776, app::LoadString(nStringId), {{2, button.isEmpty() ? QStringLiteral("OK") : button}},
+                          this);
+    box.FitToText(true);
+    platform::RunModal(box);
 }

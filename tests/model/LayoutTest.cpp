@@ -1,0 +1,293 @@
+#include "support/WiredDiagram.h"
+
+#include "platform/DialogRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kColumnX[8] = {65, 193, 321, 449, 577, 705, 833, 961};
+
+int RowY(int nRow)
+{
+    return 40 + 124 * nRow;
+}
+
+void ExpectAt(CWiredDiagram &d, const std::string &name, int nColumn, int nRow)
+{
+    const CItemBase &item = *d.View().m_items.GetAt(d.View().m_items.FindByName(name));
+    EXPECT_EQ(item.m_nX, kColumnX[nColumn]) << name;
+    EXPECT_EQ(item.m_nY, RowY(nRow)) << name;
+}
+
+TEST(Layout, EmptyDiagramHasOnePageAndNoWires)
+{
+    CWiredDiagram d;
+    d.View().m_nPages = 4;
+    d.View().AutoLayout();
+    EXPECT_EQ(d.View().m_nPages, 1);
+    EXPECT_EQ(d.View().m_wires.GetCount(), 0);
+}
+
+TEST(Layout, InputWiredToOutput)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01", 500, 900);
+    d.Add(ITEM_OUTPUT, "Q01", 10, 10);
+    d.Wire("I01", "0", "Q01", "1");
+    d.View().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
+
+    d.View().AutoLayout();
+
+    ExpectAt(d, "Q01", 7, 0);
+    ExpectAt(d, "I01", 6, 0);
+    EXPECT_EQ(d.In("Q01", "1").m_nX, 961);
+    EXPECT_EQ(d.In("Q01", "1").m_nY, 70);
+    EXPECT_EQ(d.Out("I01").m_nX, 893);
+    EXPECT_EQ(d.Out("I01").m_nY, 70);
+    ASSERT_EQ(d.View().m_wires.GetCount(), 1);
+    const CWire &wire = d.View().m_wires[0];
+    EXPECT_EQ(wire.m_strFrom, "I01");
+    EXPECT_EQ(wire.m_nFromPin, d.Out("I01").m_nId);
+    EXPECT_EQ(wire.m_strTo, "Q01");
+    EXPECT_EQ(wire.m_nToPin, d.In("Q01", "1").m_nId);
+    EXPECT_TRUE(wire.m_points.empty());
+    EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
+    EXPECT_EQ(d.View().m_nPages, 1);
+}
+
+TEST(Layout, SourceFeedingTwoInputsIsQueuedOnce)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01");
+    d.Add(ITEM_AND, "B01");
+    d.Add(ITEM_OUTPUT, "Q02");
+    d.Wire("I01", "0", "B01", "1");
+    d.Wire("I01", "0", "B01", "2");
+    d.View().AutoLayout();
+    ExpectAt(d, "B01", 7, 0);
+    ExpectAt(d, "Q02", 7, 1);
+    ExpectAt(d, "I01", 6, 0);
+    EXPECT_EQ(d.View().m_wires.GetCount(), 2);
+    EXPECT_EQ(d.Out("I01").m_nLinkCount, 2);
+}
+
+TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_AND, "B01");
+    d.Add(ITEM_OUTPUT, "Q05");
+    for (const char *name : {"I01", "I02", "I03"})
+        d.Add(ITEM_INPUT, name);
+    d.Wire("I01", "0", "B01", "1");
+    d.Wire("I02", "0", "B01", "2");
+    d.Wire("I03", "0", "B01", "3");
+    d.View().AutoLayout();
+    ExpectAt(d, "B01", 7, 0);
+    ExpectAt(d, "Q05", 7, 3);
+    ExpectAt(d, "I01", 6, 0);
+    ExpectAt(d, "I02", 6, 1);
+    ExpectAt(d, "I03", 6, 2);
+    // Inputs of a three-input gate at y + 15, 30 and 45.
+    EXPECT_EQ(d.In("B01", "1").m_nY, 55);
+    EXPECT_EQ(d.In("B01", "2").m_nY, 70);
+    EXPECT_EQ(d.In("B01", "3").m_nY, 85);
+}
+
+TEST(Layout, LevelsBeyondTheEighthShareColumnZero)
+{
+    CWiredDiagram d;
+    for (int k = 1; k <= 10; ++k)
+        d.Add(ITEM_NOT, "N" + std::to_string(k));
+    for (int k = 1; k < 10; ++k)
+        d.Wire("N" + std::to_string(k), "0", "N" + std::to_string(k + 1), "1");
+    d.View().AutoLayout();
+    for (int k = 10; k >= 4; --k)
+        ExpectAt(d, "N" + std::to_string(k), k - 3, 0);
+    ExpectAt(d, "N3", 0, 0);
+    ExpectAt(d, "N2", 0, 0);
+    ExpectAt(d, "N1", 0, 0);
+    EXPECT_EQ(d.View().m_wires.GetCount(), 9);
+}
+
+TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01");
+    d.Add(ITEM_HMI, "H01");
+    d.Wire("I01", "0", "H01", "1");
+    d.View().AutoLayout();
+    ExpectAt(d, "H01", 7, 0);
+    ExpectAt(d, "I01", 6, 0);
+    // One input with the count itself as input count: pitch 60 / 2.
+    EXPECT_EQ(d.In("H01", "1").m_nY, 70);
+}
+
+TEST(Layout, ColumnOfMoreThanFiftyBlocksIsRefusedButWiresAreRebuilt)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01", 7, 9);
+    for (int k = 1; k <= 51; ++k)
+        d.Add(ITEM_OUTPUT, "O" + std::to_string(k), 3 * k, 5 * k);
+    d.Wire("I01", "0", "O1", "1");
+    d.View().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
+
+    platform::ScopedDialogScript script;
+    d.View().AutoLayout();
+
+    EXPECT_EQ(script.Dialogs().size(), 1);
+    for (int k = 1; k <= 51; ++k) {
+        const CItemBase &item = d.Block<COutput>("O" + std::to_string(k));
+        EXPECT_EQ(item.m_nX, 3 * k);
+        EXPECT_EQ(item.m_nY, 5 * k);
+    }
+    EXPECT_EQ(d.Block<CInput>("I01").m_nX, 7);
+    ASSERT_EQ(d.View().m_wires.GetCount(), 1);
+    EXPECT_TRUE(d.View().m_wires[0].m_points.empty());
+    EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
+}
+
+TEST(Layout, RowsPastTheGridContinueDownwards)
+{
+    // 18 gates with three sources each: the last gates of the right-most column count past row 49.
+    CWiredDiagram d;
+    for (int g = 0; g < 18; ++g)
+        d.Add(ITEM_AND, "G" + std::to_string(g));
+    for (int g = 0; g < 18; ++g) {
+        for (int k = 1; k <= 3; ++k) {
+            const std::string source = "S" + std::to_string(g) + "_" + std::to_string(k);
+            d.Add(ITEM_NOT, source);
+            d.Wire(source, "0", "G" + std::to_string(g), std::to_string(k));
+        }
+    }
+    platform::ScopedDialogScript script;
+    d.View().AutoLayout();
+    // The 54 sources do not fit one column.
+    EXPECT_EQ(script.Dialogs().size(), 1);
+    ExpectAt(d, "G16", 7, 48);
+    ExpectAt(d, "G17", 7, 51);
+    EXPECT_EQ(d.View().m_nPages, (RowY(51) + 64) / 680 + 1);
+}
+
+TEST(Layout, PageCountFollowsTheLowestBlock)
+{
+    CWiredDiagram d;
+    for (int k = 1; k <= 6; ++k)
+        d.Add(ITEM_OUTPUT, "Q0" + std::to_string(k));
+    d.View().AutoLayout();
+    ExpectAt(d, "Q06", 7, 5);
+    EXPECT_EQ(d.View().m_nPages, 2);
+}
+
+TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01");
+    d.Add(ITEM_INPUT, "I02");
+    d.Add(ITEM_OUTPUT, "Q01");
+    d.Add(ITEM_OUTPUT, "Q02");
+    d.Wire("I01", "0", "Q01", "1");
+    // Q01 lost its peer data; Q02 was linked without a wire.
+    d.In("Q01", "1").m_strPeer.clear();
+    d.In("Q02", "1").m_strPeer = "I02";
+    d.In("Q02", "1").m_nPeerIndex = d.Out("I02").m_nId;
+
+    d.View().AutoLayout();
+
+    ASSERT_EQ(d.View().m_wires.GetCount(), 1);
+    EXPECT_EQ(d.View().m_wires[0].m_strFrom, "I02");
+    EXPECT_EQ(d.View().m_wires[0].m_strTo, "Q02");
+    EXPECT_EQ(d.In("Q02", "1").m_nPeerPin, 1);
+    EXPECT_EQ(d.Out("I01").m_nLinkCount, 0);
+    EXPECT_EQ(d.Out("I02").m_nLinkCount, 1);
+}
+
+TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01");
+    d.Add(ITEM_AND, "B01");
+    d.Wire("I01", "0", "B01", "1");
+    ASSERT_TRUE(d.View().InsertSplitPoint(0));
+    d.View().AutoLayout();
+    ExpectAt(d, "B01", 7, 0);
+    ExpectAt(d, "101", 7, 1);
+    ExpectAt(d, "102", 6, 0);
+    ExpectAt(d, "I01", 6, 1);
+    EXPECT_EQ(d.Out("102", "").m_nX, kColumnX[6] + 48);
+    EXPECT_EQ(d.Out("102", "").m_nY, RowY(0) + 12);
+    EXPECT_EQ(d.In("101", "").m_nX, kColumnX[7]);
+    EXPECT_EQ(d.View().m_wires.GetCount(), 2);
+}
+
+struct PinPlaceCase
+{
+    const char *label;
+    int nType;
+    int nMode;
+    int nInputCount;
+    std::vector<const char *> outputs;
+    std::vector<const char *> inputs;
+    std::vector<int> outputY; // offsets from the block's top
+    std::vector<int> inputY;
+};
+
+class LayoutItemPins : public ::testing::TestWithParam<PinPlaceCase>
+{
+};
+
+TEST_P(LayoutItemPins, PlacesThePinsAroundTheBlock)
+{
+    const PinPlaceCase &c = GetParam();
+    CWiredDiagram d;
+    CItemBase &item = d.AddWithPins(c.nType, "X", {}, {}, 100, 200);
+    item.m_nInputCount = c.nInputCount;
+    if (auto *p = dynamic_cast<CTimer *>(&item))
+        p->m_nMode = c.nMode;
+    if (auto *p = dynamic_cast<CCounter *>(&item))
+        p->m_nMode = c.nMode;
+    if (auto *p = dynamic_cast<CAnalogCompare *>(&item))
+        p->m_nMode = c.nMode;
+    for (const char *n : c.outputs)
+        d.AddPin("X", n, 1, -5, -5);
+    for (const char *n : c.inputs)
+        d.AddPin("X", n, 0, -5, -5);
+    d.View().LayoutItemPins(&item);
+    for (std::size_t k = 0; k < c.outputs.size(); ++k) {
+        EXPECT_EQ(d.Out("X", c.outputs[k]).m_nX, c.nType == ITEM_SPLIT ? 148 : 160);
+        EXPECT_EQ(d.Out("X", c.outputs[k]).m_nY, 200 + c.outputY[k]) << "output " << c.outputs[k];
+    }
+    for (std::size_t k = 0; k < c.inputs.size(); ++k) {
+        EXPECT_EQ(d.In("X", c.inputs[k]).m_nX, 100);
+        EXPECT_EQ(d.In("X", c.inputs[k]).m_nY, 200 + c.inputY[k]) << "input " << c.inputs[k];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, LayoutItemPins,
+    ::testing::Values(
+        PinPlaceCase{"TimerMode6", ITEM_TIMER, 6, 2, {"0", "1", "2"}, {"1", "2", "3"}, {15, 30, 45}, {15, 30, 45}},
+        PinPlaceCase{"TimerMode0", ITEM_TIMER, 0, 2, {"0", "1"}, {"1", "2"}, {20, 40}, {20, 40}},
+        PinPlaceCase{"CounterMode7", ITEM_COUNTER, 7, 7, {"0", "1"}, {"1", "2", "3", "4", "5"}, {20, 40},
+                     {3, 15, 27, 40, 52}},
+        PinPlaceCase{"CounterMode2", ITEM_COUNTER, 2, 4, {"0"}, {"1", "2", "3"}, {20}, {15, 30, 45}},
+        PinPlaceCase{"ComparatorMode1", ITEM_ANALOG_COMPARE, 1, 4, {"0"}, {"1", "2", "3", "4"}, {30},
+                     {12, 24, 36, 48}},
+        PinPlaceCase{"ComparatorMode3", ITEM_ANALOG_COMPARE, 3, 4, {"0"}, {"1", "2", "3"}, {30}, {15, 30, 45}},
+        PinPlaceCase{"FourInputGate", ITEM_OR, 0, 5, {"0"}, {"1", "2", "3", "4"}, {30}, {12, 24, 36, 48}},
+        PinPlaceCase{"PwmCountsItsInputsItself", ITEM_PWM, 0, 4, {}, {"1", "2", "3", "4"}, {}, {12, 24, 36, 48}},
+        PinPlaceCase{"Junction", ITEM_SPLIT, 0, 1, {""}, {""}, {12}, {12}},
+        PinPlaceCase{"DamagedInputCount", ITEM_AND, 0, 0, {"0"}, {"1", "2"}, {30}, {60, 120}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(Layout, CounterMode7PinsTruncateTowardZeroAboveThePageTop)
+{
+    CWiredDiagram d;
+    CItemBase &item = d.AddWithPins(ITEM_COUNTER, "C1", {}, {"1", "3"}, 0, -10);
+    dynamic_cast<CCounter &>(item).m_nMode = 7;
+    d.View().LayoutItemPins(&item);
+    EXPECT_EQ(d.In("C1", "1").m_nY, -6);
+    EXPECT_EQ(d.In("C1", "3").m_nY, 17);
+}
+
+} // namespace
