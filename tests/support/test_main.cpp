@@ -1,3 +1,4 @@
+#include "platform/DialogRunner.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     platform::ScopedTestSettings settings;
+    // A dialog that no test scripted closes as Cancel at once: offscreen nobody could answer it,
+    // and a test waiting for that would hang instead of failing.
+    platform::ScopedDialogScript unanswered;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
