@@ -4,6 +4,7 @@
 // the counters that count them and keep junction pins out of the editor's reach.
 #include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
+#include "platform/Dc.h"
 #include "view/QuillPCView.h"
 
 #include <unordered_set>
@@ -425,4 +426,37 @@ void CQuillPCView::RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo)
     const int nPin = diagram::FindOwnPin(m_pins, pItem->m_strName, std::to_string(nFrom), 0);
     if (nPin >= 0)
         m_pins[nPin].m_strPin = std::to_string(nTo);
+}
+
+void CQuillPCView::DrawTimerPinCaption(CDC *pDC, int nPin, int x, int y, int scrollX, int scrollY, int orgX, int orgY,
+                                       float zoom)
+{
+    if (pDC == nullptr || !m_pins.IsValidIndex(nPin))
+        return;
+    const CPinInfo &pin = m_pins[nPin];
+    const auto *pTimer = dynamic_cast<const CTimer *>(diagram::FirstItemNamed(m_items, pin.m_strOwner));
+    // Only the two value outputs of a timer in mode 6 carry a caption.
+    if (pTimer == nullptr || pTimer->m_nType != ITEM_TIMER || pTimer->m_nMode != 6)
+        return;
+    const char *text = nullptr;
+    if (pin.m_strPin == "1")
+        text = "On Time";
+    else if (pin.m_strPin == "2")
+        text = "Off Time";
+    else
+        return;
+
+    const QFont oldFont = pDC->SelectFont(platform::PointFont(QStringLiteral("Courier New"), platform::Trunc(zoom * 100.0)));
+    const QBrush oldBrush = pDC->SelectBrush(platform::SolidBrush(QColor(0, 200, 0)));
+    const int left = platform::Trunc((x + 20) * double(zoom) - scrollX + orgX);
+    const int top = platform::Trunc((y + 10) * double(zoom) - scrollY + orgY);
+    CRect rc(left, top, left, top);
+    pDC->DrawText(std::string(text), rc, DT_SINGLELINE | DT_CALCRECT);
+    pDC->Rectangle(rc);
+    // The text lies on the green box, not on a background of its own.
+    const BkMode oldMode = pDC->SetBkMode(BkMode::Transparent);
+    pDC->DrawText(std::string(text), rc, DT_LEFT | DT_SINGLELINE);
+    pDC->SetBkMode(oldMode);
+    pDC->SelectBrush(oldBrush);
+    pDC->SelectFont(oldFont);
 }

@@ -1,5 +1,9 @@
 #include "support/WiredDiagram.h"
 
+#include "platform/Dc.h"
+
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -347,6 +351,42 @@ TEST(ConnectionRules, RenumberInputPinKeepsPointAndPeer)
     EXPECT_EQ(after.m_nId, before.m_nId);
     EXPECT_EQ(after.m_strPeer, "I01");
     EXPECT_EQ(d.PinIndex("B01", "2", 0), -1);
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of the caption box's green in a picture of the caption of one pin.
+int GreenPixelsOfCaption(CWiredDiagram &d, const std::string &pin)
+{
+    QImage image(300, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CDC dc(painter);
+        const int n = d.PinIndex("T1", pin, 1);
+        d.View().DrawTimerPinCaption(&dc, n, 10, 10, 0, 0, 0, 0, 1.0f);
+    }
+    int nGreen = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            nGreen += image.pixelColor(x, y) == QColor(0, 200, 0) ? 1 : 0;
+    }
+    return nGreen;
+}
+
+TEST(ConnectionRules, TimerPinCaptionOnlyOnTheValueOutputsOfMode6)
+{
+    CWiredDiagram d;
+    auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1", "2"}, {"1"}));
+    timer.m_nMode = 6;
+    EXPECT_GT(GreenPixelsOfCaption(d, "1"), 100);
+    EXPECT_GT(GreenPixelsOfCaption(d, "2"), 100);
+    EXPECT_EQ(GreenPixelsOfCaption(d, "0"), 0);
+    timer.m_nMode = 5;
+    EXPECT_EQ(GreenPixelsOfCaption(d, "1"), 0);
+    d.View().DrawTimerPinCaption(nullptr, 0, 0, 0, 0, 0, 0, 0, 1.0f);
 }
 
 } // namespace
