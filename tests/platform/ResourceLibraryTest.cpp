@@ -178,8 +178,9 @@ TEST_P(ParseLibraryTextsTest, AcceptsOrReportsLine)
     QString error;
     const auto texts = platform::ParseLibraryTexts(QString::fromUtf8(GetParam().source), &error);
     EXPECT_EQ(texts.has_value(), GetParam().ok) << error.toStdString();
-    if (!GetParam().ok)
+    if (!GetParam().ok) {
         EXPECT_TRUE(error.startsWith("line ")) << error.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
