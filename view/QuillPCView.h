@@ -534,6 +534,7 @@ private:
     // ===== end of the diagram editor section =====
 
     // ===== Printing (view/Print*.cpp) =====
+public:
     // A print job runs OnPreparePrinting once (print order, parameter list pages, page count,
     // print dialog), then OnPrint for every page (content, then frame and title block), then
     // OnEndPrinting. Pages are drawn from copies: a job changes nothing in the live diagram.
