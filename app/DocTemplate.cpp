@@ -138,9 +138,14 @@ void CDocTemplate::CloseAllDocuments()
 
 CChildFrame *CDocTemplate::ActiveFrame() const
 {
-    if (m_pArea)
-        return qobject_cast<CChildFrame *>(m_pArea->activeSubWindow());
-    // Without an MDI area the newest project counts as the active one.
+    if (m_pArea) {
+        if (auto *frame = qobject_cast<CChildFrame *>(m_pArea->activeSubWindow()))
+            return frame;
+        // While the main window itself is not active the area keeps its current window.
+        if (auto *frame = qobject_cast<CChildFrame *>(m_pArea->currentSubWindow()))
+            return frame;
+    }
+    // Otherwise the newest project counts as the active one.
     return m_docs.empty() ? nullptr : m_docs.back()->GetFrame();
 }
 

@@ -7,12 +7,12 @@
 #include "app/ModelCatalogue.h"
 #include "app/ModelSelectDlg.h"
 #include "app/ProjectFile.h"
+#include "app/SafeWrite.h"
 #include "platform/Settings.h"
 #include "view/QuillPCView.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -210,17 +210,8 @@ bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
     const QByteArray bytes = Serialize();
     // The old file is replaced only by a complete new one: a failed or interrupted save leaves
     // it as it was.
-    QSaveFile file(path);
     QString why;
-    if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        why = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        why = file.errorString();
-    }
-    if (!why.isEmpty()) {
+    if (!app::WriteFileAtomically(path, bytes, &why)) {
         m_dlgMessage.m_strText = QStringLiteral("The project could not be saved as\n%1\n%2")
                                      .arg(QDir::toNativeSeparators(path), why);
         m_dlgMessage.DoModal();
