@@ -24,6 +24,11 @@
 
 class CDC;
 class CQuillPCDoc;
+struct CPrintInfo;
+namespace printing {
+struct PrintSections;
+struct LcdSources;
+} // namespace printing
 // Dialogs and panels the view owns; their subsystems define them.
 class CConfirmDlg;
 class CYesNoCancelDlg;
@@ -319,4 +324,51 @@ public:
     bool OnUpdateEditUndo() const;
     bool OnUpdateEditRedo() const;
     // ===== end of the undo, clipboard, context menu and model change section =====
+
+    // ===== Printing (view/Print*.cpp) =====
+    // A print job runs OnPreparePrinting once (print order, parameter list pages, page count,
+    // print dialog), then OnPrint for every page (content, then frame and title block), then
+    // OnEndPrinting. Pages are drawn from copies: a job changes nothing in the live diagram.
+    int OnPreparePrinting(CPrintInfo *pInfo);
+    void OnBeginPrinting(CDC *pDC, CPrintInfo *pInfo);
+    void OnPrint(CDC *pDC, CPrintInfo *pInfo);
+    void OnEndPrinting(CDC *pDC, CPrintInfo *pInfo);
+    int DoPreparePrinting(CPrintInfo *pInfo);
+    // File Print (57607) and Print Preview (57609); their update handler (also of 57642).
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    bool OnUpdateFilePrint() const;
+    // Page renderers; margins and rectangle in device units, scale in device units per diagram unit.
+    void PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScale, int nPage);
+    void PrintPageFrame(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nBottomMargin, CRect rect,
+                        float fScale, int nPage);
+    void PrintParamList(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nBottomMargin, CRect rect,
+                        float fScale);
+    void PrintHmiScreens(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nTextTop, CRect rect,
+                         float fScale);
+    void PrintLcdCell(CDC *pDC, int x, int y, int nLead, int nCode, float fScale);
+    // The parameter list: operand names, the blocks it lists in order, and its pages.
+    static std::string MakeOperandName(int nType, int nNumber);
+    int FindItemByName(const std::string &name) const; // first block of that name but split points, -1 none
+    void BuildPrintOrder();
+    void PaginateParamList();
+    // Sections of the job by the print options and the page counts.
+    printing::PrintSections GetPrintSections() const;
+    // Jobs without dialogs: the whole job to a PDF file; the preparation alone (returns the
+    // page count); one prepared page drawn into an image of that size.
+    bool PrintToPdf(const QString &path);
+    int PreparePrintPages();
+    QImage RenderPrintPage(int nPage, QSize size);
+
+    int m_nParamPage = 0; // parameter-list page being printed, from 1
+
+private:
+    void ShowPrintMessage(int nStringId);
+    QString DefaultPdfPath() const;
+    void SetFramePrintPreview(bool bPreview);
+    printing::LcdSources PrintLcdSources() const;
+    std::array<std::array<int, 48>, 15> HmiPrintScreens() const;
+
+public:
+    // ===== End of printing =====
 };

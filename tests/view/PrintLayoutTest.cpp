@@ -57,8 +57,9 @@ TEST_P(PrintSectionsTest, PageNumberSelectsItsSection)
     const SectionCase &c = GetParam();
     const PageContent content = c.sections.Classify(c.page);
     EXPECT_EQ(content.kind, c.kind);
-    if (c.kind != PageKind::Empty)
+    if (c.kind != PageKind::Empty) {
         EXPECT_EQ(content.index, c.index);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,206 @@
+// The print and print preview commands of the view and the page loop that drives the view's
+// print operations onto a printer, a PDF file or an image.
+
+#include "app/MessageDlg.h"
+#include "platform/Dc.h"
+#include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
+#include "view/PrintInfo.h"
+#include "view/PrintJob.h"
+#include "view/QuillPCView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <optional>
+
+namespace {
+
+std::optional<bool> g_defaultPrinterOverride;
+
+} // namespace
+
+namespace printing {
+
+bool HasDefaultPrinter()
+{
+    if (g_defaultPrinterOverride)
+        return *g_defaultPrinterOverride;
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+void SetDefaultPrinterOverride(std::optional<bool> present)
+{
+    g_defaultPrinterOverride = present;
+}
+
+bool PrintPages(CQuillPCView &view, QPrinter &printer, CPrintInfo &info, bool beginAndEnd)
+{
+    const int first = std::max(info.m_nFromPage, 1);
+    const int last = info.LastPage();
+    QPainter painter;
+    if (last >= first && !painter.begin(&printer))
+        return false;
+    std::optional<CDC> dc;
+    if (painter.isActive())
+        dc.emplace(painter, true);
+    CDC *pDC = dc ? &*dc : nullptr;
+    if (beginAndEnd)
+        view.OnBeginPrinting(pDC, &info);
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            printer.newPage();
+        info.m_nCurPage = page;
+        info.m_rectDraw = CRect(0, 0, printer.width(), printer.height());
+        view.OnPrint(pDC, &info);
+    }
+    if (beginAndEnd)
+        view.OnEndPrinting(pDC, &info);
+    dc.reset();
+    if (painter.isActive())
+        painter.end();
+    return true;
+}
+
+} // namespace printing
+
+void CQuillPCView::ShowPrintMessage(int nStringId)
+{
+    CMessageDlg box(this);
+    box.m_strText = platform::LoadResString(nStringId);
+    box.DoModal();
+}
+
+int CQuillPCView::DoPreparePrinting(CPrintInfo *pInfo)
+{
+    if (pInfo->m_bPreview || pInfo->m_bDirect || !pInfo->m_pPrinter)
+        return 1;
+    QPrinter *printer = pInfo->m_pPrinter;
+    QPrintDialog dialog(printer, this);
+    dialog.setMinMax(1, std::max(1, pInfo->GetMaxPage()));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (platform::RunModal(dialog) != QDialog::Accepted)
+        return 0;
+    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+        pInfo->m_nFromPage = printer->fromPage();
+        pInfo->m_nToPage = printer->toPage();
+    }
+    return 1;
+}
+
+QString CQuillPCView::DefaultPdfPath() const
+{
+    QString name = windowTitle();
+    name.remove(QLatin1Char('*'));
+    name = QFileInfo(name.trimmed()).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("project");
+    return QDir(QDir::homePath()).filePath(name + QStringLiteral(".pdf"));
+}
+
+void CQuillPCView::OnFilePrint()
+{
+    if (!OnUpdateFilePrint())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printing::HasDefaultPrinter()) {
+        // Without a printer the job is written to a PDF file, which the print dialog names.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(DefaultPdfPath());
+    }
+    CPrintInfo info;
+    info.m_pPrinter = &printer;
+    if (!OnPreparePrinting(&info))
+        return;
+    if (!printing::PrintPages(*this, printer, info, true))
+        ShowPrintMessage(62105);
+}
+
+void CQuillPCView::OnFilePrintPreview()
+{
+    if (!OnUpdateFilePrint())
+        return;
+    if (!printing::HasDefaultPrinter()) {
+        ShowPrintMessage(62245);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    CPrintInfo info;
+    info.m_pPrinter = &printer;
+    info.m_bPreview = true;
+    if (!OnPreparePrinting(&info))
+        return;
+
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, &info](QPrinter *target) {
+        CPrintInfo pages = info;
+        pages.m_pPrinter = target;
+        printing::PrintPages(*this, *target, pages, false);
+    });
+    // The frame hides its bars only once the preview exists, and shows them again when the
+    // preview ends.
+    SetFramePrintPreview(true);
+    platform::RunModal(preview);
+    OnEndPrinting(nullptr, &info);
+}
+
+bool CQuillPCView::OnUpdateFilePrint() const
+{
+    return !m_bSimulate && !m_bOnline && !m_bPanelMode;
+}
+
+bool CQuillPCView::PrintToPdf(const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    CPrintInfo info;
+    info.m_pPrinter = &printer;
+    info.m_bDirect = true;
+    if (!OnPreparePrinting(&info))
+        return false;
+    return printing::PrintPages(*this, printer, info, true);
+}
+
+int CQuillPCView::PreparePrintPages()
+{
+    CPrintInfo info;
+    info.m_bDirect = true;
+    OnPreparePrinting(&info);
+    return info.GetMaxPage();
+}
+
+QImage CQuillPCView::RenderPrintPage(int nPage, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CDC dc(painter, true);
+    CPrintInfo info;
+    info.m_nCurPage = nPage;
+    info.m_rectDraw = CRect(0, 0, size.width(), size.height());
+    OnPrint(&dc, &info);
+    return image;
+}
+
+void CQuillPCView::SetFramePrintPreview(bool bPreview)
+{
+    if (auto &hook = printing::FramePreviewHook())
+        hook(this, bPreview);
+}
+
+namespace printing {
+
+std::function<void(CQuillPCView *, bool)> &FramePreviewHook()
+{
+    static std::function<void(CQuillPCView *, bool)> hook;
+    return hook;
+}
+
+} // namespace printing

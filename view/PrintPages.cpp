@@ -1,0 +1,226 @@
+// The view's print operations: preparing a job, printing one page (diagram page, parameter
+// list page or HMI page, each inside the page frame) and ending the job.
+//
+// Printing never changes the live diagram: diagram pages are drawn from copies of the blocks,
+// wires and text boxes (their drawing sets page-mode and page fields and may route wires),
+// and the HMI page reads the screens the blocks store instead of filling the view's LCD.
+
+#include "platform/ResourceLibrary.h"
+#include "view/PrintInfo.h"
+#include "view/PrintLayout.h"
+#include "view/PrintParamList.h"
+#include "view/PrintRender.h"
+#include "view/QuillPCView.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+
+#include <map>
+
+namespace {
+
+// The page a diagram element lies on, by the rule every drawing applies.
+int PageOfY(int y)
+{
+    return y / printing::kDiagramPageHeight + 1;
+}
+
+} // namespace
+
+printing::PrintSections CQuillPCView::GetPrintSections() const
+{
+    printing::PrintSections sections;
+    sections.diagramPages = m_bPrintDiagram ? m_nPages : 0;
+    sections.paramPages = m_bPrintParamList ? m_nParamPages : 0;
+    sections.hmi = m_bPrintHmi != 0;
+    return sections;
+}
+
+int CQuillPCView::OnPreparePrinting(CPrintInfo *pInfo)
+{
+    g_printOrder.clear();
+    g_paramPageEnds.clear();
+    g_paramListPages.clear();
+
+    // The order and its pages are built for every job, with or without a default printer,
+    // so that no page reads the page ends of an earlier job.
+    BuildPrintOrder();
+    PaginateParamList();
+    m_nParamPages = static_cast<int>(g_paramPageEnds.size());
+    m_nParamPage = 0;
+
+    if (QPrinter *printer = pInfo->m_pPrinter) {
+        printer->setPageOrientation(QPageLayout::Landscape);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        // A PDF page keeps the border a printer cannot print on, so it looks like the sheet.
+        if (printer->outputFormat() == QPrinter::PdfFormat)
+            printer->setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+        if (printer->outputFormat() == QPrinter::NativeFormat && !printer->isValid()) {
+            ShowPrintMessage(62105);
+            return 0;
+        }
+    }
+    pInfo->SetMaxPage(GetPrintSections().PageCount());
+    return DoPreparePrinting(pInfo);
+}
+
+void CQuillPCView::OnBeginPrinting(CDC * /*pDC*/, CPrintInfo * /*pInfo*/)
+{
+}
+
+void CQuillPCView::OnPrint(CDC *pDC, CPrintInfo *pInfo)
+{
+    if (!pDC || !pInfo)
+        return;
+    const int page = pInfo->m_nCurPage;
+    const CRect rect = pInfo->m_rectDraw;
+    const printing::PageGeometry g = printing::PageGeometry::FromRect(rect.right, rect.bottom);
+    const printing::PageContent content = GetPrintSections().Classify(page);
+
+    if (content.kind == printing::PageKind::Diagram)
+        PrintDiagramPage(pDC, g.M, g.T, g.S, content.index);
+
+    PrintPageFrame(pDC, g.M, g.M, g.T, g.T, rect, g.S, page);
+
+    if (content.kind == printing::PageKind::ParamList) {
+        const int k = content.index;
+        m_nParamPage = k;
+        m_nParamFirst = k == 1 ? 0 : g_paramPageEnds[static_cast<std::size_t>(k - 2)] + 1;
+        m_nParamEnd = g_paramPageEnds[static_cast<std::size_t>(k - 1)] + 1;
+        PrintParamList(pDC, g.M, g.M, g.T, g.T, rect, g.S);
+    } else if (content.kind == printing::PageKind::Hmi) {
+        PrintHmiScreens(pDC, g.M, g.M, g.T, g.T, rect, g.S);
+    }
+}
+
+void CQuillPCView::OnEndPrinting(CDC * /*pDC*/, CPrintInfo * /*pInfo*/)
+{
+    // The pages were drawn from copies, so no page-mode flag of the live diagram is set.
+    SetFramePrintPreview(false);
+}
+
+void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScale, int nPage)
+{
+    if (!m_texts.IsEmpty()) {
+        CTextBoxList texts = m_texts;
+        for (CTextBox &box : texts) {
+            box.m_bSelected = 0;
+            box.m_bPageMode = 1;
+            box.m_nPage = PageOfY(box.m_nY);
+        }
+        texts.DrawPage(pDC, nPage, 0, -nTop, -nMargin, -nTop, fScale);
+    }
+
+    if (!m_items.IsEmpty()) {
+        CItemList items = m_items.DeepCopy();
+        for (int i = 0; i < items.GetCount(); ++i) {
+            CItemBase *copy = items.GetAt(i);
+            const CItemBase *live = m_items.GetAt(i);
+            if (!copy || !live)
+                continue;
+            copy->m_bSelected = 0;
+            copy->m_bPageMode = 1;
+            copy->m_nPage = PageOfY(copy->m_nY);
+            // The second page the screen has found for the block; a block that reaches over
+            // its page's bottom edge prints on the next page as well.
+            copy->m_nPage2 = live->m_nPage2;
+            if (copy->m_nY + copy->Height() > copy->m_nPage * printing::kDiagramPageHeight)
+                copy->m_nPage2 = copy->m_nPage + 1;
+        }
+        items.PrintPage(pDC, nPage, 0, -nTop, -nMargin, -nTop, fScale);
+    }
+
+    if (!m_wires.IsEmpty()) {
+        CWireList wires = m_wires;
+        const CPinList pins = m_pins;
+        for (CWire &wire : wires) {
+            wire.m_bSelected = 0;
+            wire.m_bPageMode = 1;
+            const CPinInfo *from = pins.FindById(wire.m_nFromPin);
+            const CPinInfo *to = pins.FindById(wire.m_nToPin);
+            wire.m_nFromPage = from ? PageOfY(from->m_nY) : 0;
+            wire.m_nToPage = to ? PageOfY(to->m_nY) : 0;
+        }
+        wires.DrawPage(pDC, nPage, 0, -nTop, pins, -nMargin, -nTop, fScale);
+
+        if (nPage >= 1 && nPage <= static_cast<int>(m_junctionDots.size())) {
+            const QBrush oldBrush = pDC->SelectBrush(QBrush(Qt::black));
+            const int pageTop = (nPage - 1) * printing::kDiagramPageHeight;
+            for (const CPoint &dot : m_junctionDots[static_cast<std::size_t>(nPage - 1)]) {
+                const double y = dot.y - pageTop;
+                pDC->Ellipse(platform::Trunc(nMargin + fScale * (dot.x - 3)), platform::Trunc(fScale * (y - 3)),
+                             platform::Trunc(nMargin + fScale * (dot.x + 3)), platform::Trunc(fScale * (y + 3)));
+            }
+            pDC->SelectBrush(oldBrush);
+        }
+    }
+}
+
+void CQuillPCView::PrintPageFrame(CDC *pDC, int /*nRightMargin*/, int /*nLeftMargin*/, int /*nTopMargin*/,
+                                  int /*nBottomMargin*/, CRect rect, float /*fScale*/, int nPage)
+{
+    if (!pDC)
+        return;
+    printing::TitleBlockTexts texts;
+    const int labels[7] = {62198, 62199, 62200, 62201, 62202, 62203, 62204};
+    for (std::size_t i = 0; i < texts.labels.size(); ++i)
+        texts.labels[i] = platform::LoadResString(labels[i]);
+    for (std::size_t i = 0; i < texts.info.size(); ++i)
+        texts.info[i] = m_strProjectInfo[i];
+    printing::DrawPageFrame(*pDC, printing::PageGeometry::FromRect(rect.right, rect.bottom), texts, nPage);
+}
+
+printing::LcdSources CQuillPCView::PrintLcdSources() const
+{
+    printing::LcdSources sources;
+    // The same few characters fill most screens: load each picture once per page.
+    auto cache = std::make_shared<std::map<int, QImage>>();
+    sources.bitmap = [cache](int code) {
+        auto it = cache->find(code);
+        if (it == cache->end())
+            it = cache->emplace(code, platform::CurrentLibrary().LoadBitmap(code)).first;
+        return it->second;
+    };
+    sources.glyph = [this](int lead, int index) -> const unsigned char * {
+        if (lead == printing::kLeadFixedGlyph && index >= 0 && index < static_cast<int>(g_hzGlyphs.size()))
+            return g_hzGlyphs[static_cast<std::size_t>(index)].data();
+        if (lead == printing::kLeadUserGlyph && index >= 0 && index < static_cast<int>(m_userGlyphs.size()))
+            return m_userGlyphs[static_cast<std::size_t>(index)].data();
+        return nullptr; // an index outside its table prints blank
+    };
+    return sources;
+}
+
+std::array<printing::LcdScreen, printing::kHmiScreens> CQuillPCView::HmiPrintScreens() const
+{
+    std::array<printing::LcdScreen, printing::kHmiScreens> screens;
+    for (int n = 1; n <= printing::kHmiScreens; ++n) {
+        printing::LcdScreen &cells = screens[static_cast<std::size_t>(n - 1)];
+        cells.fill(printing::kBlankCell);
+        const std::string name = "H0" + std::string(1, HexDigitChar(n));
+        for (const auto &item : m_items) {
+            if (item->m_nType == ITEM_HMI && item->m_strName == name) {
+                const auto &hmi = static_cast<const CHMI &>(*item);
+                std::copy_n(hmi.m_cellAttr.begin(), cells.size(), cells.begin());
+                break;
+            }
+        }
+    }
+    return screens;
+}
+
+void CQuillPCView::PrintHmiScreens(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nTextTop,
+                                   CRect rect, float fScale)
+{
+    if (!pDC)
+        return;
+    printing::DrawHmiScreens(*pDC, nRightMargin, nLeftMargin, nTopMargin, nTextTop, rect, fScale, HmiPrintScreens(),
+                             PrintLcdSources());
+}
+
+void CQuillPCView::PrintLcdCell(CDC *pDC, int x, int y, int nLead, int nCode, float fScale)
+{
+    if (pDC)
+        printing::DrawLcdCell(*pDC, x, y, nLead, nCode, fScale, PrintLcdSources());
+}
