@@ -3,6 +3,7 @@
 #include "model/ItemFactory.h"
 #include "model/OperandTable.h"
 #include "platform/Dc.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "view/PrintInfo.h"
 #include "view/PrintJob.h"
@@ -11,9 +12,12 @@
 #include "view/PrintRender.h"
 #include "view/QuillPCView.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTextItem>
 
@@ -537,4 +541,84 @@ TEST(PrintHmiPage, GlyphPairsDrawOnceAndLeadCodesWithoutIndexPrintBlank)
     EXPECT_EQ(rec.Find("H0A"), nullptr);
     // Four horizontal and three vertical grid lines.
     EXPECT_EQ(rec.lines.size(), 7u);
+}
+
+TEST_F(PrintTest, PrintCommandWithoutPrinterWritesAPdfNamedAfterTheProject)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    printing::SetDefaultPrinterOverride(false);
+    m_view.setWindowTitle("Pump station.kfb");
+    Add(ITEM_AND, "B01");
+    {
+        platform::ScopedDialogScript script;
+        script.Accept();
+        m_view.OnFilePrint();
+        ASSERT_EQ(script.Dialogs().size(), 1u);
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintDialog")) << script.Dialogs()[0].toStdString();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    qputenv("HOME", oldHome);
+    QFile pdf(home.filePath("Pump station.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(PrintTest, CancelledPrintDialogPrintsNothing)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    printing::SetDefaultPrinterOverride(false);
+    {
+        platform::ScopedDialogScript script;
+        script.Reject();
+        m_view.OnFilePrint();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PrintTest, PrintCommandsAreOffWhileSimulatingOnlineOrInPanelMode)
+{
+    EXPECT_TRUE(m_view.OnUpdateFilePrint());
+    for (int CQuillPCView::*flag : {&CQuillPCView::m_bSimulate, &CQuillPCView::m_bOnline, &CQuillPCView::m_bPanelMode}) {
+        m_view.*flag = 1;
+        EXPECT_FALSE(m_view.OnUpdateFilePrint());
+        platform::ScopedDialogScript script; // a refused command opens no dialog
+        m_view.OnFilePrint();
+        m_view.OnFilePrintPreview();
+        EXPECT_TRUE(script.Dialogs().isEmpty());
+        m_view.*flag = 0;
+    }
+}
+
+TEST_F(PrintTest, PreviewHidesTheFrameBarsOnlyWhileItShows)
+{
+    printing::SetDefaultPrinterOverride(true);
+    std::vector<bool> calls;
+    printing::FramePreviewHook() = [&](CQuillPCView *, bool on) { calls.push_back(on); };
+    Add(ITEM_AND, "B01");
+    int previewPages = -1;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            if (auto *widget = dialog.findChild<QPrintPreviewWidget *>()) {
+                widget->updatePreview();
+                previewPages = widget->pageCount();
+            }
+            dialog.accept();
+        });
+        m_view.OnFilePrintPreview();
+        ASSERT_EQ(script.Dialogs().size(), 1u);
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << script.Dialogs()[0].toStdString();
+    }
+    printing::FramePreviewHook() = nullptr;
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(previewPages, 3); // diagram page, list page, HMI page
 }
