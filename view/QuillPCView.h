@@ -329,6 +329,11 @@ public:
     // Enabled states of 57643 and 57644.
     bool OnUpdateEditUndo() const;
     bool OnUpdateEditRedo() const;
+
+    // Controller model change (32776): the models that can hold the diagram, then the dialog.
+    void OnSelectModel();
+    void CollectAllowedModels();
+    std::deque<int> m_allowedModels;          // catalogue indices offered by the last run
     // ===== end of the undo, clipboard, context menu and model change section =====
     // Opens the property dialog of block nIndex (the block dialogs' dispatcher).
     void EditItemProperties(int nIndex);
