@@ -1,4 +1,5 @@
 #include "model/Blocks.h"
+#include "res/resource.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -124,33 +125,33 @@ std::string CAnalogCompare::Caption() const
 int CTimer::PictureIdFor() const
 {
     if (m_nMode == 0 || m_nMode == 4)
-        return PictureByState(m_nState, m_bStateAlt, 200, 625, 550);
+        return PictureByState(m_nState, m_bStateAlt, IDB_TIMER_A_OFF, IDB_TIMER_A_ON, IDB_TIMER_A_ALT);
     if (m_nMode == 6)
-        return PictureByState(m_nState, m_bStateAlt, 950, 952, 951);
-    return PictureByState(m_nState, m_bStateAlt, 234, 626, 551);
+        return PictureByState(m_nState, m_bStateAlt, IDB_TIMER_6_OFF, IDB_TIMER_6_ON, IDB_TIMER_6_ALT);
+    return PictureByState(m_nState, m_bStateAlt, IDB_TIMER_B_OFF, IDB_TIMER_B_ON, IDB_TIMER_B_ALT);
 }
 
 int CCounter::PictureIdFor() const
 {
     if (m_nMode == 7)
-        return PictureByState(m_nState, m_bStateAlt, 515, 607, 529);
-    return PictureByState(m_nState, m_bStateAlt, 201, 606, 528);
+        return PictureByState(m_nState, m_bStateAlt, IDB_COUNTER_7_OFF, IDB_COUNTER_7_ON, IDB_COUNTER_7_ALT);
+    return PictureByState(m_nState, m_bStateAlt, IDB_COUNTER_OFF, IDB_COUNTER_ON, IDB_COUNTER_ALT);
 }
 
 int CAnalogCompare::PictureIdFor() const
 {
     if (m_nMode >= 0 && m_nMode <= 2)
-        return PictureByState(m_nState, m_bStateAlt, 203, 602, 523);
+        return PictureByState(m_nState, m_bStateAlt, IDB_COMPARE_A_OFF, IDB_COMPARE_A_ON, IDB_COMPARE_A_ALT);
     if (m_nMode == 3 || m_nMode == 4)
-        return PictureByState(m_nState, m_bStateAlt, 245, 603, 525);
+        return PictureByState(m_nState, m_bStateAlt, IDB_COMPARE_B_OFF, IDB_COMPARE_B_ON, IDB_COMPARE_B_ALT);
     return 0;
 }
 
 int CSplitBlock::PictureIdFor() const
 {
     if (m_nValue == 0)
-        return PictureByState(m_nState, m_bStateAlt, 574, 623, 548);
+        return PictureByState(m_nState, m_bStateAlt, IDB_SPLIT0_OFF, IDB_SPLIT0_ON, IDB_SPLIT0_ALT);
     if (m_nValue == 1)
-        return PictureByState(m_nState, m_bStateAlt, 575, 624, 549);
+        return PictureByState(m_nState, m_bStateAlt, IDB_SPLIT1_OFF, IDB_SPLIT1_ON, IDB_SPLIT1_ALT);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "model/Dib.h"
 
+#include "platform/Dc.h"
+
 #include <QIODevice>
 #include <QMessageBox>
 #include <cstring>
@@ -264,4 +266,59 @@ QImage CDib::ToImage() const
         }
     }
     return image;
+}
+
+bool CDib::Load(const QImage &picture)
+{
+    Clear();
+    if (picture.isNull())
+        return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    const std::size_t stride = ((static_cast<std::size_t>(width) * 24 + 31) / 32) * 4;
+    m_ownedInfo.assign(kInfoHeaderSize, 0);
+    std::uint8_t *h = m_ownedInfo.data();
+    PutU32(h, kInfoHeaderSize);
+    PutU32(h + 4, static_cast<std::uint32_t>(width));
+    PutU32(h + 8, static_cast<std::uint32_t>(height));
+    PutU16(h + 12, 1);
+    PutU16(h + 14, 24);
+    PutU32(h + 20, static_cast<std::uint32_t>(stride * static_cast<std::size_t>(height)));
+    m_ownedBits.assign(stride * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        // Rows bottom-up, pixels blue, green, red.
+        std::uint8_t *row = m_ownedBits.data() + stride * static_cast<std::size_t>(height - 1 - y);
+        const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(qBlue(in[x]));
+            row[3 * x + 1] = static_cast<std::uint8_t>(qGreen(in[x]));
+            row[3 * x + 2] = static_cast<std::uint8_t>(qRed(in[x]));
+        }
+    }
+    m_pInfo = m_ownedInfo.data();
+    m_pColors = m_pInfo + kInfoHeaderSize;
+    m_pBits = m_ownedBits.data();
+    m_nImageSize = static_cast<int>(m_ownedBits.size());
+    m_nColors = 0;
+    return true;
+}
+
+int CDib::SetPalette(CDC *) const
+{
+    // Qt paints in true colour; the palette only tells how many entries a palette device realizes.
+    return static_cast<int>(m_hPalette.size());
+}
+
+bool CDib::Draw(CDC *pDC) const
+{
+    if (!m_pInfo || !m_pBits)
+        return false;
+    if (pDC) {
+        const QImage image = ToImage();
+        if (!image.isNull())
+            pDC->StretchBlt(m_dest.x, m_dest.y, m_dest.cx, m_dest.cy, image, m_src.x, m_src.y, m_src.cx, m_src.cy,
+                            RasterOp::SrcAnd);
+    }
+    return true;
 }

@@ -49,6 +49,10 @@ public:
     // "AllotDibMemory error" and returns false.
     bool Create(const std::uint8_t *pPacked, std::size_t nSize);
 
+    // Makes the object own a 24-bit copy of the picture (a bitmap resource loaded as an image);
+    // false for a null picture, which leaves the object cleared.
+    bool Load(const QImage &picture);
+
     // Number of palette entries made current on the device, 0 without palette.
     int SetPalette(CDC *pDC) const;
 

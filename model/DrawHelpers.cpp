@@ -1,5 +1,7 @@
 #include "model/DrawHelpers.h"
 #include "model/Item.h"
+#include "platform/Dc.h"
+#include "platform/ResourceLibrary.h"
 
 #include <cmath>
 #include <limits>
@@ -8,13 +10,7 @@ namespace modeldraw {
 
 int Trunc(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
+    return platform::Trunc(value);
 }
 
 void PrepareBlock(CItemBase &item, Transform &t)
@@ -37,12 +33,90 @@ void PrepareBlock(CItemBase &item, Transform &t)
     }
 }
 
-void DrawBlockTexts(CDC *, const CItemBase &, const Transform &, int, bool) {}
+QImage BlockPicture(int nPictureId)
+{
+    if (nPictureId == 0)
+        return {};
+    return platform::CurrentLibrary().LoadBitmap(nPictureId);
+}
 
-void DrawBlockPicture(CDC *, int, const CItemBase &, const Transform &, int, int, int, int) {}
+QImage PrintedBlockPicture(int nPictureId)
+{
+    if (nPictureId == 0)
+        return {};
+    return platform::BaseLibrary().LoadBitmap(nPictureId);
+}
 
-void DrawSelectionMarks(CDC *, const CItemBase &, const Transform &, int, int) {}
+ScopedBlockFont::ScopedBlockFont(CDC *pDC, const char *face, float zoom) : m_pDC(pDC)
+{
+    if (m_pDC)
+        m_previous = m_pDC->SelectFont(platform::PointFont(QString::fromLatin1(face), Trunc(zoom * 100.0)));
+}
 
-void DrawCaption(CDC *, const CItemBase &, const Transform &, const std::string &, bool) {}
+ScopedBlockFont::~ScopedBlockFont()
+{
+    if (m_pDC && m_previous)
+        m_pDC->SelectFont(*m_previous);
+}
+
+namespace {
+
+int CentredLeft(int x, int width, const std::string &text)
+{
+    // Integer division truncates toward zero, as the layout of names always has.
+    return x + (width - 8 * static_cast<int>(text.size())) / 2;
+}
+
+} // namespace
+
+void DrawBlockTexts(CDC *pDC, const CItemBase &item, const Transform &t, int width, bool bJunction)
+{
+    if (!pDC)
+        return;
+    pDC->SetBkMode(BkMode::Transparent);
+    if (!item.m_strComment.empty()) {
+        const int above = bJunction ? 16 : 32;
+        pDC->TextOut(t.X(CentredLeft(item.m_nX, width, item.m_strComment)), t.Y(item.m_nY - above),
+                     item.m_strComment);
+    }
+    if (!bJunction)
+        pDC->TextOut(t.X(CentredLeft(item.m_nX, width, item.m_strName)), t.Y(item.m_nY - 16), item.m_strName);
+}
+
+void DrawBlockPicture(CDC *pDC, const QImage &picture, const CItemBase &item, const Transform &t, int srcW, int srcH,
+                      int width, int height)
+{
+    if (!pDC || picture.isNull())
+        return;
+    pDC->StretchBlt(t.X(item.m_nX), t.Y(item.m_nY), t.Len(width), t.Len(height), picture, 0, 0, srcW, srcH,
+                    RasterOp::SrcAnd);
+}
+
+void DrawSelectionMarks(CDC *pDC, const CItemBase &item, const Transform &t, int width, int height)
+{
+    if (!pDC)
+        return;
+    const QBrush previous = pDC->SelectBrush(platform::SolidBrush(QColor(250, 0, 0)));
+    const int x = item.m_nX;
+    const int y = item.m_nY;
+    pDC->Rectangle(t.Rect(x - 4, y - 4, x + 4, y + 4));
+    pDC->Rectangle(t.Rect(x + width - 4, y - 4, x + width + 4, y + 4));
+    pDC->Rectangle(t.Rect(x - 4, y + height - 4, x + 4, y + height + 4));
+    pDC->Rectangle(t.Rect(x + width - 4, y + height - 4, x + width + 4, y + height + 4));
+    pDC->SelectBrush(previous);
+}
+
+void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std::string &text, bool bKeepColour)
+{
+    if (!pDC)
+        return;
+    if (!bKeepColour)
+        pDC->SetTextColor(QColor(0, 0, 250));
+    CRect rect{t.X(item.m_nX), t.Y(item.m_nY + 60), t.X(item.m_nX), t.Y(item.m_nY + 60)};
+    pDC->DrawText(text, rect, DT_LEFT | DT_CALCRECT);
+    pDC->DrawText(text, rect, DT_LEFT);
+    if (!bKeepColour)
+        pDC->SetTextColor(QColor(0, 0, 0));
+}
 
 } // namespace modeldraw

@@ -1,10 +1,14 @@
 #pragma once
 #include "model/Geometry.h"
 
+#include <QFont>
+#include <QString>
+#include <optional>
 #include <string>
 
 class CDC;
 class CItemBase;
+class QImage;
 
 // Shared pieces of the diagram drawings: the diagram-to-device transform and the painting steps
 // that blocks, captions, wires and text boxes have in common.
@@ -28,19 +32,43 @@ struct Transform
     CRect Rect(int l, int t, int r, int b) const { return {X(l), Y(t), X(r), Y(b)}; }
 };
 
+inline const char *kCourier = "Courier New";
+inline const char *kTimes = "Times New Roman";
+
 // Steps common to every block drawing before painting: screen position, page rule and the
 // page-mode shift of scrollY (written back into the transform).
 void PrepareBlock(CItemBase &item, Transform &t);
 
-// Font, transparent background, comment and name; width is the block's width in diagram units.
-// The junction draws no name.
-void DrawBlockTexts(CDC *pDC, const CItemBase &item, const Transform &t, int width, bool bName);
-// Picture by resource id stretched over the block (source srcW x srcH pixels).
-void DrawBlockPicture(CDC *pDC, int nPictureId, const CItemBase &item, const Transform &t, int srcW, int srcH,
+// Picture of a block by resource id from the library in use; null when it has none.
+QImage BlockPicture(int nPictureId);
+// The same from the base library, which printing always uses.
+QImage PrintedBlockPicture(int nPictureId);
+
+// Selects the block font ("Courier New" or "Times New Roman" at trunc(zoom * 100) tenths of a
+// point) for the lifetime of the object.
+class ScopedBlockFont
+{
+public:
+    ScopedBlockFont(CDC *pDC, const char *face, float zoom);
+    ~ScopedBlockFont();
+    ScopedBlockFont(const ScopedBlockFont &) = delete;
+    ScopedBlockFont &operator=(const ScopedBlockFont &) = delete;
+
+private:
+    CDC *m_pDC;
+    std::optional<QFont> m_previous;
+};
+
+// Transparent background, comment (centred on width, 32 units above) and name (16 above). The
+// junction draws its comment 16 units above and no name.
+void DrawBlockTexts(CDC *pDC, const CItemBase &item, const Transform &t, int width, bool bJunction);
+// Picture stretched from srcW x srcH pixels over the block's width x height units, ANDed.
+void DrawBlockPicture(CDC *pDC, const QImage &picture, const CItemBase &item, const Transform &t, int srcW, int srcH,
                       int width, int height);
 // Four red 8 x 8 squares centred on the corners of the block's width x height rectangle.
 void DrawSelectionMarks(CDC *pDC, const CItemBase &item, const Transform &t, int width, int height);
-// Value caption under the block, in blue (the PWM block keeps the current colour).
-void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std::string &text, bool bBlue);
+// Value caption under the block, left-aligned from the block's left edge; blue, then black,
+// unless bKeepColour (the PWM block leaves the text colour as it is).
+void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std::string &text, bool bKeepColour);
 
 } // namespace modeldraw

@@ -1,4 +1,5 @@
 #include "model/Item.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -12,12 +13,29 @@ struct PictureRow
 
 // Pictures of the blocks drawn by the base drawing, by state.
 constexpr PictureRow kPictures[] = {
-    {2, 205, 601, 534},  {5, 207, 618, 210},  {6, 219, 628, 552},  {7, 221, 629, 222},
-    {8, 212, 612, 214},  {9, 743, 744, 745},  {10, 225, 610, 532}, {12, 781, 783, 782},
-    {13, 577, 611, 535}, {14, 630, 632, 631}, {15, 633, 633, 633}, {16, 195, 620, 544},
-    {17, 597, 621, 598}, {18, 198, 609, 531}, {19, 199, 608, 530}, {24, 231, 604, 526},
-    {25, 188, 605, 527}, {26, 189, 614, 537}, {27, 190, 613, 538}, {28, 191, 617, 541},
-    {29, 192, 615, 539}, {30, 193, 627, 553}, {31, 194, 616, 540},
+    {2, IDB_I_OFF, IDB_I_ON, IDB_I_ALT},
+    {5, IDB_Q_OFF, IDB_Q_ON, IDB_Q_ALT},
+    {6, IDB_X_OFF, IDB_X_ON, IDB_X_ALT},
+    {7, IDB_Y_OFF, IDB_Y_ON, IDB_Y_ALT},
+    {8, IDB_M_OFF, IDB_M_ON, IDB_M_ALT},
+    {9, IDB_N_OFF, IDB_N_ON, IDB_N_ALT},
+    {10, IDB_HMI_OFF, IDB_HMI_ON, IDB_HMI_ALT},
+    {12, IDB_SHIFT_OFF, IDB_SHIFT_ON, IDB_SHIFT_ALT},
+    {13, IDB_LINK_OFF, IDB_LINK_ON, IDB_LINK_ALT},
+    {14, IDB_HIGH_OFF, IDB_HIGH_ON, IDB_HIGH_ALT},
+    {15, IDB_LOW, IDB_LOW, IDB_LOW},
+    {16, IDB_PULSE_OFF, IDB_PULSE_ON, IDB_PULSE_ALT},
+    {17, IDB_RS_OFF, IDB_RS_ON, IDB_RS_ALT},
+    {18, IDB_D_OFF, IDB_D_ON, IDB_D_ALT},
+    {19, IDB_DL_OFF, IDB_DL_ON, IDB_DL_ALT},
+    {24, IDB_AND_OFF, IDB_AND_ON, IDB_AND_ALT},
+    {25, IDB_ANDE_OFF, IDB_ANDE_ON, IDB_ANDE_ALT},
+    {26, IDB_NAND_OFF, IDB_NAND_ON, IDB_NAND_ALT},
+    {27, IDB_NANDE_OFF, IDB_NANDE_ON, IDB_NANDE_ALT},
+    {28, IDB_OR_OFF, IDB_OR_ON, IDB_OR_ALT},
+    {29, IDB_NOR_OFF, IDB_NOR_ON, IDB_NOR_ALT},
+    {30, IDB_XOR_OFF, IDB_XOR_ON, IDB_XOR_ALT},
+    {31, IDB_NOT_OFF, IDB_NOT_ON, IDB_NOT_ALT},
 };
 
 } // namespace

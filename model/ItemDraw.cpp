@@ -1,21 +1,23 @@
 #include "model/Blocks.h"
 #include "model/DrawHelpers.h"
-#include "model/TextBox.h"
-#include "model/Wire.h"
+#include "platform/Dc.h"
+#include "res/resource.h"
 
 using modeldraw::Transform;
 
 namespace {
 
-// The frame every captioned block shares: texts, picture, caption, selection marks.
-void DrawCaptioned(CDC *pDC, CItemBase &item, Transform t, int nPictureId, const std::string *caption, bool bBlue)
+// The frame every captioned block shares: font, texts, picture, caption, selection marks.
+void DrawCaptioned(CDC *pDC, CItemBase &item, Transform t, const char *face, int nPictureId,
+                   const std::string *caption, bool bKeepColour)
 {
+    modeldraw::ScopedBlockFont font(pDC, face, t.zoom);
     modeldraw::PrepareBlock(item, t);
-    modeldraw::DrawBlockTexts(pDC, item, t, 60, true);
-    if (nPictureId != 0)
-        modeldraw::DrawBlockPicture(pDC, nPictureId, item, t, 48, 48, 60, 60);
+    modeldraw::DrawBlockTexts(pDC, item, t, 60, false);
+    if (pDC)
+        modeldraw::DrawBlockPicture(pDC, modeldraw::BlockPicture(nPictureId), item, t, 48, 48, 60, 60);
     if (caption)
-        modeldraw::DrawCaption(pDC, item, t, *caption, bBlue);
+        modeldraw::DrawCaption(pDC, item, t, *caption, bKeepColour);
     if (item.m_bSelected)
         modeldraw::DrawSelectionMarks(pDC, item, t, 60, 60);
 }
@@ -24,20 +26,24 @@ void DrawCaptioned(CDC *pDC, CItemBase &item, Transform t, int nPictureId, const
 
 void CItemBase::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
-    Transform t{orgX, orgY, scrollX, scrollY, zoom};
-    modeldraw::PrepareBlock(*this, t);
-    modeldraw::DrawBlockTexts(pDC, *this, t, Width(), true);
-    if (const int id = PictureId())
-        modeldraw::DrawBlockPicture(pDC, id, *this, t, 48, 48, 60, 60);
-    if (m_bSelected)
-        modeldraw::DrawSelectionMarks(pDC, *this, t, Width(), Height());
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kCourier, PictureId(), nullptr, false);
 }
 
 void CItemBase::DrawPrint(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     Transform t{orgX, orgY, scrollX, scrollY, zoom};
+    modeldraw::ScopedBlockFont font(pDC, modeldraw::kCourier, zoom);
     modeldraw::PrepareBlock(*this, t);
-    modeldraw::DrawBlockTexts(pDC, *this, t, Width(), true);
+    modeldraw::DrawBlockTexts(pDC, *this, t, Width(), m_nType == ITEM_SPLIT);
+    // The printed picture always comes from the base library, read again at every drawing.
+    if (pDC && m_dib.Load(modeldraw::PrintedBlockPicture(PictureId()))) {
+        pDC->SetROP2(Rop2::NotXorPen);
+        pDC->SelectBrush(platform::NullBrush());
+        m_dib.SetPalette(pDC);
+        m_dib.m_dest = {t.X(m_nX), t.Y(m_nY), t.Len(60), t.Len(60)};
+        m_dib.m_src = {0, 0, 48, 48};
+        m_dib.Draw(pDC);
+    }
     if (m_bSelected)
         modeldraw::DrawSelectionMarks(pDC, *this, t, Width(), Height());
 }
@@ -45,13 +51,13 @@ void CItemBase::DrawPrint(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY
 void CAinput::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     const std::string caption = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, 206, &caption, true);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kCourier, IDB_AINPUT, &caption, false);
 }
 
 void CHSInput::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     m_strExtra = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, 517, &m_strExtra, true);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kCourier, IDB_HSINPUT, &m_strExtra, false);
 }
 
 void CPWM::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
@@ -59,66 +65,46 @@ void CPWM::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zo
     // While off the caption is not drawn and keeps its last text.
     if (m_nState != 0)
         m_strExtra = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, PictureByState(m_nState, m_bStateAlt, 230, 619, 543),
-                  m_nState != 0 ? &m_strExtra : nullptr, false);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kCourier,
+                  PictureByState(m_nState, m_bStateAlt, IDB_PWM_OFF, IDB_PWM_ON, IDB_PWM_ALT), m_nState != 0 ? &m_strExtra : nullptr, true);
 }
 
 void CTimer::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     m_strExtra = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, PictureIdFor(), &m_strExtra, true);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kTimes, PictureIdFor(), &m_strExtra,
+                  false);
 }
 
 void CCounter::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     m_strExtra = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, PictureIdFor(), &m_strExtra, true);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kTimes, PictureIdFor(), &m_strExtra,
+                  false);
 }
 
 void CRTC::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     m_strExtra = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, PictureByState(m_nState, m_bStateAlt, 202, 622, 546),
-                  &m_strExtra, true);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kTimes,
+                  PictureByState(m_nState, m_bStateAlt, IDB_RTC_OFF, IDB_RTC_ON, IDB_RTC_ALT), &m_strExtra, false);
 }
 
 void CAnalogCompare::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     m_strExtra = Caption();
-    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, PictureIdFor(), &m_strExtra, true);
+    DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kTimes, PictureIdFor(), &m_strExtra,
+                  false);
 }
 
 void CSplitBlock::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     Transform t{orgX, orgY, scrollX, scrollY, zoom};
+    modeldraw::ScopedBlockFont font(pDC, modeldraw::kCourier, zoom);
     modeldraw::PrepareBlock(*this, t);
-    modeldraw::DrawBlockTexts(pDC, *this, t, 48, false);
-    if (const int id = PictureIdFor())
-        modeldraw::DrawBlockPicture(pDC, id, *this, t, 48, 24, 48, 24);
+    modeldraw::DrawBlockTexts(pDC, *this, t, 48, true);
+    if (pDC)
+        modeldraw::DrawBlockPicture(pDC, modeldraw::BlockPicture(PictureIdFor()), *this, t, 48, 24, 48, 24);
     if (m_bSelected)
         modeldraw::DrawSelectionMarks(pDC, *this, t, 48, 24);
-}
-
-void CTextBox::Draw(CDC *, int orgX, int orgY, int scrollX, int scrollY, float zoom)
-{
-    m_fZoom = zoom;
-    m_nPage = m_nY / g_nPageHeight + 1;
-    if (m_bPageMode)
-        scrollY += modeldraw::Trunc((m_nPage - 1) * static_cast<double>(g_nPageHeight) * zoom);
-    m_ptScreen = {modeldraw::Trunc(m_nX * static_cast<double>(zoom)) + orgX,
-                  modeldraw::Trunc(m_nY * static_cast<double>(zoom)) + orgY};
-    m_rect = {m_ptScreen.x - scrollX, m_ptScreen.y - scrollY, m_ptScreen.x - scrollX, m_ptScreen.y - scrollY};
-}
-
-void CWire::Draw(CDC *, int, int, const CPinList &pins, int, int, float)
-{
-    const CPinInfo *start = pins.FindById(m_nFromPin);
-    const CPinInfo *end = pins.FindById(m_nToPin);
-    if (!start || !end)
-        return;
-    m_nFromPage = start->m_nY / g_nPageHeight + 1;
-    m_nToPage = end->m_nY / g_nPageHeight + 1;
-    if (m_points.empty())
-        ApplyDefaultRoute(*start, *end);
-    FollowMovedPins(*start, *end);
 }

@@ -8,6 +8,7 @@
 #include "model/Pin.h"
 #include "model/TextBox.h"
 #include "model/Wire.h"
+#include "platform/TimerHost.h"
 #include "view/OwnedPtr.h"
 #include "view/UndoHistory.h"
 
@@ -58,6 +59,7 @@ extern std::array<Glyph16, 96> g_hzGlyphs;
 // flags, the controller state, the simulated I/O image and the emulated LCD; every subsystem
 // reaches that state through this object. Member functions live in the folder of the subsystem
 // that owns them; this header shows the whole state, in the sections of the view's data model.
+// Its window timers (simulation, polling, transfers) run through the timer host by id.
 class CQuillPCView : public QAbstractScrollArea, public CProtocol, public CTimerHost
 {
     Q_OBJECT
