@@ -8,7 +8,6 @@
 #include "model/Pin.h"
 #include "model/TextBox.h"
 #include "model/Wire.h"
-#include "platform/TimerHost.h"
 #include "view/OwnedPtr.h"
 #include "view/UndoHistory.h"
 
