@@ -1,0 +1,92 @@
+// Repaint of the largest diagram and one drag step of a 20-block selection, in a 1920 x 1080
+// viewport.
+#include "support/LargeDiagram.h"
+#include "view/QuillPCView.h"
+#include "view/ViewGeometry.h"
+
+#include "platform/Dc.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::unique_ptr<CQuillPCView> MakeLargeView(float zoom)
+{
+    auto view = std::make_unique<CQuillPCView>();
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    // The viewport, not the frame, is what the benchmark fixes at 1920 x 1080.
+    const QSize frame = view->size() - view->viewport()->size();
+    view->resize(QSize(1920, 1080) + frame);
+    view->m_fZoom = zoom;
+    InstallLargeDiagram(*view);
+    view->UpdateScrollSizes();
+    return view;
+}
+
+void Repaint(CQuillPCView &view, QImage &target)
+{
+    QPainter painter(&target);
+    CDC dc(painter);
+    view.DrawDiagram(&dc);
+}
+
+void BM_RepaintLargeDiagram(benchmark::State &state, float zoom)
+{
+    auto view = MakeLargeView(zoom);
+    QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    Repaint(*view, target); // routes every wire once, as the first paint does
+    for (auto _ : state) {
+        view->InvalidateView();
+        Repaint(*view, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["blocks"] = view->m_items.GetCount();
+    state.counters["wires"] = view->m_wires.GetCount();
+}
+
+void BM_DragStepTwentyBlocks(benchmark::State &state)
+{
+    auto view = MakeLargeView(0.8f);
+    QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    Repaint(*view, target);
+
+    // Twenty function blocks of the first page and the wires among them.
+    view->ClearSelection();
+    int selected = 0;
+    for (int i = 0; i < view->m_items.GetCount() && selected < 20; ++i) {
+        const CItemBase *pItem = view->m_items[i];
+        if (pItem->m_nType >= 16 && pItem->m_nType <= 31 && pItem->m_nY < 600) {
+            view->SelectItem(i);
+            ++selected;
+        }
+    }
+    for (int w = 0; w < view->m_wires.GetCount(); ++w) {
+        const CWire &wire = view->m_wires[w];
+        const int from = view->m_items.FindByName(wire.m_strFrom);
+        const int to = view->m_items.FindByName(wire.m_strTo);
+        if (from >= 0 && to >= 0 && view->m_items[from]->m_bSelected && view->m_items[to]->m_bSelected)
+            view->SelectWire(w);
+    }
+    const CItemBase *pGrip = view->m_items[view->m_selItems.front()];
+    const view::Pt grip = view->Mapping().PageToClient(pGrip->m_nX + 30, pGrip->m_nY + 30);
+    view->OnDiagramLButtonDown(CQuillPCView::MK_LBUTTON, {grip.x, grip.y});
+
+    int step = 0;
+    for (auto _ : state) {
+        const int dx = (step++ % 2 == 0) ? 4 : -4;
+        view->OnDiagramMouseMove(CQuillPCView::MK_LBUTTON, {grip.x + dx, grip.y + dx});
+        Repaint(*view, target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    state.counters["selected_blocks"] = view->m_nSelItems;
+    state.counters["selected_wires"] = view->m_nSelWires;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_RepaintLargeDiagram, zoom_0_8, 0.8f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RepaintLargeDiagram, zoom_max, 4.76837158203125f)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStepTwentyBlocks)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,350 @@
+// The diagram painter: pages, blocks, text boxes, wires, the hover caption, the pin marker, the
+// junction dots and the rubber lines of wire editing, drawn into an off-screen buffer of the
+// client's size at the screen's pixel ratio and copied to the window in one transfer.
+#include "view/QuillPCView.h"
+
+#include "platform/Dc.h"
+#include "view/ViewGeometry.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+const QColor kGray(128, 128, 128);
+
+int Trunc(float v)
+{
+    return platform::Trunc(static_cast<double>(v));
+}
+
+} // namespace
+
+view::ViewMapping CQuillPCView::Mapping() const
+{
+    view::ViewMapping m;
+    m.clientWidth = viewport()->width();
+    m.clientHeight = viewport()->height();
+    m.scrollX = horizontalScrollBar()->value();
+    m.scrollY = verticalScrollBar()->value();
+    m.zoom = m_fZoom;
+    m.pages = m_nPages;
+    return m;
+}
+
+CPoint CQuillPCView::ClientToPage(CPoint client) const
+{
+    const view::Pt p = Mapping().ClientToPage(client.x, client.y);
+    return {p.x, p.y};
+}
+
+CPoint CQuillPCView::ClientToLogical(CPoint client) const
+{
+    const view::Pt p = Mapping().ClientToLogical(client.x, client.y);
+    return {p.x, p.y};
+}
+
+void CQuillPCView::UpdateScrollSizes()
+{
+    const int totalW = Trunc(view::kPageWidth * m_fZoom);
+    const int totalH = Trunc(static_cast<float>(view::kPageHeight * m_nPages) * m_fZoom);
+    const QSize client = viewport()->size();
+    QScrollBar *h = horizontalScrollBar();
+    QScrollBar *v = verticalScrollBar();
+    const int maxX = std::max(0, totalW - client.width());
+    const int maxY = std::max(0, totalH - client.height());
+    if (h->maximum() != maxX || h->pageStep() != client.width()) {
+        h->setRange(0, maxX);
+        h->setPageStep(std::max(1, client.width()));
+        h->setSingleStep(std::max(1, client.width() / 100));
+    }
+    if (v->maximum() != maxY || v->pageStep() != client.height()) {
+        v->setRange(0, maxY);
+        v->setPageStep(std::max(1, client.height()));
+        v->setSingleStep(std::max(1, client.height() / 100));
+    }
+}
+
+void CQuillPCView::InvalidateView()
+{
+    m_bBufferStale = true;
+    viewport()->update();
+}
+
+void CQuillPCView::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(viewport());
+    CDC dc(painter);
+    if (m_bBufferStale || !m_pMemBitmap || m_pMemBitmap->size() != BufferPixelSize()) {
+        OnDraw(&dc);
+    } else {
+        painter.drawImage(0, 0, *m_pMemBitmap);
+    }
+    DrawRubberBand(painter);
+}
+
+QSize CQuillPCView::BufferPixelSize() const
+{
+    const qreal dpr = viewport()->devicePixelRatioF();
+    return QSize(qCeil((viewport()->width() + 1) * dpr), qCeil((viewport()->height() + 1) * dpr));
+}
+
+void CQuillPCView::OnDraw(CDC *pDC)
+{
+    if (m_bPanelMode) {
+        // The front panel has its own painter; until it is shown the client stays blank.
+        pDC->FillSolidRect(0, 0, viewport()->width() + 1, viewport()->height() + 1, kGray);
+        return;
+    }
+    DrawDiagram(pDC);
+}
+
+void CQuillPCView::DrawDiagram(CDC *pDC)
+{
+    // Scroll sizes are refreshed on every paint, so zoom and page count changes need no more.
+    UpdateScrollSizes();
+
+    const int cw = viewport()->width();
+    const int ch = viewport()->height();
+    const float zoom = m_fZoom;
+    const float W = view::kPageWidth * zoom;
+    const view::Centring off = view::ComputeCentring(cw, ch, zoom, m_nPages);
+    const int x = horizontalScrollBar()->value();
+    const int y = verticalScrollBar()->value();
+    const bool small = cw < W && ch < view::kPageHeight * zoom;
+    const int offX = small ? 0 : off.x;
+    const int offY = small ? 0 : off.y;
+
+    const QSize pixels = BufferPixelSize();
+    const qreal dpr = viewport()->devicePixelRatioF();
+    if (!m_pMemBitmap || m_pMemBitmap->size() != pixels) {
+        m_pMemBitmap = MakeOwned<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_pMemBitmap->setDevicePixelRatio(dpr);
+    }
+    {
+        QPainter painter(m_pMemBitmap.get());
+        CDC mem(painter);
+        RenderDiagram(mem, cw, ch, x, y, offX, offY, small);
+    }
+    m_bBufferStale = false;
+    pDC->Painter().drawImage(0, 0, *m_pMemBitmap);
+}
+
+void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small)
+{
+    const float zoom = m_fZoom;
+    const float W = view::kPageWidth * zoom;
+    const float H = static_cast<float>(view::kPageHeight * m_nPages) * zoom;
+
+    if (small) {
+        mem.FillSolidRect(CRect{-1, -1, cw + 2, ch + 2}, Qt::white);
+    } else {
+        mem.FillSolidRect(CRect{-1, -1, cw + 2, ch + 2}, kGray);
+        const QPen oldPen = mem.SelectPen(platform::SolidPen(1, Qt::black));
+        const QBrush oldBrush = mem.SelectBrush(platform::SolidBrush(Qt::white));
+        mem.Rectangle(offX - 1, offY - 1, Trunc(W + offX), Trunc(H + offY));
+        mem.SelectBrush(oldBrush);
+        mem.SelectPen(oldPen);
+    }
+    mem.SelectBrush(platform::NullBrush());
+    mem.SelectPen(platform::SolidPen(1, Qt::black));
+
+    DrawPageSeparators(&mem, offX, offY, x, y, zoom);
+
+    const bool hover = m_items.IsValidIndex(m_nHoverItem);
+    if (small) {
+        if (!m_items.IsEmpty())
+            m_items.DrawPage(&mem, -1, offX, offY, x, y, zoom);
+        if (!m_texts.IsEmpty())
+            m_texts.DrawPage(&mem, -1, offX, offY, x, y, zoom);
+        if (!m_wires.IsEmpty())
+            m_wires.DrawPage(&mem, -1, offX, offY, m_pins, x, y, zoom);
+        if (hover)
+            DrawItemCaption(&mem, m_nHoverItem, x, y, offX, offY, zoom);
+    } else {
+        if (!m_texts.IsEmpty())
+            m_texts.DrawPage(&mem, -1, offX, offY, x, y, zoom);
+        if (!m_items.IsEmpty())
+            m_items.DrawPage(&mem, -1, offX, offY, x, y, zoom);
+        if (hover)
+            DrawItemCaption(&mem, m_nHoverItem, x, y, offX, offY, zoom);
+        if (!m_wires.IsEmpty())
+            m_wires.DrawPage(&mem, -1, offX, offY, m_pins, x, y, zoom);
+    }
+
+    if (m_nTool == 35 && m_nHoverPinId > 0)
+        DrawPinMarker(&mem, m_nHoverPinId, x, y, zoom);
+    if (m_bDraggingWireEnd && m_nHoverPinId > 0)
+        DrawPinMarker(&mem, m_nHoverPinId, x, y, zoom);
+
+    DrawJunctionDots(&mem, offX, offY, x, y, zoom);
+
+    if (m_bWireStarted) {
+        mem.MoveTo(m_ptWireStart.x - x, m_ptWireStart.y - y);
+        mem.LineTo(m_ptWireEnd.x - x, m_ptWireEnd.y - y);
+    }
+    if (m_bDraggingWireEnd) {
+        mem.MoveTo(Trunc(m_ptWireStart.x * zoom - x + offX), Trunc(m_ptWireStart.y * zoom - y + offY));
+        mem.LineTo(m_ptWireEnd.x - x, m_ptWireEnd.y - y);
+        const float h = 4 * zoom;
+        const float ex = static_cast<float>(m_ptWireEnd.x);
+        const float ey = static_cast<float>(m_ptWireEnd.y);
+        const QBrush old = mem.SelectBrush(platform::NullBrush());
+        mem.Rectangle(Trunc(ex - h - x), Trunc(ey - h - y), Trunc(ex + h - x), Trunc(ey + h - y));
+        mem.SelectBrush(old);
+    }
+
+    if (!small) {
+        // Margins cover whatever a block, text or wire drew outside the pages.
+        const int right = Trunc(W + offX);
+        const int bottom = Trunc(H + offY);
+        mem.FillSolidRect(CRect{0, 0, offX, ch}, kGray);
+        mem.FillSolidRect(CRect{right, 0, cw + 1, ch}, kGray);
+        mem.FillSolidRect(CRect{0, 0, cw, offY}, kGray);
+        mem.FillSolidRect(CRect{0, bottom, cw, ch + 1}, kGray);
+        mem.SelectBrush(platform::NullBrush());
+    }
+}
+
+void CQuillPCView::DrawRubberBand(QPainter &painter)
+{
+    if (!m_bRubberBand || !m_bLButtonDown)
+        return;
+    const QRect band = QRect(QPoint(m_rcRubber.left, m_rcRubber.top), QPoint(m_rcRubber.right, m_rcRubber.bottom))
+                           .normalized();
+    if (band.width() == 0 && band.height() == 0)
+        return;
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.drawRect(band);
+    painter.restore();
+}
+
+void CQuillPCView::DrawPageSeparators(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom)
+{
+    if (m_nPages <= 1)
+        return;
+    const QPen old = pDC->SelectPen(platform::SolidPen(2, Qt::black));
+    const int x1 = offX - scrollX;
+    const int x2 = Trunc(view::kPageWidth * zoom + offX - scrollX);
+    for (int i = 1; i <= m_nPages; ++i) {
+        const int yy = Trunc(static_cast<float>(view::kPageHeight * i) * zoom - scrollY + offY);
+        pDC->MoveTo(x1, yy);
+        pDC->LineTo(x2, yy);
+    }
+    pDC->SelectPen(old);
+}
+
+void CQuillPCView::DrawPinMarker(CDC *pDC, int pinId, int scrollX, int scrollY, float zoom)
+{
+    const view::Centring off =
+        view::ComputeCentring(viewport()->width(), viewport()->height(), zoom, m_nPages);
+    const int index = m_pins.FindIndexById(pinId);
+    if (index < 0)
+        return; // no pin of that id: nothing to mark
+    const CPinInfo pin = m_pins[index];
+    const QPen old = pDC->SelectPen(platform::SolidPen(1, QColor(0, 0, 255)));
+    if (pin.m_nDirection == 0)
+        DrawPinHint(pDC, index, pin.m_nX, pin.m_nY, scrollX, scrollY, off.x, off.y, zoom);
+    else
+        DrawTimerPinCaption(pDC, index, pin.m_nX, pin.m_nY, scrollX, scrollY, off.x, off.y, zoom);
+    pDC->Rectangle(view::PageToDevice(pin.m_nX - 8, zoom, scrollX, off.x),
+                   view::PageToDevice(pin.m_nY - 8, zoom, scrollY, off.y),
+                   view::PageToDevice(pin.m_nX + 8, zoom, scrollX, off.x),
+                   view::PageToDevice(pin.m_nY + 8, zoom, scrollY, off.y));
+    pDC->SelectPen(old);
+}
+
+bool CQuillPCView::IsPointOnSegment(int x, int y, int x1, int y1, int x2, int y2)
+{
+    return view::IsPointOnSegment(x, y, x1, y1, x2, y2);
+}
+
+bool CQuillPCView::IsPointNearPoint(int x, int y, int px, int py)
+{
+    return view::IsPointNearPoint(x, y, px, py);
+}
+
+void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom)
+{
+    for (auto &page : m_junctionDots)
+        page.clear();
+
+    // Pins by id, and the wires leaving each output pin in wire-list order: one pass over each
+    // list instead of a search per wire.
+    std::unordered_map<int, int> pinIndex;
+    pinIndex.reserve(static_cast<std::size_t>(m_pins.GetCount()));
+    for (int i = m_pins.GetCount() - 1; i >= 0; --i)
+        pinIndex[m_pins[i].m_nId] = i; // the first pin of an id wins
+    std::unordered_map<int, std::vector<int>> wiresFrom;
+    for (int w = 0; w < m_wires.GetCount(); ++w)
+        wiresFrom[m_wires[w].m_nFromPin].push_back(w);
+
+    const auto pointOf = [&](int id, CPoint &out) {
+        const auto it = pinIndex.find(id);
+        if (it == pinIndex.end())
+            return false;
+        out = {m_pins[it->second].m_nX, m_pins[it->second].m_nY};
+        return true;
+    };
+    const auto onSeg = [](CPoint p, CPoint a, CPoint b) {
+        return view::IsPointOnSegment(p.x, p.y, a.x, a.y, b.x, b.y);
+    };
+    const auto aligned = [](CPoint p, CPoint f) { return std::abs(p.x - f.x) <= 1 || std::abs(p.y - f.y) <= 1; };
+
+    const QBrush oldBrush = pDC->SelectBrush(platform::SolidBrush(Qt::black));
+    for (const CPinInfo &pin : m_pins) {
+        if (pin.m_nDirection != 1 || pin.m_nLinkCount <= 1)
+            continue;
+        m_branchWires.clear();
+        const auto it = wiresFrom.find(pin.m_nId);
+        if (it != wiresFrom.end())
+            m_branchWires.assign(it->second.begin(), it->second.end());
+        m_nBranchWires = static_cast<int>(m_branchWires.size());
+        if (m_nBranchWires < 2)
+            continue;
+        const CPoint F{pin.m_nX, pin.m_nY};
+        for (int j = 1; j < m_nBranchWires; ++j) {
+            const CWire &wj = m_wires[m_branchWires[static_cast<std::size_t>(j)]];
+            CPoint T;
+            if (wj.m_points.size() < 2 || !pointOf(wj.m_nToPin, T))
+                continue; // a wire without both pins or a route has no branch to mark
+            const CPoint A{wj.m_points[0].x, wj.m_points[0].y};
+            const CPoint B{wj.m_points[1].x, wj.m_points[1].y};
+            for (int k = 0; k < j; ++k) {
+                const CWire &wk = m_wires[m_branchWires[static_cast<std::size_t>(k)]];
+                CPoint U;
+                if (wk.m_points.size() < 2 || !pointOf(wk.m_nToPin, U))
+                    continue;
+                const CPoint C{wk.m_points[0].x, wk.m_points[0].y};
+                const CPoint D{wk.m_points[1].x, wk.m_points[1].y};
+                const auto onK = [&](CPoint p) { return onSeg(p, F, C) || onSeg(p, C, D) || onSeg(p, D, U); };
+                const auto onJ = [&](CPoint p) { return onSeg(p, F, A) || onSeg(p, A, B) || onSeg(p, B, T); };
+                CPoint dot;
+                if (onK(B))
+                    dot = (aligned(T, F) && U.x >= F.x) ? C : B;
+                else if (onJ(D))
+                    dot = (aligned(U, F) && T.x > F.x) ? A : D;
+                else if (onK(A) && (std::abs(A.x - F.x) >= 2 || std::abs(A.y - F.y) >= 2))
+                    dot = A;
+                else
+                    dot = onJ(C) ? C : F;
+                pDC->Ellipse(view::PageToDevice(dot.x - 3, zoom, scrollX, offX),
+                             view::PageToDevice(dot.y - 3, zoom, scrollY, offY),
+                             view::PageToDevice(dot.x + 3, zoom, scrollX, offX),
+                             view::PageToDevice(dot.y + 3, zoom, scrollY, offY));
+                const int page = dot.y / view::kPageHeight + 1;
+                if (page >= 1 && page <= 8)
+                    m_junctionDots[static_cast<std::size_t>(page - 1)].push_back(dot);
+            }
+        }
+    }
+    pDC->SelectBrush(oldBrush);
+}

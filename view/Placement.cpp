@@ -1,0 +1,226 @@
+// The diagram's left-button press: mapping, branching by mode and tool, and block and text box
+// placement with the lowest free operand or block number.
+#include "view/QuillPCView.h"
+
+#include "app/QuillPCDoc.h"
+#include "dialogs/TextEntryDlg.h"
+#include "model/OperandTable.h"
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
+#include "view/ViewGeometry.h"
+
+#include <QCursor>
+
+std::string CQuillPCView::GetTypePrefix(int nType)
+{
+    return view::TypePrefix(nType);
+}
+
+int CQuillPCView::CountFunctionBlocks() const
+{
+    int n = 0;
+    for (const auto &pItem : m_items) {
+        if (pItem->m_nType >= 16 && pItem->m_nType <= 31)
+            ++n;
+    }
+    return n;
+}
+
+void CQuillPCView::OnDiagramLButtonDown(unsigned int /*nFlags*/, CPoint point)
+{
+    const view::ViewMapping map = Mapping();
+    const view::Centring off = map.Offsets();
+    const view::Pt logical = map.ClientToLogical(point.x, point.y);
+    const view::Pt page = view::LogicalToPage(logical.x, logical.y, off, m_fZoom);
+    m_ptDownPage = {page.x, page.y};
+    if (const auto pageNo = view::PageUnderPoint(logical.x, logical.y, off, m_fZoom))
+        ShowStatusText(5, std::to_string(*pageNo));
+
+    // Clicks while simulating toggle inputs; the simulator handles them.
+    if (m_bSimulate)
+        return;
+    m_bRubberBand = 0;
+    // Offsets of an earlier press must not steer a drag this press did not prepare.
+    m_dragItemOffsets.clear();
+    m_dragTextOffsets.clear();
+    if (m_bToolArmed) {
+        if (m_bCanPlaceBlock && !PlaceBlock(m_ptDownPage))
+            return;
+        if (m_nTool == 1 && m_bCanPlaceText && !PlaceTextBox(m_ptDownPage))
+            return;
+        if (m_nTool == 35)
+            WireToolPress({logical.x, logical.y});
+    } else if (m_nTool == 36) {
+        SplitToolPress(m_ptDownPage);
+    } else {
+        PointerPress(m_ptDownPage, {logical.x, logical.y}, point);
+    }
+    m_rcRubber = {point.x, point.y, point.x, point.y};
+}
+
+bool CQuillPCView::TakeOperandName(int nType, CItemBase &item)
+{
+    COperandTable *pTable = OperandTable();
+    COperandGroup *pGroup = pTable ? pTable->GroupOfType(nType) : nullptr;
+    if (!pGroup || pGroup->m_nFree < 1)
+        return false;
+    for (int i = 0; i < pGroup->GetCount(); ++i) {
+        if (pGroup->IsUsed(i))
+            continue;
+        pGroup->SetUsed(i, true);
+        item.m_strName = pGroup->m_names[static_cast<std::size_t>(i)];
+        if (nType == 3 && i < static_cast<int>(m_fAnalogIn.size()))
+            static_cast<CAinput &>(item).m_fValue = m_fAnalogIn[static_cast<std::size_t>(i)];
+        if (nType == 4 && i < static_cast<int>(m_nHSInputSetting.size()))
+            static_cast<CHSInput &>(item).m_nValue = m_nHSInputSetting[static_cast<std::size_t>(i)];
+        return true;
+    }
+    // The free count claimed a number the flags do not have.
+    return false;
+}
+
+bool CQuillPCView::TakePoolNumbers(int nType, CItemBase &item)
+{
+    COperandTable *pTable = OperandTable();
+    COperandPool *pPool = pTable ? pTable->PoolOfType(nType) : nullptr;
+    if (!pPool)
+        return false;
+    const int needed = (nType == 20 && static_cast<CTimer &>(item).m_nMode == 6) ? 2 : 1;
+    if (pPool->m_nFree < needed)
+        return false;
+    std::vector<int> numbers;
+    for (int n = 1; n <= pPool->GetCount() && static_cast<int>(numbers.size()) < needed; ++n) {
+        if (!pPool->IsUsed(n))
+            numbers.push_back(n);
+    }
+    if (static_cast<int>(numbers.size()) < needed)
+        return false;
+    for (int n : numbers)
+        pPool->SetUsed(n, true);
+    switch (nType) {
+    case 20:
+        static_cast<CTimer &>(item).m_nNumber = numbers[0];
+        if (needed == 2)
+            static_cast<CTimer &>(item).m_nNumber2 = numbers[1];
+        break;
+    case 21:
+        static_cast<CCounter &>(item).m_nNumber = numbers[0];
+        break;
+    case 22:
+        static_cast<CRTC &>(item).m_nNumber = numbers[0];
+        break;
+    case 23:
+        static_cast<CAnalogCompare &>(item).m_nNumber = numbers[0];
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CQuillPCView::PlaceBlock(CPoint page)
+{
+    SetViewCursor(IDCUR_PLACE);
+    std::unique_ptr<CItemBase> pItem = CreateItem(m_nTool);
+    if (!pItem)
+        return true; // not a block tool: the press goes on
+    const int type = pItem->m_nType;
+    const std::string prefix = GetTypePrefix(type);
+
+    if (type >= 2 && type <= 13) {
+        if (!TakeOperandName(type, *pItem))
+            return false;
+    } else if (type == 14 || type == 15) {
+        pItem->m_strName = MakeUniqueName(prefix);
+    } else {
+        m_nFunctionBlocks = CountFunctionBlocks();
+        if (m_nFunctionBlocks >= 99)
+            return false;
+        if (type >= 20 && type <= 23) {
+            COperandTable *pTable = OperandTable();
+            const COperandPool *pPool = pTable ? pTable->PoolOfType(type) : nullptr;
+            if (!pPool || pPool->m_nFree < 1)
+                return false;
+            if (!RunPlacementDialog(*pItem))
+                return false;
+            if (!TakePoolNumbers(type, *pItem))
+                return false;
+            if (type == 21 && static_cast<CCounter &>(*pItem).m_nMode >= 6)
+                ChangeHighModeCounters(+1);
+        }
+        m_nFunctionBlocks += 1;
+        pItem->m_strName = MakeUniqueName("B");
+    }
+
+    pItem->m_nX = page.x;
+    pItem->m_nY = page.y;
+    int mode = 0;
+    if (type == 20)
+        mode = static_cast<CTimer &>(*pItem).m_nMode;
+    else if (type == 21)
+        mode = static_cast<CCounter &>(*pItem).m_nMode;
+    const int base = m_pins.GetMaxId();
+    int id = base;
+    for (const view::NewPin &np : view::PlacementPins(type, mode, pItem->m_nInputCount, page.x, page.y)) {
+        CPinInfo pin;
+        pin.m_nId = ++id;
+        pin.m_nX = np.x;
+        pin.m_nY = np.y;
+        pin.m_nDirection = np.direction;
+        pin.m_strOwner = pItem->m_strName;
+        pin.m_strPin = np.number;
+        m_pins.Add(pin);
+    }
+    m_pNewItem = pItem.get();
+    m_items.Add(std::move(pItem));
+    PushUndoState();
+    InvalidateView();
+    MarkModified();
+    return true;
+}
+
+bool CQuillPCView::RunPlacementDialog(CItemBase &item)
+{
+    // Until the property dialogs exist a parameter block is placed with its construction values,
+    // as after OK without changes. The pin count then follows from the mode the block holds.
+    switch (item.m_nType) {
+    case 20: {
+        const int mode = static_cast<CTimer &>(item).m_nMode;
+        item.m_nInputCount = (mode == 0 || mode == 4) ? 4 : (mode == 6 ? 6 : 5);
+        COperandTable *pTable = OperandTable();
+        if (mode == 6 && pTable && pTable->m_timers.m_nFree == 1) {
+            ShowMessage(IDS_TIMER_ONE_FREE);
+            return false;
+        }
+        break;
+    }
+    case 21:
+        item.m_nInputCount = static_cast<CCounter &>(item).m_nMode == 7 ? 7 : 6;
+        break;
+    case 23: {
+        const int mode = static_cast<CAnalogCompare &>(item).m_nMode;
+        item.m_nInputCount = mode <= 2 ? 5 : 4;
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CQuillPCView::PlaceTextBox(CPoint page)
+{
+    SetViewCursor(IDCUR_TEXT);
+    CTextEntryDlg dlg(nullptr);
+    dlg.SetPosition(QCursor::pos());
+    if (platform::RunModal(dlg) != QDialog::Accepted || dlg.m_strText.empty())
+        return false;
+    m_newTextBox.m_strText = dlg.m_strText;
+    m_newTextBox.m_nX = page.x;
+    m_newTextBox.m_nY = page.y;
+    m_texts.Add(m_newTextBox);
+    PushUndoState();
+    InvalidateView();
+    MarkModified();
+    return true;
+}

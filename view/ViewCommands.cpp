@@ -1,0 +1,58 @@
+// Routing of the editor's commands from menus and tool bars to their handlers, and the state
+// their menu entries and buttons show.
+#include "view/QuillPCView.h"
+
+#include "res/resource.h"
+
+bool CQuillPCView::OnCommand(int nId)
+{
+    if (const int tool = ToolOfCommand(nId); tool >= 0) {
+        OnTool(tool);
+        return true;
+    }
+    switch (nId) {
+    case ID_TOOL_POINTER: OnToolPointer(); return true;
+    case ID_TOOL_TEXT: OnToolText(); return true;
+    case ID_TOOL_WIRE: OnToolWire(); return true;
+    case ID_TOOL_SPLIT: OnToolSplit(); return true;
+    case ID_TOOL_HSINPUT: OnToolHsInput(); return true;
+    case ID_PALETTE_IO: OnIoPalette(); return true;
+    case ID_PALETTE_LOGIC: OnLogicPalette(); return true;
+    case ID_PALETTE_FUNCTION: OnFunctionPalette(); return true;
+    case ID_EDIT_DELETE:
+    case ID_EDIT_DELETE2: OnEditDelete(); return true;
+    case ID_EDIT_SELECT_ALL: OnEditSelectAll(); return true;
+    case ID_EDIT_ERASE_TEXTS: OnEraseTextBoxes(); return true;
+    case ID_LAYOUT_AUTO: OnAutoLayout(); return true;
+    case ID_ALIGN_TOP: OnAlignTop(); return true;
+    case ID_ALIGN_BOTTOM: OnAlignBottom(); return true;
+    case ID_ALIGN_LEFT: OnAlignLeft(); return true;
+    case ID_ALIGN_RIGHT: OnAlignRight(); return true;
+    case ID_ZOOM_IN: OnZoomIn(); return true;
+    case ID_ZOOM_OUT: OnZoomOut(); return true;
+    case ID_ZOOM_RESET: OnZoomReset(); return true;
+    default: return false;
+    }
+}
+
+std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) const
+{
+    if (auto tool = ToolCommandState(nId))
+        return tool;
+    const bool editing = !m_bPanelMode && !m_bSimulate && !m_bOnline;
+    switch (nId) {
+    case ID_EDIT_DELETE: return CommandState{CanDeleteFromMenu(), false};
+    case ID_EDIT_DELETE2: return CommandState{CanDeleteFromTool(), false};
+    case ID_EDIT_SELECT_ALL: return CommandState{editing, false};
+    case ID_EDIT_ERASE_TEXTS: return CommandState{CanEraseTextBoxes(), false};
+    case ID_LAYOUT_AUTO: return CommandState{CanAutoLayout(), false};
+    case ID_ALIGN_TOP:
+    case ID_ALIGN_BOTTOM:
+    case ID_ALIGN_LEFT:
+    case ID_ALIGN_RIGHT: return CommandState{CanAlign(), false};
+    case ID_ZOOM_IN: return CommandState{CanZoomIn(), false};
+    case ID_ZOOM_OUT: return CommandState{CanZoomOut(), false};
+    case ID_ZOOM_RESET: return CommandState{!m_bPanelMode, false};
+    default: return std::nullopt;
+    }
+}
