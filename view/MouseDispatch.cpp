@@ -38,8 +38,6 @@ void CQuillPCView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
         OnLButtonDown(KeyFlags(*event), point);
-    } else if (event->button() == Qt::RightButton) {
-        OnRButtonDown(KeyFlags(*event), point);
     }
     event->accept();
 }
@@ -105,11 +103,4 @@ void CQuillPCView::OnLButtonUp(unsigned int nFlags, CPoint point)
     if (m_bPanelMode || m_bOnline)
         return;
     OnDiagramLButtonUp(nFlags, point);
-}
-
-void CQuillPCView::OnRButtonDown(unsigned int nFlags, CPoint point)
-{
-    if (m_bPanelMode)
-        return;
-    OnDiagramRButtonDown(nFlags, point);
 }

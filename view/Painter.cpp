@@ -202,10 +202,13 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
         // Margins cover whatever a block, text or wire drew outside the pages.
         const int right = Trunc(W + offX);
         const int bottom = Trunc(H + offY);
-        mem.FillSolidRect(CRect{0, 0, offX, ch}, kGray);
-        mem.FillSolidRect(CRect{right, 0, cw + 1, ch}, kGray);
-        mem.FillSolidRect(CRect{0, 0, cw, offY}, kGray);
-        mem.FillSolidRect(CRect{0, bottom, cw, ch + 1}, kGray);
+        // Filled without an outline, so each rectangle loses its last column and row and the
+        // page frame at (offX - 1, offY - 1) stays.
+        const auto fill = [&](int l, int t, int r, int b) { mem.FillSolidRect(CRect{l, t, r - 1, b - 1}, kGray); };
+        fill(0, 0, offX, ch);
+        fill(right, 0, cw + 1, ch);
+        fill(0, 0, cw, offY);
+        fill(0, bottom, cw, ch + 1);
         mem.SelectBrush(platform::NullBrush());
     }
 }
@@ -253,8 +256,6 @@ void CQuillPCView::DrawPinMarker(CDC *pDC, int pinId, int scrollX, int scrollY, 
     const QPen old = pDC->SelectPen(platform::SolidPen(1, QColor(0, 0, 255)));
     if (pin.m_nDirection == 0)
         DrawPinHint(pDC, index, pin.m_nX, pin.m_nY, scrollX, scrollY, off.x, off.y, zoom);
-    else
-        DrawTimerPinCaption(pDC, index, pin.m_nX, pin.m_nY, scrollX, scrollY, off.x, off.y, zoom);
     pDC->Rectangle(view::PageToDevice(pin.m_nX - 8, zoom, scrollX, off.x),
                    view::PageToDevice(pin.m_nY - 8, zoom, scrollY, off.y),
                    view::PageToDevice(pin.m_nX + 8, zoom, scrollX, off.x),

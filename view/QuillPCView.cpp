@@ -30,6 +30,29 @@ CQuillPCView::CQuillPCView(QWidget *parent) : QAbstractScrollArea(parent)
     m_undoItems.m_snapshots.emplace_back(m_items.DeepCopy());
     m_undoPins.m_snapshots.emplace_back(m_pins);
     m_undoPages.m_snapshots.emplace_back(m_nPages);
+
+    // The painter covers the whole client area from its buffer; hover needs moves without buttons.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void CQuillPCView::OnInitialUpdate()
+{
+    UpdateScrollSizes();
+    // The first snapshot is the diagram as loaded or created, so undo never empties it.
+    if (!m_undoItems.m_snapshots.empty())
+        m_undoItems.m_snapshots.front() = m_items.DeepCopy();
+    if (!m_undoTexts.m_snapshots.empty())
+        m_undoTexts.m_snapshots.front() = m_texts;
+    if (!m_undoWires.m_snapshots.empty())
+        m_undoWires.m_snapshots.front() = m_wires;
+    if (!m_undoPins.m_snapshots.empty())
+        m_undoPins.m_snapshots.front() = m_pins;
+    if (!m_undoPages.m_snapshots.empty())
+        m_undoPages.m_snapshots.front() = m_nPages;
+    InvalidateView();
 }
 
 CQuillPCView::~CQuillPCView() = default;

@@ -10,6 +10,7 @@
 #include "model/Wire.h"
 #include "view/OwnedPtr.h"
 #include "view/UndoHistory.h"
+#include "view/ViewGeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -19,7 +20,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDC;
@@ -29,6 +32,8 @@ namespace printing {
 struct PrintSections;
 struct LcdSources;
 } // namespace printing
+class COperandTable;
+class QPainter;
 // Dialogs and panels the view owns; their subsystems define them.
 class CConfirmDlg;
 class CYesNoCancelDlg;
@@ -376,4 +381,207 @@ private:
 
 public:
     // ===== End of printing =====
+    // Opens the property dialog of block nIndex (the block dialogs' dispatcher).
+    void EditItemProperties(int nIndex);
+
+    // ===== Diagram editor: painting, mouse, tools, selection, alignment, zoom (view/) =====
+public:
+    // Key flags of the mouse handlers.
+    static constexpr unsigned int MK_LBUTTON = 0x0001;
+    static constexpr unsigned int MK_RBUTTON = 0x0002;
+    static constexpr unsigned int MK_SHIFT = 0x0004;
+    static constexpr unsigned int MK_CONTROL = 0x0008;
+    static constexpr unsigned int MK_MBUTTON = 0x0010;
+
+    // Enabled state and check mark of a command for menus and tool bars.
+    struct CommandState
+    {
+        bool enabled = true;
+        bool checked = false;
+    };
+    enum class Palette
+    {
+        Io,
+        Logic,
+        Function,
+    };
+    enum class AlignEdge
+    {
+        Top,
+        Bottom,
+        Left,
+        Right,
+    };
+
+    // The one mapping of the view: painter and every mouse handler go through it.
+    view::ViewMapping Mapping() const;
+    CPoint ClientToPage(CPoint client) const;
+    CPoint ClientToLogical(CPoint client) const;
+    void UpdateScrollSizes();
+    // Repaints the whole diagram at the next paint.
+    void InvalidateView();
+
+    // Painting.
+    void OnInitialUpdate();
+    void OnDraw(CDC *pDC);
+    void DrawDiagram(CDC *pDC);
+    void DrawPageSeparators(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom);
+    void DrawPinMarker(CDC *pDC, int pinId, int scrollX, int scrollY, float zoom);
+    void DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom);
+    void DrawItemCaption(CDC *pDC, int n, int scrollX, int scrollY, int offX, int offY, float zoom);
+    void DrawPinHint(CDC *pDC, int n, int pinX, int pinY, int scrollX, int scrollY, int offX, int offY,
+                     float zoom);
+    // Text of the hint of pin n ("En", "Trig", ...).
+    std::string PinHint(int n) const;
+    static bool IsPointOnSegment(int x, int y, int x1, int y1, int x2, int y2);
+    static bool IsPointNearPoint(int x, int y, int px, int py);
+
+    // Mouse dispatch and the diagram editor's handlers (client points).
+    void OnLButtonDown(unsigned int nFlags, CPoint point);
+    void OnMouseMove(unsigned int nFlags, CPoint point);
+    void OnLButtonUp(unsigned int nFlags, CPoint point);
+    void OnLButtonDblClk(unsigned int nFlags, CPoint point);
+    void OnDiagramLButtonDown(unsigned int nFlags, CPoint point);
+    void OnDiagramMouseMove(unsigned int nFlags, CPoint point);
+    void OnDiagramLButtonUp(unsigned int nFlags, CPoint point);
+
+    // Selection and deletion.
+    void ClearSelection();
+    void SelectItem(int nIndex);
+    void SelectText(int nIndex);
+    void SelectWire(int nIndex);
+    void SortSelectionDescending();
+    void DeleteSelection();
+    void EditTextBox();
+    void OnEditDelete();
+    void OnEditSelectAll();
+    void OnEraseTextBoxes();
+    bool CanDeleteFromMenu() const;  // 32779, cut and copy
+    bool CanDeleteFromTool() const;  // 32874
+    bool CanEraseTextBoxes() const;
+
+    // Placement.
+    static std::string GetTypePrefix(int nType);
+    int CountFunctionBlocks() const;
+
+    // Tools and palettes.
+    static int ToolOfCommand(int nId);
+    void OnTool(int nType);
+    void OnToolInput();
+    void OnToolTimer();
+    void OnToolAnd();
+    void OnToolText();
+    void OnToolWire();
+    void OnToolPointer();
+    void OnToolSplit();
+    void OnToolHsInput();
+    void OnIoPalette();
+    void OnFunctionPalette();
+    void OnLogicPalette();
+    bool IsToolEnabled(int nType) const;
+    std::optional<CommandState> ToolCommandState(int nId) const;
+    // Hooks the main frame and the simulator install: leave simulation (tool commands), write a
+    // status pane, and show or query the three block palettes.
+    std::function<void()> m_leaveSimulation;
+    std::function<void(int, const std::string &)> m_statusText;
+    std::function<bool(Palette)> m_paletteVisible;
+    std::function<void(Palette, bool)> m_showPalette;
+
+    // Layout, alignment and block moves.
+    void MoveItemWithWires(int dx, int dy, int nItem, int bKeepSelectedWires);
+    void RenameItemReferences(const std::string &strOld, const std::string &strNew);
+    void OnAutoLayout();
+    void OnAlignTop();
+    void OnAlignBottom();
+    void OnAlignLeft();
+    void OnAlignRight();
+    bool CanAutoLayout() const;
+    bool CanAlign() const;
+
+    // Zoom.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomReset();
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
+
+    // Command routing from menus and tool bars: runs a view command, or reports its state;
+    // false / nullopt for ids the view does not handle.
+    bool OnCommand(int nId);
+    std::optional<CommandState> CommandStateOf(int nId) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+public:
+    // Transient state of the mouse editors, meaningful during one press, drag or wire.
+    CPoint m_ptDownPage;                      // page point of the last press
+    CPoint m_ptRubberPage;                    // page point where this press started
+    CRect m_rcRubber;                         // rubber band, client coordinates
+    int m_bRubberBand = 0;                    // this press started a rubber band
+    int m_bCanPlaceBlock = 0;                 // the pointer is in the block placement area
+    int m_bCanPlaceText = 0;                  // ... in the text placement area
+    CTextBox m_newTextBox;                    // template of a new text box
+    CRect m_rcDragBounds;                     // extent of a moved selection around the press
+    std::deque<CPoint> m_dragItemOffsets;     // per selected block: position - press point
+    std::deque<CPoint> m_dragTextOffsets;     // per selected text box
+    std::deque<CPoint> m_dragItemFar;         // far corners relative to the press (logical)
+    std::deque<CPoint> m_dragTextFar;
+    int m_bDragWire = 0;                      // the first segment of m_nDragWire is dragged
+    std::array<int, 4> m_ptDragWireOffset{};  // its two bends minus the press point
+    int m_bMovingSelection = 0;               // a pressed selection has moved
+    int m_nWireStartPinId = 0;                // wire tool: id of the first pin
+    CPoint m_ptWireStart;                     // wire tool: logical start; end drag: pin point
+    CPoint m_ptWireEnd;                       // logical pointer while wiring or dragging an end
+
+private:
+    // Editing steps behind the press handler.
+    bool PlaceBlock(CPoint page);
+    bool PlaceTextBox(CPoint page);
+    bool RunPlacementDialog(CItemBase &item);
+    bool TakeOperandName(int nType, CItemBase &item);
+    bool TakePoolNumbers(int nType, CItemBase &item);
+    void ReleaseOperand(const CItemBase &item);
+    void UnhookWire(const CWire &wire);
+    void WireToolPress(CPoint logical);
+    void SplitToolPress(CPoint page);
+    int FirstWireEndingAt(const std::string &name) const;
+    int FirstWireStartingAt(const std::string &name) const;
+    void PointerPress(CPoint page, CPoint logical, CPoint client);
+    void PrepareSelectionMove(CPoint page, CPoint logical);
+    bool PrepareSegmentMove(int nWire, CPoint page);
+    bool EnsureWireRoute(CWire &wire);
+    void MoveSelection(CPoint page, CPoint logical);
+    int DragWireSegment(CPoint page);
+    int LastItemNamed(const std::string &name) const;
+    bool BothEndsSelected(const CWire &wire) const;
+    void Align(AlignEdge edge);
+    void LeaveSimulationForTool();
+    void HideAllPalettes();
+    void TogglePalette(Palette palette);
+    // Painting helpers.
+    void RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small);
+    void DrawRubberBand(QPainter &painter);
+    QSize BufferPixelSize() const;
+    // Links to the document, the main frame and the resources.
+    COperandTable *OperandTable() const;
+    void MarkModified();
+    void ChangeHighModeCounters(int delta);
+    void ShowStatusText(int nCode, const std::string &text);
+    void ShowMessage(int nStringId);
+    void SetViewCursor(int nCursorId);
+    bool IsPaletteVisible(Palette palette) const;
+    void SetPaletteVisible(Palette palette, bool bVisible);
+    void RepaintFrame();
+
+    bool m_bBufferStale = true;               // the buffer no longer shows the diagram
+    int m_nViewCursor = -1;                   // cursor id shown, 0 the default
+    std::array<bool, 3> m_localPalettes{};    // palette flags while no frame is attached
+    // ===== end of the diagram editor section =====
 };

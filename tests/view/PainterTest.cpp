@@ -1,0 +1,140 @@
+#include "ViewFixture.h"
+
+#include <QDir>
+#include <QScrollBar>
+
+namespace {
+
+bool IsRed(QRgb c)
+{
+    return qRed(c) >= 240 && qGreen(c) < 30 && qBlue(c) < 30;
+}
+
+bool IsBlack(QRgb c)
+{
+    return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40;
+}
+
+} // namespace
+
+using PainterTest = ViewFixture;
+
+TEST_F(PainterTest, SinglePageIsCentredWhiteWithAFrameOnGray)
+{
+    const QImage image = Render();
+    const view::Centring off = m_view->Mapping().Offsets();
+    ASSERT_GT(off.x, 0);
+    ASSERT_GT(off.y, 0);
+    EXPECT_EQ(QColor(image.pixel(off.x / 2, off.y / 2)), QColor(128, 128, 128));
+    EXPECT_EQ(QColor(image.pixel(off.x + 100, off.y + 100)), QColor(Qt::white));
+    EXPECT_TRUE(IsBlack(image.pixel(off.x - 1, off.y + 100))) << "left frame";
+    EXPECT_FALSE(m_view->horizontalScrollBar()->isVisible() && m_view->horizontalScrollBar()->maximum() > 0);
+}
+
+TEST_F(PainterTest, SmallClientIsWhiteEverywhere)
+{
+    SetViewportSize(500, 300);
+    const QImage image = Render();
+    EXPECT_EQ(QColor(image.pixel(2, 2)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(image.width() - 2, image.height() - 2)), QColor(Qt::white));
+    EXPECT_GT(m_view->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(PainterTest, SelectedBlockHasRedCornerMarks)
+{
+    Place(24, 200, 200);
+    m_view->SelectItem(0);
+    const QImage image = Render();
+    // The mark of the top-left corner covers (x - 4, y - 4) .. (x + 4, y + 4).
+    const view::Pt corner = m_view->Mapping().PageToClient(200, 200);
+    EXPECT_TRUE(IsRed(image.pixel(corner.x, corner.y)));
+    const view::Pt far = m_view->Mapping().PageToClient(260, 260);
+    EXPECT_TRUE(IsRed(image.pixel(far.x, far.y)));
+    m_view->ClearSelection();
+    const QImage plain = Render();
+    EXPECT_FALSE(IsRed(plain.pixel(corner.x, corner.y)));
+}
+
+TEST_F(PainterTest, JunctionDotMarksWhereTwoWiresFromOnePinPart)
+{
+    Place(2, 100, 100);  // I01, output at (160, 130)
+    Place(5, 400, 100);  // Q01, input at (400, 130)
+    Place(5, 400, 300);  // Q02, input at (400, 330)
+    const int out = PinOf("I01", "0", 1);
+    Wire(out, PinOf("Q01", "1", 0));
+    Wire(out, PinOf("Q02", "1", 0));
+    m_view->m_fZoom = 2.0f;
+    m_view->UpdateScrollSizes();
+    const QImage image = Render();
+    // Both wires bend at x 280; the second leaves the first there.
+    ASSERT_EQ(m_view->m_junctionDots[0].size(), 1u);
+    const CPoint dot = m_view->m_junctionDots[0].front();
+    EXPECT_EQ(dot, (CPoint{280, 130}));
+    const view::Pt at = m_view->Mapping().PageToClient(dot.x, dot.y);
+    EXPECT_TRUE(IsBlack(image.pixel(at.x + 2, at.y + 2)));
+    EXPECT_TRUE(IsBlack(image.pixel(at.x - 2, at.y - 2)));
+    EXPECT_FALSE(IsBlack(image.pixel(at.x + 9, at.y + 9)));
+}
+
+TEST_F(PainterTest, PageSeparatorsWithMorePagesThanOne)
+{
+    m_view->m_nPages = 2;
+    m_view->m_fZoom = 0.5f;
+    m_view->UpdateScrollSizes();
+    const QImage image = Render();
+    const view::Pt p = m_view->Mapping().PageToClient(500, 680);
+    EXPECT_TRUE(IsBlack(image.pixel(p.x, p.y)));
+    m_view->m_nPages = 1;
+    const QImage one = Render();
+    const view::Pt q = m_view->Mapping().PageToClient(500, 300);
+    EXPECT_EQ(QColor(one.pixel(q.x, q.y)), QColor(Qt::white));
+}
+
+TEST_F(PainterTest, WireToolMarksThePinUnderThePointerWithItsHint)
+{
+    Place(24, 300, 200); // AND: input "1" at (300, 215)
+    m_view->OnToolWire();
+    Move(At(300, 215));
+    EXPECT_EQ(m_view->m_nHoverPinId, PinOf(Item(0)->m_strName, "1", 0));
+    EXPECT_EQ(m_view->PinHint(m_view->m_pins.FindIndexById(m_view->m_nHoverPinId)), "1");
+    const QImage image = Render();
+    const view::Pt corner = m_view->Mapping().PageToClient(292, 207);
+    const QRgb c = image.pixel(corner.x, corner.y);
+    EXPECT_EQ(qBlue(c), 255);
+    EXPECT_LT(qRed(c), 40);
+}
+
+TEST_F(PainterTest, HoverCaptionIsAGreenBoxBelowTheBlock)
+{
+    Place(20, 300, 200);
+    Move(At(330, 230));
+    EXPECT_EQ(m_view->m_nHoverItem, 0);
+    const QImage image = Render();
+    const view::Pt anchor = m_view->Mapping().PageToClient(300, 250);
+    const QRgb c = image.pixel(anchor.x + 1, anchor.y + 1);
+    EXPECT_EQ(QColor(c), QColor(0, 200, 0));
+}
+
+TEST_F(PainterTest, ScreenshotOfASmallDiagram)
+{
+    Place(2, 60, 100);
+    Place(2, 60, 220);
+    Place(24, 300, 140);
+    Place(5, 560, 150);
+    Place(20, 300, 330);
+    const std::string gate = Item(2)->m_strName;
+    Wire(PinOf("I01", "0", 1), PinOf(gate, "1", 0));
+    Wire(PinOf("I02", "0", 1), PinOf(gate, "2", 0));
+    Wire(PinOf(gate, "0", 1), PinOf("Q01", "1", 0));
+    Wire(PinOf("I02", "0", 1), PinOf(Item(4)->m_strName, "1", 0));
+    CTextBox box;
+    box.m_strText = "Pump control";
+    box.m_nX = 60;
+    box.m_nY = 30;
+    m_view->m_texts.Add(box);
+    m_view->SelectItem(3);
+    m_view->m_nHoverItem = 2;
+    const QImage image = Render();
+    const QString path = QDir::current().filePath("view_screenshot.png");
+    ASSERT_TRUE(image.save(path));
+}

@@ -1,0 +1,177 @@
+#include "ViewFixture.h"
+
+class SelectionTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        Place(2, 100, 100); // I01
+        Place(5, 400, 100); // Q01
+        Place(8, 400, 400); // M01
+    }
+};
+
+TEST_F(SelectionTest, RubberBandSelectsWhatItTouches)
+{
+    DragPage(50, 50, 500, 200);
+    EXPECT_EQ(m_view->m_nSelItems, 2);
+    EXPECT_EQ(Item(0)->m_bSelected, 1);
+    EXPECT_EQ(Item(1)->m_bSelected, 1);
+    EXPECT_EQ(Item(2)->m_bSelected, 0);
+    EXPECT_EQ(m_view->m_bHasSelection, 1);
+}
+
+TEST_F(SelectionTest, RubberBandDrawnUpwardsSelectsToo)
+{
+    DragPage(500, 500, 350, 350);
+    ASSERT_EQ(m_view->m_nSelItems, 1);
+    EXPECT_EQ(m_view->m_selItems.front(), 2);
+}
+
+TEST_F(SelectionTest, ClickOnABlockReplacesTheSelectionAndEmptySpaceClearsIt)
+{
+    DragPage(50, 50, 500, 200);
+    ClickPage(430, 430);
+    EXPECT_EQ(m_view->m_nSelItems, 1);
+    EXPECT_EQ(m_view->m_selItems.front(), 2);
+    ClickPage(800, 600);
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+    EXPECT_EQ(m_view->m_nSelItems, 0);
+}
+
+TEST_F(SelectionTest, ClickWithoutMovingOnASelectionAddsNoBandFromAnEarlierPress)
+{
+    ClickPage(800, 600);   // an empty-space press: a band could start here
+    ClickPage(130, 130);   // select I01
+    ClickPage(130, 130);   // click it again without moving
+    EXPECT_EQ(m_view->m_nSelItems, 1);
+    EXPECT_EQ(Item(1)->m_bSelected, 0);
+    EXPECT_EQ(Item(2)->m_bSelected, 0);
+}
+
+TEST_F(SelectionTest, DraggingABlockMovesItsPinsAndKeepsItsWireAttached)
+{
+    const int out = PinOf("I01", "0", 1);
+    const int in = PinOf("Q01", "1", 0);
+    Wire(out, in);
+    DragPage(130, 130, 180, 150);
+    EXPECT_EQ(Item(0)->m_nX, 150);
+    EXPECT_EQ(Item(0)->m_nY, 120);
+    const CPinInfo *pOut = m_view->m_pins.FindById(out);
+    EXPECT_EQ(pOut->m_nX, 210);
+    EXPECT_EQ(pOut->m_nY, 150);
+    const CWire &wire = m_view->m_wires[0];
+    EXPECT_EQ(wire.m_nFromPin, out);
+    EXPECT_EQ(wire.m_nToPin, in);
+    // The first bend follows the pin's height; the route still runs to the end pin's height.
+    ASSERT_GE(wire.m_points.size(), 2u);
+    EXPECT_EQ(wire.m_points[0].y, 150);
+    EXPECT_EQ(wire.m_points[1].y, 130);
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(SelectionTest, DraggingASelectionMovesEveryBlockByTheSameStep)
+{
+    DragPage(50, 50, 500, 200); // I01 and Q01
+    DragPage(130, 130, 130, 230);
+    EXPECT_EQ(Item(0)->m_nY, 200);
+    EXPECT_EQ(Item(1)->m_nY, 200);
+    EXPECT_EQ(Item(2)->m_nY, 400);
+}
+
+TEST_F(SelectionTest, DragStopsAtThePageEdge)
+{
+    ClickPage(130, 130);
+    DragPage(130, 130, 130, 900); // far below the only page
+    EXPECT_LE(Item(0)->m_nY + 60, 681);
+    EXPECT_GE(Item(0)->m_nY, 600);
+}
+
+TEST_F(SelectionTest, DeletingABlockRemovesItsPinsWiresAndFreesItsName)
+{
+    const int out = PinOf("I01", "0", 1);
+    const int in = PinOf("Q01", "1", 0);
+    Wire(out, in);
+    ClickPage(130, 130);
+    m_view->OnEditDelete();
+    EXPECT_EQ(m_view->m_items.GetCount(), 2);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    EXPECT_EQ(m_view->m_pins.FindById(out), nullptr);
+    const CPinInfo *pIn = m_view->m_pins.FindById(in);
+    ASSERT_NE(pIn, nullptr);
+    EXPECT_EQ(pIn->m_nPeerPin, 0);
+    EXPECT_EQ(pIn->m_strPeer, "");
+    EXPECT_EQ(m_doc.m_pOperandTable->Group(KIND_I).m_used[0], 0);
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+}
+
+TEST_F(SelectionTest, DeletingAWireUnhooksBothPins)
+{
+    const int out = PinOf("I01", "0", 1);
+    const int in = PinOf("Q01", "1", 0);
+    Wire(out, in);
+    m_view->SelectWire(0);
+    m_view->OnEditDelete();
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    EXPECT_EQ(m_view->m_pins.FindById(out)->m_nLinkCount, 0);
+    EXPECT_EQ(m_view->m_pins.FindById(in)->m_nPeerPin, 0);
+}
+
+TEST_F(SelectionTest, SelectAllAndEraseTextBoxesKeepsBlocksSelected)
+{
+    CTextBox box;
+    box.m_strText = "note";
+    m_view->m_texts.Add(box);
+    m_view->OnEditSelectAll();
+    EXPECT_EQ(m_view->m_nSelItems, 3);
+    EXPECT_EQ(m_view->m_nSelTexts, 1);
+    m_view->OnEraseTextBoxes();
+    EXPECT_EQ(m_view->m_texts.GetCount(), 0);
+    EXPECT_EQ(m_view->m_nSelTexts, 0);
+    EXPECT_EQ(m_view->m_bHasSelection, 1);
+}
+
+TEST_F(SelectionTest, DoubleClickHitsTheBlockDrawnUnderThePointerAtEveryZoom)
+{
+    for (int steps = 0; steps < 3; ++steps) {
+        m_view->OnZoomIn();
+        m_view->UpdateScrollSizes();
+        m_view->ClearSelection();
+        DoubleClick(At(430, 430));
+        ASSERT_EQ(m_view->m_nSelItems, 1) << m_view->m_fZoom;
+        EXPECT_EQ(m_view->m_selItems.front(), 2) << m_view->m_fZoom;
+    }
+}
+
+TEST_F(SelectionTest, ZoomStepsKeepThePressMappedToTheDrawnBlock)
+{
+    for (float zoom : {0.8f, 1.0f, 1.5625f, 0.512f}) {
+        m_view->m_fZoom = zoom;
+        m_view->UpdateScrollSizes();
+        ClickPage(430, 430);
+        ASSERT_EQ(m_view->m_nSelItems, 1) << zoom;
+        EXPECT_EQ(m_view->m_selItems.front(), 2) << zoom;
+        ClickPage(900, 650);
+    }
+}
+
+TEST_F(SelectionTest, AlignBottomClampsToThePage)
+{
+    Item(0); // I01 at y 100, M01 at y 400
+    m_view->m_items[2]->m_nY = 650;
+    m_view->SelectItem(0);
+    m_view->SelectItem(2);
+    m_view->OnAlignBottom();
+    EXPECT_EQ(Item(0)->m_nY, 628);
+    EXPECT_EQ(Item(2)->m_nY, 628);
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("I01", "0", 1))->m_nY, 658);
+}
+
+TEST_F(SelectionTest, AlignmentNeedsTwoElements)
+{
+    m_view->SelectItem(0);
+    EXPECT_FALSE(m_view->CommandStateOf(32808)->enabled);
+    m_view->SelectItem(1);
+    EXPECT_TRUE(m_view->CommandStateOf(32808)->enabled);
+}

@@ -1,0 +1,69 @@
+// The editor's links to the project document, the main frame and the language library.
+#include "view/QuillPCView.h"
+
+#include "app/MessageDlg.h"
+#include "app/QuillPCDoc.h"
+#include "platform/ResourceLibrary.h"
+
+#include <QCursor>
+
+COperandTable *CQuillPCView::OperandTable() const
+{
+    return m_pDocument ? m_pDocument->m_pOperandTable.get() : nullptr;
+}
+
+void CQuillPCView::MarkModified()
+{
+    if (m_pDocument)
+        m_pDocument->SetModifiedFlag(true);
+}
+
+void CQuillPCView::ChangeHighModeCounters(int delta)
+{
+    if (m_pDocument)
+        m_pDocument->m_nHighModeCounters += delta;
+}
+
+void CQuillPCView::ShowStatusText(int nCode, const std::string &text)
+{
+    if (m_statusText)
+        m_statusText(nCode, text);
+}
+
+void CQuillPCView::ShowMessage(int nStringId)
+{
+    CMessageDlg dlg(this);
+    dlg.m_strText = platform::LoadResString(nStringId);
+    dlg.DoModal();
+}
+
+void CQuillPCView::SetViewCursor(int nCursorId)
+{
+    if (nCursorId == m_nViewCursor)
+        return;
+    m_nViewCursor = nCursorId;
+    if (nCursorId == 0)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(platform::CurrentLibrary().LoadCursor(nCursorId));
+}
+
+bool CQuillPCView::IsPaletteVisible(Palette palette) const
+{
+    if (m_paletteVisible)
+        return m_paletteVisible(palette);
+    return m_localPalettes[static_cast<std::size_t>(palette)];
+}
+
+void CQuillPCView::SetPaletteVisible(Palette palette, bool bVisible)
+{
+    m_localPalettes[static_cast<std::size_t>(palette)] = bVisible;
+    if (m_showPalette)
+        m_showPalette(palette, bVisible);
+}
+
+void CQuillPCView::RepaintFrame()
+{
+    if (QWidget *top = window(); top && top != this)
+        top->update();
+}
