@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-int CQuillPCView::LastItemNamed(const std::string &name) const
+int CQuillPCView::LastIndexNamed(const std::string &name) const
 {
     for (int i = m_items.GetCount() - 1; i >= 0; --i) {
         if (m_items[i]->m_strName == name)
@@ -17,8 +17,8 @@ int CQuillPCView::LastItemNamed(const std::string &name) const
 
 bool CQuillPCView::BothEndsSelected(const CWire &wire) const
 {
-    const CItemBase *pFrom = m_items.GetAt(LastItemNamed(wire.m_strFrom));
-    const CItemBase *pTo = m_items.GetAt(LastItemNamed(wire.m_strTo));
+    const CItemBase *pFrom = m_items.GetAt(LastIndexNamed(wire.m_strFrom));
+    const CItemBase *pTo = m_items.GetAt(LastIndexNamed(wire.m_strTo));
     return pFrom && pTo && pFrom->m_bSelected && pTo->m_bSelected;
 }
 

@@ -30,13 +30,6 @@ void CQuillPCView::ShowStatusText(int nCode, const std::string &text)
         m_statusText(nCode, text);
 }
 
-void CQuillPCView::ShowMessage(int nStringId)
-{
-    CMessageDlg dlg(this);
-    dlg.m_strText = platform::LoadResString(nStringId);
-    dlg.DoModal();
-}
-
 void CQuillPCView::SetViewCursor(int nCursorId)
 {
     if (nCursorId == m_nViewCursor)

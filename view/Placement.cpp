@@ -2,6 +2,7 @@
 // placement with the lowest free operand or block number.
 #include "view/QuillPCView.h"
 
+#include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
 #include "dialogs/TextEntryDlg.h"
 #include "model/OperandTable.h"
@@ -189,7 +190,7 @@ bool CQuillPCView::RunPlacementDialog(CItemBase &item)
         item.m_nInputCount = (mode == 0 || mode == 4) ? 4 : (mode == 6 ? 6 : 5);
         COperandTable *pTable = OperandTable();
         if (mode == 6 && pTable && pTable->m_timers.m_nFree == 1) {
-            ShowMessage(IDS_TIMER_ONE_FREE);
+            ::ShowMessage(IDS_TIMER_ONE_FREE, this);
             return false;
         }
         break;

@@ -559,7 +559,7 @@ private:
     bool EnsureWireRoute(CWire &wire);
     void MoveSelection(CPoint page, CPoint logical);
     int DragWireSegment(CPoint page);
-    int LastItemNamed(const std::string &name) const;
+    int LastIndexNamed(const std::string &name) const;
     bool BothEndsSelected(const CWire &wire) const;
     void Align(AlignEdge edge);
     void LeaveSimulationForTool();
@@ -574,7 +574,6 @@ private:
     void MarkModified();
     void ChangeHighModeCounters(int delta);
     void ShowStatusText(int nCode, const std::string &text);
-    void ShowMessage(int nStringId);
     void SetViewCursor(int nCursorId);
     bool IsPaletteVisible(Palette palette) const;
     void SetPaletteVisible(Palette palette, bool bVisible);

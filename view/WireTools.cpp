@@ -124,7 +124,8 @@ void CQuillPCView::SplitToolPress(CPoint page)
             sourceId = pSource->m_nId;
             targetId = pTarget->m_nId;
         } else {
-            InsertSplitPoint(w);
+            if (!InsertSplitPoint(w))
+                return; // refused: nothing changed
             PushUndoState();
             InvalidateView();
             MarkModified();

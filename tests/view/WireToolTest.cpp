@@ -1,0 +1,192 @@
+#include "ViewFixture.h"
+
+#include <QMessageBox>
+
+#include "platform/DialogRunner.h"
+
+class WireToolTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        Place(2, 100, 100);  // I01: output "0" at (160, 130)
+        Place(2, 100, 300);  // I02: output at (160, 330)
+        Place(24, 400, 100); // AND B01: inputs at (400, 115), (400, 130), (400, 145); output (460, 130)
+        Place(5, 700, 100);  // Q01: input at (700, 130)
+        m_gate = Item(2)->m_strName;
+    }
+
+    // Two presses of the wire tool, each after hovering the pin.
+    void DrawWire(int x0, int y0, int x1, int y1)
+    {
+        m_view->OnToolWire();
+        ClickPage(x0, y0);
+        ClickPage(x1, y1);
+    }
+
+    int UndoSteps() const { return m_view->m_undoTexts.m_nCurrent; }
+
+    std::string m_gate;
+};
+
+TEST_F(WireToolTest, TwoPressesJoinAnOutputToAnInput)
+{
+    const int before = UndoSteps();
+    DrawWire(160, 130, 400, 115);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    const CWire &wire = m_view->m_wires[0];
+    EXPECT_EQ(wire.m_strFrom, "I01");
+    EXPECT_EQ(wire.m_strTo, m_gate);
+    EXPECT_EQ(wire.m_nFromPin, PinOf("I01", "0", 1));
+    EXPECT_EQ(wire.m_nToPin, PinOf(m_gate, "1", 0));
+    const CPinInfo *pIn = m_view->m_pins.FindById(wire.m_nToPin);
+    EXPECT_EQ(pIn->m_nPeerPin, 1);
+    EXPECT_EQ(pIn->m_strPeer, "I01");
+    EXPECT_EQ(m_view->m_pins.FindById(wire.m_nFromPin)->m_nLinkCount, 1);
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_EQ(m_view->m_bWireIdle, 1);
+}
+
+TEST_F(WireToolTest, StartingOnTheInputMakesTheSameWire)
+{
+    DrawWire(400, 115, 160, 130);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_strFrom, "I01");
+}
+
+TEST_F(WireToolTest, RefusedConnectionsAddNoWireButStillRecordAStep)
+{
+    struct Case
+    {
+        const char *what;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"output to output", 160, 130, 160, 330},
+        {"input to input", 400, 115, 700, 130},
+        {"a block's output to its own input", 460, 130, 400, 130},
+    };
+    for (const Case &c : cases) {
+        const int before = UndoSteps();
+        DrawWire(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(m_view->m_wires.GetCount(), 0) << c.what;
+        EXPECT_EQ(UndoSteps(), before + 1) << c.what;
+    }
+}
+
+TEST_F(WireToolTest, AConnectedInputCannotStartOrTakeASecondWire)
+{
+    DrawWire(160, 130, 400, 115);
+    // A start on the connected input is ignored.
+    m_view->OnToolWire();
+    ClickPage(400, 115);
+    EXPECT_EQ(m_view->m_bWireStarted, 0);
+    // A second wire onto it is refused.
+    DrawWire(160, 330, 400, 115);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 1);
+    // An output may drive any number of wires.
+    DrawWire(160, 130, 400, 130);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 2);
+}
+
+TEST_F(WireToolTest, SecondPressAwayFromAnyPinKeepsTheWireStarted)
+{
+    m_view->OnToolWire();
+    ClickPage(160, 130);
+    ClickPage(300, 500);
+    EXPECT_EQ(m_view->m_bWireStarted, 1);
+    ClickPage(400, 145);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 1);
+}
+
+TEST_F(WireToolTest, AStartPinDeletedBetweenThePressesMakesNoWire)
+{
+    m_view->OnToolWire();
+    ClickPage(160, 130);
+    // The start block goes away while the wire is being drawn.
+    m_view->SelectItem(0);
+    m_view->DeleteSelection();
+    const int before = UndoSteps();
+    ClickPage(400, 115);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    EXPECT_EQ(UndoSteps(), before);
+    EXPECT_EQ(m_view->m_bWireIdle, 1);
+}
+
+TEST_F(WireToolTest, SplitToolInsertsAJunctionPairAndRemovesItAgain)
+{
+    DrawWire(460, 130, 700, 130); // gate to Q01
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    m_view->OnToolSplit();
+    EXPECT_EQ(m_view->m_bToolArmed, 0);
+    ClickPage(580, 130);
+    ASSERT_EQ(m_view->m_items.GetCount(), 6);
+    EXPECT_EQ(Item(4)->m_nType, 36);
+    EXPECT_EQ(Item(4)->m_strName, "101");
+    EXPECT_EQ(Item(5)->m_strName, "102");
+    EXPECT_EQ(m_view->m_wires.GetCount(), 2);
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("Q01", "1", 0))->m_strPeer, "102");
+
+    // Pressing a half of the pair takes the pair out and joins source and target again.
+    const CItemBase *pEntry = Item(4);
+    ClickPage(pEntry->m_nX + 20, pEntry->m_nY + 10);
+    EXPECT_EQ(m_view->m_items.GetCount(), 4);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_strFrom, m_gate);
+    EXPECT_EQ(m_view->m_wires[0].m_strTo, "Q01");
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("Q01", "1", 0))->m_strPeer, m_gate);
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf(m_gate, "0", 1))->m_nLinkCount, 1);
+}
+
+TEST_F(WireToolTest, SplitToolOnAnOrdinaryBlockOnlyClearsTheSelection)
+{
+    m_view->SelectItem(0);
+    m_view->OnToolSplit();
+    ClickPage(430, 130);
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+    EXPECT_EQ(m_view->m_items.GetCount(), 4);
+}
+
+TEST_F(WireToolTest, DeletingTheSourceBlockTakesTheJunctionPairWithIt)
+{
+    DrawWire(460, 130, 700, 130);
+    m_view->OnToolSplit();
+    ClickPage(580, 130);
+    ASSERT_EQ(m_view->m_items.GetCount(), 6);
+    m_view->OnToolPointer();
+    m_view->ClearSelection();
+    m_view->SelectItem(2); // the gate
+    m_view->OnEditDelete();
+    EXPECT_EQ(m_view->m_items.GetCount(), 3);
+    for (const auto &pItem : m_view->m_items)
+        EXPECT_NE(pItem->m_nType, 36);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("Q01", "1", 0))->m_nPeerPin, 0);
+}
+
+TEST_F(WireToolTest, DraggingAWireEndToAnotherPinReconnectsIt)
+{
+    DrawWire(160, 130, 400, 115);
+    m_view->OnToolPointer();
+    m_view->ClearSelection();
+    m_view->SelectWire(0);
+    // Press on the end pin of the selected wire and drop it on the gate's third input.
+    DragPage(400, 115, 400, 145);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_nToPin, PinOf(m_gate, "3", 0));
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf(m_gate, "1", 0))->m_nPeerPin, 0);
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf(m_gate, "3", 0))->m_strPeer, "I01");
+}
+
+TEST_F(WireToolTest, DroppingAWireEndAwayFromPinsChangesNothing)
+{
+    DrawWire(160, 130, 400, 115);
+    m_view->OnToolPointer();
+    m_view->ClearSelection();
+    m_view->SelectWire(0);
+    const int before = UndoSteps();
+    DragPage(400, 115, 550, 500);
+    EXPECT_EQ(m_view->m_wires[0].m_nToPin, PinOf(m_gate, "1", 0));
+    EXPECT_EQ(UndoSteps(), before);
+}
