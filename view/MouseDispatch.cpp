@@ -38,6 +38,8 @@ void CQuillPCView::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
         OnLButtonDown(KeyFlags(*event), point);
+    } else if (event->button() == Qt::RightButton) {
+        OnRButtonDown(KeyFlags(*event), point);
     }
     event->accept();
 }

@@ -26,6 +26,10 @@
 #include <string>
 
 class CDC;
+class QMenu;
+namespace platform {
+struct CMenuItem;
+}
 class CQuillPCDoc;
 class COperandTable;
 class QPainter;
@@ -326,14 +330,70 @@ public:
     void ClearNewestWireHighlights();
     bool CanUndo() const;
     bool CanRedo() const;
-    // Enabled states of 57643 and 57644.
+    // Undo (57643) and redo (57644): the live diagram becomes the neighbouring snapshot, the
+    // operand usage is rebuilt from its blocks, nothing stays selected, the project is modified.
+    void OnEditUndo();
+    void OnEditRedo();
     bool OnUpdateEditUndo() const;
     bool OnUpdateEditRedo() const;
+
+    // Clipboard commands (57634, 57635, 57637, 32916); the store is view/Clipboard.h.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    // Pastes with the fragment's top-left corner at the point of the last context menu.
+    void OnEditPasteHere();
+    bool OnUpdateEditCutCopy() const;
+    bool OnUpdateEditPaste() const;
+    bool OnUpdateEditPasteHere() const;
+    // Moves the whole store, clamped to the page width and to eight pages.
+    void OffsetClipboard(int dx, int dy);
+    // Queries of the store: 1 or 0.
+    int ClipHasItem(const std::string &name) const;
+    int ClipHasWireEnd(const std::string &name, int bFrom) const;
+    int IsJunctionPairComplete(int n) const;
+    int IsClipWireComplete(int n) const;
+    // Paste steps: junction pairs from m_pasteItems, a block's pins under its new name with fresh
+    // ids, and the paste wires re-pointed from an old pin id to the new one.
+    void PasteJunctionPairs(int nCount);
+    void PastePinsOf(const std::string &strOld, const std::string &strNew);
+    void RetargetPastedWires(int nCount, int nOldId, int nNewId, const std::string &strNew);
+
+    // Right button: in the diagram (also online) the context menu, 185 on a selected element, 183
+    // on an empty place; the front panel's own handling in panel mode.
+    void OnRButtonDown(unsigned int nFlags, CPoint point);
+    void OnDiagramRButtonDown(unsigned int nFlags, CPoint point);
+    CPoint m_ptContextMenu;                   // page point of the last right click that opened a menu
+    // Shows a context menu at a screen point and returns the chosen command id, 0 for none; tests
+    // install their own to read the entries and choose without a display.
+    static std::function<int(QMenu &, const QPoint &)> s_runContextMenu;
+    // Runs a menu command the view does not handle itself (the frame's); set by the frame.
+    std::function<void(int)> m_frameCommand;
 
     // Controller model change (32776): the models that can hold the diagram, then the dialog.
     void OnSelectModel();
     void CollectAllowedModels();
     std::deque<int> m_allowedModels;          // catalogue indices offered by the last run
+
+    // Command routing of this section; false when the id is not one of its commands.
+    bool OnEditCommand(int nId);
+    // Enabled state of one of this section's commands; nullopt for other ids.
+    std::optional<bool> EditCommandEnabled(int nId) const;
+
+private:
+    bool RestoreUndoStep(int nTarget);
+    void PasteClipboard(int dx, int dy, bool bTextsFirst);
+    bool CanPasteClipBlocks() const;
+    int FreeJunctionPairs() const;
+    std::string TakePastedBlockName(CItemBase &item);
+    void AppendPastedBlock(std::unique_ptr<CItemBase> pItem);
+    bool PasteClipBlocks();
+    bool PasteClipTexts();
+    void PasteClipWires();
+    bool HitsSelection(CPoint page) const;
+    std::optional<platform::CMenuItem> ContextMenuOf(bool bHit) const;
+
+public:
     // ===== end of the undo, clipboard, context menu and model change section =====
     // Opens the property dialog of block nIndex (the block dialogs' dispatcher).
     void EditItemProperties(int nIndex);

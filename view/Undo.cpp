@@ -2,6 +2,8 @@
 // wires, page count) that always move together, so their indices stay equal.
 #include "view/QuillPCView.h"
 
+#include "app/QuillPCDoc.h"
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +28,18 @@ void ResetHistory(CUndoHistory<Snapshot> &history, Snapshot snapshot)
     history.m_snapshots.push_back(std::move(snapshot));
     history.m_nLast = 0;
     history.m_nCurrent = 0;
+}
+
+template <class Snapshot>
+bool HasSnapshot(const CUndoHistory<Snapshot> &history, int nIndex)
+{
+    return nIndex >= 0 && nIndex <= history.m_nLast && nIndex < static_cast<int>(history.m_snapshots.size());
+}
+
+template <class Snapshot>
+const Snapshot &SnapshotAt(const CUndoHistory<Snapshot> &history, int nIndex)
+{
+    return history.m_snapshots[static_cast<std::size_t>(nIndex)];
 }
 
 } // namespace
@@ -75,4 +89,45 @@ bool CQuillPCView::OnUpdateEditUndo() const
 bool CQuillPCView::OnUpdateEditRedo() const
 {
     return CanRedo() && !m_bPanelMode && !m_bSimulate && !m_bOnline;
+}
+
+void CQuillPCView::OnEditUndo()
+{
+    if (CanUndo())
+        RestoreUndoStep(m_undoTexts.m_nCurrent - 1);
+}
+
+void CQuillPCView::OnEditRedo()
+{
+    if (CanRedo())
+        RestoreUndoStep(m_undoTexts.m_nCurrent + 1);
+}
+
+bool CQuillPCView::RestoreUndoStep(int nTarget)
+{
+    // All five must hold the target: a history out of step would restore a mixed diagram.
+    if (!HasSnapshot(m_undoItems, nTarget) || !HasSnapshot(m_undoTexts, nTarget) ||
+        !HasSnapshot(m_undoWires, nTarget) || !HasSnapshot(m_undoPins, nTarget) ||
+        !HasSnapshot(m_undoPages, nTarget))
+        return false;
+
+    // Fresh clones: the snapshot keeps its own, so it can be restored again.
+    m_undoItems.m_nCurrent = nTarget;
+    m_items = SnapshotAt(m_undoItems, nTarget).DeepCopy();
+    RebuildOperandUsage();
+
+    m_undoTexts.m_nCurrent = nTarget;
+    m_texts = SnapshotAt(m_undoTexts, nTarget);
+    m_undoWires.m_nCurrent = nTarget;
+    m_wires = SnapshotAt(m_undoWires, nTarget);
+    m_undoPins.m_nCurrent = nTarget;
+    m_pins = SnapshotAt(m_undoPins, nTarget);
+    m_undoPages.m_nCurrent = nTarget;
+    m_nPages = SnapshotAt(m_undoPages, nTarget);
+
+    ClearSelection();
+    MarkModified();
+    m_nHoverItem = -1;
+    InvalidateView();
+    return true;
 }

@@ -6,6 +6,8 @@
 
 bool CQuillPCView::OnCommand(int nId)
 {
+    if (OnEditCommand(nId))
+        return true;
     if (const int tool = ToolOfCommand(nId); tool >= 0) {
         OnTool(tool);
         return true;
@@ -39,6 +41,8 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
 {
     if (auto tool = ToolCommandState(nId))
         return tool;
+    if (const auto enabled = EditCommandEnabled(nId))
+        return CommandState{*enabled, false};
     const bool editing = !m_bPanelMode && !m_bSimulate && !m_bOnline;
     switch (nId) {
     case ID_EDIT_DELETE: return CommandState{CanDeleteFromMenu(), false};

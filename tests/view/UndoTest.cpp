@@ -1,6 +1,7 @@
 // Undo and redo over the five snapshot histories of the view.
 #include "view/QuillPCView.h"
 
+#include "support/EditProject.h"
 #include "model/Blocks.h"
 
 #include <gtest/gtest.h>
@@ -173,3 +174,130 @@ INSTANTIATE_TEST_SUITE_P(Modes, UndoEnabling,
                                            UndoEnablingCase{"simulation", 0, 1, 0, false, false},
                                            UndoEnablingCase{"online", 0, 0, 1, false, false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ----- undo and redo of real edits -----
+
+namespace {
+
+std::vector<std::string> ItemNames(const CQuillPCView &view)
+{
+    std::vector<std::string> names;
+    for (const auto &pItem : view.m_items)
+        names.push_back(pItem->m_strName);
+    return names;
+}
+
+// The editor's placement: a block with its pins, one snapshot, the project marked modified.
+void Place(EditProject &project, int nType, const std::string &name, int y)
+{
+    AddTestBlock(*project.view, nType, name, 100, y);
+    project.view->PushUndoState();
+    project.doc->SetModifiedFlag(true);
+}
+
+} // namespace
+
+TEST(UndoRedo, UndoOfAPlacementRestoresTheDiagramAndFreesTheName)
+{
+    EditProject p = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &v = *p.view;
+    Place(p, ITEM_INPUT, "I01", 100);
+    Place(p, ITEM_OUTPUT, "Q01", 300);
+    AddTestWire(v, "I01", "0", "Q01", "1");
+    CTextBox box;
+    box.m_strText = "a note";
+    v.m_texts.Add(box);
+    v.m_nPages = 2;
+    v.PushUndoState();
+    const CPinList pinsWired = v.m_pins;
+
+    Place(p, ITEM_OUTPUT, "Q02", 500);
+    p.doc->SetModifiedFlag(false);
+    v.SelectItem(0);
+    v.m_nHoverItem = 1;
+
+    v.OnEditUndo();
+
+    EXPECT_EQ(ItemNames(v), (std::vector<std::string>{"I01", "Q01"}));
+    ASSERT_EQ(v.m_pins.GetCount(), pinsWired.GetCount());
+    for (int i = 0; i < v.m_pins.GetCount(); ++i) {
+        EXPECT_EQ(v.m_pins[i].m_nId, pinsWired[i].m_nId);
+        EXPECT_EQ(v.m_pins[i].m_strPeer, pinsWired[i].m_strPeer);
+        EXPECT_EQ(v.m_pins[i].m_nLinkCount, pinsWired[i].m_nLinkCount);
+    }
+    ASSERT_EQ(v.m_wires.GetCount(), 1);
+    EXPECT_EQ(v.m_wires[0].m_strTo, "Q01");
+    ASSERT_EQ(v.m_texts.GetCount(), 1);
+    EXPECT_EQ(v.m_texts[0].m_strText, "a note");
+    EXPECT_EQ(v.m_nPages, 2);
+    // Q02's name is free again; I01 and Q01 stay used.
+    const COperandTable &table = *p.doc->m_pOperandTable;
+    EXPECT_EQ(table.Group(KIND_Q).m_nFree, 3);
+    EXPECT_EQ(table.Group(KIND_Q).m_used[1], 0);
+    EXPECT_EQ(table.Group(KIND_I).m_nFree, 3);
+    // Nothing selected, no hover caption, the project is modified.
+    EXPECT_FALSE(v.m_bHasSelection);
+    EXPECT_EQ(v.m_nSelItems, 0);
+    EXPECT_EQ(v.m_items[0]->m_bSelected, 0);
+    EXPECT_EQ(v.m_nHoverItem, -1);
+    EXPECT_TRUE(p.doc->IsModified());
+    EXPECT_NE(v.m_items[0], v.m_undoItems.m_snapshots[3][0]) << "the snapshot keeps its own blocks";
+}
+
+TEST(UndoRedo, APushAfterUndoDropsTheRedoTail)
+{
+    EditProject p = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &v = *p.view;
+    Place(p, ITEM_INPUT, "I01", 100);
+    Place(p, ITEM_INPUT, "I02", 200);
+    v.OnEditUndo();
+    EXPECT_TRUE(v.CanRedo());
+    Place(p, ITEM_OUTPUT, "Q01", 300);
+
+    EXPECT_FALSE(v.CanRedo());
+    ExpectHistoriesInStep(v, 2, 2);
+    EXPECT_EQ(v.m_undoItems.m_snapshots[0].GetCount(), 0);
+    EXPECT_EQ(v.m_undoItems.m_snapshots[1].GetCount(), 1);
+    EXPECT_EQ(v.m_undoItems.m_snapshots[2].GetCount(), 2);
+    EXPECT_EQ(v.m_undoItems.m_snapshots[2][1]->m_strName, "Q01");
+}
+
+TEST(UndoRedo, UndoTwiceThenRedoTwiceReturnsToTheNewestState)
+{
+    EditProject p = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &v = *p.view;
+    Place(p, ITEM_INPUT, "I01", 100);
+    Place(p, ITEM_TIMER, "B01", 200);
+    const auto newest = ItemNames(v);
+    const int pins = v.m_pins.GetCount();
+
+    v.OnEditUndo();
+    v.OnEditUndo();
+    EXPECT_TRUE(v.m_items.IsEmpty());
+    EXPECT_TRUE(v.m_pins.IsEmpty());
+    EXPECT_FALSE(v.CanUndo());
+    v.OnEditUndo(); // not offered: changes nothing
+    ExpectHistoriesInStep(v, 2, 0);
+
+    v.OnEditRedo();
+    v.OnEditRedo();
+    EXPECT_EQ(ItemNames(v), newest);
+    EXPECT_EQ(v.m_pins.GetCount(), pins);
+    EXPECT_FALSE(v.CanRedo());
+    v.OnEditRedo();
+    ExpectHistoriesInStep(v, 2, 2);
+}
+
+TEST(UndoRedo, UndoRestoresTheSnapshotsPageCount)
+{
+    EditProject p = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &v = *p.view;
+    v.m_nPages = 3;
+    Place(p, ITEM_INPUT, "I01", 1500);
+    v.m_nPages = 1;
+    v.PushUndoState();
+    v.OnEditUndo();
+    EXPECT_EQ(v.m_nPages, 3);
+    v.OnEditRedo();
+    EXPECT_EQ(v.m_nPages, 1);
+}
