@@ -57,13 +57,13 @@ CMessageBoxWindow::CMessageBoxWindow(int nTemplate, const QString &text, const s
     const int count = static_cast<int>(buttons.size());
     const int rowWidth = count * kButtonWidth + (count - 1) * kButtonSpacing;
     int x = (kClientWidth - rowWidth) / 2;
-    for (const ButtonSpec &spec : buttons) {
-        auto *button = new QPushButton(spec.text, this);
-        button->setObjectName(QString::number(spec.nId));
+    for (const ButtonSpec &buttonSpec : buttons) {
+        auto *button = new QPushButton(buttonSpec.text, this);
+        button->setObjectName(QString::number(buttonSpec.nId));
         button->setGeometry(x, kClientHeight - kButtonGap - kButtonHeight, kButtonWidth, kButtonHeight);
         button->setAutoDefault(false);
         x += kButtonWidth + kButtonSpacing;
-        const int nId = spec.nId;
+        const int nId = buttonSpec.nId;
         connect(button, &QPushButton::clicked, this, [this, nId] { Press(nId); });
         m_buttons.push_back(button);
     }

@@ -254,8 +254,8 @@ void CQuillPCApp::OnFileNewModel()
     g_bSkipModelDialog = 0;
     // The files the new document will read: the description file of the library in use and the
     // model type file.
-    const QString spec = modelfiles::GetSpecFileName(g_strLanguageDll);
-    const bool bSpec = !spec.isEmpty() && QFile(InstallFilePath(spec)).open(QIODevice::ReadOnly);
+    const QString descriptionFile = modelfiles::GetSpecFileName(g_strLanguageDll);
+    const bool bSpec = !descriptionFile.isEmpty() && QFile(InstallFilePath(descriptionFile)).open(QIODevice::ReadOnly);
     const bool bTypes = QFile(InstallFilePath(QStringLiteral("Tarvik.typ"))).open(QIODevice::ReadOnly);
     if (!bSpec || !bTypes) {
         m_dlgMessage.m_strText = app::LoadString(IDS_CANNOT_OPEN_FILE);
