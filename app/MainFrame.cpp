@@ -304,7 +304,8 @@ void CMainFrame::closeEvent(QCloseEvent *event)
 
 void CMainFrame::OnHelpFile()
 {
-    const QString path = InstallFilePath(QStringLiteral("ZVRFBD.chm"));
+    // The user guide ships as HTML and opens in the desktop's browser.
+    const QString path = InstallFilePath(QStringLiteral("ZVRFBD.html"));
     if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         ShowMessage(IDS_CANNOT_OPEN_FILE);
 }
