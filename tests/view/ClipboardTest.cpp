@@ -188,9 +188,11 @@ TEST_F(ClipboardTest, PasteInTheSameProjectRenumbersAndReconnects)
     EXPECT_EQ(InputPin(v, "B02", "2")->m_strPeer, "I04");
     EXPECT_EQ(InputPin(v, "Q02", "1")->m_strPeer, "B02");
     EXPECT_GE(FindTestWire(v, "I03", "103"), wiresBefore);
-    for (const CPinInfo &pin : v.m_pins)
-        if (pin.m_strOwner == "I03" || pin.m_strOwner == "104")
+    for (const CPinInfo &pin : v.m_pins) {
+        if (pin.m_strOwner == "I03" || pin.m_strOwner == "104") {
             EXPECT_GT(pin.m_nId, maxIdBefore);
+        }
+    }
     ExpectWiresConsistent(v);
 
     // The originals are untouched.

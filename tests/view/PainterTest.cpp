@@ -40,7 +40,7 @@ TEST_F(PainterTest, SmallClientIsWhiteEverywhere)
     EXPECT_GT(m_view->verticalScrollBar()->maximum(), 0);
 }
 
-TEST_F(PainterTest, DISABLED_SelectedBlockHasRedCornerMarks)
+TEST_F(PainterTest, SelectedBlockHasRedCornerMarks)
 {
     Place(24, 200, 200);
     m_view->SelectItem(0);
