@@ -5,7 +5,10 @@
 // wires and text boxes (their drawing sets page-mode and page fields and may route wires),
 // and the HMI page reads the screens the blocks store instead of filling the view's LCD.
 
+#include "model/Blocks.h"
+#include "model/DrawHelpers.h"
 #include "platform/ResourceLibrary.h"
+#include "res/resource.h"
 #include "view/PrintInfo.h"
 #include "view/PrintLayout.h"
 #include "view/PrintParamList.h"
@@ -14,6 +17,7 @@
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 
 #include <map>
@@ -24,6 +28,60 @@ namespace {
 int PageOfY(int y)
 {
     return y / printing::kDiagramPageHeight + 1;
+}
+
+// Picture of the blocks that draw themselves on the screen (inputs with values, PWM, timers,
+// counters, clocks, comparators and junctions). The printer's block drawing knows only the
+// pictures of the plain blocks, and without these a printed timer would be a name over empty
+// paper with wires running into nothing. 0 for every other block.
+int SelfDrawnPicture(const CItemBase &item)
+{
+    switch (item.m_nType) {
+    case ITEM_AINPUT:
+        return IDB_AINPUT;
+    case ITEM_HSINPUT:
+        return IDB_HSINPUT;
+    case ITEM_PWM:
+        return PictureByState(item.m_nState, item.m_bStateAlt, IDB_PWM_OFF, IDB_PWM_ON, IDB_PWM_ALT);
+    case ITEM_RTC:
+        return PictureByState(item.m_nState, item.m_bStateAlt, IDB_RTC_OFF, IDB_RTC_ON, IDB_RTC_ALT);
+    case ITEM_TIMER:
+        return static_cast<const CTimer &>(item).PictureIdFor();
+    case ITEM_COUNTER:
+        return static_cast<const CCounter &>(item).PictureIdFor();
+    case ITEM_ANALOG_COMPARE:
+        return static_cast<const CAnalogCompare &>(item).PictureIdFor();
+    case ITEM_SPLIT:
+        return static_cast<const CSplitBlock &>(item).PictureIdFor();
+    default:
+        return 0;
+    }
+}
+
+// Draws those pictures for the blocks of one printed page, placed and sized as the printer's
+// block drawing places the others: 48 x 48 picture pixels on a 60 unit square, a junction's
+// 48 x 24 on 48 x 24 units.
+void PrintSelfDrawnPictures(CDC &dc, const CItemList &items, int nPage, int nMargin, float fScale)
+{
+    const double pageTop = (nPage - 1) * static_cast<double>(printing::kDiagramPageHeight);
+    for (const auto &item : items) {
+        if (item->m_nPage != nPage && item->m_nPage2 != nPage)
+            continue;
+        const int id = SelfDrawnPicture(*item);
+        if (id == 0)
+            continue;
+        const QImage picture = modeldraw::PrintedBlockPicture(id);
+        if (picture.isNull())
+            continue;
+        const bool bJunction = item->m_nType == ITEM_SPLIT;
+        const int srcW = 48;
+        const int srcH = bJunction ? 24 : 48;
+        const double w = bJunction ? 48 : 60;
+        const double h = bJunction ? 24 : 60;
+        dc.StretchBlt(platform::Trunc(nMargin + fScale * item->m_nX), platform::Trunc(fScale * (item->m_nY - pageTop)),
+                      platform::Trunc(fScale * w), platform::Trunc(fScale * h), picture, 0, 0, srcW, srcH,
+                      RasterOp::SrcAnd);
+    }
 }
 
 } // namespace
@@ -78,8 +136,14 @@ void CQuillPCView::OnPrint(CDC *pDC, CPrintInfo *pInfo)
     const printing::PageGeometry g = printing::PageGeometry::FromRect(rect.right, rect.bottom);
     const printing::PageContent content = GetPrintSections().Classify(page);
 
-    if (content.kind == printing::PageKind::Diagram)
+    if (content.kind == printing::PageKind::Diagram) {
+        // Content that reaches past the drawing rectangle would land on the sheet's border
+        // (a PDF page has one); the frame then blanks the margins inside the rectangle.
+        QPainter &painter = pDC->Painter();
+        painter.setClipRect(QRect(0, 0, rect.right, rect.bottom));
         PrintDiagramPage(pDC, g.M, g.T, g.S, content.index);
+        painter.setClipping(false);
+    }
 
     PrintPageFrame(pDC, g.M, g.M, g.T, g.T, rect, g.S, page);
 
@@ -129,6 +193,7 @@ void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScal
                 copy->m_nPage2 = copy->m_nPage + 1;
         }
         items.PrintPage(pDC, nPage, 0, -nTop, -nMargin, -nTop, fScale);
+        PrintSelfDrawnPictures(*pDC, items, nPage, nMargin, fScale);
     }
 
     if (!m_wires.IsEmpty()) {

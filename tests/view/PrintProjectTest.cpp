@@ -1,0 +1,213 @@
+// Whole projects printed the way a user prints them: to a PDF file and to page images, with
+// every kind of page, for reading back what came out.
+#include "view/QuillPCView.h"
+
+#include "model/Blocks.h"
+#include "support/EditProject.h"
+#include "support/LargeDiagram.h"
+#include "platform/Dc.h"
+#include "view/PrintInfo.h"
+#include "view/PrintLayout.h"
+#include "view/PrintParamList.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+// Where the rendered pages go for a person to look at; nothing is written without it.
+QString OutputDir()
+{
+    return qEnvironmentVariable("QUILL_PRINT_OUT");
+}
+
+void FillHmiText(CHMI &hmi, int line, int column, const std::string &text)
+{
+    for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) < 12; ++i)
+        hmi.m_cellAttr[static_cast<std::size_t>(line * 12 + column) + i] =
+            static_cast<LcdCode>(static_cast<unsigned char>(text[i]) + 247);
+}
+
+// A small project of every block kind the parameter list describes in words, a junction pair,
+// a text box, HMI screens with text and glyphs, and the project information filled in.
+EditProject MakeSampleProject()
+{
+    EditProject p = MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    v.m_nPages = 2;
+    v.m_strProjectInfo = {"Pump station", "Vorsk water works", "K. Marten", "Two pumps in turn, dry-run guard",
+                          "2026-12-12", "A. Lind"};
+    AddTestBlock(v, ITEM_INPUT, "I01", 60, 60);
+    AddTestBlock(v, ITEM_INPUT, "I02", 60, 180);
+    AddTestBlock(v, ITEM_AINPUT, "Ai01", 60, 300);
+    AddTestBlock(v, ITEM_AND, "B01", 260, 60);
+    const int timer = AddTestBlock(v, ITEM_TIMER, "B02", 460, 60, 1);
+    auto &t = static_cast<CTimer &>(*v.m_items[timer]);
+    t.m_nMode = 6;
+    t.m_fPreset1 = 2.5f;
+    t.m_fPreset2 = 12.5f;
+    t.m_nTimeBase2 = 1;
+    t.m_nNumber2 = 2;
+    const int counter = AddTestBlock(v, ITEM_COUNTER, "B03", 460, 240, 1);
+    static_cast<CCounter &>(*v.m_items[counter]).m_nPreset = 250;
+    AddTestBlock(v, ITEM_ANALOG_COMPARE, "B04", 260, 300, 1);
+    const int rtc = AddTestBlock(v, ITEM_RTC, "B05", 260, 440, 1);
+    auto &clock = static_cast<CRTC &>(*v.m_items[rtc]);
+    clock.m_nDayFrom = 0;
+    clock.m_nDayTo = 4;
+    clock.m_nOnHour = 6;
+    clock.m_nOffHour = 18;
+    clock.m_nOffMinute = 30;
+    AddTestBlock(v, ITEM_OUTPUT, "Q01", 700, 60);
+    AddTestBlock(v, ITEM_OUTPUT, "Q02", 700, 240);
+    AddTestBlock(v, ITEM_PWM, "P01", 700, 400);
+    AddTestBlock(v, ITEM_HIGH, "High01", 60, 440);
+    const int hmi = AddTestBlock(v, ITEM_HMI, "H01", 900, 60);
+    AddTestBlock(v, ITEM_OR, "B06", 300, 760);   // page 2
+    AddTestBlock(v, ITEM_OUTPUT, "Q03", 600, 760);
+    AddTestWire(v, "I01", "0", "B01", "1");
+    AddTestWire(v, "I02", "0", "B01", "2");
+    AddTestWire(v, "B01", "0", "B02", "1");
+    AddTestWire(v, "B02", "0", "Q01", "1");
+    AddTestWire(v, "B03", "0", "Q02", "1");
+    AddTestWire(v, "B06", "0", "Q03", "1");
+    v.InsertSplitPoint(FindTestWire(v, "I02", "B01"));
+    for (const auto &item : v.m_items)
+        if (item->m_nType != ITEM_SPLIT && item->m_strName != "B01")
+            item->m_strComment = "comment of " + item->m_strName;
+    v.m_items[v.m_items.FindByName("P01")]->m_strComment =
+        "Pulse width of the dosing pump, eight steps from idle to full speed; each step is "
+        "one low and one high time in tenths of a second.";
+
+    auto &screen = static_cast<CHMI &>(*v.m_items[hmi]);
+    screen.m_cellAttr.fill(kLcdBlank);
+    FillHmiText(screen, 0, 0, "PUMP STATION");
+    FillHmiText(screen, 1, 0, "P1 RUN");
+    FillHmiText(screen, 2, 0, "LEVEL 42%");
+    screen.m_cellAttr[36] = 1216; // a glyph of the fixed table
+    screen.m_cellAttr[37] = 5;
+    screen.m_cellAttr[38] = 1210; // a user glyph
+    screen.m_cellAttr[39] = 0;
+    for (std::size_t row = 0; row < 16; ++row) {
+        v.m_userGlyphs[0][2 * row] = row % 2 ? 0xAA : 0x55;
+        v.m_userGlyphs[0][2 * row + 1] = 0xFF;
+    }
+
+    CTextBox box;
+    box.m_nX = 60;
+    box.m_nY = 560;
+    box.m_strText = "Dry-run guard:\nboth pumps stop below 10%";
+    v.m_texts.Add(box);
+    v.RebuildOperandUsage();
+    // A screen paint records the junction dots the printout shows.
+    v.grab();
+    return p;
+}
+
+// Prints one page into the middle of a larger white image, as a PDF page sits inside its sheet,
+// and returns the image; the drawing rectangle starts at (border, border).
+QImage PrintPageWithBorder(CQuillPCView &view, int nPage, QSize size, int border)
+{
+    QImage image(size + QSize(2 * border, 2 * border), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(border, border);
+    CDC dc(painter, true);
+    CPrintInfo info;
+    info.m_nCurPage = nPage;
+    info.m_rectDraw = CRect(0, 0, size.width(), size.height());
+    view.OnPrint(&dc, &info);
+    return image;
+}
+
+int DarkPixels(const QImage &image, const QRect &area)
+{
+    int dark = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
+}
+
+} // namespace
+
+TEST(PrintProject, BlocksThatDrawThemselvesOnScreenPrintTheirPictures)
+{
+    EditProject p = MakeSampleProject();
+    CQuillPCView &v = *p.view;
+    ASSERT_GT(v.PreparePrintPages(), 0);
+    const QSize size(3508, 2480);
+    const QImage page = v.RenderPrintPage(1, size);
+    const printing::PageGeometry g = printing::PageGeometry::FromRect(size.width(), size.height());
+    for (const char *name : {"Ai01", "B02", "B03", "B04", "B05", "P01", "101", "102"}) {
+        const CItemBase &item = *v.m_items[v.m_items.FindByName(name)];
+        const bool bJunction = item.m_nType == ITEM_SPLIT;
+        // The picture's square, inset so that pins and wires at its edges do not count.
+        const QRect square(static_cast<int>(g.M + g.S * (item.m_nX + 8)), static_cast<int>(g.S * (item.m_nY + 4)),
+                           static_cast<int>(g.S * ((bJunction ? 48 : 60) - 16)),
+                           static_cast<int>(g.S * ((bJunction ? 24 : 60) - 8)));
+        EXPECT_GT(DarkPixels(page, square), 50) << name;
+    }
+}
+
+TEST(PrintProject, DiagramContentStaysInsideThePage)
+{
+    // Wires of the largest diagram run from page 1 down into page 2 and text boxes sit at the
+    // bottom edge of every page: nothing of them may reach the sheet around the page.
+    EditProject p = MakeEditProject(MakeTestModel(15, 16));
+    CQuillPCView &v = *p.view;
+    InstallLargeDiagram(v);
+    ASSERT_GT(v.PreparePrintPages(), 2);
+    const QSize size(1754, 1240);
+    const int border = 60;
+    for (int page : {1, 2}) {
+        const QImage image = PrintPageWithBorder(v, page, size, border);
+        const QRect inside(border, border, size.width(), size.height());
+        const QRect below(0, inside.bottom() + 1, image.width(), border);
+        const QRect above(0, 0, image.width(), border);
+        const QRect left(0, 0, border, image.height());
+        const QRect right(inside.right() + 1, 0, border, image.height());
+        for (const QRect &sheet : {below, above, left, right})
+            EXPECT_EQ(DarkPixels(image, sheet), 0) << "page " << page;
+        EXPECT_GT(DarkPixels(image, inside), 1000) << "page " << page;
+    }
+}
+
+TEST(PrintProject, SampleProjectPrintsEveryPageToPdfAndImages)
+{
+    EditProject p = MakeSampleProject();
+    CQuillPCView &v = *p.view;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = OutputDir().isEmpty() ? dir.path() : OutputDir();
+    const QString pdf = QDir(out).filePath("sample project.pdf");
+    ASSERT_TRUE(v.PrintToPdf(pdf));
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    // Seven operand blocks of two rows fill 14 rows; the PWM block's 8 settings rows and 3 comment
+    // rows do not fit the 8 left and open page 2, which then holds exactly 22 rows; B06 is left over.
+    const int pages = v.PreparePrintPages();
+    EXPECT_EQ(g_paramPageEnds, (std::vector<int>{6, 13, 14}));
+    EXPECT_EQ(pages, 2 + 3 + 1);
+    for (int page = 1; page <= pages; ++page) {
+        const QImage image = v.RenderPrintPage(page, QSize(3508, 2480));
+        if (!OutputDir().isEmpty())
+            image.save(QDir(out).filePath(QString("sample-%1.png").arg(page)));
+    }
+}
+
+TEST(PrintProject, LargestDiagramPrintsToPdf)
+{
+    EditProject p = MakeEditProject(MakeTestModel(15, 16));
+    CQuillPCView &v = *p.view;
+    InstallLargeDiagram(v);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = OutputDir().isEmpty() ? dir.path() : OutputDir();
+    ASSERT_TRUE(v.PrintToPdf(QDir(out).filePath("large diagram.pdf")));
+    EXPECT_EQ(v.PreparePrintPages(), 8 + v.m_nParamPages + 1);
+}
