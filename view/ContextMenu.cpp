@@ -149,6 +149,9 @@ bool CQuillPCView::OnEditCommand(int nId)
     case ID_EDIT_PASTE: OnEditPaste(); return true;
     case ID_EDIT_PASTE_HERE: OnEditPasteHere(); return true;
     case ID_SELECT_MODEL: OnSelectModel(); return true;
+    // Printing reads the diagram only, but it is reached from the same menus as the edits.
+    case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
     default: return false;
     }
 }
@@ -162,6 +165,8 @@ std::optional<bool> CQuillPCView::EditCommandEnabled(int nId) const
     case ID_EDIT_CUT: return OnUpdateEditCutCopy();
     case ID_EDIT_PASTE: return OnUpdateEditPaste();
     case ID_EDIT_PASTE_HERE: return OnUpdateEditPasteHere();
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW: return OnUpdateFilePrint();
     default: return std::nullopt;
     }
 }

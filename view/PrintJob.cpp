@@ -1,6 +1,7 @@
 // The print and print preview commands of the view and the page loop that drives the view's
 // print operations onto a printer, a PDF file or an image.
 
+#include "app/MainFrame.h"
 #include "app/MessageDlg.h"
 #include "platform/Dc.h"
 #include "platform/DialogRunner.h"
@@ -16,6 +17,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <optional>
 
@@ -191,6 +194,22 @@ QImage CQuillPCView::RenderPrintPage(int nPage, QSize size)
 
 void CQuillPCView::SetFramePrintPreview(bool bPreview)
 {
+    if (CMainFrame *pFrame = AfxGetMainWnd()) {
+        pFrame->m_bPrintPreview = bPreview ? 1 : 0;
+        if (bPreview) {
+            // The block palettes keep their state: they are not the frame's own bars.
+            for (QWidget *pBar : {static_cast<QWidget *>(pFrame->m_wndToolBar),
+                                  static_cast<QWidget *>(pFrame->m_wndToolBar2),
+                                  static_cast<QWidget *>(pFrame->m_wndDiagramBar),
+                                  static_cast<QWidget *>(pFrame->m_wndIoPalette),
+                                  static_cast<QWidget *>(pFrame->m_wndStatusBar)})
+                if (pBar)
+                    pBar->hide();
+        } else {
+            // The frame shows its bars again by its own rules.
+            pFrame->OnPaint();
+        }
+    }
     if (auto &hook = printing::FramePreviewHook())
         hook(this, bPreview);
 }

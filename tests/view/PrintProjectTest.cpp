@@ -2,11 +2,15 @@
 // every kind of page, for reading back what came out.
 #include "view/QuillPCView.h"
 
+#include "app/MainFrame.h"
 #include "model/Blocks.h"
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
 #include "support/EditProject.h"
 #include "support/LargeDiagram.h"
 #include "platform/Dc.h"
 #include "view/PrintInfo.h"
+#include "view/PrintJob.h"
 #include "view/PrintLayout.h"
 #include "view/PrintParamList.h"
 
@@ -15,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -210,4 +216,117 @@ TEST(PrintProject, LargestDiagramPrintsToPdf)
     const QString out = OutputDir().isEmpty() ? dir.path() : OutputDir();
     ASSERT_TRUE(v.PrintToPdf(QDir(out).filePath("large diagram.pdf")));
     EXPECT_EQ(v.PreparePrintPages(), 8 + v.m_nParamPages + 1);
+}
+
+namespace {
+
+// A main frame of the language library's bars, installed as the application's main window for
+// the lifetime of the object.
+class ScopedMainFrame
+{
+public:
+    ScopedMainFrame()
+    {
+        m_ok = m_frame.LoadFrame(IDR_MAINFRAME);
+        SetMainWnd(&m_frame);
+    }
+    ~ScopedMainFrame() { SetMainWnd(nullptr); }
+    ScopedMainFrame(const ScopedMainFrame &) = delete;
+    ScopedMainFrame &operator=(const ScopedMainFrame &) = delete;
+
+    bool Ok() const { return m_ok; }
+    CMainFrame &Frame() { return m_frame; }
+    std::vector<QWidget *> FrameBars()
+    {
+        return {m_frame.m_wndToolBar, m_frame.m_wndToolBar2, m_frame.m_wndDiagramBar, m_frame.m_wndIoPalette,
+                m_frame.m_wndStatusBar};
+    }
+
+private:
+    CMainFrame m_frame;
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST(PrintPreview, HidesTheFrameBarsWhileItShowsAndHandsThemBackAfter)
+{
+    ScopedMainFrame main;
+    ASSERT_TRUE(main.Ok());
+    CMainFrame &frame = main.Frame();
+    for (QWidget *bar : main.FrameBars())
+        bar->show();
+    frame.m_wndLogicPalette->show();
+    EditProject p = MakeSampleProject();
+    printing::SetDefaultPrinterOverride(true);
+    bool hiddenWhileShowing = false;
+    int flagWhileShowing = -1;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            flagWhileShowing = frame.m_bPrintPreview;
+            hiddenWhileShowing = true;
+            for (QWidget *bar : main.FrameBars())
+                hiddenWhileShowing = hiddenWhileShowing && bar->isHidden();
+            dialog.accept();
+        });
+        // Reached through the view's command routing, as the menu and the tool bar reach it.
+        ASSERT_TRUE(p.view->OnCommand(ID_FILE_PRINT_PREVIEW));
+        EXPECT_EQ(script.Dialogs().size(), 1);
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_EQ(flagWhileShowing, 1);
+    EXPECT_TRUE(hiddenWhileShowing);
+    EXPECT_FALSE(frame.m_wndLogicPalette->isHidden()) << "the block palettes are left as they are";
+    EXPECT_EQ(frame.m_bPrintPreview, 0);
+}
+
+TEST(PrintPreview, WithoutAPrinterSaysSoAndLeavesTheBars)
+{
+    ScopedMainFrame main;
+    ASSERT_TRUE(main.Ok());
+    for (QWidget *bar : main.FrameBars())
+        bar->show();
+    EditProject p = MakeSampleProject();
+    printing::SetDefaultPrinterOverride(false);
+    {
+        platform::ScopedDialogScript script;
+        script.Accept();
+        p.view->OnFilePrintPreview();
+        ASSERT_EQ(script.Dialogs().size(), 1);
+        EXPECT_FALSE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << "message 62245";
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_EQ(main.Frame().m_bPrintPreview, 0);
+    for (QWidget *bar : main.FrameBars())
+        EXPECT_FALSE(bar->isHidden());
+}
+
+TEST(PrintCommands, AreRoutedAndEnabledLikeTheOtherEditorCommands)
+{
+    EditProject p = MakeSampleProject();
+    CQuillPCView &v = *p.view;
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        ASSERT_TRUE(v.CommandStateOf(id).has_value()) << id;
+        EXPECT_TRUE(v.CommandStateOf(id)->enabled) << id;
+        v.m_bSimulate = 1;
+        EXPECT_FALSE(v.CommandStateOf(id)->enabled) << id;
+        v.m_bSimulate = 0;
+    }
+}
+
+TEST(PrintJob, ListPagesOfAnEarlierJobAreNeverRead)
+{
+    EditProject p = MakeSampleProject();
+    CQuillPCView &v = *p.view;
+    v.m_bPrintDiagram = 0;
+    ASSERT_EQ(v.PreparePrintPages(), 3 + 1);
+    // The diagram shrinks to nothing between two jobs: the next job has only its HMI page, and
+    // page 2, a list page of the earlier job, prints a bare frame.
+    for (int i = v.m_items.GetCount() - 1; i >= 0; --i)
+        v.m_items.RemoveAt(i);
+    EXPECT_EQ(v.PreparePrintPages(), 1);
+    EXPECT_EQ(v.m_nParamPages, 0);
+    const QImage page = v.RenderPrintPage(2, QSize(1754, 1240));
+    EXPECT_FALSE(page.isNull());
 }
