@@ -98,8 +98,19 @@ std::vector<std::string> SplitCommentLines(std::string_view text, std::size_t bu
         if (doubleByte && byte >= 0x81 && byte <= 0xFE && pos + 1 < text.size())
             len = 2;
         if (pos + len - start > budget) {
-            lines.emplace_back(text.substr(start, pos - start));
-            start = pos;
+            // Prefer the last space of the line, so that words stay whole; a space byte is never
+            // the second byte of a double-byte character.
+            const std::size_t space = text.substr(start, pos - start).rfind(' ');
+            if (text[pos] == ' ') {
+                lines.emplace_back(text.substr(start, pos - start));
+                start = pos + 1;
+            } else if (space != std::string_view::npos && space > 0) {
+                lines.emplace_back(text.substr(start, space));
+                start += space + 1;
+            } else {
+                lines.emplace_back(text.substr(start, pos - start));
+                start = pos;
+            }
         }
         pos += len;
     }

@@ -178,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // The same bytes in a single-byte code page are cut at 60.
                       SplitCase{"a" + std::string(60, '\xB0'), false,
                                 {"a" + std::string(59, '\xB0'), std::string(1, '\xB0')}},
+                      // Words stay whole: the line ends at its last space, which is dropped.
+                      SplitCase{std::string(50, 'a') + " bbbbbbbbbbbb cc", false,
+                                {std::string(50, 'a'), "bbbbbbbbbbbb cc"}},
+                      // A space just past the budget ends the line there.
+                      SplitCase{std::string(60, 'a') + " b", false, {std::string(60, 'a'), "b"}},
+                      // A space only at the start of the line does not help: cut at the budget.
+                      SplitCase{" " + std::string(70, 'a'), false, {" " + std::string(59, 'a'), std::string(11, 'a')}},
+                      // Double-byte text with spaces breaks at a space too.
+                      SplitCase{std::string(40, '\xB0') + " " + std::string(30, '\xB0'), true,
+                                {std::string(40, '\xB0'), std::string(30, '\xB0')}},
                       // A lone lead byte at the end is kept as one byte.
                       SplitCase{"ab\xB0", true, {"ab\xB0"}}));
 

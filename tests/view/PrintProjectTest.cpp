@@ -330,3 +330,44 @@ TEST(PrintJob, ListPagesOfAnEarlierJobAreNeverRead)
     const QImage page = v.RenderPrintPage(2, QSize(1754, 1240));
     EXPECT_FALSE(page.isNull());
 }
+
+TEST(PrintProject, TallBlockContinuesOnTheNextPagesAboveTheTitleBlock)
+{
+    EditProject p = MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    AddTestBlock(v, ITEM_INPUT, "I01", 60, 60);
+    const int pwm = AddTestBlock(v, ITEM_PWM, "P01", 260, 60);
+    std::string text;
+    for (int i = 0; text.size() < 1500; ++i)
+        text += "step " + std::to_string(i) + " raises the duty cycle by a tenth; ";
+    v.m_items[pwm]->m_strComment = text;
+    AddTestBlock(v, ITEM_AND, "B01", 460, 60);
+    v.m_bPrintDiagram = 0;
+    const int pages = v.PreparePrintPages();
+
+    // I01 alone, then the PWM block (8 settings rows and its comment lines) over two pages with
+    // B01 after it: no page without a block, none of more than 22 rows.
+    ASSERT_EQ(g_paramListPages.size(), 3u);
+    EXPECT_EQ(g_paramListPages[0], (printing::ParamListPage{0, 0, 0, 1}));
+    EXPECT_EQ(g_paramListPages[1].first, 1);
+    EXPECT_EQ(g_paramListPages[1].last, 1);
+    EXPECT_EQ(g_paramListPages[1].lastRowEnd, 22);
+    EXPECT_EQ(g_paramListPages[2].first, 1);
+    EXPECT_EQ(g_paramListPages[2].firstRow, 22);
+    EXPECT_EQ(g_paramListPages[2].last, 2);
+    EXPECT_EQ(pages, 3 + 1);
+
+    const QSize size(1754, 1240);
+    const printing::PageGeometry g = printing::PageGeometry::FromRect(size.width(), size.height());
+    // Between the 22nd row and the title block the frame is empty on every page.
+    const int tableEnd = static_cast<int>(g.T + 7 * 23 * g.v) + 2;
+    const int titleTop = static_cast<int>((g.H - g.T) - 28 * g.v) - 2;
+    ASSERT_LT(tableEnd, titleTop);
+    for (int page = 1; page <= 3; ++page) {
+        const QImage image = v.RenderPrintPage(page, size);
+        if (!OutputDir().isEmpty())
+            image.save(QDir(OutputDir()).filePath(QString("tall-%1.png").arg(page)));
+        EXPECT_EQ(DarkPixels(image, QRect(QPoint(g.M + 2, tableEnd), QPoint(g.W - g.M - 2, titleTop))), 0)
+            << "page " << page;
+    }
+}
