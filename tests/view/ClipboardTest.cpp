@@ -4,6 +4,7 @@
 
 #include "support/EditProject.h"
 #include "model/Blocks.h"
+#include "model/ItemFactory.h"
 #include "platform/DialogRunner.h"
 
 #include <gtest/gtest.h>
@@ -533,4 +534,95 @@ TEST_F(ClipboardTest, CommandsAreEnabledByStateAndMode)
         EXPECT_FALSE(v.OnUpdateEditPasteHere());
         *mode = 0;
     }
+}
+
+namespace {
+
+// Puts a junction half under that name into the view, without pins or wires: only its name
+// matters to the naming of pasted pairs.
+void AddJunctionName(CQuillPCView &view, int nNumber)
+{
+    auto pJunction = NewBlockOfType(ITEM_SPLIT);
+    pJunction->m_strName = std::to_string(nNumber);
+    static_cast<CSplitBlock &>(*pJunction).m_nValue = nNumber % 2 == 0 ? 1 : 0;
+    pJunction->m_nX = 1000;
+    pJunction->m_nY = 600;
+    view.m_items.Add(std::move(pJunction));
+}
+
+} // namespace
+
+TEST_F(ClipboardTest, PastedJunctionPairTakesTwoFreeConsecutiveNames)
+{
+    SelectAllForTest(*src.view);
+    src.view->OnEditCopy();
+    // 103 is free but 104 is not: the pair must not end up with two blocks named 104.
+    EditProject dst = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &d = *dst.view;
+    for (int n : {101, 102, 104})
+        AddJunctionName(d, n);
+
+    d.OnEditPaste();
+
+    EXPECT_EQ(Named(d, "103"), nullptr);
+    ASSERT_NE(Named(d, "105"), nullptr);
+    ASSERT_NE(Named(d, "106"), nullptr);
+    EXPECT_EQ(Named(d, "105")->m_strComment, "B01/1");
+    EXPECT_EQ(Named(d, "106")->m_strComment, "I01");
+    EXPECT_EQ(std::count_if(d.m_items.begin(), d.m_items.end(),
+                            [](const auto &pItem) { return pItem->m_strName == "104"; }),
+              1);
+    EXPECT_EQ(InputPin(d, "B01", "1")->m_strPeer, "106");
+    ExpectWiresConsistent(d);
+}
+
+TEST_F(ClipboardTest, PasteIsRefusedWhenNoJunctionPairNameIsLeft)
+{
+    SelectAllForTest(*src.view);
+    src.view->OnEditCopy();
+    // Every name of the junction series is taken: a 50th pair would leave it.
+    EditProject dst = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &d = *dst.view;
+    for (int n = 101; n <= 198; ++n)
+        AddJunctionName(d, n);
+    const int itemsBefore = d.m_items.GetCount();
+
+    platform::ScopedDialogScript box;
+    box.Accept();
+    d.OnEditPaste();
+
+    EXPECT_EQ(box.Dialogs().size(), 1) << "message 61564";
+    EXPECT_EQ(d.m_items.GetCount(), itemsBefore);
+    EXPECT_TRUE(d.m_pins.IsEmpty());
+    EXPECT_TRUE(d.m_wires.IsEmpty());
+    EXPECT_EQ(dst.doc->m_pOperandTable->Group(KIND_I).m_nFree, 4);
+    EXPECT_FALSE(d.CanUndo());
+    EXPECT_FALSE(dst.doc->IsModified());
+
+    // A fragment without a junction pair still fits.
+    SelectNamed(*src.view, {"I02", "B01"}, true);
+    src.view->OnEditCopy();
+    d.OnEditPaste();
+    EXPECT_EQ(d.m_items.GetCount(), itemsBefore + 2);
+}
+
+TEST_F(ClipboardTest, ClampMeasuresTextBoxesInDiagramUnits)
+{
+    CQuillPCView &v = *src.view;
+    v.ClearSelection();
+    CTextBox box;
+    box.m_strText = "wide note";
+    box.m_nX = 850;
+    box.m_nY = 100;
+    // Measured at zoom 2: 400 device units are 200 diagram units, so the box ends at 1050.
+    box.m_rect = CRect{0, 0, 400, 40};
+    box.m_fZoom = 2.0f;
+    v.SelectText(v.m_texts.Add(box));
+    v.OnEditCopy();
+
+    v.OnEditPaste();
+
+    // 1050 + 50 would pass the right edge: the offset shrinks to 40.
+    EXPECT_EQ(v.m_texts[v.m_selTexts.front()].m_nX, 890);
+    EXPECT_EQ(v.m_texts[v.m_selTexts.front()].m_nY, 150);
 }
