@@ -3,10 +3,12 @@
 
 #include "support/EditProject.h"
 #include "app/AppGlobals.h"
+#include "app/MainFrame.h"
 #include "app/ModelSelectDlg.h"
 #include "model/Blocks.h"
 #include "platform/DialogRunner.h"
 #include "platform/InstallDir.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +253,14 @@ TEST_F(SelectModel, UsageBeyondASmallerModelIsNeverCarried)
     EXPECT_EQ(now.Group(KIND_M).GetCount(), 7);
     EXPECT_EQ(now.Group(KIND_M).m_nFree, 6);
     EXPECT_EQ(now.m_counters.m_nFree, 7);
+}
+
+TEST_F(SelectModel, TheStatusBarShowsTheNewModel)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME));
+    SetMainWnd(&frame);
+    Choose(1); // index 4
+    SetMainWnd(nullptr);
+    EXPECT_TRUE(frame.PaneText(4).endsWith("Test8")) << frame.PaneText(4).toStdString();
 }
