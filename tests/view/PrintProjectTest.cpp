@@ -4,6 +4,7 @@
 
 #include "app/MainFrame.h"
 #include "model/Blocks.h"
+#include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
 #include "support/EditProject.h"
@@ -370,4 +371,34 @@ TEST(PrintProject, TallBlockContinuesOnTheNextPagesAboveTheTitleBlock)
         EXPECT_EQ(DarkPixels(image, QRect(QPoint(g.M + 2, tableEnd), QPoint(g.W - g.M - 2, titleTop))), 0)
             << "page " << page;
     }
+}
+
+TEST(PrintProject, DoubleByteTextsPrintWholeCharacters)
+{
+    struct CodePageGuard
+    {
+        platform::CodePage saved = platform::ProjectCodePage();
+        ~CodePageGuard() { platform::SetProjectCodePage(saved); }
+    } guard;
+    platform::SetProjectCodePage(platform::CodePage::Gbk);
+    EditProject p = MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    v.m_strProjectInfo[0] = platform::FromUnicode(QString::fromUtf8("泵站控制"));
+    v.m_strProjectInfo[3] = platform::FromUnicode(QString::fromUtf8("两台水泵轮流运行，防干转保护"));
+    const int q = AddTestBlock(v, ITEM_OUTPUT, "Q01", 100, 100);
+    // "a" and 40 characters: a cut at byte 60 would fall inside the 30th character.
+    v.m_items[q]->m_strComment =
+        "a" + platform::FromUnicode(QString::fromUtf8("一号水泵电机接触器线圈输出，运行时闭合，停止时断开，故障时也断开并报警，请检查"));
+    v.m_bPrintDiagram = 0;
+    ASSERT_EQ(v.PreparePrintPages(), 2);
+
+    const printing::ParamEntry entry = printing::MakeParamEntry(*v.m_items[q]);
+    ASSERT_GE(entry.comment.size(), 2u);
+    for (const std::string &line : entry.comment) {
+        EXPECT_LE(line.size(), 60u);
+        EXPECT_FALSE(platform::ToUnicode(line).contains(QChar(0xFFFD))) << line;
+    }
+    const QImage list = v.RenderPrintPage(1, QSize(1754, 1240));
+    if (!OutputDir().isEmpty())
+        list.save(QDir(OutputDir()).filePath("gbk-list.png"));
 }
