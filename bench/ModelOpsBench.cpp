@@ -18,7 +18,7 @@ namespace {
 
 // The largest diagram that the biggest controller model allows and that the layout can place:
 // every operand of that model (12 I, 4 Ai, 2 HS-I, 12 X, 15 M, 15 N feeding; 8 Q, 12 Y, 15 H,
-// 2 P, 1 S, 8 L fed), 99 function blocks in layers, every block input wired, some wires through
+// 2 P, 1 S, 8 L fed), 99 function blocks in layers, every block input wired, four wires through
 // junction pairs. No layout column holds more than 50 blocks.
 class CLayoutDiagram
 {
@@ -56,7 +56,9 @@ public:
                 const int nType = kFunctionTypes[static_cast<std::size_t>(nBlock) % std::size(kFunctionTypes)];
                 ++nBlock;
                 std::vector<int> inputs;
-                const int out = AddBlock(nType, "B" + std::string(nBlock < 10 ? "0" : "") + std::to_string(nBlock), inputs);
+                std::string name = nBlock < 10 ? "B0" : "B";
+                name += std::to_string(nBlock);
+                const int out = AddBlock(nType, name, inputs);
                 layerOutputs[static_cast<std::size_t>(layer)].push_back(out);
                 for (std::size_t k = 0; k < inputs.size(); ++k) {
                     int from = 0;
@@ -70,24 +72,30 @@ public:
                 }
             }
         }
-        // Every block of a layer drives the next layer; the last layer drives the fed operands.
-        const std::vector<int> &last = layerOutputs.back();
-        for (std::size_t k = 0; k < sinkInputs.size(); ++k)
-            Connect(last[k % last.size()], sinkInputs[k]);
+        // Every function block drives something: blocks that no later layer reads feed fed
+        // operands of their own, and the last layer feeds the rest. A block that drove nothing
+        // would join the right-most column, which the fed operands already nearly fill.
+        std::size_t nSink = 0;
         for (int layer = 0; layer + 1 < kLayers; ++layer) {
             for (const int out : layerOutputs[static_cast<std::size_t>(layer)]) {
-                if (m_view.m_pins.FindById(out)->m_nLinkCount == 0)
-                    Connect(out, sinkInputs[static_cast<std::size_t>(layer) % sinkInputs.size()], true);
+                if (m_view.m_pins.FindById(out)->m_nLinkCount == 0 && nSink < sinkInputs.size())
+                    Connect(out, sinkInputs[nSink++]);
             }
         }
-        // A junction pair on every eighth wire (at most 49 pairs).
+        const std::vector<int> &last = layerOutputs.back();
+        for (std::size_t k = 0; nSink < sinkInputs.size(); ++k)
+            Connect(last[k % last.size()], sinkInputs[nSink++]);
+        // Junction pairs on a few wires spread over the diagram. Their entry halves drive nothing,
+        // so the layout puts them into the right-most column beside the 46 fed operands, which
+        // leaves room for four.
         const int nWires = m_view.m_wires.GetCount();
-        for (int w = 0; w < nWires; w += 8)
-            m_view.InsertSplitPoint(w);
+        for (int w = 0; w < kJunctionPairs; ++w)
+            m_view.InsertSplitPoint(w * (nWires / kJunctionPairs));
         m_view.m_nPages = 8;
     }
 
 private:
+    static constexpr int kJunctionPairs = 4;
     static constexpr int kFunctionTypes[] = {ITEM_AND, ITEM_OR, ITEM_NOT, ITEM_XOR, ITEM_RS, ITEM_PULSE,
                                              ITEM_NAND, ITEM_NOR, ITEM_TIMER, ITEM_COUNTER, ITEM_AND_EDGE};
 
@@ -120,12 +128,9 @@ private:
         return pin.m_nId;
     }
 
-    void Connect(int from, int to, bool onlyIfFree = false)
+    void Connect(int from, int to)
     {
-        const CPinInfo *pTo = m_view.m_pins.FindById(to);
-        if (onlyIfFree && pTo->m_nPeerPin)
-            return;
-        m_view.CreateWire(*m_view.m_pins.FindById(from), *pTo, 1);
+        m_view.CreateWire(*m_view.m_pins.FindById(from), *m_view.m_pins.FindById(to), 1);
     }
 
     CQuillPCView &m_view;

@@ -191,8 +191,8 @@ namespace {
 class CPathSearch
 {
 public:
-    CPathSearch(const CItemList &items, const CPinList &pins, const std::string &target)
-        : m_items(items), m_pins(pins), m_index(items, pins), m_target(target)
+    CPathSearch(const CItemList &items, const CPinList &pins, std::string target)
+        : m_items(items), m_pins(pins), m_index(items, pins), m_target(std::move(target))
     {
     }
 
@@ -205,7 +205,20 @@ public:
         if (pP == nullptr || pQ == nullptr || !diagram::IsFunctionBlockType(pP->m_nType) ||
             !diagram::IsFunctionBlockType(pQ->m_nType))
             return false;
-        const CItemBase *pSource = p.IsOutput() ? pP : pQ;
+        return Expand(p.IsOutput() ? pP : pQ);
+    }
+
+    // A new search for the target upstream of the function block, on the same diagram.
+    bool Reaches(const CItemBase *pSource, std::string target)
+    {
+        m_target = std::move(target);
+        m_expanded.clear();
+        return Expand(pSource);
+    }
+
+private:
+    bool Expand(const CItemBase *pSource)
+    {
         if (!m_expanded.insert(pSource).second)
             return false;
 
@@ -239,7 +252,6 @@ public:
         return false;
     }
 
-private:
     const CItemBase *Last(const std::string &name) const
     {
         const std::vector<int> &named = m_index.ItemsNamed(name);
@@ -249,7 +261,7 @@ private:
     const CItemList &m_items;
     const CPinList &m_pins;
     diagram::CDiagramIndex m_index;
-    const std::string &m_target;
+    std::string m_target;
     std::unordered_set<const CItemBase *> m_expanded;
 };
 
@@ -259,6 +271,18 @@ bool CQuillPCView::FindPath(CPinInfo p, CPinInfo q, const std::string &target) c
 {
     CPathSearch search(m_items, m_pins, target);
     return search.Run(p, q);
+}
+
+std::string CQuillPCView::FindFeedbackLoop() const
+{
+    // The connection check keeps the editor from closing a loop, but a file, an upload or the
+    // panel can bring one in; the search walks the same inputs the connection check follows.
+    CPathSearch search(m_items, m_pins, std::string());
+    for (const auto &pItem : m_items) {
+        if (diagram::IsFunctionBlockType(pItem->m_nType) && search.Reaches(pItem.get(), pItem->m_strName))
+            return pItem->m_strName;
+    }
+    return {};
 }
 
 bool CQuillPCView::ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB,

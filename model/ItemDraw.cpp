@@ -34,7 +34,9 @@ void CItemBase::DrawPrint(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY
     Transform t{orgX, orgY, scrollX, scrollY, zoom};
     modeldraw::ScopedBlockFont font(pDC, modeldraw::kCourier, zoom);
     modeldraw::PrepareBlock(*this, t);
-    modeldraw::DrawBlockTexts(pDC, *this, t, Width(), m_nType == ITEM_SPLIT);
+    // Printing has one drawing for every class, wire junctions included: comment and name above
+    // the 60-unit square.
+    modeldraw::DrawBlockTexts(pDC, *this, t, 60, false);
     // The printed picture always comes from the base library, read again at every drawing.
     if (pDC && m_dib.Load(modeldraw::PrintedBlockPicture(PictureId()))) {
         pDC->SetROP2(Rop2::NotXorPen);
@@ -45,7 +47,7 @@ void CItemBase::DrawPrint(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY
         m_dib.Draw(pDC);
     }
     if (m_bSelected)
-        modeldraw::DrawSelectionMarks(pDC, *this, t, Width(), Height());
+        modeldraw::DrawSelectionMarks(pDC, *this, t, 60, 60);
 }
 
 void CAinput::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)

@@ -156,12 +156,18 @@ void CQuillPCView::LayoutGrid()
         if (pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK)
             column.push_back(i);
     }
-    auto drives = [&](const std::string &name, int nPin) {
+    // A junction's exit half has one output pin without a number: when a wire leaves it, it
+    // drives that wire's target like any output "0" and is placed left of it, not in the
+    // right-most column, where every pair would otherwise take two of the column's 50 rows.
+    auto drives = [&](const CItemBase &item, int nPin) {
+        const std::string &name = item.m_strName;
         const std::string number = std::to_string(nPin);
+        const bool junction = item.m_nType == ITEM_SPLIT;
         bool linked = false;
         for (const int n : index.PinsOf(name)) {
             const CPinInfo &pin = m_pins[n];
-            if (pin.IsOutput() && pin.m_strPin == number && pin.m_nLinkCount != 0) {
+            const bool numbered = pin.m_strPin == number || (junction && nPin == 0 && pin.m_strPin.empty());
+            if (pin.IsOutput() && numbered && pin.m_nLinkCount != 0) {
                 linked = true;
                 break;
             }
@@ -178,7 +184,7 @@ void CQuillPCView::LayoutGrid()
         const CItemBase *pItem = m_items[i];
         if (pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK)
             continue;
-        if (!drives(pItem->m_strName, 0) && !drives(pItem->m_strName, 1) && !drives(pItem->m_strName, 2))
+        if (!drives(*pItem, 0) && !drives(*pItem, 1) && !drives(*pItem, 2))
             column.push_back(i);
     }
     PlaceItem(std::move(column), kGridColumns - 1);

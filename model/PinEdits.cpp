@@ -221,6 +221,8 @@ void CQuillPCView::RouteInputWires()
         int n = pItem->m_nInputCount;
         if (pItem->m_nType == ITEM_PWM || pItem->m_nType == ITEM_SHIFT)
             n += 1;
+        // An input count from a damaged file must not divide by zero or flip the stagger.
+        n = std::max(n, 1);
         for (const int nInput : index.PinsOf(pItem->m_strName)) {
             const CPinInfo &in = m_pins[nInput];
             if (in.m_nDirection != 0)

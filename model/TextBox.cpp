@@ -1,13 +1,16 @@
 #include "model/TextBox.h"
+#include "model/DiagramSupport.h"
 
 CRect CTextBox::Area() const
 {
-    // The extent was measured in device units at the zoom of the last drawing.
+    // The extent was measured in device units at the zoom of the last drawing. Rectangle and
+    // zoom may come from a file, so every step saturates instead of overflowing.
     if (!(m_fZoom > 0.0f))
         return {m_nX, m_nY, m_nX, m_nY};
-    const int width = static_cast<int>((m_rect.right - m_rect.left) / m_fZoom);
-    const int height = static_cast<int>((m_rect.bottom - m_rect.top) / m_fZoom);
-    return {m_nX, m_nY, m_nX + width, m_nY + height};
+    const double zoom = m_fZoom;
+    const int width = diagram::TruncToInt((double(m_rect.right) - m_rect.left) / zoom);
+    const int height = diagram::TruncToInt((double(m_rect.bottom) - m_rect.top) / zoom);
+    return {m_nX, m_nY, diagram::TruncToInt(double(m_nX) + width), diagram::TruncToInt(double(m_nY) + height)};
 }
 
 bool CTextBox::HitTest(int x, int y) const

@@ -114,6 +114,9 @@ public:
     bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);
     // True when target lies upstream of the block whose output the wire p-q leaves.
     bool FindPath(CPinInfo p, CPinInfo q, const std::string &target) const;
+    // Name of a function block that feeds itself through function blocks and junction pairs (a
+    // loop the editor would have refused), "" when the diagram holds none.
+    std::string FindFeedbackLoop() const;
     bool ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB, int bReconnect,
                             int bEndMoved) const;
     static bool IsValuePin(const CPinInfo &pin, int nType, int nMode);

@@ -208,6 +208,38 @@ TEST_F(LoopFixture, ExistingLoopInTheDiagramEndsTheSearch)
     EXPECT_FALSE(view.FindPath(d.Out("O1"), d.In("A1", "2"), "X1"));
 }
 
+TEST_F(LoopFixture, FeedbackLoopFromAFileIsFoundAfterLoading)
+{
+    EXPECT_EQ(view.FindFeedbackLoop(), "");
+    d.Wire("N1", "0", "O1", "2");
+    d.Wire("O1", "0", "A1", "3");
+    EXPECT_EQ(view.FindFeedbackLoop(), "");
+    d.Wire("A1", "0", "N1", "1");
+    EXPECT_EQ(view.FindFeedbackLoop(), "N1");
+}
+
+TEST_F(LoopFixture, FeedbackLoopSearchFollowsJunctionsButNotMarkersOrDBlockInputs)
+{
+    d.Wire("N1", "0", "A1", "2");
+    ASSERT_TRUE(view.InsertSplitPoint(0));
+    d.Wire("A1", "0", "M01", "1");
+    d.Wire("M01", "0", "N1", "1");
+    EXPECT_EQ(view.FindFeedbackLoop(), "") << "a marker ends every loop";
+    d.Wire("A1", "0", "D1", "1");
+    d.Wire("D1", "0", "X1", "1");
+    d.Wire("X1", "0", "A1", "1");
+    EXPECT_EQ(view.FindFeedbackLoop(), "") << "the D block's input is not followed";
+    d.Wire("A1", "0", "O1", "1");
+    d.Wire("O1", "0", "X1", "2");
+    EXPECT_EQ(view.FindFeedbackLoop(), "A1");
+}
+
+TEST_F(LoopFixture, BlockWiredToItsOwnInputIsALoop)
+{
+    d.Wire("O1", "0", "O1", "2");
+    EXPECT_EQ(view.FindFeedbackLoop(), "O1");
+}
+
 TEST(ConnectionRules, BlockMissingFromTheListRefusesTheConnection)
 {
     CWiredDiagram d;

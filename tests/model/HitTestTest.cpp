@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 struct PointCase
@@ -287,6 +289,23 @@ TEST(TextBoxHitTest, UnmeasuredOrZeroZoomBoxIsNeverHit)
     box.m_fZoom = 0.0f;
     EXPECT_FALSE(box.HitTest(100, 200));
     EXPECT_FALSE(box.HitTestRect({0, 0, 1000, 1000}));
+}
+
+TEST(TextBoxHitTest, ExtremeZoomOrRectangleFromAFileSaturates)
+{
+    CTextBox box;
+    box.m_nX = 100;
+    box.m_nY = 200;
+    box.m_rect = {0, 0, 50, 20};
+    box.m_fZoom = 1e-30f; // the extent in diagram units is far beyond any int
+    EXPECT_EQ(box.Area(), (CRect{100, 200, INT_MAX, INT_MAX}));
+    EXPECT_TRUE(box.HitTest(100000, 100000));
+    box.m_fZoom = 1.0f;
+    box.m_rect = {INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    EXPECT_EQ(box.Area(), (CRect{100, 200, INT_MAX, INT_MAX}));
+    box.m_rect = {INT_MAX, 0, INT_MIN, 0}; // right of left: a negative extent
+    EXPECT_EQ(box.Area().right, 100 + INT_MIN);
+    EXPECT_FALSE(box.HitTest(100, 200));
 }
 
 TEST(TextBoxList, LastBoxWinsAndPagesFilterDrawing)

@@ -220,6 +220,46 @@ TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
     EXPECT_EQ(d.View().m_wires.GetCount(), 2);
 }
 
+TEST(Layout, WiredExitHalvesTakeNoRowOfTheRightColumn)
+{
+    // 24 gates fed through junction pairs: 48 blocks drive nothing, and the 24 exit halves that
+    // feed the gates are placed left of them only.
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01");
+    for (int g = 1; g <= 24; ++g) {
+        const std::string gate = "B" + std::to_string(g);
+        d.Add(ITEM_NOT, gate);
+        d.Wire("I01", "0", gate, "1");
+        ASSERT_TRUE(d.View().InsertSplitPoint(d.WireIndex("I01", gate)));
+    }
+    platform::ScopedDialogScript script;
+    d.View().AutoLayout();
+    EXPECT_TRUE(script.Dialogs().isEmpty());
+    for (int g = 1; g <= 24; ++g) {
+        ExpectAt(d, "B" + std::to_string(g), 7, 2 * (g - 1));
+        ExpectAt(d, std::to_string(100 + 2 * g - 1), 7, 2 * g - 1);
+        // The exit halves fill column 6 in the order their gates queued them, I01 after the first.
+        ExpectAt(d, std::to_string(100 + 2 * g), 6, g == 1 ? 0 : g);
+    }
+    ExpectAt(d, "I01", 6, 1);
+    EXPECT_EQ(d.View().m_wires.GetCount(), 48);
+}
+
+TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01");
+    d.Add(ITEM_NOT, "B01");
+    d.Wire("I01", "0", "B01", "1");
+    ASSERT_TRUE(d.View().InsertSplitPoint(0));
+    d.In("B01", "1").m_strPeer.clear(); // the gate no longer reads the pair
+    d.In("B01", "1").m_nPeerPin = 0;
+    d.View().AutoLayout();
+    ExpectAt(d, "B01", 7, 0);
+    ExpectAt(d, "101", 7, 1);
+    ExpectAt(d, "102", 7, 2);
+}
+
 struct PinPlaceCase
 {
     const char *label;

@@ -324,6 +324,21 @@ TEST(PinEdits, RouteInputWiresLeavesTwoInputBlocksAndUnknownSourcesAlone)
     EXPECT_EQ(view.m_wires[1].m_points, (std::vector<CPoint>{{3, 3}, {3, 4}}));
 }
 
+TEST(PinEdits, RouteInputWiresSurvivesAShiftInputCountFromADamagedFile)
+{
+    CWiredDiagram d;
+    d.Add(ITEM_INPUT, "I01", 0, 40);
+    d.Add(ITEM_SHIFT, "S01", 300, 40);
+    d.Wire("I01", "0", "S01", "1");
+    d.Block<CShift>("S01").m_nInputCount = -1;
+    CQuillPCView &view = d.View();
+    view.RouteInputWires();
+    // The stagger falls back to a divisor of one: the bends lie at the input pin's own x.
+    const CPinInfo &in = d.In("S01", "1");
+    const CPinInfo &out = d.Out("I01");
+    EXPECT_EQ(view.m_wires[0].m_points, (std::vector<CPoint>{{in.m_nX, out.m_nY}, {in.m_nX, in.m_nY}}));
+}
+
 TEST(PinEdits, Lookups)
 {
     CWiredDiagram d;

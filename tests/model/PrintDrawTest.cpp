@@ -64,4 +64,28 @@ TEST(BlockPrint, TypesWithoutATablePictureStillPrintTheirTexts)
     EXPECT_GT(DarkPixels(image, QRect(100, 80, 60, 16)), 0);
 }
 
+TEST(BlockPrint, JunctionPrintsLikeEveryOtherBlock)
+{
+    // One printed drawing for every class: a junction's name and comment stand above a 60-unit
+    // square, and its selection marks sit on that square's corners.
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CSplitBlock junction;
+    junction.m_nX = 100;
+    junction.m_nY = 150;
+    junction.SetName("101");
+    junction.SetComment("B01/2");
+    junction.m_bSelected = 1;
+    {
+        QPainter painter(&image);
+        CDC dc(painter, true);
+        junction.DrawPrint(&dc, 0, 0, 0, 0, 1.0f);
+    }
+    EXPECT_TRUE(junction.m_dib.IsEmpty());
+    EXPECT_GT(DarkPixels(image, QRect(118, 134, 24, 16)), 0); // "101" 16 units above
+    EXPECT_GT(DarkPixels(image, QRect(110, 118, 40, 16)), 0); // the comment 32 units above
+    EXPECT_NE(image.pixel(160, 210), qRgb(255, 255, 255));    // mark on the 60-unit corner
+    EXPECT_EQ(image.pixel(148, 174), qRgb(255, 255, 255));    // none on the 48 x 24 corner
+}
+
 } // namespace
