@@ -317,7 +317,7 @@ void CQuillPCApp::OnLanguage(int nID)
         return;
     if (!platform::CSettings().SetLanguageName(LibraryOfCommand(nID))) {
         CMessageDlg box;
-        box.m_strText = QStringLiteral("The language choice could not be stored in the settings.");
+        box.m_strText = app::LoadString(IDS_LANGUAGE_NOT_STORED);
         box.DoModal();
     }
 }

@@ -9,6 +9,7 @@
 #include "app/ProjectFile.h"
 #include "app/SafeWrite.h"
 #include "platform/Settings.h"
+#include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QDir>
@@ -212,8 +213,7 @@ bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
     // it as it was.
     QString why;
     if (!app::WriteFileAtomically(path, bytes, &why)) {
-        m_dlgMessage.m_strText = QStringLiteral("The project could not be saved as\n%1\n%2")
-                                     .arg(QDir::toNativeSeparators(path), why);
+        m_dlgMessage.m_strText = app::LoadString(IDS_SAVE_FAILED).arg(QDir::toNativeSeparators(path), why);
         m_dlgMessage.DoModal();
         return false;
     }

@@ -587,3 +587,12 @@ TEST(ProjectFileDamaged, RandomByteDamageNeverCrashes)
         EXPECT_EQ(r.project == nullptr, r.error != LoadError::None);
     }
 }
+
+TEST(ProjectFileRefusedOperands, TheMessageShowsANameFromTheFileAsItStands)
+{
+    Diagram d;
+    AddBlock<CInput>(d, ITEM_INPUT, "I%2%1");
+    const LoadResult r = Read(d.Write());
+    ASSERT_EQ(r.error, LoadError::OperandOutsideModel);
+    EXPECT_TRUE(LoadErrorText(r).contains("\"I%2%1\"")) << LoadErrorText(r).toStdString();
+}

@@ -130,7 +130,9 @@ TEST_F(ShellTest, LanguageChoiceThatCannotBeStoredIsReported)
     WriteFile(TempPath("not a folder"), "x");
     const QString before = platform::RedirectedSettingsFile();
     platform::RedirectSettings(TempPath("not a folder/settings.ini"));
-    Script().Click("1").Then([](QDialog &d) { EXPECT_FALSE(MessageText(d).isEmpty()); }).Click("2");
+    Script().Click("1").Then([](QDialog &d) {
+        EXPECT_EQ(MessageText(d), app::LoadString(IDS_LANGUAGE_NOT_STORED));
+    }).Click("2");
     m_app->OnLanguage(ID_LANGUAGE_SIMPLIFIED);
     platform::RedirectSettings(before);
     EXPECT_EQ(m_script->Dialogs().size(), 2) << m_script->Dialogs().join(", ").toStdString();
@@ -205,6 +207,31 @@ TEST_F(ShellTest, RefusedFileChangesNothingElse)
     EXPECT_EQ(m_app->MainFrame()->PaneText(0), pane0);
     EXPECT_EQ(platform::CSettings().RecentFiles(), recent);
     EXPECT_FALSE(open->IsModified());
+}
+
+TEST_F(ShellTest, RefusalsAndSaveFailuresSpeakTheLanguageOfTheLibrary)
+{
+    platform::CSettings().SetLanguageName("FBDsrc_Simplified.dll");
+    ASSERT_TRUE(Start());
+    const QString good = SavedProject("good.kfb");
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString damaged = WriteProject("damaged.kfb", bytes.left(bytes.size() - 3));
+    QString shown;
+    Script().Then([&](QDialog &d) { shown = MessageText(d); }).Click("2");
+    EXPECT_FALSE(m_app->OpenProject(damaged));
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("文件提前结束"))) << shown.toStdString();
+
+    CQuillPCDoc *doc = m_app->OpenProject(good);
+    ASSERT_TRUE(doc);
+    doc->SetModifiedFlag();
+    ASSERT_TRUE(QDir().mkpath(TempPath("folder.kfb")));
+    app::ScopedFileDialogAnswers answers({TempPath("folder.kfb")});
+    Script().Then([&](QDialog &d) { shown = MessageText(d); }).Click("2");
+    EXPECT_FALSE(doc->OnFileSaveAs());
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("无法将工程保存为\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(TempPath("folder.kfb")))) << shown.toStdString();
 }
 
 TEST_F(ShellTest, FilesDroppedOnTheWindowOpen)
