@@ -341,6 +341,8 @@ private:
             b.m_nNumber = m_ar.ReadInt32();
             if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
+            if (b.m_nMode >= 6)
+                ++p.nHighModeCounters;
             break;
         }
         case ITEM_RTC: {

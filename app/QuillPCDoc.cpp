@@ -159,6 +159,9 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
     m_nStationNo = h.nStationNo;
     m_pModel = std::move(project.pModel);
     m_pOperandTable = std::move(project.pOperandTable);
+    // The counter dialog limits the high-speed modes by this count: it must hold for the loaded
+    // diagram from the start.
+    m_nHighModeCounters = project.nHighModeCounters;
 
     view->m_nPassword = h.nPassword;
     view->m_nPages = h.nPages;

@@ -9,6 +9,7 @@
 #include "app/ModelCatalogue.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCDoc.h"
+#include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
 #include "platform/InstallDir.h"
@@ -282,6 +283,29 @@ TEST_F(ShellTest, RecentFilesAreOfferedAndOpen)
     EXPECT_EQ(g_pDocTemplate->GetDocuments().front()->GetPathName(), older);
     // Opening moves it to the front of the list.
     EXPECT_EQ(platform::CSettings().RecentFiles().value(0), older);
+}
+
+TEST_F(ShellTest, OpenedProjectKnowsItsHighSpeedCounters)
+{
+    ASSERT_TRUE(Start());
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    ASSERT_GE(doc->m_pModel->m_nCounters, 2);
+    for (int nMode : {7, 2}) {
+        auto counter = NewBlockOfType(ITEM_COUNTER);
+        counter->m_strName = "B0" + std::to_string(nMode);
+        dynamic_cast<CCounter &>(*counter).m_nMode = nMode;
+        dynamic_cast<CCounter &>(*counter).m_nNumber = nMode == 7 ? 1 : 2;
+        doc->GetFirstView()->m_items.Add(std::move(counter));
+    }
+    const QString path = TempPath("counters.kfb");
+    app::ScopedFileDialogAnswers answers({path});
+    ASSERT_TRUE(doc->OnFileSaveAs());
+    doc->OnFileClose();
+
+    CQuillPCDoc *opened = m_app->OpenProject(path);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->m_nHighModeCounters, 1);
 }
 
 // Frames ---------------------------------------------------------------------------------------
