@@ -4,6 +4,9 @@
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
 #include "platform/Archive.h"
+#include "platform/CodePage.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
 
 #include <algorithm>
 
@@ -338,6 +341,8 @@ private:
             b.m_nNumber = m_ar.ReadInt32();
             if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
+            if (b.m_nMode >= 6)
+                ++p.nHighModeCounters;
             break;
         }
         case ITEM_RTC: {
@@ -650,35 +655,64 @@ std::unique_ptr<COperandTable> BuildOperandTable(const CModelInfo &m)
 
 QString LoadErrorText(const LoadResult &r)
 {
-    const QString detail = QString::fromLocal8Bit(r.strDetail.c_str());
-    const QString at = QString::number(r.nErrorOffset);
+    struct Text
+    {
+        int nId;
+        const char *english; // when the language library in use has no such string
+    };
+    Text text{0, ""};
     switch (r.error) {
     case LoadError::None:
         return {};
     case LoadError::Truncated:
-        return QStringLiteral("The file ends early (at byte %1): it is incomplete or damaged.").arg(at);
+        text = {IDS_LOAD_TRUNCATED, "The file ends early (at byte %2): it is incomplete or damaged."};
+        break;
     case LoadError::BadString:
-        return QStringLiteral("The file holds an invalid text length at byte %1: it is damaged.").arg(at);
+        text = {IDS_LOAD_BAD_STRING, "The file holds an invalid text length at byte %2: it is damaged."};
+        break;
     case LoadError::CountTooLarge:
-        return QStringLiteral("The file announces %1 records at byte %2, more than it holds: it is damaged.")
-            .arg(detail, at);
+        text = {IDS_LOAD_COUNT_TOO_LARGE,
+                "The file announces %1 records at byte %2, more than it holds: it is damaged."};
+        break;
     case LoadError::BadPageCount:
-        return QStringLiteral("The file holds a page count of %1; a project has 1 to 8 pages.").arg(detail);
+        text = {IDS_LOAD_BAD_PAGE_COUNT, "The file holds a page count of %1; a project has 1 to 8 pages."};
+        break;
     case LoadError::ModelOutOfRange:
-        return QStringLiteral("The file names controller model %1, which is not in the model list.").arg(detail);
+        text = {IDS_LOAD_BAD_MODEL, "The file names controller model %1, which is not in the model list."};
+        break;
     case LoadError::UnknownBlockType:
-        return QStringLiteral("The file holds a block of unknown type %1 at byte %2.").arg(detail, at);
+        text = {IDS_LOAD_UNKNOWN_TYPE, "The file holds a block of unknown type %1 at byte %2."};
+        break;
     case LoadError::BadInputCount:
-        return QStringLiteral("The file holds a block with %1 inputs at byte %2: it is damaged.").arg(detail, at);
+        text = {IDS_LOAD_BAD_INPUT_COUNT, "The file holds a block with %1 inputs at byte %2: it is damaged."};
+        break;
     case LoadError::OperandOutsideModel:
-        return QStringLiteral("The block \"%1\" is not available on the project's controller model.").arg(detail);
+        text = {IDS_LOAD_BAD_OPERAND, "The block \"%1\" is not available on the project's controller model."};
+        break;
     case LoadError::NumberOutsideModel:
-        return QStringLiteral("A block uses number %1, which the project's controller model does not have.")
-            .arg(detail);
+        text = {IDS_LOAD_BAD_NUMBER, "A block uses number %1, which the project's controller model does not have."};
+        break;
     case LoadError::TrailingData:
-        return QStringLiteral("The file holds unexpected data after its end (byte %1): it is damaged.").arg(at);
+        text = {IDS_LOAD_TRAILING_DATA, "The file holds unexpected data after its end (byte %2): it is damaged."};
+        break;
     }
-    return {};
+    QString message = platform::LoadResString(text.nId);
+    if (message.isEmpty())
+        message = QString::fromLatin1(text.english);
+    // Each language places the two values where its sentence needs them, or leaves one out. One
+    // pass, so that a name read from the file is never taken for a place holder.
+    const QString values[2] = {platform::ToUnicode(r.strDetail), QString::number(r.nErrorOffset)};
+    QString filled;
+    for (qsizetype i = 0; i < message.size(); ++i) {
+        if (message[i] == QLatin1Char('%') && i + 1 < message.size() &&
+            (message[i + 1] == QLatin1Char('1') || message[i + 1] == QLatin1Char('2'))) {
+            filled += values[message[i + 1] == QLatin1Char('1') ? 0 : 1];
+            ++i;
+        } else {
+            filled += message[i];
+        }
+    }
+    return filled;
 }
 
 } // namespace projectfile

@@ -63,6 +63,8 @@ struct CLoadedProject
     // Values the blocks carry into the simulator's image: analog input n and high-speed input n.
     std::array<std::optional<float>, kAnalogInputs> analogIn;
     std::array<std::optional<int>, kHSInputs> hsInputSetting;
+    // Counters in the modes that take a high-speed input (6 and above).
+    int nHighModeCounters = 0;
     // Wires dropped because a pin they name is not in the file.
     int nDroppedWires = 0;
 };

@@ -30,6 +30,8 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 CQuillPCApp *g_pApp = nullptr;
@@ -79,7 +81,9 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     // Install directory from the settings, else the data folder the program was installed or
     // built with. Relative names are taken from it.
     const platform::CSettings settings;
-    const QString path = settings.InstallPath().value_or(platform::DefaultInstallDir());
+    // An empty "Path" names no folder: it counts as missing.
+    const std::optional<QString> stored = settings.InstallPath();
+    const QString path = stored && !stored->isEmpty() ? *stored : platform::DefaultInstallDir();
     QDir::setCurrent(path);
     g_strInstallDir = WithoutTrailingSeparator(path);
 
@@ -313,7 +317,7 @@ void CQuillPCApp::OnLanguage(int nID)
         return;
     if (!platform::CSettings().SetLanguageName(LibraryOfCommand(nID))) {
         CMessageDlg box;
-        box.m_strText = QStringLiteral("The language choice could not be stored in the settings.");
+        box.m_strText = app::LoadString(IDS_LANGUAGE_NOT_STORED);
         box.DoModal();
     }
 }

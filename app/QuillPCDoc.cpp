@@ -9,6 +9,7 @@
 #include "app/ProjectFile.h"
 #include "app/SafeWrite.h"
 #include "platform/Settings.h"
+#include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QDir>
@@ -158,6 +159,9 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
     m_nStationNo = h.nStationNo;
     m_pModel = std::move(project.pModel);
     m_pOperandTable = std::move(project.pOperandTable);
+    // The counter dialog limits the high-speed modes by this count: it must hold for the loaded
+    // diagram from the start.
+    m_nHighModeCounters = project.nHighModeCounters;
 
     view->m_nPassword = h.nPassword;
     view->m_nPages = h.nPages;
@@ -212,8 +216,7 @@ bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
     // it as it was.
     QString why;
     if (!app::WriteFileAtomically(path, bytes, &why)) {
-        m_dlgMessage.m_strText = QStringLiteral("The project could not be saved as\n%1\n%2")
-                                     .arg(QDir::toNativeSeparators(path), why);
+        m_dlgMessage.m_strText = app::LoadString(IDS_SAVE_FAILED).arg(QDir::toNativeSeparators(path), why);
         m_dlgMessage.DoModal();
         return false;
     }

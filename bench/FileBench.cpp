@@ -1,5 +1,9 @@
 #include "app/ProjectFile.h"
+#include "app/SafeWrite.h"
 #include "support/LargeDiagram.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -65,5 +69,50 @@ void BM_LoadLargestProject(benchmark::State &state)
     state.counters["bytes"] = static_cast<double>(data.size());
 }
 BENCHMARK(BM_LoadLargestProject)->Unit(benchmark::kMicrosecond);
+
+// The whole save as the user meets it: the bytes written to a new file that then replaces the
+// project file.
+void BM_SaveLargestProjectToFile(benchmark::State &state)
+{
+    const LargeProject project;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/largest.kfb");
+    for (auto _ : state) {
+        QString why;
+        if (!app::WriteFileAtomically(path, project.Write(), &why)) {
+            state.SkipWithError(why.toStdString().c_str());
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(QFile(path).size());
+}
+BENCHMARK(BM_SaveLargestProjectToFile)->Unit(benchmark::kMicrosecond);
+
+// The whole open: the file read and the project built and checked from it.
+void BM_LoadLargestProjectFromFile(benchmark::State &state)
+{
+    const LargeProject project;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/largest.kfb");
+    QString why;
+    if (!app::WriteFileAtomically(path, project.Write(), &why)) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the project file cannot be opened");
+            break;
+        }
+        projectfile::LoadResult result = projectfile::ReadProject(file.readAll(), project.catalogue);
+        if (!result.project) {
+            state.SkipWithError(projectfile::LoadErrorText(result).toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(result.project.get());
+    }
+}
+BENCHMARK(BM_LoadLargestProjectFromFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -68,6 +68,20 @@ constexpr int IDS_NOT_A_NUMBER = 62300;
 constexpr int IDS_OUT_OF_RANGE = 62301;
 // Junction pairs of our own: the "1nn" names hold 49 pairs at a time.
 constexpr int IDS_JUNCTION_LIMIT = 62320;
+// Project files refused on opening and saves that failed, of our own: "%1" is the detail (a
+// path, a name or a value) and "%2" the byte offset or the reason.
+constexpr int IDS_SAVE_FAILED = 62460;          // %1 path, %2 reason
+constexpr int IDS_LANGUAGE_NOT_STORED = 62461;
+constexpr int IDS_LOAD_TRUNCATED = 62462;       // %2 offset
+constexpr int IDS_LOAD_BAD_STRING = 62463;      // %2 offset
+constexpr int IDS_LOAD_COUNT_TOO_LARGE = 62464; // %1 count, %2 offset
+constexpr int IDS_LOAD_BAD_PAGE_COUNT = 62465;  // %1 page count
+constexpr int IDS_LOAD_BAD_MODEL = 62466;       // %1 model index
+constexpr int IDS_LOAD_UNKNOWN_TYPE = 62467;    // %1 type code, %2 offset
+constexpr int IDS_LOAD_BAD_INPUT_COUNT = 62468; // %1 input count, %2 offset
+constexpr int IDS_LOAD_BAD_OPERAND = 62469;     // %1 block name
+constexpr int IDS_LOAD_BAD_NUMBER = 62470;      // %1 number
+constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

@@ -402,6 +402,7 @@ TEST(ProjectFileLoad, DerivesOperandUsageAndSimulatorValues)
     EXPECT_EQ(t.m_timers.m_nFree, 15 - 2);
     EXPECT_TRUE(t.m_counters.IsUsed(4));
     EXPECT_EQ(t.m_counters.m_nFree, 14);
+    EXPECT_EQ(p.nHighModeCounters, 1) << "the counter in mode 7";
     EXPECT_TRUE(t.m_rtcs.IsUsed(8));
     EXPECT_TRUE(t.m_comparators.IsUsed(2));
     // Operand blocks mark their entry by name.
@@ -586,4 +587,13 @@ TEST(ProjectFileDamaged, RandomByteDamageNeverCrashes)
         const LoadResult r = Read(bytes);
         EXPECT_EQ(r.project == nullptr, r.error != LoadError::None);
     }
+}
+
+TEST(ProjectFileRefusedOperands, TheMessageShowsANameFromTheFileAsItStands)
+{
+    Diagram d;
+    AddBlock<CInput>(d, ITEM_INPUT, "I%2%1");
+    const LoadResult r = Read(d.Write());
+    ASSERT_EQ(r.error, LoadError::OperandOutsideModel);
+    EXPECT_TRUE(LoadErrorText(r).contains("\"I%2%1\"")) << LoadErrorText(r).toStdString();
 }
