@@ -138,3 +138,41 @@ TEST_F(PainterTest, ScreenshotOfASmallDiagram)
     const QString path = QDir::current().filePath("view_screenshot.png");
     ASSERT_TRUE(image.save(path));
 }
+
+TEST_F(PainterTest, PinMarkerForAPinThatIsGoneDrawsNothing)
+{
+    m_view->OnToolWire();
+    m_view->m_nHoverPinId = 7;
+    const QImage empty = Render();
+    m_view->m_nHoverPinId = 0;
+    EXPECT_EQ(empty, Render()) << "no pins at all";
+    Place(24, 300, 200);
+    m_view->OnToolWire();
+    const QImage plain = Render();
+    m_view->m_nHoverPinId = 999;
+    EXPECT_EQ(plain, Render()) << "no pin of that id";
+}
+
+TEST_F(PainterTest, OutputPinOfATwoTimeTimerShowsItsCaption)
+{
+    Place(20, 300, 200); // timer: outputs "0" at (360, 220) and "1" at (360, 240)
+    auto *timer = static_cast<CTimer *>(m_view->m_items[0]);
+    timer->m_nMode = 6;
+    m_view->OnToolWire();
+    Move(At(360, 240));
+    ASSERT_EQ(m_view->m_nHoverPinId, PinOf(timer->m_strName, "1", 1));
+    const QImage image = Render();
+    // The caption box starts 20 units right of and 10 below the pin.
+    const auto greenNear = [&](const QImage &picture, int px, int py) {
+        const view::Pt a = m_view->Mapping().PageToClient(px, py);
+        int n = 0;
+        for (int y = a.y; y < a.y + 8; ++y)
+            for (int x = a.x; x < a.x + 30; ++x)
+                n += QColor(picture.pixel(x, y)) == QColor(0, 200, 0) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(greenNear(image, 380, 250), 40);
+    // The ordinary output "0" carries no caption.
+    Move(At(360, 220));
+    EXPECT_EQ(greenNear(Render(), 380, 230), 0);
+}

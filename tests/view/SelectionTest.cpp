@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include <cmath>
+
 class SelectionTest : public ViewFixture
 {
 protected:
@@ -174,4 +176,85 @@ TEST_F(SelectionTest, AlignmentNeedsTwoElements)
     EXPECT_FALSE(m_view->CommandStateOf(32808)->enabled);
     m_view->SelectItem(1);
     EXPECT_TRUE(m_view->CommandStateOf(32808)->enabled);
+}
+
+TEST_F(SelectionTest, DeleteWithNothingSelectedStillRecordsAStep)
+{
+    // The commands are disabled without a selection; a direct caller (select all on an empty
+    // diagram, then delete) still ends with one step and a modified project.
+    m_view->OnEditSelectAll();
+    m_view->OnEditDelete();
+    ASSERT_TRUE(m_view->m_items.IsEmpty());
+    m_doc.SetModifiedFlag(false);
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    m_view->OnEditSelectAll();
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+    m_view->OnEditDelete();
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(SelectionTest, DragStopsAtThePageEdgesAtEveryZoom)
+{
+    // Wide enough to show the page's right edge at the largest of these zooms.
+    SetViewportSize(2800, 900);
+    for (float zoom : {0.512f, 1.25f, 2.44140625f}) {
+        m_view->m_fZoom = zoom;
+        m_view->UpdateScrollSizes();
+        m_view->ClearSelection();
+        CItemBase *pItem = m_view->m_items[0];
+        pItem->m_nX = 100;
+        pItem->m_nY = 100;
+        ClickPage(130, 130);
+        ASSERT_EQ(m_view->m_nSelItems, 1) << zoom;
+        // Far to the right and below the page: the block stops at the corner, whatever the zoom.
+        const CPoint a = At(130, 130);
+        Press(a);
+        const CPoint far{Viewport()->width() - 1, Viewport()->height() - 1};
+        Move({a.x + 5, a.y}, Qt::LeftButton);
+        Move({far.x, a.y}, Qt::LeftButton);
+        Release({far.x, a.y});
+        const int right = pItem->m_nX + pItem->Width();
+        ASSERT_LT(m_view->Mapping().PageToClient(1090, 0).x, far.x) << zoom;
+        // Up to what one pixel is in page units at this zoom.
+        const int pixel = static_cast<int>(std::ceil(1.0 / zoom));
+        EXPECT_LE(right, 1090 + pixel) << zoom;
+        EXPECT_GE(right, 1090 - 2 * pixel) << zoom;
+        EXPECT_EQ(pItem->m_nY, 100) << zoom;
+    }
+}
+
+TEST_F(SelectionTest, RenamingABlockWiredToItselfRenamesOwnerAndPeer)
+{
+    Place(31, 600, 300); // NOT: output "0", input "1"
+    const std::string name = Item(3)->m_strName;
+    const int out = PinOf(name, "0", 1);
+    const int in = PinOf(name, "1", 0);
+    Wire(out, in);
+    m_view->RenameItemReferences(name, "B42");
+    EXPECT_EQ(m_view->m_pins.FindById(out)->m_strOwner, "B42");
+    EXPECT_EQ(m_view->m_pins.FindById(in)->m_strOwner, "B42");
+    EXPECT_EQ(m_view->m_pins.FindById(in)->m_strPeer, "B42");
+    const CWire &wire = m_view->m_wires[0];
+    EXPECT_EQ(wire.m_strFrom, "B42");
+    EXPECT_EQ(wire.m_strTo, "B42");
+    // Other blocks' pins keep their names.
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("I01", "0", 1))->m_strOwner, "I01");
+}
+
+TEST_F(SelectionTest, AWireWithoutItsEndPinIsSkippedByPaintingAndDrags)
+{
+    const int out = PinOf("I01", "0", 1);
+    Wire(out, PinOf("Q01", "1", 0));
+    CWire dangling = m_view->m_wires[0];
+    dangling.m_nToPin = 999;
+    dangling.m_points.clear();
+    m_view->m_wires.Add(dangling);
+    m_view->m_pins.FindById(out)->m_nLinkCount = 2;
+    Render();
+    EXPECT_TRUE(m_view->m_junctionDots[0].empty());
+    DragPage(130, 130, 130, 180);
+    EXPECT_EQ(Item(0)->m_nY, 150);
+    EXPECT_TRUE(m_view->m_wires[1].m_points.empty()) << "no route is made up for a wire without its end pin";
+    Render();
 }
