@@ -123,20 +123,34 @@ TEST_F(PainterTest, ScreenshotOfASmallDiagram)
     Place(5, 560, 150);
     Place(20, 300, 330);
     const std::string gate = Item(2)->m_strName;
-    Wire(PinOf("I01", "0", 1), PinOf(gate, "1", 0));
-    Wire(PinOf("I02", "0", 1), PinOf(gate, "2", 0));
-    Wire(PinOf(gate, "0", 1), PinOf("Q01", "1", 0));
-    Wire(PinOf("I02", "0", 1), PinOf(Item(4)->m_strName, "1", 0));
+    // Wired with the wire tool, pin to pin, as a user would.
+    const auto wire = [&](int x0, int y0, int x1, int y1) {
+        m_view->OnToolWire();
+        ClickPage(x0, y0);
+        ClickPage(x1, y1);
+    };
+    wire(120, 130, 300, 155);  // I01 to the gate's first input
+    wire(120, 250, 300, 170);  // I02 to its second
+    wire(360, 170, 560, 180);  // gate to Q01
+    wire(120, 250, 300, 350);  // I02 also to the timer
+    m_view->OnToolPointer();
+    ASSERT_EQ(m_view->m_wires.GetCount(), 4);
     CTextBox box;
     box.m_strText = "Pump control";
     box.m_nX = 60;
     box.m_nY = 30;
     m_view->m_texts.Add(box);
-    m_view->SelectItem(3);
-    m_view->m_nHoverItem = 2;
-    const QImage image = Render();
+    ClickPage(590, 180);       // select Q01
+    Move(At(330, 170));        // hover the gate
+    ASSERT_EQ(m_view->m_nHoverItem, 2);
+
+    // What the window shows is what the painter draws.
+    m_view->InvalidateView();
+    const QImage shown = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, Render().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(m_view->m_junctionDots[0].size(), 1u) << "I02's two wires part once";
     const QString path = QDir::current().filePath("view_screenshot.png");
-    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(shown.save(path));
 }
 
 TEST_F(PainterTest, PinMarkerForAPinThatIsGoneDrawsNothing)
