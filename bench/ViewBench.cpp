@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -47,9 +48,9 @@ void BM_RepaintLargeDiagram(benchmark::State &state, float zoom)
     state.counters["wires"] = view->m_wires.GetCount();
 }
 
-void BM_DragStepTwentyBlocks(benchmark::State &state)
+void BM_DragStepTwentyBlocks(benchmark::State &state, float zoom)
 {
-    auto view = MakeLargeView(0.8f);
+    auto view = MakeLargeView(zoom);
     QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     Repaint(*view, target);
 
@@ -71,6 +72,9 @@ void BM_DragStepTwentyBlocks(benchmark::State &state)
             view->SelectWire(w);
     }
     const CItemBase *pGrip = view->m_items[view->m_selItems.front()];
+    // Scrolled so that the block gripped lies well inside the viewport at any zoom.
+    view->horizontalScrollBar()->setValue(static_cast<int>(pGrip->m_nX * zoom) - 400);
+    view->verticalScrollBar()->setValue(static_cast<int>(pGrip->m_nY * zoom) - 400);
     const view::Pt grip = view->Mapping().PageToClient(pGrip->m_nX + 30, pGrip->m_nY + 30);
     view->OnDiagramLButtonDown(CQuillPCView::MK_LBUTTON, {grip.x, grip.y});
 
@@ -83,10 +87,12 @@ void BM_DragStepTwentyBlocks(benchmark::State &state)
     }
     state.counters["selected_blocks"] = view->m_nSelItems;
     state.counters["selected_wires"] = view->m_nSelWires;
+    state.counters["moving"] = view->m_bMovingSelection;
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(BM_RepaintLargeDiagram, zoom_0_8, 0.8f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RepaintLargeDiagram, zoom_max, 4.76837158203125f)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragStepTwentyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DragStepTwentyBlocks, zoom_0_8, 0.8f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DragStepTwentyBlocks, zoom_max, 4.76837158203125f)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "ViewFixture.h"
 
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
+
 #include <cmath>
 
 class SelectionTest : public ViewFixture
@@ -257,4 +260,93 @@ TEST_F(SelectionTest, AWireWithoutItsEndPinIsSkippedByPaintingAndDrags)
     EXPECT_EQ(Item(0)->m_nY, 150);
     EXPECT_TRUE(m_view->m_wires[1].m_points.empty()) << "no route is made up for a wire without its end pin";
     Render();
+}
+
+TEST_F(SelectionTest, DraggingAWiresFirstSegmentSlidesItBetweenItsPins)
+{
+    const int out = PinOf("I01", "0", 1);
+    const int in = PinOf("M01", "1", 0); // M01's input at (400, 430): the route bends at x 280
+    Wire(out, in);
+    const CWire &wire = m_view->m_wires[0];
+    ASSERT_EQ(wire.m_points[0].x, wire.m_points[1].x);
+    const int x0 = wire.m_points[0].x;
+    const int before = m_view->m_undoTexts.m_nCurrent;
+
+    // A press on the first segment of the unselected wire selects it and the drag slides it.
+    DragPage(x0, 300, x0 + 40, 320);
+    EXPECT_EQ(m_view->m_nSelWires, 1);
+    EXPECT_EQ(wire.m_points[0].x, x0 + 40);
+    EXPECT_EQ(wire.m_points[1].x, x0 + 40);
+    EXPECT_EQ(wire.m_points[0].y, 130) << "a vertical segment keeps its height";
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+
+    // Not past the end pin: the segment stays where it was.
+    Move(At(x0 + 40, 300));
+    Press(At(x0 + 40, 300));
+    Move(At(450, 300), Qt::LeftButton);
+    Release(At(450, 300));
+    EXPECT_EQ(wire.m_points[0].x, x0 + 40);
+}
+
+TEST_F(SelectionTest, AlignmentTakesTheExtremeCoordinateAndClampsToThePage)
+{
+    struct Case
+    {
+        const char *what;
+        void (CQuillPCView::*command)();
+        int x0, y0, x1, y1; // I01 and Q01 before
+        int ex0, ey0, ex1, ey1;
+    };
+    const Case cases[] = {
+        {"top", &CQuillPCView::OnAlignTop, 100, 300, 400, 200, 100, 200, 400, 200},
+        {"left", &CQuillPCView::OnAlignLeft, 300, 100, 200, 300, 200, 100, 200, 300},
+        {"right past the page", &CQuillPCView::OnAlignRight, 300, 100, 1060, 300, 1038, 100, 1038, 300},
+    };
+    for (const Case &c : cases) {
+        m_view->ClearSelection();
+        m_view->m_items[0]->m_nX = c.x0;
+        m_view->m_items[0]->m_nY = c.y0;
+        m_view->m_items[1]->m_nX = c.x1;
+        m_view->m_items[1]->m_nY = c.y1;
+        m_view->SelectItem(0);
+        m_view->SelectItem(1);
+        const int before = m_view->m_undoTexts.m_nCurrent;
+        (m_view.get()->*c.command)();
+        EXPECT_EQ((CPoint{Item(0)->m_nX, Item(0)->m_nY}), (CPoint{c.ex0, c.ey0})) << c.what;
+        EXPECT_EQ((CPoint{Item(1)->m_nX, Item(1)->m_nY}), (CPoint{c.ex1, c.ey1})) << c.what;
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1) << c.what;
+        // Aligned already: nothing changes and no step is recorded.
+        (m_view.get()->*c.command)();
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1) << c.what;
+    }
+}
+
+TEST_F(SelectionTest, DoubleClickOnATextBoxOverABlockEditsTheText)
+{
+    CTextBox box;
+    box.m_strText = "old";
+    box.m_nX = 100;
+    box.m_nY = 120;
+    m_view->m_texts.Add(box);
+    Render(); // measures the box
+    platform::ScopedDialogScript script;
+    script.SetText(QString::number(IDC_TEXT_ENTRY), "new").Accept();
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    DoubleClick(At(110, 125));
+    EXPECT_EQ(m_view->m_texts[0].m_strText, "new");
+    EXPECT_EQ(m_view->m_nSelItems, 1) << "the block under the box is selected too";
+    EXPECT_EQ(m_view->m_nSelTexts, 1);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+
+    // The same text again changes nothing and records nothing.
+    script.SetText(QString::number(IDC_TEXT_ENTRY), "new").Accept();
+    DoubleClick(At(110, 125));
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+}
+
+TEST_F(SelectionTest, DoubleClickWithTheSplitToolDoesNothing)
+{
+    m_view->OnToolSplit();
+    m_view->OnLButtonDblClk(0, At(130, 130));
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
 }

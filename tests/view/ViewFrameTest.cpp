@@ -246,3 +246,56 @@ TEST_F(ViewFrameTest, FrameCommandsReachTheActiveViewAndFollowItsState)
     EXPECT_FALSE(Action(ID_ZOOM_IN).isEnabled());
     EXPECT_FALSE(m_frame->Commands().Execute(ID_ZOOM_IN));
 }
+
+TEST_F(ViewCursorTest, ZoomCommandsStepWithinTheirLimits)
+{
+    for (int i = 0; i < 8; ++i)
+        m_view->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(m_view->m_fZoom, 4.76837158203125f);
+    EXPECT_FALSE(m_view->CommandStateOf(ID_ZOOM_IN)->enabled);
+    m_view->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(m_view->m_fZoom, 4.76837158203125f);
+    m_view->OnCommand(ID_ZOOM_RESET);
+    EXPECT_EQ(m_view->m_fZoom, 0.8f);
+    for (int i = 0; i < 6; ++i)
+        m_view->OnCommand(ID_ZOOM_OUT);
+    EXPECT_FALSE(m_view->CommandStateOf(ID_ZOOM_OUT)->enabled);
+    m_view->OnCommand(ID_ZOOM_RESET);
+    m_view->m_bPanelMode = 1;
+    EXPECT_FALSE(m_view->CommandStateOf(ID_ZOOM_IN)->enabled);
+    EXPECT_FALSE(m_view->CommandStateOf(ID_ZOOM_RESET)->enabled);
+    m_view->OnCommand(ID_ZOOM_IN);
+    EXPECT_EQ(m_view->m_fZoom, 0.8f);
+}
+
+TEST_F(ViewCursorTest, SplitAndHighSpeedToolsFollowTheDiagramAndTheModel)
+{
+    EXPECT_FALSE(m_view->CommandStateOf(ID_TOOL_SPLIT)->enabled) << "no wire yet";
+    Place(2, 100, 100);
+    Place(5, 400, 100);
+    Wire(PinOf("I01", "0", 1), PinOf("Q01", "1", 0));
+    EXPECT_TRUE(m_view->CommandStateOf(ID_TOOL_SPLIT)->enabled);
+    m_view->m_bSimulate = 1;
+    EXPECT_FALSE(m_view->CommandStateOf(ID_TOOL_SPLIT)->enabled);
+    m_view->m_bSimulate = 0;
+
+    EXPECT_TRUE(m_view->CommandStateOf(ID_TOOL_HSINPUT)->enabled);
+    m_view->OnCommand(ID_TOOL_HSINPUT);
+    EXPECT_TRUE(m_view->CommandStateOf(ID_TOOL_HSINPUT)->checked);
+    ClickPage(300, 300);
+    ClickPage(300, 450);
+    EXPECT_EQ(Item(3)->m_strName, "HS-I02");
+    EXPECT_FALSE(m_view->CommandStateOf(ID_TOOL_HSINPUT)->enabled) << "both high-speed inputs in use";
+}
+
+TEST_F(ViewFrameTest, APressShowsThePageUnderThePointer)
+{
+    m_view->OnActivateView(true, m_view.get(), nullptr);
+    m_view->m_nPages = 2;
+    m_view->m_fZoom = 0.5f;
+    m_view->UpdateScrollSizes();
+    ClickPage(500, 900);
+    EXPECT_TRUE(m_frame->PaneText(5).endsWith("2"));
+    ClickPage(500, 300);
+    EXPECT_TRUE(m_frame->PaneText(5).endsWith("1"));
+}
