@@ -54,12 +54,19 @@ void BM_DragStepTwentyBlocks(benchmark::State &state, float zoom)
     QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     Repaint(*view, target);
 
-    // Twenty function blocks of the first page and the wires among them.
+    // Twenty function blocks of the first page that holds any, and the wires among them.
     view->ClearSelection();
+    int page = -1;
+    for (const auto &pItem : view->m_items) {
+        if (pItem->m_nType >= 16 && pItem->m_nType <= 31) {
+            page = pItem->m_nY / view::kPageHeight;
+            break;
+        }
+    }
     int selected = 0;
     for (int i = 0; i < view->m_items.GetCount() && selected < 20; ++i) {
         const CItemBase *pItem = view->m_items[i];
-        if (pItem->m_nType >= 16 && pItem->m_nType <= 31 && pItem->m_nY < 600) {
+        if (pItem->m_nType >= 16 && pItem->m_nType <= 31 && pItem->m_nY / view::kPageHeight == page) {
             view->SelectItem(i);
             ++selected;
         }
@@ -70,6 +77,10 @@ void BM_DragStepTwentyBlocks(benchmark::State &state, float zoom)
         const int to = view->m_items.FindByName(wire.m_strTo);
         if (from >= 0 && to >= 0 && view->m_items[from]->m_bSelected && view->m_items[to]->m_bSelected)
             view->SelectWire(w);
+    }
+    if (view->m_selItems.empty()) {
+        state.SkipWithError("no function blocks to drag");
+        return;
     }
     const CItemBase *pGrip = view->m_items[view->m_selItems.front()];
     // Scrolled so that the block gripped lies well inside the viewport at any zoom.
