@@ -170,6 +170,9 @@ void CQuillPCView::showEvent(QShowEvent *event)
     if (!area)
         return;
     m_bActivationLinked = true;
+    // The project window shows for the first time once its document is loaded or created: that
+    // diagram is the base of the undo history, not the empty one the view started with.
+    OnInitialUpdate();
     connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *window) {
         if (window == sub)
             OnActivateView(true, this, nullptr);

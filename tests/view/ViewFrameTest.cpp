@@ -6,7 +6,11 @@
 #include "app/MainFrame.h"
 #include "res/resource.h"
 
+#include "model/ItemFactory.h"
+
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolBar>
 
 using ViewCursorTest = ViewFixture;
@@ -298,4 +302,37 @@ TEST_F(ViewFrameTest, APressShowsThePageUnderThePointer)
     EXPECT_TRUE(m_frame->PaneText(5).endsWith("2"));
     ClickPage(500, 300);
     EXPECT_TRUE(m_frame->PaneText(5).endsWith("1"));
+}
+
+TEST_F(ViewFrameTest, AProjectWindowShownWithItsDiagramMakesItTheBaseOfUndoAndTheActiveView)
+{
+    CQuillPCDoc doc;
+    doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    auto *sub = new QMdiSubWindow;
+    auto *view = new CQuillPCView(sub);
+    sub->setWidget(view);
+    view->SetDocument(&doc);
+    // As a project file fills the view before its window first shows.
+    auto block = NewBlockOfType(2);
+    block->m_strName = "I01";
+    view->m_items.Add(std::move(block));
+    doc.m_pOperandTable->Group(KIND_I).SetUsed(0, true);
+
+    m_frame->MdiArea()->addSubWindow(sub);
+    m_frame->show();
+    sub->showMaximized();
+    m_frame->MdiArea()->setActiveSubWindow(sub);
+    QApplication::processEvents();
+
+    EXPECT_EQ(CQuillPCView::ActiveDiagramView(), view);
+    ASSERT_EQ(view->m_undoItems.m_snapshots.front().GetCount(), 1);
+    view->OnTool(2);
+    view->m_bCanPlaceBlock = 1;
+    view->OnDiagramLButtonDown(CQuillPCView::MK_LBUTTON, {200, 200});
+    ASSERT_EQ(view->m_items.GetCount(), 2);
+    m_frame->Commands().Execute(ID_EDIT_UNDO);
+    ASSERT_EQ(view->m_items.GetCount(), 1) << "undo goes back to the opened diagram, not to an empty one";
+    EXPECT_EQ(view->m_items[0]->m_strName, "I01");
+    EXPECT_FALSE(view->CanUndo());
+    delete sub;
 }
