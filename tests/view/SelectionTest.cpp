@@ -350,3 +350,57 @@ TEST_F(SelectionTest, DoubleClickWithTheSplitToolDoesNothing)
     m_view->OnLButtonDblClk(0, At(130, 130));
     EXPECT_EQ(m_view->m_bHasSelection, 0);
 }
+
+using DeleteTest = ViewFixture;
+
+TEST_F(DeleteTest, DeletingKeepsTheOrderOfTheRestAndReleasesEveryNumberHeld)
+{
+    for (int i = 0; i < 6; ++i)
+        Place(2, 80 * i + 10, 100); // I01 .. I06
+    Place(20, 100, 300);            // a timer holding number 1 ...
+    auto *timer = static_cast<CTimer *>(m_view->m_items[6]);
+    timer->m_nMode = 6;             // ... and, in its two-time mode, number 3 too
+    timer->m_nNumber2 = 3;
+    m_doc.m_pOperandTable->m_timers.SetUsed(3, true);
+    Place(21, 300, 300);            // a counter in a high mode
+    auto *counter = static_cast<CCounter *>(m_view->m_items[7]);
+    counter->m_nMode = 7;
+    m_doc.m_nHighModeCounters = 1;
+
+    for (int i : {2, 5, 6, 7})
+        m_view->SelectItem(i);
+    m_view->OnEditDelete();
+
+    std::vector<std::string> names;
+    for (const auto &pItem : m_view->m_items)
+        names.push_back(pItem->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"I01", "I02", "I04", "I05"}));
+    const COperandTable &table = *m_doc.m_pOperandTable;
+    EXPECT_FALSE(table.m_timers.IsUsed(1));
+    EXPECT_FALSE(table.m_timers.IsUsed(3));
+    EXPECT_EQ(table.m_timers.m_nFree, table.m_timers.GetCount());
+    EXPECT_FALSE(table.m_counters.IsUsed(1));
+    EXPECT_EQ(m_doc.m_nHighModeCounters, 0);
+    EXPECT_EQ(table.Group(KIND_I).m_used[2], 0);
+    EXPECT_EQ(table.Group(KIND_I).m_used[3], 1);
+    EXPECT_EQ(m_view->m_nSelItems, 0);
+    for (const CPinInfo &pin : m_view->m_pins)
+        EXPECT_TRUE(pin.m_strOwner != "I03" && pin.m_strOwner != "I06" && pin.m_strOwner.rfind("B", 0) != 0);
+}
+
+TEST_F(DeleteTest, AutomaticLayoutIsOneStepAndNeedsABlock)
+{
+    EXPECT_FALSE(m_view->CommandStateOf(ID_LAYOUT_AUTO)->enabled);
+    Place(2, 500, 500);
+    Place(5, 100, 100);
+    const int out = PinOf("I01", "0", 1);
+    Wire(out, PinOf("Q01", "1", 0));
+    m_view->SelectItem(0);
+    ASSERT_TRUE(m_view->CommandStateOf(ID_LAYOUT_AUTO)->enabled);
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+    EXPECT_LT(Item(0)->m_nX, Item(1)->m_nX) << "the input stands left of the output it drives";
+    EXPECT_TRUE(m_doc.IsModified());
+}

@@ -2,6 +2,7 @@
 // and the paint buffer's pixel ratio.
 #include "ViewFixture.h"
 
+#include "app/AppGlobals.h"
 #include "app/AppResources.h"
 #include "app/MainFrame.h"
 #include "res/resource.h"
@@ -335,4 +336,11 @@ TEST_F(ViewFrameTest, AProjectWindowShownWithItsDiagramMakesItTheBaseOfUndoAndTh
     EXPECT_EQ(view->m_items[0]->m_strName, "I01");
     EXPECT_FALSE(view->CanUndo());
     delete sub;
+}
+
+TEST_F(ViewCursorTest, AViewThatGoesAwayIsNoLongerTheOneAskingForANewProject)
+{
+    g_pNewDocView = m_view.get();
+    m_view.reset();
+    EXPECT_EQ(g_pNewDocView, nullptr);
 }
