@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include "model/ItemFactory.h"
+
 #include <QDir>
 #include <QScrollBar>
 
@@ -189,4 +191,32 @@ TEST_F(PainterTest, OutputPinOfATwoTimeTimerShowsItsCaption)
     // The ordinary output "0" carries no caption.
     Move(At(360, 220));
     EXPECT_EQ(greenNear(Render(), 380, 230), 0);
+}
+
+TEST_F(PainterTest, PagesTallerThanTheClientAreCentredAcrossAndScrollDown)
+{
+    m_view->m_nPages = 3;
+    auto gate = NewBlockOfType(24); // sticks out of the page on the right
+    gate->m_strName = "B01";
+    gate->m_nX = 1060;
+    gate->m_nY = 300;
+    m_view->m_items.Add(std::move(gate));
+    const QImage image = Render();
+    const view::Centring off = m_view->Mapping().Offsets();
+    EXPECT_GT(off.x, 0);
+    EXPECT_EQ(off.y, 0);
+    EXPECT_EQ(m_view->verticalScrollBar()->maximum(), static_cast<int>(3 * 680 * 0.8f) - Viewport()->height());
+    EXPECT_EQ(QColor(image.pixel(off.x / 2, 400)), QColor(128, 128, 128)) << "left margin";
+    // Beyond the page's right edge the block is cut off by the margin.
+    const view::Pt edge = m_view->Mapping().PageToClient(1090, 330);
+    for (int dx = 2; dx < 20; ++dx)
+        EXPECT_EQ(QColor(image.pixel(edge.x + dx, edge.y)), QColor(128, 128, 128)) << dx;
+    // Up to the edge it is drawn.
+    int drawn = 0;
+    for (int px = 1062; px < 1089; ++px)
+        for (int py = 300; py < 360; ++py) {
+            const view::Pt c = m_view->Mapping().PageToClient(px, py);
+            drawn += QColor(image.pixel(c.x, c.y)) == QColor(Qt::white) ? 0 : 1;
+        }
+    EXPECT_GT(drawn, 20);
 }

@@ -99,6 +99,25 @@ TEST_F(ViewCursorTest, ToolsLeaveASimulationOnlyWhereTheyShould)
     m_view->OnToolWire();
     EXPECT_EQ(m_view->m_bSimulate, 0);
     EXPECT_EQ(m_view->m_nTool, 35);
+    m_view->m_bSimulate = 1;
+    m_view->OnLogicPalette();
+    EXPECT_EQ(m_view->m_bSimulate, 0) << "a palette ends the simulation first";
+    EXPECT_EQ(m_view->m_nTool, 24);
+}
+
+TEST_F(ViewCursorTest, RightReleaseShowsThePickCursorOnlyInThePanelsPickMode)
+{
+    const auto release = [&] {
+        Send(QEvent::MouseButtonRelease, At(300, 300), Qt::RightButton, Qt::NoButton);
+        return m_view->ViewCursor();
+    };
+    m_view->m_bPanelPick = 1;
+    EXPECT_NE(release(), IDCUR_PICK) << "diagram mode";
+    m_view->m_bPanelMode = 1;
+    m_view->m_bPanelPick = 0;
+    EXPECT_NE(release(), IDCUR_PICK) << "panel mode without pick";
+    m_view->m_bPanelPick = 1;
+    EXPECT_EQ(release(), IDCUR_PICK);
 }
 
 TEST_F(ViewCursorTest, OfflineCommandsAreDisabledWhileSimulatingOrOnline)
