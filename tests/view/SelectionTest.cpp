@@ -404,3 +404,24 @@ TEST_F(DeleteTest, AutomaticLayoutIsOneStepAndNeedsABlock)
     EXPECT_LT(Item(0)->m_nX, Item(1)->m_nX) << "the input stands left of the output it drives";
     EXPECT_TRUE(m_doc.IsModified());
 }
+
+TEST_F(SelectionTest, AligningATextBoxRightKeepsItOnThePageAtAnyZoom)
+{
+    CTextBox box;
+    box.m_strText = "a long note on the right";
+    box.m_nX = 1000;
+    box.m_nY = 300;
+    m_view->m_texts.Add(box);
+    m_view->m_fZoom = 2.44140625f;
+    m_view->UpdateScrollSizes();
+    Render(); // measures the box at this zoom
+    const CTextBox &placed = m_view->m_texts[0];
+    const int width = placed.Area().Width();
+    ASSERT_GT(width, 90) << "wide enough to pass the page edge from x 1000";
+    ASSERT_LT(width, 400);
+    m_view->SelectItem(0);
+    m_view->SelectText(0);
+    m_view->OnAlignRight();
+    EXPECT_EQ(placed.m_nX, 1090 - width) << "clamped by its width in page units, not in pixels";
+    EXPECT_EQ(Item(0)->m_nX, 1000);
+}
