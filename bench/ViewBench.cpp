@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -47,18 +48,25 @@ void BM_RepaintLargeDiagram(benchmark::State &state, float zoom)
     state.counters["wires"] = view->m_wires.GetCount();
 }
 
-void BM_DragStepTwentyBlocks(benchmark::State &state)
+void BM_DragStepTwentyBlocks(benchmark::State &state, float zoom)
 {
-    auto view = MakeLargeView(0.8f);
+    auto view = MakeLargeView(zoom);
     QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     Repaint(*view, target);
 
-    // Twenty function blocks of the first page and the wires among them.
+    // Twenty function blocks of the first page that holds any, and the wires among them.
     view->ClearSelection();
+    int page = -1;
+    for (const auto &pItem : view->m_items) {
+        if (pItem->m_nType >= 16 && pItem->m_nType <= 31) {
+            page = pItem->m_nY / view::kPageHeight;
+            break;
+        }
+    }
     int selected = 0;
     for (int i = 0; i < view->m_items.GetCount() && selected < 20; ++i) {
         const CItemBase *pItem = view->m_items[i];
-        if (pItem->m_nType >= 16 && pItem->m_nType <= 31 && pItem->m_nY < 600) {
+        if (pItem->m_nType >= 16 && pItem->m_nType <= 31 && pItem->m_nY / view::kPageHeight == page) {
             view->SelectItem(i);
             ++selected;
         }
@@ -70,7 +78,14 @@ void BM_DragStepTwentyBlocks(benchmark::State &state)
         if (from >= 0 && to >= 0 && view->m_items[from]->m_bSelected && view->m_items[to]->m_bSelected)
             view->SelectWire(w);
     }
+    if (view->m_selItems.empty()) {
+        state.SkipWithError("no function blocks to drag");
+        return;
+    }
     const CItemBase *pGrip = view->m_items[view->m_selItems.front()];
+    // Scrolled so that the block gripped lies well inside the viewport at any zoom.
+    view->horizontalScrollBar()->setValue(static_cast<int>(pGrip->m_nX * zoom) - 400);
+    view->verticalScrollBar()->setValue(static_cast<int>(pGrip->m_nY * zoom) - 400);
     const view::Pt grip = view->Mapping().PageToClient(pGrip->m_nX + 30, pGrip->m_nY + 30);
     view->OnDiagramLButtonDown(CQuillPCView::MK_LBUTTON, {grip.x, grip.y});
 
@@ -83,10 +98,12 @@ void BM_DragStepTwentyBlocks(benchmark::State &state)
     }
     state.counters["selected_blocks"] = view->m_nSelItems;
     state.counters["selected_wires"] = view->m_nSelWires;
+    state.counters["moving"] = view->m_bMovingSelection;
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(BM_RepaintLargeDiagram, zoom_0_8, 0.8f)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RepaintLargeDiagram, zoom_max, 4.76837158203125f)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragStepTwentyBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DragStepTwentyBlocks, zoom_0_8, 0.8f)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DragStepTwentyBlocks, zoom_max, 4.76837158203125f)->Unit(benchmark::kMillisecond);

@@ -55,6 +55,7 @@ void CResourceLibrary::Unload()
     m_strName.clear();
     m_texts = CLibraryTexts{};
     m_cursorHotSpots.clear();
+    m_bitmaps.clear();
 }
 
 bool CResourceLibrary::Load(const QString &directory, const QString &libraryName)
@@ -189,7 +190,12 @@ QImage CResourceLibrary::LoadBitmap(int id) const
 {
     if (!m_bLoaded)
         return {};
-    return QImage(ResourcePath(QStringLiteral("bmp/%1.png").arg(id)));
+    const auto it = m_bitmaps.find(id);
+    if (it != m_bitmaps.end())
+        return it->second;
+    QImage image(ResourcePath(QStringLiteral("bmp/%1.png").arg(id)));
+    m_bitmaps.emplace(id, image);
+    return image;
 }
 
 QImage CResourceLibrary::LoadButtonImage(int commandId) const

@@ -98,6 +98,8 @@ private:
     QString m_strRoot; // resource root this library is mapped under, e.g. "/quill_lib3"
     CLibraryTexts m_texts;
     std::map<int, QPoint> m_cursorHotSpots;
+    // Decoded bitmaps: the painters ask for the same block pictures at every repaint.
+    mutable std::map<int, QImage> m_bitmaps;
 };
 
 // The built-in English text of message 62104, for when the library itself cannot be opened.

@@ -2,6 +2,8 @@
 // resizing that repaint the buffer.
 #include "view/QuillPCView.h"
 
+#include "res/resource.h"
+
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -63,6 +65,11 @@ void CQuillPCView::mouseReleaseEvent(QMouseEvent *event)
         OnLButtonUp(KeyFlags(*event), ClientPoint(*event));
         m_bLButtonDown = 0;
         viewport()->update();
+        // A press and its release may have changed the selection, the diagram or its history.
+        UpdateFrameCommands();
+    } else if (event->button() == Qt::RightButton) {
+        OnRButtonUp(KeyFlags(*event), ClientPoint(*event));
+        UpdateFrameCommands();
     }
     event->accept();
 }
@@ -98,6 +105,12 @@ void CQuillPCView::OnMouseMove(unsigned int nFlags, CPoint point)
     if (m_bPanelMode || m_bOnline)
         return;
     OnDiagramMouseMove(nFlags, point);
+}
+
+void CQuillPCView::OnRButtonUp(unsigned int /*nFlags*/, CPoint /*point*/)
+{
+    if (m_bPanelMode && m_bPanelPick)
+        SetViewCursor(IDCUR_PICK);
 }
 
 void CQuillPCView::OnLButtonUp(unsigned int nFlags, CPoint point)

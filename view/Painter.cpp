@@ -89,7 +89,7 @@ void CQuillPCView::paintEvent(QPaintEvent * /*event*/)
 
 QSize CQuillPCView::BufferPixelSize() const
 {
-    const qreal dpr = viewport()->devicePixelRatioF();
+    const qreal dpr = m_fPixelRatio > 0 ? m_fPixelRatio : viewport()->devicePixelRatioF();
     return QSize(qCeil((viewport()->width() + 1) * dpr), qCeil((viewport()->height() + 1) * dpr));
 }
 
@@ -120,8 +120,8 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
     const int offY = small ? 0 : off.y;
 
     const QSize pixels = BufferPixelSize();
-    const qreal dpr = viewport()->devicePixelRatioF();
-    if (!m_pMemBitmap || m_pMemBitmap->size() != pixels) {
+    const qreal dpr = m_fPixelRatio > 0 ? m_fPixelRatio : viewport()->devicePixelRatioF();
+    if (!m_pMemBitmap || m_pMemBitmap->size() != pixels || m_pMemBitmap->devicePixelRatio() != dpr) {
         m_pMemBitmap = MakeOwned<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
         m_pMemBitmap->setDevicePixelRatio(dpr);
     }
@@ -256,6 +256,8 @@ void CQuillPCView::DrawPinMarker(CDC *pDC, int pinId, int scrollX, int scrollY, 
     const QPen old = pDC->SelectPen(platform::SolidPen(1, QColor(0, 0, 255)));
     if (pin.m_nDirection == 0)
         DrawPinHint(pDC, index, pin.m_nX, pin.m_nY, scrollX, scrollY, off.x, off.y, zoom);
+    else
+        DrawTimerPinCaption(pDC, index, pin.m_nX, pin.m_nY, scrollX, scrollY, off.x, off.y, zoom);
     pDC->Rectangle(view::PageToDevice(pin.m_nX - 8, zoom, scrollX, off.x),
                    view::PageToDevice(pin.m_nY - 8, zoom, scrollY, off.y),
                    view::PageToDevice(pin.m_nX + 8, zoom, scrollX, off.x),

@@ -1,5 +1,7 @@
 #include "view/QuillPCView.h"
 
+#include "app/AppGlobals.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -55,4 +57,9 @@ void CQuillPCView::OnInitialUpdate()
     InvalidateView();
 }
 
-CQuillPCView::~CQuillPCView() = default;
+CQuillPCView::~CQuillPCView()
+{
+    // A new project must never be handed to a view that is gone.
+    if (g_pNewDocView == this)
+        g_pNewDocView = nullptr;
+}

@@ -527,6 +527,20 @@ public:
     bool OnCommand(int nId);
     std::optional<CommandState> CommandStateOf(int nId) const;
 
+    // Activation by the frame: the shared bars and status panes follow the activated view, and
+    // the frame's view commands and palette hooks are routed to it.
+    void OnActivateView(bool bActivate, CQuillPCView *pActivateView, CQuillPCView *pDeactiveView);
+    // The view of the project window last activated; null when it is gone.
+    static CQuillPCView *ActiveDiagramView();
+    // Re-evaluates the enabled and checked states of the frame's commands (after an edit).
+    void UpdateFrameCommands();
+    // Right-button release: the pick cursor of the panel while its pick mode is on.
+    void OnRButtonUp(unsigned int nFlags, CPoint point);
+    // Cursor resource id the diagram editor shows, 0 the default cursor.
+    int ViewCursor() const { return m_nViewCursor; }
+    // Pixel ratio of the paint buffer; 0 takes the screen's.
+    qreal m_fPixelRatio = 0;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -535,6 +549,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 public:
     // Transient state of the mouse editors, meaningful during one press, drag or wire.
@@ -597,6 +612,7 @@ private:
     void RepaintFrame();
 
     bool m_bBufferStale = true;               // the buffer no longer shows the diagram
+    bool m_bActivationLinked = false;         // the project window's activation reaches the view
     int m_nViewCursor = -1;                   // cursor id shown, 0 the default
     std::array<bool, 3> m_localPalettes{};    // palette flags while no frame is attached
     // ===== end of the diagram editor section =====

@@ -168,6 +168,8 @@ void CQuillPCView::DeleteSelection()
 
 void CQuillPCView::OnEditDelete()
 {
+    // One step even when nothing was selected: the menu commands are disabled then, and the
+    // callers that empty the diagram through select all and delete count on that step.
     DeleteSelection();
     PushUndoState();
     MarkModified();

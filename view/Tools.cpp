@@ -61,8 +61,12 @@ void CQuillPCView::OnToolAnd()
 void CQuillPCView::LeaveSimulationForTool()
 {
     // Leaving simulation is the simulator's command; the tools only ask for it.
-    if (m_bSimulate && m_leaveSimulation)
+    if (!m_bSimulate)
+        return;
+    if (m_leaveSimulation)
         m_leaveSimulation();
+    else
+        OnSimulation();
 }
 
 void CQuillPCView::HideAllPalettes()

@@ -57,6 +57,9 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
     case ID_ZOOM_IN: return CommandState{CanZoomIn(), false};
     case ID_ZOOM_OUT: return CommandState{CanZoomOut(), false};
     case ID_ZOOM_RESET: return CommandState{!m_bPanelMode, false};
+    case ID_DEVICE_SETUP:
+    case ID_PROJECT_INFO:
+    case ID_FILE_CLOSE_ALL: return CommandState{!m_bOnline && !m_bSimulate, false};
     default: return std::nullopt;
     }
 }

@@ -36,6 +36,7 @@ void CQuillPCView::WireToolPress(CPoint logical)
         }
         const CPinInfo start = *pStart;
         const CPinInfo end = *pEnd;
+        // A refused connection is still a step of the user's: undo takes back the attempt.
         CreateWire(start, end, 0);
         PushUndoState();
         InvalidateView();

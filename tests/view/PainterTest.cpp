@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include "model/ItemFactory.h"
+
 #include <QDir>
 #include <QScrollBar>
 
@@ -123,18 +125,98 @@ TEST_F(PainterTest, ScreenshotOfASmallDiagram)
     Place(5, 560, 150);
     Place(20, 300, 330);
     const std::string gate = Item(2)->m_strName;
-    Wire(PinOf("I01", "0", 1), PinOf(gate, "1", 0));
-    Wire(PinOf("I02", "0", 1), PinOf(gate, "2", 0));
-    Wire(PinOf(gate, "0", 1), PinOf("Q01", "1", 0));
-    Wire(PinOf("I02", "0", 1), PinOf(Item(4)->m_strName, "1", 0));
+    // Wired with the wire tool, pin to pin, as a user would.
+    const auto wire = [&](int x0, int y0, int x1, int y1) {
+        m_view->OnToolWire();
+        ClickPage(x0, y0);
+        ClickPage(x1, y1);
+    };
+    wire(120, 130, 300, 155);  // I01 to the gate's first input
+    wire(120, 250, 300, 170);  // I02 to its second
+    wire(360, 170, 560, 180);  // gate to Q01
+    wire(120, 250, 300, 350);  // I02 also to the timer
+    m_view->OnToolPointer();
+    ASSERT_EQ(m_view->m_wires.GetCount(), 4);
     CTextBox box;
     box.m_strText = "Pump control";
     box.m_nX = 60;
     box.m_nY = 30;
     m_view->m_texts.Add(box);
-    m_view->SelectItem(3);
-    m_view->m_nHoverItem = 2;
-    const QImage image = Render();
+    ClickPage(590, 180);       // select Q01
+    Move(At(330, 170));        // hover the gate
+    ASSERT_EQ(m_view->m_nHoverItem, 2);
+
+    // What the window shows is what the painter draws.
+    m_view->InvalidateView();
+    const QImage shown = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, Render().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(m_view->m_junctionDots[0].size(), 1u) << "I02's two wires part once";
     const QString path = QDir::current().filePath("view_screenshot.png");
-    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(shown.save(path));
+}
+
+TEST_F(PainterTest, PinMarkerForAPinThatIsGoneDrawsNothing)
+{
+    m_view->OnToolWire();
+    m_view->m_nHoverPinId = 7;
+    const QImage empty = Render();
+    m_view->m_nHoverPinId = 0;
+    EXPECT_EQ(empty, Render()) << "no pins at all";
+    Place(24, 300, 200);
+    m_view->OnToolWire();
+    const QImage plain = Render();
+    m_view->m_nHoverPinId = 999;
+    EXPECT_EQ(plain, Render()) << "no pin of that id";
+}
+
+TEST_F(PainterTest, OutputPinOfATwoTimeTimerShowsItsCaption)
+{
+    Place(20, 300, 200); // timer: outputs "0" at (360, 220) and "1" at (360, 240)
+    auto *timer = static_cast<CTimer *>(m_view->m_items[0]);
+    timer->m_nMode = 6;
+    m_view->OnToolWire();
+    Move(At(360, 240));
+    ASSERT_EQ(m_view->m_nHoverPinId, PinOf(timer->m_strName, "1", 1));
+    const QImage image = Render();
+    // The caption box starts 20 units right of and 10 below the pin.
+    const auto greenNear = [&](const QImage &picture, int px, int py) {
+        const view::Pt a = m_view->Mapping().PageToClient(px, py);
+        int n = 0;
+        for (int y = a.y; y < a.y + 8; ++y)
+            for (int x = a.x; x < a.x + 30; ++x)
+                n += QColor(picture.pixel(x, y)) == QColor(0, 200, 0) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(greenNear(image, 380, 250), 40);
+    // The ordinary output "0" carries no caption.
+    Move(At(360, 220));
+    EXPECT_EQ(greenNear(Render(), 380, 230), 0);
+}
+
+TEST_F(PainterTest, PagesTallerThanTheClientAreCentredAcrossAndScrollDown)
+{
+    m_view->m_nPages = 3;
+    auto gate = NewBlockOfType(24); // sticks out of the page on the right
+    gate->m_strName = "B01";
+    gate->m_nX = 1060;
+    gate->m_nY = 300;
+    m_view->m_items.Add(std::move(gate));
+    const QImage image = Render();
+    const view::Centring off = m_view->Mapping().Offsets();
+    EXPECT_GT(off.x, 0);
+    EXPECT_EQ(off.y, 0);
+    EXPECT_EQ(m_view->verticalScrollBar()->maximum(), static_cast<int>(3 * 680 * 0.8f) - Viewport()->height());
+    EXPECT_EQ(QColor(image.pixel(off.x / 2, 400)), QColor(128, 128, 128)) << "left margin";
+    // Beyond the page's right edge the block is cut off by the margin.
+    const view::Pt edge = m_view->Mapping().PageToClient(1090, 330);
+    for (int dx = 2; dx < 20; ++dx)
+        EXPECT_EQ(QColor(image.pixel(edge.x + dx, edge.y)), QColor(128, 128, 128)) << dx;
+    // Up to the edge it is drawn.
+    int drawn = 0;
+    for (int px = 1062; px < 1089; ++px)
+        for (int py = 300; py < 360; ++py) {
+            const view::Pt c = m_view->Mapping().PageToClient(px, py);
+            drawn += QColor(image.pixel(c.x, c.y)) == QColor(Qt::white) ? 0 : 1;
+        }
+    EXPECT_GT(drawn, 20);
 }

@@ -140,3 +140,20 @@ TEST_F(PlacementTest, PalettesAreExclusiveAndChooseTheirDefaultTool)
     EXPECT_FALSE(m_view->CommandStateOf(32872)->checked);
     EXPECT_TRUE(m_view->CommandStateOf(32868)->checked);
 }
+
+TEST_F(PlacementTest, InputsBeyondTheSimulatedValuesKeepTheirDefaults)
+{
+    // A model with more analog and high-speed inputs than the view keeps simulated values for.
+    m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 10, 4, 4, 4, 2, 3, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    m_view->m_fAnalogIn.fill(3.5f);
+    m_view->m_nHSInputSetting = {7, 7};
+    for (int i = 0; i < 10; ++i)
+        Place(3, 80 * (i % 8) + 10, 100 + 120 * (i / 8));
+    for (int i = 0; i < 3; ++i)
+        Place(4, 80 * i + 10, 400);
+    ASSERT_EQ(m_view->m_items.GetCount(), 13);
+    EXPECT_EQ(static_cast<const CAinput *>(Item(7))->m_fValue, 3.5f);
+    EXPECT_EQ(static_cast<const CAinput *>(Item(9))->m_fValue, 0.0f) << Item(9)->m_strName;
+    EXPECT_EQ(static_cast<const CHSInput *>(Item(11))->m_nValue, 7);
+    EXPECT_NE(static_cast<const CHSInput *>(Item(12))->m_nValue, 7) << Item(12)->m_strName;
+}

@@ -1,5 +1,10 @@
 #include "ViewFixture.h"
 
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
+
+#include <cmath>
+
 class SelectionTest : public ViewFixture
 {
 protected:
@@ -174,4 +179,249 @@ TEST_F(SelectionTest, AlignmentNeedsTwoElements)
     EXPECT_FALSE(m_view->CommandStateOf(32808)->enabled);
     m_view->SelectItem(1);
     EXPECT_TRUE(m_view->CommandStateOf(32808)->enabled);
+}
+
+TEST_F(SelectionTest, DeleteWithNothingSelectedStillRecordsAStep)
+{
+    // The commands are disabled without a selection; a direct caller (select all on an empty
+    // diagram, then delete) still ends with one step and a modified project.
+    m_view->OnEditSelectAll();
+    m_view->OnEditDelete();
+    ASSERT_TRUE(m_view->m_items.IsEmpty());
+    m_doc.SetModifiedFlag(false);
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    m_view->OnEditSelectAll();
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+    m_view->OnEditDelete();
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(SelectionTest, DragStopsAtThePageEdgesAtEveryZoom)
+{
+    // Wide enough to show the page's right edge at the largest of these zooms.
+    SetViewportSize(2800, 900);
+    for (float zoom : {0.512f, 1.25f, 2.44140625f}) {
+        m_view->m_fZoom = zoom;
+        m_view->UpdateScrollSizes();
+        m_view->ClearSelection();
+        CItemBase *pItem = m_view->m_items[0];
+        pItem->m_nX = 100;
+        pItem->m_nY = 100;
+        ClickPage(130, 130);
+        ASSERT_EQ(m_view->m_nSelItems, 1) << zoom;
+        // Far to the right and below the page: the block stops at the corner, whatever the zoom.
+        const CPoint a = At(130, 130);
+        Press(a);
+        const CPoint far{Viewport()->width() - 1, Viewport()->height() - 1};
+        Move({a.x + 5, a.y}, Qt::LeftButton);
+        Move({far.x, a.y}, Qt::LeftButton);
+        Release({far.x, a.y});
+        const int right = pItem->m_nX + pItem->Width();
+        ASSERT_LT(m_view->Mapping().PageToClient(1090, 0).x, far.x) << zoom;
+        // Up to what one pixel is in page units at this zoom.
+        const int pixel = static_cast<int>(std::ceil(1.0 / zoom));
+        EXPECT_LE(right, 1090 + pixel) << zoom;
+        EXPECT_GE(right, 1090 - 2 * pixel) << zoom;
+        EXPECT_EQ(pItem->m_nY, 100) << zoom;
+    }
+}
+
+TEST_F(SelectionTest, RenamingABlockWiredToItselfRenamesOwnerAndPeer)
+{
+    Place(31, 600, 300); // NOT: output "0", input "1"
+    const std::string name = Item(3)->m_strName;
+    const int out = PinOf(name, "0", 1);
+    const int in = PinOf(name, "1", 0);
+    Wire(out, in);
+    m_view->RenameItemReferences(name, "B42");
+    EXPECT_EQ(m_view->m_pins.FindById(out)->m_strOwner, "B42");
+    EXPECT_EQ(m_view->m_pins.FindById(in)->m_strOwner, "B42");
+    EXPECT_EQ(m_view->m_pins.FindById(in)->m_strPeer, "B42");
+    const CWire &wire = m_view->m_wires[0];
+    EXPECT_EQ(wire.m_strFrom, "B42");
+    EXPECT_EQ(wire.m_strTo, "B42");
+    // Other blocks' pins keep their names.
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("I01", "0", 1))->m_strOwner, "I01");
+}
+
+TEST_F(SelectionTest, AWireWithoutItsEndPinIsSkippedByPaintingAndDrags)
+{
+    const int out = PinOf("I01", "0", 1);
+    Wire(out, PinOf("Q01", "1", 0));
+    CWire dangling = m_view->m_wires[0];
+    dangling.m_nToPin = 999;
+    dangling.m_points.clear();
+    m_view->m_wires.Add(dangling);
+    m_view->m_pins.FindById(out)->m_nLinkCount = 2;
+    Render();
+    EXPECT_TRUE(m_view->m_junctionDots[0].empty());
+    DragPage(130, 130, 130, 180);
+    EXPECT_EQ(Item(0)->m_nY, 150);
+    EXPECT_TRUE(m_view->m_wires[1].m_points.empty()) << "no route is made up for a wire without its end pin";
+    Render();
+}
+
+TEST_F(SelectionTest, DraggingAWiresFirstSegmentSlidesItBetweenItsPins)
+{
+    const int out = PinOf("I01", "0", 1);
+    const int in = PinOf("M01", "1", 0); // M01's input at (400, 430): the route bends at x 280
+    Wire(out, in);
+    const CWire &wire = m_view->m_wires[0];
+    ASSERT_EQ(wire.m_points[0].x, wire.m_points[1].x);
+    const int x0 = wire.m_points[0].x;
+    const int before = m_view->m_undoTexts.m_nCurrent;
+
+    // A press on the first segment of the unselected wire selects it and the drag slides it.
+    DragPage(x0, 300, x0 + 40, 320);
+    EXPECT_EQ(m_view->m_nSelWires, 1);
+    EXPECT_EQ(wire.m_points[0].x, x0 + 40);
+    EXPECT_EQ(wire.m_points[1].x, x0 + 40);
+    EXPECT_EQ(wire.m_points[0].y, 130) << "a vertical segment keeps its height";
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+
+    // Not past the end pin: the segment stays where it was.
+    Move(At(x0 + 40, 300));
+    Press(At(x0 + 40, 300));
+    Move(At(450, 300), Qt::LeftButton);
+    Release(At(450, 300));
+    EXPECT_EQ(wire.m_points[0].x, x0 + 40);
+}
+
+TEST_F(SelectionTest, AlignmentTakesTheExtremeCoordinateAndClampsToThePage)
+{
+    struct Case
+    {
+        const char *what;
+        void (CQuillPCView::*command)();
+        int x0, y0, x1, y1; // I01 and Q01 before
+        int ex0, ey0, ex1, ey1;
+    };
+    const Case cases[] = {
+        {"top", &CQuillPCView::OnAlignTop, 100, 300, 400, 200, 100, 200, 400, 200},
+        {"left", &CQuillPCView::OnAlignLeft, 300, 100, 200, 300, 200, 100, 200, 300},
+        {"right past the page", &CQuillPCView::OnAlignRight, 300, 100, 1060, 300, 1038, 100, 1038, 300},
+    };
+    for (const Case &c : cases) {
+        m_view->ClearSelection();
+        m_view->m_items[0]->m_nX = c.x0;
+        m_view->m_items[0]->m_nY = c.y0;
+        m_view->m_items[1]->m_nX = c.x1;
+        m_view->m_items[1]->m_nY = c.y1;
+        m_view->SelectItem(0);
+        m_view->SelectItem(1);
+        const int before = m_view->m_undoTexts.m_nCurrent;
+        (m_view.get()->*c.command)();
+        EXPECT_EQ((CPoint{Item(0)->m_nX, Item(0)->m_nY}), (CPoint{c.ex0, c.ey0})) << c.what;
+        EXPECT_EQ((CPoint{Item(1)->m_nX, Item(1)->m_nY}), (CPoint{c.ex1, c.ey1})) << c.what;
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1) << c.what;
+        // Aligned already: nothing changes and no step is recorded.
+        (m_view.get()->*c.command)();
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1) << c.what;
+    }
+}
+
+TEST_F(SelectionTest, DoubleClickOnATextBoxOverABlockEditsTheText)
+{
+    CTextBox box;
+    box.m_strText = "old";
+    box.m_nX = 100;
+    box.m_nY = 120;
+    m_view->m_texts.Add(box);
+    Render(); // measures the box
+    platform::ScopedDialogScript script;
+    script.SetText(QString::number(IDC_TEXT_ENTRY), "new").Accept();
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    DoubleClick(At(110, 125));
+    EXPECT_EQ(m_view->m_texts[0].m_strText, "new");
+    EXPECT_EQ(m_view->m_nSelItems, 1) << "the block under the box is selected too";
+    EXPECT_EQ(m_view->m_nSelTexts, 1);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+
+    // The same text again changes nothing and records nothing.
+    script.SetText(QString::number(IDC_TEXT_ENTRY), "new").Accept();
+    DoubleClick(At(110, 125));
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+}
+
+TEST_F(SelectionTest, DoubleClickWithTheSplitToolDoesNothing)
+{
+    m_view->OnToolSplit();
+    m_view->OnLButtonDblClk(0, At(130, 130));
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+}
+
+using DeleteTest = ViewFixture;
+
+TEST_F(DeleteTest, DeletingKeepsTheOrderOfTheRestAndReleasesEveryNumberHeld)
+{
+    for (int i = 0; i < 6; ++i)
+        Place(2, 80 * i + 10, 100); // I01 .. I06
+    Place(20, 100, 300);            // a timer holding number 1 ...
+    auto *timer = static_cast<CTimer *>(m_view->m_items[6]);
+    timer->m_nMode = 6;             // ... and, in its two-time mode, number 3 too
+    timer->m_nNumber2 = 3;
+    m_doc.m_pOperandTable->m_timers.SetUsed(3, true);
+    Place(21, 300, 300);            // a counter in a high mode
+    auto *counter = static_cast<CCounter *>(m_view->m_items[7]);
+    counter->m_nMode = 7;
+    m_doc.m_nHighModeCounters = 1;
+
+    for (int i : {2, 5, 6, 7})
+        m_view->SelectItem(i);
+    m_view->OnEditDelete();
+
+    std::vector<std::string> names;
+    for (const auto &pItem : m_view->m_items)
+        names.push_back(pItem->m_strName);
+    EXPECT_EQ(names, (std::vector<std::string>{"I01", "I02", "I04", "I05"}));
+    const COperandTable &table = *m_doc.m_pOperandTable;
+    EXPECT_FALSE(table.m_timers.IsUsed(1));
+    EXPECT_FALSE(table.m_timers.IsUsed(3));
+    EXPECT_EQ(table.m_timers.m_nFree, table.m_timers.GetCount());
+    EXPECT_FALSE(table.m_counters.IsUsed(1));
+    EXPECT_EQ(m_doc.m_nHighModeCounters, 0);
+    EXPECT_EQ(table.Group(KIND_I).m_used[2], 0);
+    EXPECT_EQ(table.Group(KIND_I).m_used[3], 1);
+    EXPECT_EQ(m_view->m_nSelItems, 0);
+    for (const CPinInfo &pin : m_view->m_pins)
+        EXPECT_TRUE(pin.m_strOwner != "I03" && pin.m_strOwner != "I06" && pin.m_strOwner.rfind("B", 0) != 0);
+}
+
+TEST_F(DeleteTest, AutomaticLayoutIsOneStepAndNeedsABlock)
+{
+    EXPECT_FALSE(m_view->CommandStateOf(ID_LAYOUT_AUTO)->enabled);
+    Place(2, 500, 500);
+    Place(5, 100, 100);
+    const int out = PinOf("I01", "0", 1);
+    Wire(out, PinOf("Q01", "1", 0));
+    m_view->SelectItem(0);
+    ASSERT_TRUE(m_view->CommandStateOf(ID_LAYOUT_AUTO)->enabled);
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+    EXPECT_EQ(m_view->m_bHasSelection, 0);
+    EXPECT_LT(Item(0)->m_nX, Item(1)->m_nX) << "the input stands left of the output it drives";
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_F(SelectionTest, AligningATextBoxRightKeepsItOnThePageAtAnyZoom)
+{
+    CTextBox box;
+    box.m_strText = "a long note on the right";
+    box.m_nX = 1000;
+    box.m_nY = 300;
+    m_view->m_texts.Add(box);
+    m_view->m_fZoom = 2.44140625f;
+    m_view->UpdateScrollSizes();
+    Render(); // measures the box at this zoom
+    const CTextBox &placed = m_view->m_texts[0];
+    const int width = placed.Area().Width();
+    ASSERT_GT(width, 90) << "wide enough to pass the page edge from x 1000";
+    ASSERT_LT(width, 400);
+    m_view->SelectItem(0);
+    m_view->SelectText(0);
+    m_view->OnAlignRight();
+    EXPECT_EQ(placed.m_nX, 1090 - width) << "clamped by its width in page units, not in pixels";
+    EXPECT_EQ(Item(0)->m_nX, 1000);
 }

@@ -1,10 +1,14 @@
 // Undo and redo over the five snapshot histories of the view.
 #include "view/QuillPCView.h"
 
+#include "ViewFixture.h"
 #include "support/EditProject.h"
 #include "model/Blocks.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace {
 
@@ -300,4 +304,78 @@ TEST(UndoRedo, UndoRestoresTheSnapshotsPageCount)
     EXPECT_EQ(v.m_nPages, 3);
     v.OnEditRedo();
     EXPECT_EQ(v.m_nPages, 1);
+}
+
+namespace {
+
+// Everything a snapshot restores, selection flags aside, as one comparable text.
+std::string Fingerprint(const CQuillPCView &v)
+{
+    std::ostringstream out;
+    out << "pages " << v.m_nPages << "\n";
+    for (const auto &pItem : v.m_items)
+        out << "item " << pItem->m_nType << ' ' << pItem->m_strName << ' ' << pItem->m_nX << ',' << pItem->m_nY
+            << ' ' << pItem->m_strComment << "\n";
+    for (const CPinInfo &pin : v.m_pins)
+        out << "pin " << pin.m_nId << ' ' << pin.m_strOwner << ':' << pin.m_strPin << '/' << pin.m_nDirection << ' '
+            << pin.m_nX << ',' << pin.m_nY << " peer " << pin.m_strPeer << ' ' << pin.m_nPeerPin << " links "
+            << pin.m_nLinkCount << "\n";
+    for (const CWire &wire : v.m_wires) {
+        out << "wire " << wire.m_strFrom << '#' << wire.m_nFromPin << " -> " << wire.m_strTo << '#' << wire.m_nToPin;
+        for (const CPoint &p : wire.m_points)
+            out << ' ' << p.x << ',' << p.y;
+        out << "\n";
+    }
+    for (const CTextBox &box : v.m_texts)
+        out << "text " << box.m_strText << ' ' << box.m_nX << ',' << box.m_nY << "\n";
+    return out.str();
+}
+
+} // namespace
+
+using UndoThroughTheEditor = ViewFixture;
+
+TEST_F(UndoThroughTheEditor, UndoAndRedoWalkBackAndForthThroughEveryEdit)
+{
+    std::vector<std::string> states{Fingerprint(*m_view)};
+    const auto step = [&] { states.push_back(Fingerprint(*m_view)); };
+
+    Place(2, 100, 100);  // I01
+    step();
+    Place(5, 500, 100);  // Q01
+    step();
+    m_view->OnToolWire();
+    ClickPage(160, 130);
+    ClickPage(500, 130);
+    m_view->OnToolPointer();
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    step();
+    DragPage(530, 130, 560, 230); // Q01 down and right, its wire end with it
+    step();
+    ASSERT_GE(m_view->m_wires[0].m_points.size(), 2u);
+    m_view->OnToolSplit();
+    ClickPage(m_view->m_wires[0].m_points[0].x, 200);
+    m_view->OnToolPointer();
+    ASSERT_EQ(m_view->m_items.GetCount(), 4) << "a junction pair on the wire";
+    step();
+    ClickPage(130, 130);
+    m_view->OnEditDelete(); // I01 with its wire and the junction pair
+    ASSERT_EQ(m_view->m_items.GetCount(), 1);
+    step();
+
+    const int newest = static_cast<int>(states.size()) - 1;
+    ASSERT_EQ(m_view->m_undoTexts.m_nCurrent, newest);
+    for (int i = newest - 1; i >= 0; --i) {
+        m_view->OnEditUndo();
+        EXPECT_EQ(Fingerprint(*m_view), states[static_cast<std::size_t>(i)]) << "undo to step " << i;
+    }
+    EXPECT_FALSE(m_view->CommandStateOf(ID_EDIT_UNDO)->enabled);
+    for (int i = 1; i <= newest; ++i) {
+        m_view->OnEditRedo();
+        EXPECT_EQ(Fingerprint(*m_view), states[static_cast<std::size_t>(i)]) << "redo to step " << i;
+    }
+    EXPECT_FALSE(m_view->CommandStateOf(ID_EDIT_REDO)->enabled);
+    // The names in use follow the restored blocks.
+    EXPECT_EQ(m_doc.m_pOperandTable->Group(KIND_I).m_used[0], 0);
+    EXPECT_EQ(m_doc.m_pOperandTable->Group(KIND_Q).m_used[0], 1);
 }
