@@ -6,8 +6,10 @@
 #include "app/MainFrame.h"
 #include "app/ModelCatalogue.h"
 #include "app/ModelSelectDlg.h"
+#include "app/MessageDlg.h"
 #include "app/ProjectFile.h"
 #include "app/SafeWrite.h"
+#include "platform/CodePage.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -188,6 +190,10 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
     ShowFileName(path);
     ShowModelName(m_pModel.get());
     platform::CSettings().AddRecentFile(path);
+    // The editor never closes a loop among function blocks, but a file written elsewhere can hold
+    // one; the simulator would cut it at an arbitrary block, so name a block on it to be rewired.
+    if (const std::string loop = view->FindFeedbackLoop(); !loop.empty())
+        ShowMessageText(app::LoadString(IDS_LOAD_FEEDBACK_LOOP).arg(platform::ToUnicode(loop)));
     return true;
 }
 

@@ -82,6 +82,7 @@ constexpr int IDS_LOAD_BAD_INPUT_COUNT = 62468; // %1 input count, %2 offset
 constexpr int IDS_LOAD_BAD_OPERAND = 62469;     // %1 block name
 constexpr int IDS_LOAD_BAD_NUMBER = 62470;      // %1 number
 constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
+constexpr int IDS_LOAD_FEEDBACK_LOOP = 62472;   // %1 block name
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

@@ -12,6 +12,7 @@
 #include "model/ItemFactory.h"
 #include "platform/InstallDir.h"
 #include "res/resource.h"
+#include "support/EditProject.h"
 #include "view/QuillPCView.h"
 
 #include <QComboBox>
@@ -254,6 +255,27 @@ TEST_F(DocumentTest, OnlyKfbFilesAreOpenedInAnyLetterCase)
     EXPECT_TRUE(m_app->OpenProject(lower));
     EXPECT_TRUE(m_app->OpenProject(upper));
     EXPECT_EQ(g_pDocTemplate->GetCount(), 2);
+}
+
+TEST_F(DocumentTest, OpeningADiagramWithAFeedbackLoopNamesABlockOnIt)
+{
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    CQuillPCView &view = *doc->GetFirstView();
+    AddTestBlock(view, ITEM_OR, "B001", 300, 200);
+    // Forced past the editor's loop check, as another program might have written it.
+    ASSERT_GE(AddTestWire(view, "B001", "0", "B001", "2"), 0);
+    const QString path = TempPath("loop.kfb");
+    app::ScopedFileDialogAnswers answers({path});
+    ASSERT_TRUE(doc->OnFileSaveAs());
+    doc->OnFileClose();
+
+    QString shown;
+    Script().Then([&](QDialog &d) { shown = static_cast<CMessageBoxWindow &>(d).Text(); }).Click("2");
+    CQuillPCDoc *opened = m_app->OpenProject(path);
+    ASSERT_TRUE(opened) << "the project opens; the loop is only reported";
+    EXPECT_EQ(shown, app::LoadString(IDS_LOAD_FEEDBACK_LOOP).arg("B001"));
+    EXPECT_FALSE(opened->IsModified());
 }
 
 TEST_F(DocumentTest, DamagedFileOpensNothingAndSaysWhy)
