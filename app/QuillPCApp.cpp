@@ -12,6 +12,7 @@
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
+#include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
@@ -166,6 +167,7 @@ void CQuillPCApp::ConnectCommands()
     commands.OnCommand(ID_FILE_NEW, [this] { m_pDocTemplate->OpenDocumentFile(QString()); });
     commands.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     commands.OnCommand(ID_FILE_CLOSE_ALL, [this] { OnFileCloseAll(); });
+    commands.OnCommand(ID_FILE_PRINT_SETUP, [this] { printing::RunPrintSetup(m_pMainFrame.get()); });
     const auto activeDoc = [this]() -> CQuillPCDoc * {
         CQuillPCView *view = m_pDocTemplate->ActiveView();
         return view ? view->GetDocument() : nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Dc.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
+#include "res/resource.h"
 #include "view/PrintInfo.h"
 #include "view/PrintJob.h"
 #include "view/QuillPCView.h"
@@ -25,6 +26,12 @@
 namespace {
 
 std::optional<bool> g_defaultPrinterOverride;
+QString g_strChosenPrinter;
+
+bool ChosenPrinterInstalled()
+{
+    return !g_strChosenPrinter.isEmpty() && !QPrinterInfo::printerInfo(g_strChosenPrinter).isNull();
+}
 
 } // namespace
 
@@ -34,7 +41,39 @@ bool HasDefaultPrinter()
 {
     if (g_defaultPrinterOverride)
         return *g_defaultPrinterOverride;
-    return !QPrinterInfo::defaultPrinter().isNull();
+    return ChosenPrinterInstalled() || !QPrinterInfo::defaultPrinter().isNull();
+}
+
+QString ChosenPrinterName()
+{
+    return g_strChosenPrinter;
+}
+
+void SetChosenPrinterName(const QString &name)
+{
+    g_strChosenPrinter = name;
+}
+
+void UseChosenPrinter(QPrinter &printer)
+{
+    if (ChosenPrinterInstalled())
+        printer.setPrinterName(g_strChosenPrinter);
+}
+
+bool RunPrintSetup(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    UseChosenPrinter(printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(platform::LoadResString(ID_FILE_PRINT_SETUP).section(QLatin1Char('\n'), 1, 1));
+    // Only the printer is chosen here: every job prints its own pages on landscape A4.
+    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    if (platform::RunModal(dialog) != QDialog::Accepted)
+        return false;
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+        return false;
+    g_strChosenPrinter = printer.printerName();
+    return true;
 }
 
 void SetDefaultPrinterOverride(std::optional<bool> present)
@@ -112,6 +151,7 @@ void CQuillPCView::OnFilePrint()
     if (!OnUpdateFilePrint())
         return;
     QPrinter printer(QPrinter::HighResolution);
+    printing::UseChosenPrinter(printer);
     if (!printing::HasDefaultPrinter()) {
         // Without a printer the job is written to a PDF file, which the print dialog names.
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -134,6 +174,7 @@ void CQuillPCView::OnFilePrintPreview()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    printing::UseChosenPrinter(printer);
     CPrintInfo info;
     info.m_pPrinter = &printer;
     info.m_bPreview = true;

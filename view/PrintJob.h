@@ -7,6 +7,8 @@
 
 class CQuillPCView;
 class QPrinter;
+class QString;
+class QWidget;
 struct CPrintInfo;
 
 namespace printing {
@@ -16,6 +18,16 @@ namespace printing {
 bool HasDefaultPrinter();
 // Tests pretend a printer is (or is not) installed; nullopt asks the system again.
 void SetDefaultPrinterOverride(std::optional<bool> present);
+
+// The printer chosen with the print set-up command for the rest of the session; empty means
+// the system's default printer. A chosen printer that has since gone is not used.
+QString ChosenPrinterName();
+void SetChosenPrinterName(const QString &name);
+// Directs a job to the chosen printer, if there is one and it is still installed.
+void UseChosenPrinter(QPrinter &printer);
+// The print set-up command: lets the user pick the printer later print jobs go to. False when
+// the dialog was cancelled or no printer was picked.
+bool RunPrintSetup(QWidget *parent);
 
 // Prints the pages of info's range onto the printer, one OnPrint per page; with beginAndEnd
 // the view's OnBeginPrinting and OnEndPrinting frame the pages. False when the printer

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTemporaryDir>
@@ -401,4 +402,25 @@ TEST(PrintProject, DoubleByteTextsPrintWholeCharacters)
     const QImage list = v.RenderPrintPage(1, QSize(1754, 1240));
     if (!OutputDir().isEmpty())
         list.save(QDir(OutputDir()).filePath("gbk-list.png"));
+}
+
+TEST(PrintSetup, ChoosesOnlyAnInstalledPrinterForLaterJobs)
+{
+    printing::SetChosenPrinterName({});
+    {
+        platform::ScopedDialogScript script;
+        script.Reject();
+        EXPECT_FALSE(printing::RunPrintSetup(nullptr));
+        ASSERT_EQ(script.Dialogs().size(), 1);
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintDialog")) << script.Dialogs()[0].toStdString();
+    }
+    EXPECT_TRUE(printing::ChosenPrinterName().isEmpty()) << "a cancelled set-up keeps the printer";
+
+    // A printer chosen earlier that has since been removed is not asked for.
+    printing::SetChosenPrinterName(QStringLiteral("a printer that was unplugged"));
+    QPrinter printer(QPrinter::HighResolution);
+    const QString before = printer.printerName();
+    printing::UseChosenPrinter(printer);
+    EXPECT_EQ(printer.printerName(), before);
+    printing::SetChosenPrinterName({});
 }
