@@ -210,7 +210,7 @@ private:
             m_ar.ReadBytes(glyph.data(), glyph.size());
         if (!Check())
             return false;
-        if (h.nPages < 1 || h.nPages > kMaxPages)
+        if (h.nPages < 1 || h.nPages > kMaxStoredPages)
             return Fail(LoadError::BadPageCount, pagesAt, std::to_string(h.nPages));
         return true;
     }
@@ -675,7 +675,7 @@ QString LoadErrorText(const LoadResult &r)
                 "The file announces %1 records at byte %2, more than it holds: it is damaged."};
         break;
     case LoadError::BadPageCount:
-        text = {IDS_LOAD_BAD_PAGE_COUNT, "The file holds a page count of %1; a project has 1 to 8 pages."};
+        text = {IDS_LOAD_BAD_PAGE_COUNT, "The file holds a page count of %1, which no project has: it is damaged."};
         break;
     case LoadError::ModelOutOfRange:
         text = {IDS_LOAD_BAD_MODEL, "The file names controller model %1, which is not in the model list."};

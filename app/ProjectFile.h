@@ -31,6 +31,9 @@ inline constexpr const char *kVersionText = "ZVRFBD Ver:1.1";
 inline constexpr int kUserGlyphs = 40;
 inline constexpr int kGlyphBytes = 32;
 inline constexpr int kMaxPages = 8;
+// The editor offers eight pages, but the automatic layout stacks a long column further down and
+// counts the pages it reaches; a project saved after such a layout must open again.
+inline constexpr int kMaxStoredPages = 100;
 inline constexpr int kAnalogInputs = 8;
 inline constexpr int kHSInputs = 2;
 
@@ -75,7 +78,7 @@ enum class LoadError
     Truncated,          // the file ends inside a record
     BadString,          // a string length prefix no writer produces
     CountTooLarge,      // a section count larger than what is left of the file
-    BadPageCount,       // a page count outside 1 to 8
+    BadPageCount,       // a page count outside 1 to kMaxStoredPages
     ModelOutOfRange,    // a model index outside the catalogue
     UnknownBlockType,   // a block type code without a block class
     BadInputCount,      // an input count no block has

@@ -502,7 +502,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProjectFileRefused,
     ::testing::Values(
         Damage{"page count 0", [](QByteArray &b) { Put32(b, kPagesAt, 0); }, LoadError::BadPageCount},
-        Damage{"page count 9", [](QByteArray &b) { Put32(b, kPagesAt, 9); }, LoadError::BadPageCount},
+        Damage{"page count 101", [](QByteArray &b) { Put32(b, kPagesAt, 101); }, LoadError::BadPageCount},
         Damage{"model -1", [](QByteArray &b) { Put32(b, kModelAt, -1); }, LoadError::ModelOutOfRange},
         Damage{"model past catalogue", [](QByteArray &b) { Put32(b, kModelAt, 2); }, LoadError::ModelOutOfRange},
         Damage{"text box count too large", [](QByteArray &b) { Put32(b, kSectionsAt, 1000000); },
@@ -521,6 +521,15 @@ INSTANTIATE_TEST_SUITE_P(
                    b.replace(static_cast<int>(at), 1, QByteArray("\xFF\xFF\xFF\x00\x00\x00\x80", 7));
                },
                LoadError::Truncated}));
+
+TEST(ProjectFileLoad, PagesTheAutomaticLayoutAddsPastTheEighthAreKept)
+{
+    QByteArray bytes = FullDiagram().Write();
+    Put32(bytes, kPagesAt, 11);
+    const LoadResult r = Read(bytes);
+    ASSERT_TRUE(r.project) << LoadErrorText(r).toStdString();
+    EXPECT_EQ(r.project->header.nPages, 11);
+}
 
 TEST(ProjectFileRefusedOperands, NumbersAndNamesOutsideTheModel)
 {
