@@ -68,8 +68,12 @@ std::optional<QString> RunFileDialog(const FileDialogRequest &request)
         g_pFileAnswers->m_requests.push_back(request);
         if (g_pFileAnswers->m_answers.empty())
             return std::nullopt;
-        std::optional<QString> answer = std::move(g_pFileAnswers->m_answers.front());
+        // A scripted answer of "cancel" is an empty optional.
+        const bool bAnswered = g_pFileAnswers->m_answers.front().has_value();
+        QString answer = g_pFileAnswers->m_answers.front().value_or(QString());
         g_pFileAnswers->m_answers.pop_front();
+        if (!bAnswered)
+            return std::nullopt;
         return answer;
     }
     QFileDialog dialog;
