@@ -68,8 +68,13 @@ std::optional<QString> RunFileDialog(const FileDialogRequest &request)
         g_pFileAnswers->m_requests.push_back(request);
         if (g_pFileAnswers->m_answers.empty())
             return std::nullopt;
-        std::optional<QString> answer = std::move(g_pFileAnswers->m_answers.front());
+        // A cancelled answer and a chosen file are taken apart: moving the optional whole makes
+        // the optimiser warn about the empty case.
+        const bool bChosen = g_pFileAnswers->m_answers.front().has_value();
+        QString answer = bChosen ? std::move(*g_pFileAnswers->m_answers.front()) : QString();
         g_pFileAnswers->m_answers.pop_front();
+        if (!bChosen)
+            return std::nullopt;
         return answer;
     }
     QFileDialog dialog;
