@@ -68,11 +68,12 @@ std::optional<QString> RunFileDialog(const FileDialogRequest &request)
         g_pFileAnswers->m_requests.push_back(request);
         if (g_pFileAnswers->m_answers.empty())
             return std::nullopt;
-        // A scripted answer of "cancel" is an empty optional.
-        const bool bAnswered = g_pFileAnswers->m_answers.front().has_value();
-        QString answer = g_pFileAnswers->m_answers.front().value_or(QString());
+        // A cancelled answer and a chosen file are taken apart: moving the optional whole makes
+        // the optimiser warn about the empty case.
+        const bool bChosen = g_pFileAnswers->m_answers.front().has_value();
+        QString answer = bChosen ? std::move(*g_pFileAnswers->m_answers.front()) : QString();
         g_pFileAnswers->m_answers.pop_front();
-        if (!bAnswered)
+        if (!bChosen)
             return std::nullopt;
         return answer;
     }

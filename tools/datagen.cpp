@@ -116,7 +116,17 @@ bool ReadUnifont(const std::string &path, std::unordered_map<uint32_t, std::vect
             error = path + ":" + std::to_string(lineNo) + ": not a Unifont glyph line";
             return false;
         }
-        const uint32_t code = static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16));
+        uint32_t code = 0;
+        bool codeOk = colon > 0 && colon <= 6;
+        for (std::size_t i = 0; codeOk && i < colon; ++i) {
+            const int digit = HexValue(line[i]);
+            codeOk = digit >= 0;
+            code = code * 16 + static_cast<uint32_t>(digit);
+        }
+        if (!codeOk) {
+            error = path + ":" + std::to_string(lineNo) + ": bad code point";
+            return false;
+        }
         std::vector<uint8_t> bytes;
         for (std::size_t i = 0; i + 1 < bits.size(); i += 2) {
             const int hi = HexValue(bits[i]);

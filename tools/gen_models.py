@@ -36,13 +36,13 @@ def model(flags):
         'X': 0 if flags & 64 else 12,
         'Y': 0 if flags & 64 else 12,
         'L': 8 if flags & 32 else 0,
-        'H': 16,
+        'H': 15,
         'PWM': 2 if flags & 4 else 0,
         'Shift': 1,
-        'RTC': 16,
-        'Timer': 16,
-        'Counter': 16,
-        'Comparator Analog': 16,
+        'RTC': 15,
+        'Timer': 15,
+        'Counter': 15,
+        'Comparator Analog': 15,
         '1KHz Input': 2 if hs else 0,
     }
     return name, counts

@@ -215,6 +215,30 @@ TEST(Archive, EveryTruncationIsAnErrorNeverAnOverread)
     }
 }
 
+// Each length form cut inside its prefix and one byte short of its text: the reader fails at the
+// string's start and returns nothing, whatever the form.
+TEST_P(ArchiveStringPrefix, CutInsidePrefixOrTextFails)
+{
+    const PrefixCase &c = GetParam();
+    CArchiveWriter writer;
+    writer.WriteInt32(42);
+    writer.WriteString(std::string(c.length, 'q'));
+    const QByteArray full = writer.Data();
+    std::vector<qsizetype> cuts;
+    for (qsizetype n = 0; n < c.prefix.size(); ++n)
+        cuts.push_back(4 + n);
+    if (c.length > 0)
+        cuts.push_back(full.size() - 1);
+    for (qsizetype cut : cuts) {
+        SCOPED_TRACE(cut);
+        CArchiveReader reader(QByteArray(full.constData(), cut));
+        EXPECT_EQ(reader.ReadInt32(), 42);
+        EXPECT_FALSE(reader.TryReadString().has_value());
+        EXPECT_EQ(reader.Error(), ArchiveError::UnexpectedEnd);
+        EXPECT_GE(reader.ErrorOffset(), 4u);
+    }
+}
+
 TEST(Archive, FailureIsStickyAndTryReadsAreEmpty)
 {
     CArchiveReader r(Bytes({1, 0}));

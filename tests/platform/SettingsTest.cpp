@@ -2,6 +2,7 @@
 #include "platform/InstallDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,26 @@ TEST(Settings, InstallDirComesFromTheSettingsElseTheStagedData)
     EXPECT_EQ(platform::ResolveInstallDir(), "C:\\Quill");
     CSettings().SetInstallPath("");
     EXPECT_EQ(platform::ResolveInstallDir(), platform::DefaultInstallDir());
+}
+
+TEST(Settings, WritesThatCannotReachTheStoreReportFailure)
+{
+    // The store's folder is a plain file, so no settings file can be made there, even as root.
+    platform::ScopedTestSettings scoped;
+    const QString blocker = QFileInfo(scoped.FilePath()).path() + "/blocker";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString previous = platform::RedirectedSettingsFile();
+    platform::RedirectSettings(blocker + "/settings.ini");
+    {
+        CSettings s;
+        EXPECT_FALSE(s.SetLanguageName("FBDsrc_Traditional.dll"));
+        EXPECT_FALSE(s.SetInstallPath("/opt/quill"));
+        EXPECT_FALSE(s.AddRecentFile("/p/1.kfb"));
+        EXPECT_FALSE(s.SetCodePageOverride(CodePage::Big5));
+    }
+    platform::RedirectSettings(previous);
 }
 
 } // namespace

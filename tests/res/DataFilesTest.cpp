@@ -77,6 +77,15 @@ TEST(ModelFamily, TypeFileHoldsEighteenRecordsMatchingTheFlags)
         EXPECT_EQ(r.nRtc, (*records)[0].nRtc);
         for (int j = 0; j < k; ++j)
             EXPECT_NE(r.strName, (*records)[static_cast<std::size_t>(j)].strName);
+        // An operand or block number is written as one hexadecimal digit after "0" (names, the
+        // controller's records, HMI fields), and there are fifteen HMI screens: no kind may
+        // offer more than 15.
+        for (int count : {r.nInputs, r.nAnalogInputs, r.nOutputs, r.nMarkers, r.nNMarkers, r.nX, r.nY, r.nL,
+                          r.nH, r.nPwm, r.nShift, r.nRtc, r.nTimers, r.nCounters, r.nAnalogComparators,
+                          r.nFastInputs}) {
+            EXPECT_GE(count, 0);
+            EXPECT_LE(count, 15);
+        }
     }
 }
 

@@ -103,11 +103,19 @@ TEST_F(GeneratorTest, FontWithoutUnifontStopsAndWritesNothing)
 
 TEST_F(GeneratorTest, FontFromAMalformedUnifontStops)
 {
-    WriteFile(Path("bad.hex"), "4E2D:0123\n");
-    const ToolRun run = RunTool("quill_datagen", {"font", Path("bad.hex"), Path("CHS16.FON")});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.errors.contains("bad.hex:1")) << run.errors.toStdString();
-    EXPECT_FALSE(QFile::exists(Path("CHS16.FON")));
+    const QByteArray good = "4E00:" + QByteArray(64, '0') + "\n";
+    // A short glyph, a glyph with a bad digit, a code point that is no number, no colon at all.
+    const QByteArray badLines[] = {"4E2D:0123\n", "4E2D:" + QByteArray(63, '0') + "x\n",
+                                   "ZZZZ:" + QByteArray(64, '0') + "\n", "just text\n"};
+    for (const QByteArray &bad : badLines) {
+        SCOPED_TRACE(bad.toStdString());
+        WriteFile(Path("bad.hex"), good + bad);
+        const ToolRun run = RunTool("quill_datagen", {"font", Path("bad.hex"), Path("CHS16.FON")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains("bad.hex:2")) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("CHS16.FON")));
+        EXPECT_FALSE(QFile::exists(Path("CHS16.FON.tmp")));
+    }
 }
 
 TEST_F(GeneratorTest, LanguageSourceErrorNamesTheLine)

@@ -37,6 +37,33 @@ std::vector<Sized> FixedSizes()
     table.push_back({{IDB_TYPE_STRIP}, QSize(31 * 48, 48)});
     table.push_back({{IDB_LCD_UNDERLINE, IDB_HMI_CURSOR_ON}, QSize(13, 2)});
     table.push_back({{IDB_LCD_SLOT_ON, IDB_LCD_SLOT_OFF}, QSize(20, 2)});
+    // Front panel: the parts drawn over the controller picture at fixed points.
+    table.push_back({{IDB_PANEL_DISPLAY_UNIT}, QSize(258, 155)});
+    table.push_back({{IDB_PANEL_STRIP_1}, QSize(70, 55)});
+    table.push_back({{IDB_PANEL_STRIP_2}, QSize(158, 55)});
+    table.push_back({{IDB_PANEL_STRIP_3}, QSize(246, 55)});
+    table.push_back({{IDB_PANEL_EXP_OUT_1, IDB_PANEL_EXP_OUT_2, IDB_PANEL_EXP_OUT_3}, QSize(91, 43)});
+    table.push_back({{IDB_PANEL_STATUS_LIT, IDB_PANEL_STATUS_DARK}, QSize(15, 15)});
+    table.push_back({{IDB_PANEL_TERMINAL_ON, IDB_PANEL_TERMINAL_OFF}, QSize(16, 31)});
+    table.push_back({{IDB_PANEL_LAMP_ON, IDB_PANEL_LAMP_OFF}, QSize(19, 19)});
+    table.push_back({{IDB_PANEL_ADJ_SELECT, IDB_PANEL_ADJ_DOWN, IDB_PANEL_ADJ_UP}, QSize(23, 15)});
+    table.push_back({{IDB_PANEL_KEY_0, IDB_PANEL_KEY_1}, QSize(32, 30)});
+    table.push_back({{IDB_PANEL_KEY_2, IDB_PANEL_KEY_3}, QSize(32, 31)});
+    table.push_back({{IDB_PANEL_KEY_4, IDB_PANEL_KEY_5, IDB_PANEL_KEY_6, IDB_PANEL_KEY_7}, QSize(42, 34)});
+    // Controller pictures by model flags: the large unit (flag 16) is wider, and taller when live.
+    table.push_back({{IDB_CTRL_0, IDB_CTRL_2, IDB_CTRL_4, IDB_CTRL_6, IDB_CTRL_8, IDB_CTRL_10, IDB_CTRL_64,
+                      IDB_CTRL_66},
+                     QSize(263, 377)});
+    table.push_back({{IDB_CTRL_0_LIVE, IDB_CTRL_2_LIVE, IDB_CTRL_4_LIVE, IDB_CTRL_6_LIVE, IDB_CTRL_8_LIVE,
+                      IDB_CTRL_10_LIVE, IDB_CTRL_64_LIVE, IDB_CTRL_66_LIVE},
+                     QSize(398, 377)});
+    table.push_back({{IDB_CTRL_16, IDB_CTRL_18, IDB_CTRL_20, IDB_CTRL_22, IDB_CTRL_24, IDB_CTRL_26, IDB_CTRL_48,
+                      IDB_CTRL_52, IDB_CTRL_80, IDB_CTRL_82},
+                     QSize(449, 377)});
+    table.push_back({{IDB_CTRL_16_LIVE, IDB_CTRL_18_LIVE, IDB_CTRL_20_LIVE, IDB_CTRL_22_LIVE, IDB_CTRL_24_LIVE,
+                      IDB_CTRL_26_LIVE, IDB_CTRL_48_LIVE, IDB_CTRL_52_LIVE, IDB_CTRL_80_LIVE,
+                      IDB_CTRL_82_LIVE},
+                     QSize(590, 400)});
     return table;
 }
 
@@ -94,7 +121,7 @@ TEST(LibraryPictures, OverviewForReview)
         GTEST_SKIP() << "set QUILL_ART_OVERVIEW to write the overview";
     CResourceLibrary lib;
     ASSERT_TRUE(lib.Load(platform::DefaultInstallDir(), "FBDsrc.dll"));
-    QImage sheet(1600, 1400, QImage::Format_RGB32);
+    QImage sheet(1600, 2200, QImage::Format_RGB32);
     sheet.fill(QColor(200, 200, 200));
     QPainter painter(&sheet);
     int x = 4, y = 4, rowHeight = 0;
@@ -109,13 +136,18 @@ TEST(LibraryPictures, OverviewForReview)
         x += size.width() + 4;
         rowHeight = std::max(rowHeight, size.height());
     };
+    // Small pictures enlarged first; the wide ones follow at their own size.
     for (const auto &group : FixedSizes())
-        for (int id : group.ids)
-            place(lib.LoadBitmap(id), group.size.width() > 100 ? 1.0 : 1.5);
+        if (group.size.width() <= 60)
+            for (int id : group.ids)
+                place(lib.LoadBitmap(id), 1.5);
     x = sheet.width();
     for (int id = 0; id < 1000; ++id)
-        if (lib.HasBitmap(id) && lib.LoadBitmap(id).width() > 60)
-            place(lib.LoadBitmap(id), 1.0);
+        if (lib.HasBitmap(id) && lib.LoadBitmap(id).width() > 60) {
+            // Panels at half size: the panel overview shows them at their own.
+            const QImage image = lib.LoadBitmap(id);
+            place(image, image.width() > 200 && image.height() > 100 ? 0.5 : 1.0);
+        }
     x = sheet.width();
     for (int id = 263; id <= 805; ++id)
         if (lib.HasBitmap(id) && lib.LoadBitmap(id).size() == QSize(10, 18))
