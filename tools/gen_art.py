@@ -174,11 +174,11 @@ def edge_block(rising):
 
 def timer_block(variant):
     # variant 'a': modes 0 and 4 (inputs at 20, 40); 'b': other modes (15, 30, 45);
-    # '6': mode 6 (inputs 15, 30, 45; outputs 15, 30, 45).
+    # '6': mode 6 (inputs 15, 30, 45; outputs 15, 30, 45). Outside mode 6 the outputs are 20 and 40.
     def draw(s):
         c = STATES[s]
         ins = (20, 40) if variant == 'a' else (15, 30, 45)
-        outs = (15, 30, 45) if variant == '6' else (20,)
+        outs = (15, 30, 45) if variant == '6' else (20, 40)
         body = block_frame(s, ins, outs)
         body += circle(30, 22, 9, c['accent'], '#ffffff', 1.8)
         body += line(30, 22, 30, 16, c['accent'], 1.6) + line(30, 22, 34, 24, c['accent'], 1.6)

@@ -321,6 +321,7 @@ def lcd_codes():
     for k in range(413, 470):  # 0xA0..0xD8: ISO 8859-1
         cp = 0xA0 + (k - 413)
         specials[k] = 0x00B0 if cp == 0xA0 else cp
+    specials[426] = 0x2010  # the soft hyphen has no glyph of its own: a visible hyphen
     specials[470] = 0x2264  # ≤
     specials[471] = 0x2265  # ≥
     specials[472] = 0x2260  # ≠
