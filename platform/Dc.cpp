@@ -102,10 +102,15 @@ CDC::CDC(QPainter &painter, bool printing)
     : m_painter(painter), m_printing(printing), m_pen(platform::SolidPen(1, Qt::black)),
       m_brush(platform::SolidBrush(Qt::white)), m_font(platform::PointFont(QStringLiteral("Arial"), 80))
 {
+    if (m_printing && m_painter.device()) {
+        const int dpi = m_painter.device()->logicalDpiX();
+        if (dpi >= 400)
+            m_fPrintHairline = dpi / 200.0;
+    }
     m_painter.save();
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter.setPen(m_pen);
+    m_painter.setPen(DevicePen(m_pen));
     m_painter.setBrush(m_brush);
     m_painter.setFont(m_font);
 }
@@ -125,8 +130,18 @@ QPen CDC::SelectPen(const QPen &pen)
 {
     QPen old = m_pen;
     m_pen = pen;
-    m_painter.setPen(pen);
+    m_painter.setPen(DevicePen(pen));
     return old;
+}
+
+QPen CDC::DevicePen(const QPen &pen) const
+{
+    if (m_fPrintHairline <= 0 || pen.style() == Qt::NoPen || pen.widthF() > 0)
+        return pen;
+    QPen printed = pen;
+    printed.setCosmetic(true);
+    printed.setWidthF(m_fPrintHairline);
+    return printed;
 }
 
 QBrush CDC::SelectBrush(const QBrush &brush)
@@ -242,7 +257,7 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
         QPen pen = m_pen;
         pen.setJoinStyle(Qt::MiterJoin);
         pen.setCapStyle(Qt::SquareCap);
-        m_painter.setPen(pen);
+        m_painter.setPen(DevicePen(pen));
         m_painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
         m_painter.restore();
     } else {

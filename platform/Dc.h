@@ -132,9 +132,12 @@ private:
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
+    QPen DevicePen(const QPen &pen) const;
 
     QPainter &m_painter;
     bool m_printing;
+    // Hairline width in device dots on paper: one dot of a 1200 dpi printer is too faint to read.
+    qreal m_fPrintHairline = 0;
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;

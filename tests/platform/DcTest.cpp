@@ -184,3 +184,32 @@ TEST(Dc, TruncGoesTowardZeroAndNeverOverflows)
 }
 
 } // namespace
+
+TEST_F(DcCanvas, ThinLinesOnPaperKeepAReadableWidth)
+{
+    // A page at 1200 dpi, as printers and PDF files are set up.
+    const int dotsPerMeter = static_cast<int>(std::lround(1200 / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    const auto thickness = [this](int x) {
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y)
+            rows += image.pixel(x, y) == kBlack ? 1 : 0;
+        return rows;
+    };
+    Paint(
+        [](CDC &dc) {
+            dc.MoveTo(4, 32);
+            dc.LineTo(60, 32);
+        },
+        true);
+    EXPECT_GE(thickness(30), 5) << "a one-dot line at 1200 dpi is too faint to read";
+    EXPECT_LE(thickness(30), 7);
+
+    image.fill(kWhite);
+    Paint([](CDC &dc) {
+        dc.MoveTo(4, 32);
+        dc.LineTo(60, 32);
+    });
+    EXPECT_EQ(thickness(30), 1) << "the screen keeps one pixel";
+}

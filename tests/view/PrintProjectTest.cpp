@@ -48,7 +48,7 @@ EditProject MakeSampleProject()
     CQuillPCView &v = *p.view;
     v.m_nPages = 2;
     v.m_strProjectInfo = {"Pump station", "Vorsk water works", "K. Marten", "Two pumps in turn, dry-run guard",
-                          "2026-12-12", "A. Lind"};
+                          "A. Lind", "2026-12-12"};
     AddTestBlock(v, ITEM_INPUT, "I01", 60, 60);
     AddTestBlock(v, ITEM_INPUT, "I02", 60, 180);
     AddTestBlock(v, ITEM_AINPUT, "Ai01", 60, 300);
