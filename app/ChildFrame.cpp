@@ -6,13 +6,13 @@
 #include "app/MainFrame.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
+#include "app/ViewModes.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
-#include <QThread>
 #include <QToolBar>
 
 CChildFrame::CChildFrame(QWidget *parent) : QMdiSubWindow(parent)
@@ -72,29 +72,8 @@ bool CChildFrame::OnClose()
     CQuillPCView *view = GetActiveView();
     if (!view || !view->GetDocument())
         return false;
-    if (view->m_bSimulate) {
-        view->KillTimer(1);
-        view->KillTimer(2);
-        CConfirmDlg confirm;
-        confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
-        if (confirm.DoModal() != 1) {
-            view->SetTimer(1, 400);
-            view->SetTimer(2, 400);
-            return false;
-        }
-        view->OnSimulation();
-    } else if (view->m_bOnline) {
-        view->KillTimer(6);
-        // Lets a poll already on the line finish before the question.
-        QThread::msleep(400);
-        CConfirmDlg confirm;
-        confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
-        if (confirm.DoModal() != 1) {
-            view->SetTimer(6, 400);
-            return false;
-        }
-        view->OnOnline();
-    }
+    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true, .bLetPollFinish = true}))
+        return false;
     bool bCancelled = false;
     return view->GetDocument()->CloseForCloseAll(bCancelled);
 }

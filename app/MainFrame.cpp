@@ -6,6 +6,7 @@
 #include "app/DocTemplate.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
+#include "app/ViewModes.h"
 #include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -23,7 +24,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
-#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 
@@ -267,23 +267,8 @@ bool CMainFrame::OnClose()
     bool bCancelled = false;
     for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
         if (CQuillPCView *view = doc->GetFirstView()) {
-            if (view->m_bSimulate) {
-                CConfirmDlg confirm;
-                confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
-                if (confirm.DoModal() != 1)
-                    return false;
-                view->OnSimulation();
-            } else if (view->m_bOnline) {
-                view->KillTimer(6);
-                QThread::msleep(400);
-                CConfirmDlg confirm;
-                confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
-                if (confirm.DoModal() != 1) {
-                    view->SetTimer(6, 400);
-                    return false;
-                }
-                view->OnOnline();
-            }
+            if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = false, .bLetPollFinish = true}))
+                return false;
         }
         if (doc->IsModified())
             doc->CloseForCloseAll(bCancelled);

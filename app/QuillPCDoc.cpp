@@ -9,6 +9,7 @@
 #include "app/MessageDlg.h"
 #include "app/ProjectFile.h"
 #include "app/SafeWrite.h"
+#include "app/ViewModes.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -21,8 +22,6 @@ namespace {
 
 constexpr int kStringFileMissing = 62104;
 constexpr int kStringSaveChanges = 62148;
-constexpr int kStringStopSimulation = 62154;
-constexpr int kStringLeaveOnline = 62155;
 
 const QString kSaveFilter = QStringLiteral("ZVR FBD Files(*.kfb)");
 
@@ -31,6 +30,17 @@ void ShowModelName(const CModelInfo *pModel)
 {
     if (CMainFrame *frame = AfxGetMainWnd(); frame && pModel)
         frame->SetStatusText(4, app::ToDisplayText(pModel->m_strName));
+}
+
+// The save dialog of Save and Save As: a project name, ".kfb" added when the user leaves it out.
+std::optional<QString> AskSavePath(const QString &title)
+{
+    app::FileDialogRequest request;
+    request.bSave = true;
+    request.initialName = title;
+    request.filter = kSaveFilter;
+    request.defaultSuffix = QStringLiteral("kfb");
+    return app::RunFileDialog(request);
 }
 
 } // namespace
@@ -238,12 +248,7 @@ bool CQuillPCDoc::OnFileSave()
     if (!m_bUntitled)
         return DoSaveProject(m_strPathName);
 
-    app::FileDialogRequest request;
-    request.bSave = true;
-    request.initialName = m_strTitle;
-    request.filter = kSaveFilter;
-    request.defaultSuffix = QStringLiteral("kfb");
-    const std::optional<QString> chosen = app::RunFileDialog(request);
+    const std::optional<QString> chosen = AskSavePath(m_strTitle);
     if (!chosen)
         return false;
     if (!DoSaveProject(*chosen))
@@ -256,12 +261,7 @@ bool CQuillPCDoc::OnFileSave()
 
 bool CQuillPCDoc::OnFileSaveAs()
 {
-    app::FileDialogRequest request;
-    request.bSave = true;
-    request.initialName = m_strTitle;
-    request.filter = kSaveFilter;
-    request.defaultSuffix = QStringLiteral("kfb");
-    const std::optional<QString> chosen = app::RunFileDialog(request);
+    const std::optional<QString> chosen = AskSavePath(m_strTitle);
     if (!chosen)
         return false;
     if (m_pView && m_pView->m_bPanelMode)
@@ -307,24 +307,8 @@ bool CQuillPCDoc::CloseForCloseAll(bool &bCancelled)
 
 bool CQuillPCDoc::OnCloseDocument()
 {
-    if (CQuillPCView *view = m_pView) {
-        if (view->m_bSimulate) {
-            CConfirmDlg confirm;
-            confirm.m_strText = app::LoadString(kStringStopSimulation);
-            if (confirm.DoModal() != 1)
-                return false;
-            view->OnSimulation();
-        } else if (view->m_bOnline) {
-            view->KillTimer(6);
-            CConfirmDlg confirm;
-            confirm.m_strText = app::LoadString(kStringLeaveOnline);
-            if (confirm.DoModal() != 1) {
-                view->SetTimer(6, 400);
-                return false;
-            }
-            view->OnOnline();
-        }
-    }
+    if (m_pView && !app::ConfirmLeavingActiveMode(*m_pView, {}))
+        return false;
     if (g_pDocTemplate)
         g_pDocTemplate->CloseDocument(this); // destroys this document
     return true;

@@ -1,8 +1,15 @@
 // The mode toggles of the view that the frames and the document call before closing a project.
 // Only the leaving halves have effects here: entering simulation starts the step timers and
 // marks the wires; online mode needs a connected controller, which nothing here sets up.
+#include "app/ViewModes.h"
+
+#include "app/AppResources.h"
+#include "app/MessageDlg.h"
 #include "app/ModelCatalogue.h"
+#include "res/resource.h"
 #include "view/QuillPCView.h"
+
+#include <QThread>
 
 void CQuillPCView::OnSimulation()
 {
@@ -57,4 +64,36 @@ void CQuillPCView::OnOnline()
 int CQuillPCView::GetModelFlags(int nIndex)
 {
     return ModelFlagsOf(nIndex);
+}
+
+bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
+{
+    if (view.m_bSimulate) {
+        if (how.bPauseSimulation) {
+            view.KillTimer(1);
+            view.KillTimer(2);
+        }
+        CConfirmDlg confirm;
+        confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
+        if (confirm.DoModal() != 1) {
+            if (how.bPauseSimulation) {
+                view.SetTimer(1, 400);
+                view.SetTimer(2, 400);
+            }
+            return false;
+        }
+        view.OnSimulation();
+    } else if (view.m_bOnline) {
+        view.KillTimer(6);
+        if (how.bLetPollFinish)
+            QThread::msleep(400);
+        CConfirmDlg confirm;
+        confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
+        if (confirm.DoModal() != 1) {
+            view.SetTimer(6, 400);
+            return false;
+        }
+        view.OnOnline();
+    }
+    return true;
 }

@@ -71,11 +71,24 @@ private:
     iconv_t m_cd;
 };
 
-Converter &Decoder(CodePage codePage)
+enum class Direction
 {
-    thread_local Converter cp1252("UTF-8", IconvName(CodePage::Windows1252));
-    thread_local Converter gbk("UTF-8", IconvName(CodePage::Gbk));
-    thread_local Converter big5("UTF-8", IconvName(CodePage::Big5));
+    ToUtf8,
+    FromUtf8,
+};
+
+// One open converter per code page, direction and thread, made on first use.
+template <Direction direction> Converter &ConverterFor(CodePage codePage)
+{
+    const auto make = [](CodePage page) {
+        if constexpr (direction == Direction::ToUtf8)
+            return Converter("UTF-8", IconvName(page));
+        else
+            return Converter(IconvName(page), "UTF-8");
+    };
+    thread_local Converter cp1252 = make(CodePage::Windows1252);
+    thread_local Converter gbk = make(CodePage::Gbk);
+    thread_local Converter big5 = make(CodePage::Big5);
     switch (codePage) {
     case CodePage::Gbk:
         return gbk;
@@ -87,20 +100,14 @@ Converter &Decoder(CodePage codePage)
     return cp1252;
 }
 
+Converter &Decoder(CodePage codePage)
+{
+    return ConverterFor<Direction::ToUtf8>(codePage);
+}
+
 Converter &Encoder(CodePage codePage)
 {
-    thread_local Converter cp1252(IconvName(CodePage::Windows1252), "UTF-8");
-    thread_local Converter gbk(IconvName(CodePage::Gbk), "UTF-8");
-    thread_local Converter big5(IconvName(CodePage::Big5), "UTF-8");
-    switch (codePage) {
-    case CodePage::Gbk:
-        return gbk;
-    case CodePage::Big5:
-        return big5;
-    case CodePage::Windows1252:
-        break;
-    }
-    return cp1252;
+    return ConverterFor<Direction::FromUtf8>(codePage);
 }
 
 bool IsUnassigned1252(unsigned char b)
