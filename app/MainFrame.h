@@ -68,6 +68,10 @@ public:
     QToolBar *m_wndFunctionPalette = nullptr; // 139
     QStatusBar *m_wndStatusBar = nullptr;
 
+    // No tool-bar menu: the bars and palettes are shown and hidden by the program's own commands,
+    // which keep the frame's visibility flags and the palette check marks in step.
+    QMenu *createPopupMenu() override { return nullptr; }
+
 Q_SIGNALS:
     // Local .kfb files dropped on the window.
     void FilesDropped(const QStringList &paths);

@@ -326,6 +326,7 @@ TEST_F(ShellTest, ProjectWindowBarsAndTheLastCloseGiveBackTheStartBar)
     EXPECT_TRUE(frame.m_wndIoPalette->isVisible());
     EXPECT_FALSE(frame.m_wndLogicPalette->isVisible());
     EXPECT_TRUE(frame.m_wndStatusBar->isVisible());
+    EXPECT_EQ(frame.createPopupMenu(), nullptr) << "no tool-bar menu can hide a bar behind its flag";
 
     // Any system command rewrites the model pane and empties pane 6.
     frame.SetPaneText(4, "x");
