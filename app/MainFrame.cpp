@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 #include <QUrl>
 
@@ -131,7 +132,8 @@ bool CMainFrame::LoadFrame(int nIDResource)
             label->setObjectName(QStringLiteral("Pane%1").arg(i));
             label->setFrameShape(QFrame::Panel);
             label->setFrameShadow(QFrame::Sunken);
-            m_wndStatusBar->addWidget(label, i == kPanes - 1 ? 1 : 0);
+            // The message pane takes the width the fixed panes leave, so prompts and long paths fit.
+            m_wndStatusBar->addWidget(label, i == 0 ? 1 : 0);
             m_panes[static_cast<std::size_t>(i)] = label;
         }
     }
@@ -185,10 +187,31 @@ void CMainFrame::SetStatusText(int nPane, QString strText)
     SetPaneText(6, QString());
 }
 
+bool CMainFrame::event(QEvent *event)
+{
+    // A command's prompt shows in the message pane, as the other panes keep their state, and the
+    // pane's own text comes back when the pointer leaves the command.
+    if (event->type() == QEvent::StatusTip && m_panes[0]) {
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        if (!tip.isEmpty()) {
+            if (!m_strPromptCovers)
+                m_strPromptCovers = m_panes[0]->text();
+            m_panes[0]->setText(tip);
+        } else if (m_strPromptCovers) {
+            m_panes[0]->setText(*m_strPromptCovers);
+            m_strPromptCovers.reset();
+        }
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 void CMainFrame::SetPaneText(int nPane, const QString &text)
 {
     if (nPane < 0 || nPane >= kPanes || !m_panes[static_cast<std::size_t>(nPane)])
         return;
+    if (nPane == 0)
+        m_strPromptCovers.reset();
     m_panes[static_cast<std::size_t>(nPane)]->setText(text);
     m_panes[static_cast<std::size_t>(nPane)]->repaint();
 }

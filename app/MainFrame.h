@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 
 class QLabel;
 class QMdiArea;
@@ -77,6 +78,7 @@ Q_SIGNALS:
     void FilesDropped(const QStringList &paths);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -87,6 +89,8 @@ private:
     QMdiArea *m_pMdiArea;
     platform::CCommandRegistry m_commands;
     std::array<QLabel *, kPanes> m_panes{};
+    // Pane 0 while a menu or tool-bar command's prompt stands in it, to give back afterwards.
+    std::optional<QString> m_strPromptCovers;
 };
 
 // The application's main window (null before start-up and in tests that build none).

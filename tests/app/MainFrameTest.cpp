@@ -9,11 +9,13 @@
 #include "res/resource.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 namespace {
@@ -134,6 +136,31 @@ TEST_F(AppTest, StatusTextUsesTheLabelsOfThePaneStrings)
     EXPECT_EQ(frame.PaneText(0), before0);
     EXPECT_EQ(CMainFrame::Label("Model: abc: "), "Model: abc:");
     EXPECT_EQ(CMainFrame::Label("no colon"), "");
+}
+
+TEST_F(AppTest, CommandPromptsShowInTheMessagePaneAndGiveItBack)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame &frame = *m_app->MainFrame();
+    frame.SetPaneText(0, "pump.kfb");
+    frame.SetStatusText(4, "TKR12-H");
+    const QString model = frame.PaneText(4);
+
+    QStatusTipEvent prompt("Open a project");
+    QCoreApplication::sendEvent(&frame, &prompt);
+    EXPECT_EQ(frame.PaneText(0), "Open a project");
+    EXPECT_EQ(frame.PaneText(4), model) << "the other panes keep their state";
+    QStatusTipEvent next("Save the project");
+    QCoreApplication::sendEvent(&frame, &next);
+    QStatusTipEvent none(QString{});
+    QCoreApplication::sendEvent(&frame, &none);
+    EXPECT_EQ(frame.PaneText(0), "pump.kfb");
+
+    // A file name written while a prompt shows is what comes back.
+    QCoreApplication::sendEvent(&frame, &prompt);
+    frame.SetPaneText(0, "other.kfb");
+    QCoreApplication::sendEvent(&frame, &none);
+    EXPECT_EQ(frame.PaneText(0), "other.kfb");
 }
 
 TEST_F(AppTest, HelpWithoutTheHelpFileSaysSo)
