@@ -15,7 +15,7 @@ deps:
 run: deps
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_TESTS=OFF -DQUILL_BENCH=OFF
 	cmake --build $(RUN_DIR) -j $(JOBS)
-	$(RUN_DIR)/QuillPC $(FILE)
+	$(RUN_DIR)/QuillPC $(if $(FILE),"$(FILE)")
 
 # Line tables only (-g1): sanitizer reports still name file and line, and the build takes about a
 # third less time than with full debug information.
