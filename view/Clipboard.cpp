@@ -608,7 +608,9 @@ void CQuillPCView::PasteClipboard(int dx, int dy, bool bTextsFirst)
             bottom = std::max(bottom, pItem->m_nY);
         for (const CTextBox &box : m_texts)
             bottom = std::max(bottom, box.m_nY);
-        m_nPages = std::min((bottom + 60) / g_nPageHeight + 1, kMaxPages);
+        // Pasted blocks stay within the eighth page; only blocks an automatic layout stacked
+        // further down need more, and those must not fall off the last page.
+        m_nPages = (bottom + 60) / g_nPageHeight + 1;
         PushUndoState();
         MarkModified();
     }

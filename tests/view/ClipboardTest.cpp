@@ -427,6 +427,18 @@ TEST_F(ClipboardTest, RepeatedPastesStepDownAndStopAtThePageEdges)
     EXPECT_EQ(v.m_nPages, 8);
 }
 
+TEST_F(ClipboardTest, PasteKeepsThePagesALayoutStackedPastTheEighth)
+{
+    CQuillPCView &v = *src.view;
+    v.m_items[v.m_items.FindByName("Q01")]->m_nY = 10 * 680 + 100;
+    v.m_nPages = 11;
+    v.ClearSelection();
+    v.SelectItem(v.m_items.FindByName("B01"));
+    v.OnEditCopy();
+    v.OnEditPaste();
+    EXPECT_EQ(v.m_nPages, 11) << "Q01 stays on a page";
+}
+
 TEST_F(ClipboardTest, PasteHerePutsTheTopLeftCornerAtTheMenuPoint)
 {
     CQuillPCView &v = *src.view;
