@@ -81,6 +81,11 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
 {
     // Install directory from the settings, else the data folder the program was installed or
     // built with. Relative names are taken from it.
+    // A project named on the command line is relative to where the program was started, not to
+    // the install directory it moves into below.
+    const QString commandLineFile =
+        !arguments.isEmpty() && !arguments.front().isEmpty() ? QFileInfo(arguments.front()).absoluteFilePath() : QString();
+
     const platform::CSettings settings;
     // An empty "Path" names no folder: it counts as missing.
     const std::optional<QString> stored = settings.InstallPath();
@@ -119,8 +124,8 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
 
     // The command line: one optional project file. A file that cannot be opened has been
     // reported; the program runs on without a project.
-    if (!arguments.isEmpty() && !arguments.front().isEmpty())
-        OpenProject(arguments.front());
+    if (!commandLineFile.isEmpty())
+        OpenProject(commandLineFile);
 
     if (bShowMainWindow)
         m_pMainFrame->showMaximized();

@@ -511,6 +511,19 @@ TEST_F(AppTest, CommandLineProjectOpensAndADamagedOneLeavesTheProgramRunning)
     ASSERT_TRUE(Start({path}));
     EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
     m_app.reset();
+
+    // A name relative to the folder the program was started in, which is not the install folder
+    // the program works in.
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(path).absolutePath()));
+    const bool relativeStarted = Start({QFileInfo(path).fileName()});
+    QDir::setCurrent(started);
+    ASSERT_TRUE(relativeStarted);
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_EQ(QFileInfo(g_pDocTemplate->GetDocuments().front()->GetPathName()).canonicalFilePath(),
+              QFileInfo(path).canonicalFilePath());
+    m_app.reset();
+
     Script().Click("2");
     ASSERT_TRUE(Start({damaged}));
     EXPECT_EQ(g_pDocTemplate->GetCount(), 0);
