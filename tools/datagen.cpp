@@ -1,12 +1,15 @@
 // Build-time generator of the binary installation data:
 //
 //   quill_datagen font <unifont.hex> <CHS16.FON>   16 x 16 GB2312 font from GNU Unifont
-//   quill_datagen b2g <b2g.dat>                      Big5 -> GB2312 table
+//   quill_datagen b2g <b2g.dat> [<transliterator>]   Big5 -> GB2312 table
 //
-// Both go through the C library's converters (iconv). The output is written to "<out>.tmp" and
-// renamed when complete, so a failed run never leaves a half-written file behind.
+// Both go through the C library's converters (iconv); the Big5 table also simplifies Traditional
+// characters with ICU first. The output is written to "<out>.tmp" and renamed when complete, so a
+// failed run never leaves a half-written file behind.
 
 #include <iconv.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 #include <array>
 #include <cerrno>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -198,14 +202,39 @@ int MakeFont(const std::string &hexPath, const std::string &outPath)
     return 0;
 }
 
-int MakeBig5Table(const std::string &outPath)
+// The Traditional-to-Simplified transliteration of one character as UTF-32LE, or nothing when it
+// does not come out as exactly one character.
+std::optional<std::string> Simplified(icu::Transliterator &simplify, uint32_t code)
+{
+    icu::UnicodeString text(static_cast<UChar32>(code));
+    simplify.transliterate(text);
+    if (text.countChar32() != 1)
+        return std::nullopt;
+    const auto simple = static_cast<uint32_t>(text.char32At(0));
+    std::string utf32(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        utf32[i] = static_cast<char>((simple >> (8 * i)) & 0xFF);
+    return utf32;
+}
+
+int MakeBig5Table(const std::string &outPath, const std::string &transliteratorId)
 {
     Converter toUnicode("UTF-32LE", "BIG5");
     Converter toGb("GB2312", "UTF-32LE");
     if (!toUnicode.Ok() || !toGb.Ok())
         return Fail("the C library cannot convert between Big5 and GB2312");
+    // GB2312 holds only a third of the Big5 characters as they stand; the rest are written in their
+    // simplified form, which is how a Simplified Chinese display shows them. Most of Big5's rarer
+    // characters have no GB2312 form even then.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::Transliterator> simplify(icu::Transliterator::createInstance(
+        icu::UnicodeString::fromUTF8(transliteratorId), UTRANS_FORWARD, status));
+    if (U_FAILURE(status) || !simplify)
+        return Fail("ICU cannot open the \"" + transliteratorId + "\" transliterator (" +
+                    u_errorName(status) + "); install the Debian package \"libicu-dev\" with its data");
     std::vector<uint8_t> table(131072);
     int mapped = 0;
+    int simplified = 0;
     for (int lead = 0; lead < 256; ++lead) {
         for (int trail = 0; trail < 256; ++trail) {
             const std::size_t at = static_cast<std::size_t>(lead * 512 + trail * 2);
@@ -219,13 +248,21 @@ int MakeBig5Table(const std::string &outPath)
             const auto unicode = toUnicode.Convert(big5);
             if (!unicode || unicode->size() != 4)
                 continue;
-            const auto gb = toGb.Convert(*unicode);
+            // A character both sets hold keeps its own code; only the others are simplified, so
+            // that the transliterator never replaces a character GB2312 can show as it is.
+            auto gb = toGb.Convert(*unicode);
+            if (!gb || gb->size() != 2) {
+                const auto simple = Simplified(*simplify, Utf32Value(*unicode));
+                gb = simple ? toGb.Convert(*simple) : std::nullopt;
+                if (gb && gb->size() == 2)
+                    ++simplified;
+            }
             if (gb && gb->size() == 2) {
                 table[at] = static_cast<uint8_t>((*gb)[0]);
                 table[at + 1] = static_cast<uint8_t>((*gb)[1]);
                 ++mapped;
             } else {
-                // A traditional character GB2312 lacks shows as a white square.
+                // Not even the simplified form is in GB2312: it shows as a white square.
                 table[at] = 0xA1;
                 table[at + 1] = 0xF5;
             }
@@ -233,6 +270,9 @@ int MakeBig5Table(const std::string &outPath)
     }
     if (mapped < 3000)
         return Fail("the Big5 to GB2312 conversion mapped only " + std::to_string(mapped) + " characters");
+    if (simplified < 2000)
+        return Fail("the \"" + transliteratorId + "\" transliterator simplified only " +
+                    std::to_string(simplified) + " characters");
     if (!WriteAtomically(outPath, table))
         return Fail("cannot write " + outPath);
     return 0;
@@ -245,9 +285,9 @@ int main(int argc, char **argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "font")
         return MakeFont(args[1], args[2]);
-    if (args.size() == 2 && args[0] == "b2g")
-        return MakeBig5Table(args[1]);
+    if ((args.size() == 2 || args.size() == 3) && args[0] == "b2g")
+        return MakeBig5Table(args[1], args.size() == 3 ? args[2] : "Traditional-Simplified");
     std::fprintf(stderr, "usage: quill_datagen font <unifont.hex> <CHS16.FON>\n"
-                         "       quill_datagen b2g <b2g.dat>\n");
+                         "       quill_datagen b2g <b2g.dat> [<transliterator>]\n");
     return 2;
 }

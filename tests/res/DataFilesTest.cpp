@@ -1,6 +1,7 @@
 // The installation data staged by the build: the model family, the 16 x 16 font and the
 // Big5 -> GB2312 table.
 #include "app/ModelFiles.h"
+#include "platform/CodePage.h"
 #include "platform/InstallDir.h"
 
 #include <QFile>
@@ -154,20 +155,63 @@ TEST(Chs16Font, SizeAndGlyphOfZhongMatchUnifont)
     EXPECT_EQ(font.substr(blank, 94 * 32), std::string(94 * 32, '\0'));
 }
 
-TEST(Big5Table, KnownCodesMapToGb2312)
+class Big5Table : public ::testing::Test
 {
-    const std::string table = ReadAll("b2g.dat");
-    ASSERT_EQ(table.size(), 131072u);
-    auto entry = [&](int lead, int trail) {
-        const std::size_t at = static_cast<std::size_t>(lead * 512 + trail * 2);
-        return (static_cast<unsigned char>(table[at]) << 8) | static_cast<unsigned char>(table[at + 1]);
+protected:
+    void SetUp() override { ASSERT_EQ(m_table.size(), 131072u); }
+    // The GB2312 code the table gives the Big5 pair as one number, lead byte high.
+    int Entry(int big5) const
+    {
+        const auto at = static_cast<std::size_t>(big5 * 2);
+        return (static_cast<unsigned char>(m_table[at]) << 8) | static_cast<unsigned char>(m_table[at + 1]);
+    }
+    const std::string m_table = ReadAll("b2g.dat");
+};
+
+TEST_F(Big5Table, KnownCodesMapToGb2312)
+{
+    struct Case
+    {
+        int big5;
+        int gb;
+        const char *what;
     };
-    EXPECT_EQ(entry(0xA4, 0xA4), 0xD6D0);         // 中
-    EXPECT_EQ(entry(0xA4, 0x40), 0xD2BB);         // 一
-    EXPECT_EQ(entry(0xA4, 0x48), 0xC8CB);         // 人
-    EXPECT_EQ(entry(0xA4, 0x6A), 0xB4F3);         // 大
-    EXPECT_EQ(entry('A', 'B'), ('A' << 8) | 'B'); // not Big5: unchanged
-    EXPECT_EQ(entry(0xB0, 0xEA), 0xA1F5);         // 國 has no GB2312 code: white square
+    const Case cases[] = {
+        {0xA4A4, 0xD6D0, "中, in both sets"},
+        {0xA440, 0xD2BB, "一, in both sets"},
+        {0xA448, 0xC8CB, "人, in both sets"},
+        {0xA46A, 0xB4F3, "大, in both sets"},
+        // GB2312 holds these as they stand; simplifying them would turn them into other words.
+        {0xB0AE, 0xC7AC, "乾 stays 乾 (not 干)"},
+        {0xABE1, 0xE1E1, "後 stays 後 (not 后)"},
+        {0xB0EA, 0xB9FA, "國 -> 国"},
+        {0xAEC9, 0xCAB1, "時 -> 时"},
+        {0xB6A1, 0xBCE4, "間 -> 间"},
+        {0xB67D, 0xBFAA, "開 -> 开"},
+        {0xB35D, 0xC9E8, "設 -> 设"},
+        {0x4142, 0x4142, "AB is no Big5 pair: unchanged"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Entry(c.big5), c.gb) << c.what;
+}
+
+TEST_F(Big5Table, FewFrequentHanziAreLeftAsTheWhiteSquare)
+{
+    // Big5 holds its frequent characters at A440..C67E, the ones text on a display is written
+    // with. Its rarer characters after C940 mostly have no GB2312 form, not even a simplified one.
+    int hanzi = 0;
+    int squares = 0;
+    for (int code = 0xA440; code <= 0xC67E; ++code) {
+        const std::string big5{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        const QString text = platform::ToUnicode(big5, platform::CodePage::Big5);
+        if (text.size() != 1 || text[0].unicode() < 0x4E00 || text[0].unicode() > 0x9FFF)
+            continue;
+        ++hanzi;
+        if (Entry(code) == 0xA1F5)
+            ++squares;
+    }
+    ASSERT_EQ(hanzi, 5401);
+    EXPECT_LT(squares * 100, hanzi * 5) << squares << " of " << hanzi << " show as the white square";
 }
 
 TEST(HelpFile, UserGuideIsStaged)

@@ -118,6 +118,19 @@ TEST_F(GeneratorTest, FontFromAMalformedUnifontStops)
     }
 }
 
+TEST_F(GeneratorTest, Big5TableWithoutAWorkingTransliteratorStopsAndWritesNothing)
+{
+    // One that ICU cannot open, and one that opens but simplifies nothing.
+    for (const char *id : {"Hant-Nowhere", "Any-Null"}) {
+        SCOPED_TRACE(id);
+        const ToolRun run = RunTool("quill_datagen", {"b2g", Path("b2g.dat"), id});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(id)) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(Path("b2g.dat")));
+        EXPECT_FALSE(QFile::exists(Path("b2g.dat.tmp")));
+    }
+}
+
 TEST_F(GeneratorTest, LanguageSourceErrorNamesTheLine)
 {
     WriteFile(Path("lang.txt"), "string 1 \"a\"\nstring 2 \"unclosed\n");
