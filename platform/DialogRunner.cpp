@@ -8,10 +8,13 @@
 #include <QSpinBox>
 #include <QTextEdit>
 
+#include <utility>
+
 namespace platform {
 namespace {
 
 ScopedDialogScript *g_script = nullptr;
+DialogScriptMissHandler g_missHandler;
 
 } // namespace
 
@@ -20,6 +23,11 @@ int RunModal(QDialog &dialog)
     if (g_script)
         return g_script->Run(dialog);
     return dialog.exec();
+}
+
+DialogScriptMissHandler SetDialogScriptMissHandler(DialogScriptMissHandler handler)
+{
+    return std::exchange(g_missHandler, std::move(handler));
 }
 
 ScopedDialogScript::ScopedDialogScript() : m_previous(g_script)
@@ -55,7 +63,7 @@ ScopedDialogScript &ScopedDialogScript::Done(int code)
 
 ScopedDialogScript &ScopedDialogScript::SetText(const QString &objectName, const QString &text)
 {
-    return Then([objectName, text](QDialog &d) {
+    return Then([this, objectName, text](QDialog &d) {
         if (auto *w = d.findChild<QLineEdit *>(objectName))
             w->setText(text);
         else if (auto *t = d.findChild<QTextEdit *>(objectName))
@@ -72,13 +80,13 @@ ScopedDialogScript &ScopedDialogScript::SetText(const QString &objectName, const
             else
                 c->setCurrentIndex(c->findText(text));
         } else
-            qWarning("dialog script: no text field named %s", qPrintable(objectName));
+            Miss(d, QStringLiteral("no text field named \"%1\"").arg(objectName));
     });
 }
 
 ScopedDialogScript &ScopedDialogScript::Click(const QString &nameOrText)
 {
-    return Then([nameOrText](QDialog &d) {
+    return Then([this, nameOrText](QDialog &d) {
         auto *button = d.findChild<QAbstractButton *>(nameOrText);
         if (!button) {
             const auto buttons = d.findChildren<QAbstractButton *>();
@@ -92,8 +100,20 @@ ScopedDialogScript &ScopedDialogScript::Click(const QString &nameOrText)
         if (button)
             button->click();
         else
-            qWarning("dialog script: no button %s", qPrintable(nameOrText));
+            Miss(d, QStringLiteral("no button named or labelled \"%1\"").arg(nameOrText));
     });
+}
+
+void ScopedDialogScript::Miss(const QDialog &dialog, const QString &what)
+{
+    ++m_misses;
+    const QString message =
+        QStringLiteral("dialog script: %1 in %2 \"%3\"")
+            .arg(what, QString::fromLatin1(dialog.metaObject()->className()), dialog.windowTitle());
+    if (g_missHandler)
+        g_missHandler(message);
+    else
+        qWarning("%s", qPrintable(message));
 }
 
 int ScopedDialogScript::Run(QDialog &dialog)

@@ -19,6 +19,12 @@ using DialogStep = std::function<void(QDialog &)>;
 // Returns what exec() returns: QDialog::Accepted / Rejected, or the button code of a message box.
 int RunModal(QDialog &dialog);
 
+// Called with a description whenever a script step names a field or button the dialog does not
+// have: a mistyped name would otherwise let a test pass without doing what it says. The test main
+// makes such a miss fail the running test. Returns the handler it replaces.
+using DialogScriptMissHandler = std::function<void(const QString &)>;
+DialogScriptMissHandler SetDialogScriptMissHandler(DialogScriptMissHandler handler);
+
 class ScopedDialogScript
 {
 public:
@@ -44,14 +50,18 @@ public:
     const QStringList &Dialogs() const { return m_seen; }
     // Dialogs that ran out of steps before they closed; they were closed as Rejected.
     int Unfinished() const { return m_unfinished; }
+    // SetText and Click steps that found no field or button of that name.
+    int Misses() const { return m_misses; }
 
 private:
     friend int RunModal(QDialog &dialog);
     int Run(QDialog &dialog);
+    void Miss(const QDialog &dialog, const QString &what);
 
     std::deque<DialogStep> m_steps;
     QStringList m_seen;
     int m_unfinished = 0;
+    int m_misses = 0;
     ScopedDialogScript *m_previous = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,38 @@ TEST(DialogRunner, DialogWithoutStepsIsRejectedAndCounted)
     EXPECT_EQ(platform::RunModal(dlg), QDialog::Rejected);
     EXPECT_EQ(script.Unfinished(), 1);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST(DialogRunner, StepsThatMissTheirTargetAreCountedAndReported)
+{
+    QStringList reported;
+    const auto previous = platform::SetDialogScriptMissHandler(
+        [&reported](const QString &message) { reported.append(message); });
+    {
+        platform::ScopedDialogScript script;
+        script.SetText("nmae", "I02").Click("NoSuchButton").SetText("name", "I01").Click("ok");
+        NameDlg dlg;
+        EXPECT_EQ(platform::RunModal(dlg), QDialog::Accepted) << "a miss uses up its step only";
+        EXPECT_EQ(dlg.m_strName, "I01");
+        EXPECT_EQ(script.Misses(), 2);
+    }
+    platform::SetDialogScriptMissHandler(previous);
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_TRUE(reported[0].contains("\"nmae\"") && reported[0].contains("Name"))
+        << reported[0].toStdString();
+    EXPECT_TRUE(reported[1].contains("\"NoSuchButton\"")) << reported[1].toStdString();
+}
+
+TEST(DialogRunner, AMissFailsTheTestThatRanIt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            platform::ScopedDialogScript script;
+            script.Click("Cancle");
+            NameDlg dlg;
+            platform::RunModal(dlg);
+        },
+        "no button named or labelled \"Cancle\"");
 }
 
 TEST(DialogRunner, MessageBoxReturnsTheButtonPressed)

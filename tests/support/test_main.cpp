@@ -18,6 +18,10 @@ int main(int argc, char **argv)
     // A dialog that no test scripted closes as Cancel at once: offscreen nobody could answer it,
     // and a test waiting for that would hang instead of failing.
     platform::ScopedDialogScript unanswered;
+    // A script step that names a field or button the dialog lacks did not do what the test says;
+    // it fails the test that ran it instead of passing with a warning.
+    platform::SetDialogScriptMissHandler(
+        [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
