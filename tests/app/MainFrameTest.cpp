@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
+#include "app/MessageDlg.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
@@ -89,9 +90,17 @@ TEST_F(AppTest, InstallPathAndLanguageComeFromTheSettings)
 TEST_F(AppTest, MissingLanguageLibraryStopsTheStartWithAMessage)
 {
     platform::CSettings().SetLanguageName("NoSuchLibrary.dll");
+    // Without its library the program has only its built-in text to say what is wrong.
+    QString shown;
+    Script().Then([&shown](QDialog &box) {
+        if (const auto *window = qobject_cast<CMessageBoxWindow *>(&box))
+            shown = window->Text();
+    });
     EXPECT_FALSE(Start());
     EXPECT_TRUE(g_strLanguageDll.isEmpty());
     ASSERT_EQ(m_script->Dialogs().size(), 1);
+    EXPECT_EQ(shown, platform::BuiltInLibraryMissingText());
+    EXPECT_FALSE(shown.isEmpty());
     platform::CSettings().SetLanguageName("FBDsrc.dll");
     m_app.reset();
     EXPECT_TRUE(Start());
