@@ -71,9 +71,7 @@ void CQuillPCView::OnDiagramMouseMove(unsigned int nFlags, CPoint point)
             InvalidateView();
         } else if (m_bRubberBand) {
             // The band is an overlay on the last picture: no repaint of the diagram.
-            m_rcRubber.right = point.x;
-            m_rcRubber.bottom = point.y;
-            viewport()->update();
+            MoveRubberBand(point);
         }
         SetViewCursor(cursor);
         return;

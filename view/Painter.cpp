@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -75,16 +76,38 @@ void CQuillPCView::InvalidateView()
     viewport()->update();
 }
 
-void CQuillPCView::paintEvent(QPaintEvent * /*event*/)
+void CQuillPCView::paintEvent(QPaintEvent *event)
 {
+    // Anyone may ask for a repaint without saying what changed (mode switches, a loaded project,
+    // timer-driven steps), so every paint redraws the diagram. The one exception is a paint of
+    // nothing but the area a rubber-band move dirtied: the buffer still holds the picture under
+    // the band. A repaint asked for elsewhere in the meantime widens the paint beyond that area.
+    const QRect overlay = std::exchange(m_rcOverlayDirty, QRect());
+    const bool bufferCurrent = !m_bBufferStale && m_pMemBitmap && m_pMemBitmap->size() == BufferPixelSize();
     QPainter painter(viewport());
     CDC dc(painter);
-    if (m_bBufferStale || !m_pMemBitmap || m_pMemBitmap->size() != BufferPixelSize()) {
-        OnDraw(&dc);
-    } else {
+    if (bufferCurrent && overlay.contains(event->rect())) {
         painter.drawImage(0, 0, *m_pMemBitmap);
+    } else {
+        OnDraw(&dc);
     }
     DrawRubberBand(painter);
+}
+
+void CQuillPCView::MoveRubberBand(CPoint corner)
+{
+    const auto bandArea = [this] {
+        // The outline reaches one pixel past the band's right and bottom; the margin holds it.
+        return QRect(QPoint(m_rcRubber.left, m_rcRubber.top), QPoint(m_rcRubber.right, m_rcRubber.bottom))
+            .normalized()
+            .adjusted(-2, -2, 2, 2);
+    };
+    const QRect before = bandArea();
+    m_rcRubber.right = corner.x;
+    m_rcRubber.bottom = corner.y;
+    const QRect dirty = before.united(bandArea());
+    m_rcOverlayDirty = m_rcOverlayDirty.united(dirty);
+    viewport()->update(dirty);
 }
 
 QSize CQuillPCView::BufferPixelSize() const

@@ -600,6 +600,7 @@ private:
     // Painting helpers.
     void RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small);
     void DrawRubberBand(QPainter &painter);
+    void MoveRubberBand(CPoint corner);
     QSize BufferPixelSize() const;
     // Links to the document, the main frame and the resources.
     COperandTable *OperandTable() const;
@@ -612,6 +613,7 @@ private:
     void RepaintFrame();
 
     bool m_bBufferStale = true;               // the buffer no longer shows the diagram
+    QRect m_rcOverlayDirty;                   // area only the rubber band changed since the last paint
     bool m_bActivationLinked = false;         // the project window's activation reaches the view
     int m_nViewCursor = -1;                   // cursor id shown, 0 the default
     std::array<bool, 3> m_localPalettes{};    // palette flags while no frame is attached

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QScrollBar>
 
+#include <functional>
+
 namespace {
 
 bool IsRed(QRgb c)
@@ -153,6 +155,78 @@ TEST_F(PainterTest, ScreenshotOfASmallDiagram)
     EXPECT_EQ(m_view->m_junctionDots[0].size(), 1u) << "I02's two wires part once";
     const QString path = QDir::current().filePath("view_screenshot.png");
     ASSERT_TRUE(shown.save(path));
+}
+
+TEST_F(PainterTest, TheWindowShowsTheDiagramAsItIsAfterEveryRepaint)
+{
+    Place(2, 100, 100);  // I01: output at (160, 130)
+    Place(24, 400, 100); // a gate: first input at (400, 115)
+    Wire(PinOf("I01", "0", 1), PinOf(Item(1)->m_strName, "1", 0));
+    const auto shown = [&] { return Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> before;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"leaving simulation",
+         [&] {
+             m_view->OnSimulation();
+             m_view->m_items[1]->m_nState = 1;
+             m_view->m_wires[0].m_bHighlight = 1;
+         },
+         [&] { m_view->OnSimulation(); }},
+        {"leaving online mode",
+         [&] {
+             m_view->m_bOnline = 1;
+             m_view->m_wires[0].m_bHighlight = 1;
+             m_view->m_wires[0].m_bSimulation = 1;
+         },
+         [&] { m_view->OnOnline(); }},
+        {"a block moved by a caller that only asks for a repaint", [] {},
+         [&] {
+             m_view->m_items[0]->m_nX += 40;
+             Viewport()->update();
+         }},
+    };
+    for (const Case &c : cases) {
+        c.before();
+        const QImage old = shown();
+        c.change();
+        const QImage now = shown();
+        EXPECT_NE(now, old) << c.what;
+        EXPECT_EQ(now, Render().convertToFormat(QImage::Format_RGB32)) << c.what;
+        m_view->m_wires[0].m_bHighlight = 0;
+    }
+}
+
+TEST_F(PainterTest, RubberBandIsDrawnOverTheDiagramAndLeavesNoTrail)
+{
+    Place(2, 100, 100);
+    const QImage plain = Render().convertToFormat(QImage::Format_RGB32);
+    const CPoint a = At(500, 300);
+    const CPoint far = At(800, 600);
+    const CPoint near = At(600, 400);
+    Move(a);
+    Press(a);
+    Viewport()->grab(); // the window shows the diagram as the band starts
+    Move(far, Qt::LeftButton);
+    Move(near, Qt::LeftButton);
+    // A band move repaints only what the old and the new band cover, over the earlier picture.
+    const QRect area = QRect(QPoint(a.x, a.y), QPoint(far.x, far.y)).adjusted(-2, -2, 2, 2);
+    QImage banded = plain;
+    Viewport()->render(&banded, area.topLeft(), QRegion(area));
+    int edge = 0;
+    for (int y = a.y + 4; y < near.y - 4; ++y)
+        for (int x = near.x - 1; x <= near.x + 1; ++x)
+            edge += qGray(banded.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(edge, (near.y - a.y) / 4) << "the band's edge at the pointer";
+    for (int y = a.y; y <= far.y + 1; ++y)
+        for (int x = far.x - 1; x <= far.x + 1; ++x)
+            ASSERT_EQ(banded.pixel(x, y), plain.pixel(x, y)) << "trail of the larger band at " << x << "," << y;
+    Release(near);
+    EXPECT_EQ(Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32), Render().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(PainterTest, PinMarkerForAPinThatIsGoneDrawsNothing)
