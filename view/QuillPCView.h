@@ -595,6 +595,7 @@ private:
     bool BothEndsSelected(const CWire &wire) const;
     void Align(AlignEdge edge);
     void LeaveSimulationForTool();
+    void EndWireInProgress();
     void HideAllPalettes();
     void TogglePalette(Palette palette);
     // Painting helpers.

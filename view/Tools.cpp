@@ -37,8 +37,20 @@ int CQuillPCView::ToolOfCommand(int nId)
     return -1;
 }
 
+void CQuillPCView::EndWireInProgress()
+{
+    // A wire is drawn with the wire tool only: another tool drops its start, so no rubber line
+    // stays behind and the next wire starts afresh.
+    if (!m_bWireStarted)
+        return;
+    m_bWireStarted = 0;
+    m_bWireIdle = 1;
+    InvalidateView();
+}
+
 void CQuillPCView::OnTool(int nType)
 {
+    EndWireInProgress();
     m_bToolArmed = 1;
     m_nTool = nType;
 }
@@ -80,6 +92,7 @@ void CQuillPCView::OnToolText()
 {
     LeaveSimulationForTool();
     HideAllPalettes();
+    EndWireInProgress();
     m_bToolArmed = 1;
     m_nTool = 1;
 }
@@ -108,6 +121,7 @@ void CQuillPCView::OnToolPointer()
 void CQuillPCView::OnToolSplit()
 {
     HideAllPalettes();
+    EndWireInProgress();
     m_bToolArmed = 0;
     m_nTool = 36;
     InvalidateView();
@@ -115,6 +129,7 @@ void CQuillPCView::OnToolSplit()
 
 void CQuillPCView::OnToolHsInput()
 {
+    EndWireInProgress();
     m_bToolArmed = 1;
     m_nTool = 4;
 }

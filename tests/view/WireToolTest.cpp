@@ -100,6 +100,51 @@ TEST_F(WireToolTest, SecondPressAwayFromAnyPinKeepsTheWireStarted)
     EXPECT_EQ(m_view->m_wires.GetCount(), 1);
 }
 
+TEST_F(WireToolTest, ChoosingAnotherToolEndsAStartedWire)
+{
+    struct Case
+    {
+        const char *what;
+        void (CQuillPCView::*choose)();
+    };
+    const Case cases[] = {
+        {"a block tool", &CQuillPCView::OnToolInput},
+        {"the text tool", &CQuillPCView::OnToolText},
+        {"the split tool", &CQuillPCView::OnToolSplit},
+        {"the high-speed input tool", &CQuillPCView::OnToolHsInput},
+        {"a palette's first tool", &CQuillPCView::OnLogicPalette},
+    };
+    // Dark pixels around the middle of the rubber line from I01's output to the pointer.
+    const CPoint start = At(160, 130);
+    const CPoint pointer = At(280, 400);
+    const auto lineDrawn = [&] {
+        const QImage image = Render();
+        const CPoint mid{(start.x + pointer.x) / 2, (start.y + pointer.y) / 2};
+        int dark = 0;
+        for (int y = mid.y - 2; y <= mid.y + 2; ++y)
+            for (int x = mid.x - 2; x <= mid.x + 2; ++x)
+                dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        return dark > 0;
+    };
+    for (const Case &c : cases) {
+        m_view->OnToolWire();
+        ClickPage(160, 130);
+        Move(pointer);
+        ASSERT_EQ(m_view->m_bWireStarted, 1) << c.what;
+        ASSERT_TRUE(lineDrawn()) << c.what;
+        (m_view.get()->*c.choose)();
+        EXPECT_EQ(m_view->m_bWireStarted, 0) << c.what;
+        EXPECT_EQ(m_view->m_bWireIdle, 1) << c.what;
+        EXPECT_FALSE(lineDrawn()) << c.what << ": no rubber line is left behind";
+        // Back with the wire tool, a press on a pin starts a new wire instead of ending the old.
+        m_view->OnToolWire();
+        ClickPage(400, 115);
+        EXPECT_EQ(m_view->m_wires.GetCount(), 0) << c.what;
+        EXPECT_EQ(m_view->m_bWireStarted, 1) << c.what;
+        m_view->OnToolPointer();
+    }
+}
+
 TEST_F(WireToolTest, AStartPinDeletedBetweenThePressesMakesNoWire)
 {
     m_view->OnToolWire();
