@@ -55,6 +55,32 @@ TEST_F(SelectionTest, ClickWithoutMovingOnASelectionAddsNoBandFromAnEarlierPress
     EXPECT_EQ(Item(2)->m_bSelected, 0);
 }
 
+TEST_F(SelectionTest, DragFromASelectedWireAwayFromItsEndsAndFirstSegmentDoesNothing)
+{
+    Wire(PinOf("I01", "0", 1), PinOf("M01", "1", 0)); // (160, 130) to (400, 430), bent at x 280
+    struct Case
+    {
+        const char *what;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"on the segment leaving the output", 220, 130},
+        {"on the segment into the input", 340, 430},
+    };
+    for (const Case &c : cases) {
+        ClickPage(600, 500); // an empty-space press whose band would reach M01
+        m_view->SelectWire(0);
+        const std::vector<CPoint> route = m_view->m_wires[0].m_points;
+        const int before = m_view->m_undoTexts.m_nCurrent;
+        DragPage(c.x, c.y, c.x - 30, c.y + 40);
+        EXPECT_EQ(m_view->m_nSelWires, 1) << c.what;
+        EXPECT_EQ(m_view->m_nSelItems, 0) << c.what;
+        EXPECT_EQ(m_view->m_nSelTexts, 0) << c.what;
+        EXPECT_EQ(m_view->m_wires[0].m_points, route) << c.what;
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before) << c.what;
+    }
+}
+
 TEST_F(SelectionTest, DraggingABlockMovesItsPinsAndKeepsItsWireAttached)
 {
     const int out = PinOf("I01", "0", 1);
