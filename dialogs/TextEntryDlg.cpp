@@ -5,8 +5,12 @@
 #include "res/resource.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CTextEntryDlg::CTextEntryDlg(QWidget *parent) : QDialog(parent)
 {
@@ -30,12 +34,28 @@ void CTextEntryDlg::SetPosition(QPoint screenPoint)
     m_position = screenPoint;
 }
 
+QPoint CTextEntryDlg::KeptOnScreen(QPoint screenPoint) const
+{
+    // The point comes from the pointer, which may sit at a screen's edge: the whole dialog stays
+    // on the screen under it so its edit and buttons can be reached.
+    const QScreen *screen = QGuiApplication::screenAt(screenPoint);
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return screenPoint;
+    const QRect area = screen->availableGeometry();
+    const QSize size = frameGeometry().size();
+    const int x = std::max(area.left(), std::min(screenPoint.x(), area.left() + area.width() - size.width()));
+    const int y = std::max(area.top(), std::min(screenPoint.y(), area.top() + area.height() - size.height()));
+    return {x, y};
+}
+
 void CTextEntryDlg::showEvent(QShowEvent *event)
 {
     m_pEdit->setText(platform::ToUnicode(m_strText));
     m_pEdit->selectAll();
     if (m_position)
-        move(*m_position);
+        move(KeptOnScreen(*m_position));
     QDialog::showEvent(event);
 }
 

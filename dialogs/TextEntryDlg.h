@@ -17,7 +17,8 @@ public:
     explicit CTextEntryDlg(QWidget *parent = nullptr);
     ~CTextEntryDlg() override;
 
-    // Screen point at which the dialog's top-left corner is shown (size kept).
+    // Screen point at which the dialog's top-left corner is shown (size kept), moved only as far
+    // as needed to keep the dialog within the available area of the screen under the point.
     void SetPosition(QPoint screenPoint);
 
     std::string m_strText;
@@ -29,6 +30,8 @@ public Q_SLOTS:
     void accept() override;
 
 private:
+    QPoint KeptOnScreen(QPoint screenPoint) const;
+
     QLineEdit *m_pEdit = nullptr;
     std::optional<QPoint> m_position;
 };
