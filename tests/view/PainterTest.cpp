@@ -153,7 +153,7 @@ TEST_F(PainterTest, ScreenshotOfASmallDiagram)
     const QImage shown = Viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, Render().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(m_view->m_junctionDots[0].size(), 1u) << "I02's two wires part once";
-    const QString path = QDir::current().filePath("view_screenshot.png");
+    const QString path = QDir::temp().filePath("view_screenshot.png");
     ASSERT_TRUE(shown.save(path));
 }
 
