@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 CItemList g_clipItems;
 int g_nClipItems = 0;
@@ -42,6 +43,7 @@ namespace {
 
 constexpr int kMaxPages = 8;
 constexpr int kMaxFunctionBlocks = 99;
+constexpr int kFirstJunctionEntry = 101;
 
 bool IsFunctionBlockType(int nType)
 {
@@ -460,15 +462,48 @@ void CQuillPCView::AppendPastedBlock(std::unique_ptr<CItemBase> pItem)
     m_bHasSelection = 1;
 }
 
+std::vector<std::string> CQuillPCView::ReservePastedJunctionNames() const
+{
+    std::set<std::string> taken;
+    for (const auto &pItem : m_items)
+        taken.insert(pItem->m_strName);
+    std::vector<std::string> names;
+    names.reserve(g_clipJunctions.size());
+    for (int index : g_clipJunctions) {
+        const CItemBase *pEntry = m_pasteItems.GetAt(index);
+        std::string strNew;
+        if (pEntry && !IsExitHalf(*pEntry)) {
+            // The lowest pair of the series with both names free, as a split point takes it.
+            for (int n = kFirstJunctionEntry; n < kFirstJunctionEntry + 2 * kMaxJunctionPairs; n += 2) {
+                std::string entry = std::to_string(n);
+                std::string exit = std::to_string(n + 1);
+                if (taken.count(entry) == 0 && taken.count(exit) == 0) {
+                    taken.insert(entry);
+                    taken.insert(std::move(exit));
+                    strNew = std::move(entry);
+                    break;
+                }
+            }
+        }
+        names.push_back(std::move(strNew));
+    }
+    return names;
+}
+
 void CQuillPCView::PasteJunctionPairs(int nCount)
 {
-    nCount = std::min(nCount, static_cast<int>(g_clipJunctions.size()));
+    PasteJunctionPairs(nCount, ReservePastedJunctionNames());
+}
+
+void CQuillPCView::PasteJunctionPairs(int nCount, const std::vector<std::string> &newNames)
+{
+    nCount = std::min({nCount, static_cast<int>(g_clipJunctions.size()), static_cast<int>(newNames.size())});
     for (int i = 0; i < nCount; ++i) {
         const CItemBase *pEntry = m_pasteItems.GetAt(g_clipJunctions[static_cast<std::size_t>(i)]);
         // The exit half comes along with its entry half.
         if (!pEntry || IsExitHalf(*pEntry))
             continue;
-        const std::string strNew = MakeJunctionName();
+        const std::string &strNew = newNames[static_cast<std::size_t>(i)];
         if (strNew.empty())
             return;
         auto pClone = pEntry->Clone();
@@ -524,6 +559,19 @@ bool CQuillPCView::PasteClipBlocks()
     }
     m_nFunctionBlocks = CountFunctionBlocks();
 
+    // A junction's comment may name another junction (a wire into a junction split again), so
+    // the pairs' new names are settled before any comment is touched.
+    const std::vector<std::string> junctionNames = ReservePastedJunctionNames();
+    for (std::size_t i = 0; i < junctionNames.size(); ++i) {
+        if (junctionNames[i].empty())
+            continue;
+        const CItemBase *pEntry = m_pasteItems.GetAt(g_clipJunctions[i]);
+        const int nOld = JunctionNumber(pEntry->m_strName);
+        const int nNew = JunctionNumber(junctionNames[i]);
+        renamed.emplace(pEntry->m_strName, junctionNames[i]);
+        renamed.emplace(std::to_string(nOld + 1), std::to_string(nNew + 1));
+    }
+
     // Each junction comment is rewritten once, from the old names: rewriting it block by block
     // would rename a comment again when a later block's old name equals an earlier one's new name.
     for (int index : g_clipJunctions) {
@@ -534,7 +582,7 @@ bool CQuillPCView::PasteClipBlocks()
             RenameInJunctionComment(*pJunction, it->second);
     }
     if (!g_clipJunctions.empty()) {
-        PasteJunctionPairs(static_cast<int>(g_clipJunctions.size()));
+        PasteJunctionPairs(static_cast<int>(g_clipJunctions.size()), junctionNames);
         pasted = true;
     }
     return pasted;

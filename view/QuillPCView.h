@@ -359,6 +359,10 @@ public:
     // Paste steps: junction pairs from m_pasteItems, a block's pins under its new name with fresh
     // ids, and the paste wires re-pointed from an old pin id to the new one.
     void PasteJunctionPairs(int nCount);
+    // The same with the pairs' new names given: one per entry of g_clipJunctions, the entry half's
+    // new name, empty for an exit half or when the series has no free pair left.
+    void PasteJunctionPairs(int nCount, const std::vector<std::string> &newNames);
+    std::vector<std::string> ReservePastedJunctionNames() const;
     void PastePinsOf(const std::string &strOld, const std::string &strNew);
     void RetargetPastedWires(int nCount, int nOldId, int nNewId, const std::string &strNew);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -637,4 +638,53 @@ TEST_F(ClipboardTest, ClampMeasuresTextBoxesInDiagramUnits)
     // 1050 + 50 would pass the right edge: the offset shrinks to 40.
     EXPECT_EQ(v.m_texts[v.m_selTexts.front()].m_nX, 890);
     EXPECT_EQ(v.m_texts[v.m_selTexts.front()].m_nY, 150);
+}
+
+TEST_F(ClipboardTest, ChainedJunctionCommentsNameThePastedJunctions)
+{
+    // Splitting I01 -> 101 again gives the entry 103 "101/"; splitting 102 -> B01 again gives the
+    // exit 106 "102": both comments name a junction, which the paste renames like any block.
+    CQuillPCView &v = *src.view;
+    ASSERT_TRUE(v.InsertSplitPoint(FindTestWire(v, "I01", "101")));
+    ASSERT_TRUE(v.InsertSplitPoint(FindTestWire(v, "102", "B01")));
+    ASSERT_EQ(Named(v, "103")->m_strComment, "101/");
+    ASSERT_EQ(Named(v, "106")->m_strComment, "102");
+    v.RebuildOperandUsage();
+    SelectAllForTest(v);
+    v.OnEditCopy();
+    ASSERT_EQ(g_clipJunctions.size(), 6u);
+
+    using Comments = std::map<std::string, std::string>;
+    {
+        SCOPED_TRACE("same project");
+        v.OnEditPaste();
+        // 101, 103 and 105 become 107, 109 and 111.
+        const Comments expected = {{"107", "B02/1"}, {"108", "I03"}, {"109", "107/"},
+                                   {"110", "I03"},   {"111", "B02/1"}, {"112", "108"}};
+        for (const auto &[name, comment] : expected) {
+            ASSERT_NE(Named(v, name), nullptr) << name;
+            EXPECT_EQ(Named(v, name)->m_strComment, comment) << name;
+        }
+        EXPECT_EQ(Named(v, "103")->m_strComment, "101/") << "the originals keep theirs";
+        ExpectWiresConsistent(v);
+    }
+    {
+        SCOPED_TRACE("another project");
+        // The target's own pair 101/102 pushes the pasted pairs to 103, 105 and 107; each comment is
+        // renamed once from the old names, so 103's "101/" ends as "103/", not "105/".
+        EditProject dst = MakeEditProject(MakeTestModel(8, 4));
+        CQuillPCView &d = *dst.view;
+        AddTestBlock(d, ITEM_INPUT, "I01", 600, 400);
+        AddTestBlock(d, ITEM_AND, "B01", 700, 400);
+        AddJunctionName(d, 101);
+        AddJunctionName(d, 102);
+        d.OnEditPaste();
+        const Comments expected = {{"103", "B02/1"}, {"104", "I02"}, {"105", "103/"},
+                                   {"106", "I02"},   {"107", "B02/1"}, {"108", "104"}};
+        for (const auto &[name, comment] : expected) {
+            ASSERT_NE(Named(d, name), nullptr) << name;
+            EXPECT_EQ(Named(d, name)->m_strComment, comment) << name;
+        }
+        ExpectWiresConsistent(d);
+    }
 }
