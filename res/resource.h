@@ -68,6 +68,8 @@ constexpr int IDS_NOT_A_NUMBER = 62300;
 constexpr int IDS_OUT_OF_RANGE = 62301;
 // Junction pairs of our own: the "1nn" names hold 49 pairs at a time.
 constexpr int IDS_JUNCTION_LIMIT = 62320;
+// A print job of our own that has no page: no printout chosen, or only empty ones.
+constexpr int IDS_NOTHING_TO_PRINT = 62330;
 // Project files refused on opening and saves that failed, of our own: "%1" is the detail (a
 // path, a name or a value) and "%2" the byte offset or the reason.
 constexpr int IDS_SAVE_FAILED = 62460;          // %1 path, %2 reason

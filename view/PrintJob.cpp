@@ -120,6 +120,11 @@ void CQuillPCView::ShowPrintMessage(int nStringId)
 
 int CQuillPCView::DoPreparePrinting(CPrintInfo *pInfo)
 {
+    // A job without a page would run the dialogs and then print nothing without a word.
+    if (!pInfo->m_bDirect && pInfo->GetMaxPage() < 1) {
+        ShowPrintMessage(IDS_NOTHING_TO_PRINT);
+        return 0;
+    }
     if (pInfo->m_bPreview || pInfo->m_bDirect || !pInfo->m_pPrinter)
         return 1;
     QPrinter *printer = pInfo->m_pPrinter;

@@ -3,9 +3,11 @@
 #include "view/QuillPCView.h"
 
 #include "app/MainFrame.h"
+#include "app/MessageDlg.h"
 #include "model/Blocks.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "support/EditProject.h"
 #include "support/LargeDiagram.h"
@@ -424,3 +426,61 @@ TEST(PrintSetup, ChoosesOnlyAnInstalledPrinterForLaterJobs)
     EXPECT_EQ(printer.printerName(), before);
     printing::SetChosenPrinterName({});
 }
+
+namespace {
+
+struct EmptyJobCase
+{
+    const char *name;
+    bool bSampleProject; // the sample project's blocks and screens, or an empty diagram
+    int bDiagram, bParamList, bHmi;
+    int nCommand;
+    bool bPrinter;
+};
+
+class EmptyPrintJob : public ::testing::TestWithParam<EmptyJobCase>
+{
+};
+
+} // namespace
+
+TEST_P(EmptyPrintJob, SaysSoWithoutADialogOrAFile)
+{
+    const EmptyJobCase &c = GetParam();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    EditProject p = c.bSampleProject ? MakeSampleProject() : MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    v.setWindowTitle("Pump station.kfb");
+    v.m_bPrintDiagram = c.bDiagram;
+    v.m_bPrintParamList = c.bParamList;
+    v.m_bPrintHmi = c.bHmi;
+    printing::SetDefaultPrinterOverride(c.bPrinter);
+    bool bSaidWhy = false;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            if (const auto *box = qobject_cast<const CMessageBoxWindow *>(&dialog))
+                bSaidWhy = box->Text() == platform::LoadResString(IDS_NOTHING_TO_PRINT);
+            dialog.accept();
+        });
+        ASSERT_TRUE(v.OnCommand(c.nCommand));
+        ASSERT_EQ(script.Dialogs().size(), 1) << script.Dialogs().join("; ").toStdString();
+        EXPECT_FALSE(script.Dialogs()[0].startsWith("QPrint")) << script.Dialogs()[0].toStdString();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    qputenv("HOME", oldHome);
+    EXPECT_TRUE(bSaidWhy);
+    EXPECT_FALSE(platform::LoadResString(IDS_NOTHING_TO_PRINT).isEmpty());
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::Files).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printouts, EmptyPrintJob,
+    ::testing::Values(EmptyJobCase{"NoneChosenToPdf", true, 0, 0, 0, ID_FILE_PRINT, false},
+                      EmptyJobCase{"NoneChosenToPrinter", true, 0, 0, 0, ID_FILE_PRINT, true},
+                      EmptyJobCase{"NoneChosenPreview", true, 0, 0, 0, ID_FILE_PRINT_PREVIEW, true},
+                      EmptyJobCase{"OnlyTheListOfAnEmptyDiagram", false, 0, 1, 0, ID_FILE_PRINT, false}),
+    [](const ::testing::TestParamInfo<EmptyJobCase> &info) { return std::string(info.param.name); });
