@@ -3,6 +3,7 @@
 
 #include "app/MainFrame.h"
 #include "app/MessageDlg.h"
+#include "app/QuillPCDoc.h"
 #include "platform/Dc.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
@@ -143,7 +144,9 @@ int CQuillPCView::DoPreparePrinting(CPrintInfo *pInfo)
 
 QString CQuillPCView::DefaultPdfPath() const
 {
-    QString name = windowTitle();
+    // The project window's title is its frame's, not the view's: the document names the project.
+    const CQuillPCDoc *pDoc = GetDocument();
+    QString name = pDoc && !pDoc->GetTitle().isEmpty() ? pDoc->GetTitle() : windowTitle();
     name.remove(QLatin1Char('*'));
     name = QFileInfo(name.trimmed()).completeBaseName();
     if (name.isEmpty())

@@ -21,7 +21,7 @@ namespace {
 
 QPointer<CQuillPCView> g_activeView;
 
-// Every command the view runs for the frame: the block tools and the editing commands.
+// Every command the view runs for the frame: the block tools, the editing commands and printing.
 std::vector<int> ViewCommandIds()
 {
     std::vector<int> ids = {
@@ -30,7 +30,7 @@ std::vector<int> ViewCommandIds()
         ID_EDIT_SELECT_ALL, ID_EDIT_ERASE_TEXTS, ID_LAYOUT_AUTO,   ID_ALIGN_TOP,        ID_ALIGN_BOTTOM,
         ID_ALIGN_LEFT,    ID_ALIGN_RIGHT,     ID_ZOOM_IN,          ID_ZOOM_OUT,         ID_ZOOM_RESET,
         ID_EDIT_UNDO,     ID_EDIT_REDO,       ID_EDIT_COPY,        ID_EDIT_CUT,         ID_EDIT_PASTE,
-        ID_EDIT_PASTE_HERE, ID_SELECT_MODEL,
+        ID_EDIT_PASTE_HERE, ID_SELECT_MODEL, ID_FILE_PRINT,     ID_FILE_PRINT_PREVIEW,
     };
     for (int id = ID_TOOL_POINTER; id <= ID_TOOL_POINTER + 200; ++id) {
         if (CQuillPCView::ToolOfCommand(id) >= 0)

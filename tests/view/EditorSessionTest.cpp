@@ -9,12 +9,16 @@
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
+#include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -95,4 +99,109 @@ TEST(EditorSession, PlaceFromThePalettesWireAndUndoThroughTheMainFrame)
     frame->Commands().Action(ID_TOOL_POINTER).trigger();
     // The working directory is the install directory now: the picture goes elsewhere.
     frame->grab().save(QDir::temp().filePath("editor_session.png"));
+}
+
+namespace {
+
+// The program started with one new project of the catalogue's first model, its window active.
+class FrameSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_app.InitInstance({}, false));
+        m_frame = m_app.MainFrame();
+        ASSERT_NE(m_frame, nullptr);
+        m_frame->resize(1400, 1000);
+        m_frame->show();
+        platform::ScopedDialogScript script;
+        script.Then([](QDialog &d) { static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(0); })
+            .Accept();
+        m_app.OnFileNewModel();
+        QApplication::processEvents();
+        m_view = g_pDocTemplate->ActiveView();
+        ASSERT_NE(m_view, nullptr);
+        ASSERT_EQ(CQuillPCView::ActiveDiagramView(), m_view);
+        m_doc = m_view->GetDocument();
+        ASSERT_NE(m_doc, nullptr);
+    }
+
+    bool Enabled(int nId)
+    {
+        m_frame->Commands().UpdateAll();
+        return m_frame->Commands().Action(nId).isEnabled();
+    }
+
+    // Start-up moves into the install directory; the tests after these expect to stay put.
+    struct RestoreDirectory
+    {
+        QString path = QDir::currentPath();
+        ~RestoreDirectory() { QDir::setCurrent(path); }
+    } m_restore;
+    platform::ScopedTestSettings m_settings;
+    CQuillPCApp m_app;
+    CMainFrame *m_frame = nullptr;
+    CQuillPCView *m_view = nullptr;
+    CQuillPCDoc *m_doc = nullptr;
+};
+
+// The modes in which a project's commands stand still, each set and cleared again.
+struct BlockingMode
+{
+    const char *name;
+    int CQuillPCView::*flag;
+};
+constexpr BlockingMode kSimulatingOrOnline[] = {{"simulating", &CQuillPCView::m_bSimulate},
+                                                {"online", &CQuillPCView::m_bOnline}};
+
+} // namespace
+
+TEST_F(FrameSession, PrintAndPreviewRunFromTheFrameExceptWhileSimulatingOrOnline)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    printing::SetDefaultPrinterOverride(false);
+    const auto restore = qScopeGuard([&] {
+        printing::SetDefaultPrinterOverride(std::nullopt);
+        qputenv("HOME", oldHome);
+    });
+    platform::CCommandRegistry &commands = m_frame->Commands();
+
+    EXPECT_TRUE(Enabled(ID_FILE_PRINT));
+    EXPECT_TRUE(Enabled(ID_FILE_PRINT_PREVIEW));
+    {
+        // Without a printer the print dialog names a PDF file after the project.
+        platform::ScopedDialogScript script;
+        script.Accept();
+        ASSERT_TRUE(commands.Execute(ID_FILE_PRINT));
+        ASSERT_EQ(script.Dialogs().size(), 1);
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintDialog")) << script.Dialogs()[0].toStdString();
+    }
+    QFile pdf(QDir(home.path()).filePath(m_doc->GetTitle() + ".pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    {
+        printing::SetDefaultPrinterOverride(true);
+        platform::ScopedDialogScript script;
+        script.Accept();
+        ASSERT_TRUE(commands.Execute(ID_FILE_PRINT_PREVIEW));
+        ASSERT_EQ(script.Dialogs().size(), 1);
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << script.Dialogs()[0].toStdString();
+        EXPECT_EQ(m_frame->m_bPrintPreview, 0);
+    }
+
+    for (const BlockingMode &mode : kSimulatingOrOnline) {
+        SCOPED_TRACE(mode.name);
+        m_view->*mode.flag = 1;
+        platform::ScopedDialogScript script;
+        for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+            EXPECT_FALSE(Enabled(id)) << id;
+            EXPECT_FALSE(commands.Execute(id)) << id;
+        }
+        EXPECT_TRUE(script.Dialogs().isEmpty());
+        m_view->*mode.flag = 0;
+    }
+    EXPECT_TRUE(Enabled(ID_FILE_PRINT));
 }
