@@ -165,6 +165,7 @@ std::optional<bool> CQuillPCView::EditCommandEnabled(int nId) const
     case ID_EDIT_CUT: return OnUpdateEditCutCopy();
     case ID_EDIT_PASTE: return OnUpdateEditPaste();
     case ID_EDIT_PASTE_HERE: return OnUpdateEditPasteHere();
+    case ID_SELECT_MODEL: return OnUpdateSelectModel();
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW: return OnUpdateFilePrint();
     default: return std::nullopt;

@@ -112,10 +112,15 @@ void CQuillPCView::CollectAllowedModels()
             m_allowedModels.push_back(i);
 }
 
+bool CQuillPCView::OnUpdateSelectModel() const
+{
+    return !m_bSimulate && !m_bOnline && (!m_bPanelMode || m_nLcdScreen == 1);
+}
+
 void CQuillPCView::OnSelectModel()
 {
     CQuillPCDoc *pDoc = GetDocument();
-    if (!pDoc)
+    if (!pDoc || !OnUpdateSelectModel())
         return;
     m_allowedModels.clear();
     CollectAllowedModels();

@@ -379,6 +379,8 @@ public:
 
     // Controller model change (32776): the models that can hold the diagram, then the dialog.
     void OnSelectModel();
+    // Not while simulating or online; on the front panel only from its first LCD screen.
+    bool OnUpdateSelectModel() const;
     void CollectAllowedModels();
     std::deque<int> m_allowedModels;          // catalogue indices offered by the last run
 

@@ -1,6 +1,7 @@
 // A user's session with the whole program: a new project, blocks from the palettes, a wire,
 // undo, all through the main frame's commands and mouse events on the project window's view.
 #include "app/AppGlobals.h"
+#include "app/AppResources.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelSelectDlg.h"
@@ -204,4 +205,44 @@ TEST_F(FrameSession, PrintAndPreviewRunFromTheFrameExceptWhileSimulatingOrOnline
         m_view->*mode.flag = 0;
     }
     EXPECT_TRUE(Enabled(ID_FILE_PRINT));
+}
+
+TEST_F(FrameSession, ChangeModelRunsFromTheFrameWhenTheProjectStandsStill)
+{
+    EXPECT_TRUE(Enabled(ID_SELECT_MODEL));
+    for (const BlockingMode &mode : kSimulatingOrOnline) {
+        m_view->*mode.flag = 1;
+        EXPECT_FALSE(Enabled(ID_SELECT_MODEL)) << mode.name;
+        m_view->*mode.flag = 0;
+    }
+    // On the front panel only its first LCD screen allows the change.
+    m_view->m_bPanelMode = 1;
+    m_view->m_nLcdScreen = 2;
+    EXPECT_FALSE(Enabled(ID_SELECT_MODEL));
+    m_view->m_nLcdScreen = 1;
+    EXPECT_TRUE(Enabled(ID_SELECT_MODEL));
+    m_view->m_bPanelMode = 0;
+
+    const int before = m_doc->m_nModel;
+    ASSERT_FALSE(m_doc->IsModified());
+    {
+        // The empty diagram fits every model: the last one offered is another than the first.
+        platform::ScopedDialogScript script;
+        script
+            .Then([](QDialog &d) {
+                QComboBox *combo = static_cast<CModelSelectDlg &>(d).ModelCombo();
+                ASSERT_GE(combo->count(), 2);
+                combo->setCurrentIndex(combo->count() - 1);
+            })
+            .Accept();
+        ASSERT_TRUE(m_frame->Commands().Execute(ID_SELECT_MODEL));
+        ASSERT_EQ(script.Dialogs().size(), 1);
+    }
+    EXPECT_NE(m_doc->m_nModel, before);
+    ASSERT_NE(m_doc->m_pModel, nullptr);
+    EXPECT_EQ(m_doc->m_pModel->m_nIndex, m_doc->m_nModel);
+    const QString name = app::ToDisplayText(m_doc->m_pModel->m_strName);
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_TRUE(m_frame->PaneText(4).endsWith(name)) << m_frame->PaneText(4).toStdString();
+    EXPECT_TRUE(m_doc->IsModified());
 }

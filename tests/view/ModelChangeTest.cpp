@@ -264,3 +264,33 @@ TEST_F(SelectModel, TheStatusBarShowsTheNewModel)
     SetMainWnd(nullptr);
     EXPECT_TRUE(frame.PaneText(4).endsWith("Test8")) << frame.PaneText(4).toStdString();
 }
+
+TEST_F(SelectModel, IsRefusedWhileTheProjectRunsOrOnALaterPanelScreen)
+{
+    // The command may come from elsewhere than the frame's menu, which grays it in these states.
+    CQuillPCView &v = *p.view;
+    p.doc->SetModifiedFlag(false);
+    struct State
+    {
+        const char *name;
+        int simulate, online, panel, screen;
+        bool allowed;
+    };
+    const State states[] = {{"simulating", 1, 0, 0, 1, false}, {"online", 0, 1, 0, 1, false},
+                            {"panel screen 2", 0, 0, 1, 2, false}, {"panel screen 1", 0, 0, 1, 1, true},
+                            {"editing", 0, 0, 0, 1, true}};
+    for (const State &s : states) {
+        v.m_bSimulate = s.simulate;
+        v.m_bOnline = s.online;
+        v.m_bPanelMode = s.panel;
+        v.m_nLcdScreen = s.screen;
+        EXPECT_EQ(v.OnUpdateSelectModel(), s.allowed) << s.name;
+        ASSERT_TRUE(v.CommandStateOf(ID_SELECT_MODEL).has_value());
+        EXPECT_EQ(v.CommandStateOf(ID_SELECT_MODEL)->enabled, s.allowed) << s.name;
+        if (!s.allowed) {
+            EXPECT_EQ(Choose(0), 0) << s.name << ": no dialog";
+            EXPECT_EQ(p.doc->m_nModel, 8) << s.name;
+            EXPECT_FALSE(p.doc->IsModified()) << s.name;
+        }
+    }
+}
