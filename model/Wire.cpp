@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 void CWire::ApplyDefaultRoute(const CPinInfo &start, const CPinInfo &end)
 {
@@ -118,12 +119,22 @@ void CWireList::RemoveAt(int i)
 void CWireList::DrawPage(CDC *pDC, int nPage, int orgX, int orgY, const CPinList &pins, int scrollX, int scrollY,
                          float zoom)
 {
+    // Every wire looks up two pins: one table for the whole drawing instead of two searches of
+    // the pin list per wire. The first pin with an id answers, as in the list's own search.
+    std::unordered_map<int, const CPinInfo *> byId;
+    byId.reserve(static_cast<std::size_t>(pins.GetCount()));
+    for (int i = 0; i < pins.GetCount(); ++i)
+        byId.emplace(pins[i].m_nId, &pins[i]);
+    const auto find = [&byId](int nId) -> const CPinInfo * {
+        const auto it = byId.find(nId);
+        return it == byId.end() ? nullptr : it->second;
+    };
     for (CWire &wire : m_wires) {
         if (nPage == -1) {
-            wire.Draw(pDC, orgX, orgY, pins, scrollX, scrollY, zoom);
+            wire.DrawBetween(pDC, orgX, orgY, find(wire.m_nFromPin), find(wire.m_nToPin), scrollX, scrollY, zoom);
         } else if (wire.m_nFromPage == nPage || wire.m_nToPage == nPage) {
             wire.m_nDrawPage = nPage;
-            wire.Draw(pDC, orgX, orgY, pins, scrollX, scrollY, zoom);
+            wire.DrawBetween(pDC, orgX, orgY, find(wire.m_nFromPin), find(wire.m_nToPin), scrollX, scrollY, zoom);
         }
     }
 }

@@ -18,6 +18,9 @@ public:
     // and keeps a vertical middle segment attached to moved pins, so it changes the wire.
     // A wire whose pins are not both in the list is skipped.
     void Draw(CDC *pDC, int orgX, int orgY, const CPinList &pins, int scrollX, int scrollY, float zoom);
+    // Draw with the pins already looked up (null when missing).
+    void DrawBetween(CDC *pDC, int orgX, int orgY, const CPinInfo *start, const CPinInfo *end, int scrollX,
+                     int scrollY, float zoom);
 
     // The route a new wire gets between its start pin S and end pin E.
     void ApplyDefaultRoute(const CPinInfo &start, const CPinInfo &end);

@@ -5,9 +5,13 @@
 
 void CWire::Draw(CDC *pDC, int orgX, int orgY, const CPinList &pins, int scrollX, int scrollY, float zoom)
 {
+    DrawBetween(pDC, orgX, orgY, pins.FindById(m_nFromPin), pins.FindById(m_nToPin), scrollX, scrollY, zoom);
+}
+
+void CWire::DrawBetween(CDC *pDC, int orgX, int orgY, const CPinInfo *start, const CPinInfo *end, int scrollX,
+                        int scrollY, float zoom)
+{
     // A wire whose pins are gone (a damaged file, a half-deleted junction) is not drawn.
-    const CPinInfo *start = pins.FindById(m_nFromPin);
-    const CPinInfo *end = pins.FindById(m_nToPin);
     if (!start || !end)
         return;
     m_nFromPage = start->m_nY / g_nPageHeight + 1;

@@ -7,8 +7,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace platform {
 
@@ -126,6 +128,38 @@ bool CDC::CanCombinePixels() const
     return !m_printing && engine && engine->type() == QPaintEngine::Raster;
 }
 
+bool CDC::RectVisible(const QRect &rect) const
+{
+    // Only screen pictures are culled: a diagram of eight pages shows one or two of them, and
+    // drawing the others, clipped pixel by pixel, costs most of a repaint.
+    if (!CanCombinePixels())
+        return true;
+    const QPaintDevice *device = m_painter.device();
+    if (!device)
+        return true;
+    const qreal dpr = device->devicePixelRatioF();
+    // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
+    // device pixels.
+    const QRectF target(0, 0, device->width() * dpr + 1, device->height() * dpr + 1);
+    const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * dpr + 2;
+    const QRectF drawn =
+        m_painter.deviceTransform().mapRect(QRectF(rect.normalized())).adjusted(-pen, -pen, pen, pen);
+    return drawn.intersects(target);
+}
+
+bool CDC::FillsHairlines() const
+{
+    // The raster engine plots a hairline pixel by pixel, about ten times slower than it fills a
+    // span; nearly every wire segment is level or upright, so those become one-pixel rectangles
+    // with the very same pixels wherever one logical unit is one device pixel.
+    if (m_rop2 != Rop2::CopyPen || m_pen.style() != Qt::SolidLine || m_pen.brush().style() != Qt::SolidPattern ||
+        !CanCombinePixels())
+        return false;
+    const QTransform device = m_painter.deviceTransform();
+    return device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+           device.dy() == std::floor(device.dy());
+}
+
 QPen CDC::SelectPen(const QPen &pen)
 {
     QPen old = m_pen;
@@ -215,6 +249,8 @@ void CDC::LineTo(int x, int y)
     m_pos = CPoint(x, y);
     if (m_pen.style() == Qt::NoPen || from == m_pos)
         return;
+    if (!RectVisible(QRect(from.ToQPoint(), QPoint(x, y))))
+        return;
     ApplyRop2();
     if (m_pen.widthF() <= 1.0) {
         // One-pixel lines: draw up to the pixel before the end point, as the desktop does.
@@ -226,6 +262,10 @@ void CDC::LineTo(int x, int y)
                           from.y + static_cast<int>(std::lround(dy * t)));
         if (last == from.ToQPoint())
             m_painter.drawPoint(last);
+        else if ((last.x() == from.x || last.y() == from.y) && FillsHairlines())
+            m_painter.fillRect(QRect(QPoint(std::min(from.x, last.x()), std::min(from.y, last.y())),
+                                     QPoint(std::max(from.x, last.x()), std::max(from.y, last.y()))),
+                               m_pen.color());
         else
             m_painter.drawLine(from.ToQPoint(), last);
     } else {
@@ -306,6 +346,9 @@ void CDC::TextOut(int x, int y, const QString &text)
     if (text.isEmpty())
         return;
     const QFontMetrics fm = m_painter.fontMetrics();
+    // Bounds from the widest glyph, so that text out of sight is never laid out.
+    if (!RectVisible(QRect(x, y, fm.maxWidth() * static_cast<int>(text.size()) + 1, fm.height() + 1)))
+        return;
     if (m_bkMode == BkMode::Opaque)
         m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), m_bkColor);
     m_painter.save();
@@ -371,6 +414,55 @@ void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned fo
     m_painter.restore();
 }
 
+namespace {
+
+struct ScaledKey
+{
+    qint64 image;
+    int sx, sy, scx, scy, cx, cy;
+    qreal dpr;
+    bool operator==(const ScaledKey &) const = default;
+};
+
+struct ScaledKeyHash
+{
+    std::size_t operator()(const ScaledKey &k) const
+    {
+        std::size_t h = std::hash<qint64>()(k.image);
+        for (const int v : {k.sx, k.sy, k.scx, k.scy, k.cx, k.cy})
+            h = h * 1000003u ^ std::hash<int>()(v);
+        return h * 1000003u ^ std::hash<qreal>()(k.dpr);
+    }
+};
+
+// The part of a picture stretched to a device size. A zoom step makes new sizes, so the store is
+// emptied when it holds more than a few zoom levels of every picture need.
+const QImage &ScaledPicture(const QImage &image, const QRect &source, QSize size, qreal dpr)
+{
+    constexpr qsizetype kMaxStoredBytes = 32 * 1024 * 1024;
+    thread_local std::unordered_map<ScaledKey, QImage, ScaledKeyHash> store;
+    thread_local qsizetype storedBytes = 0;
+    const ScaledKey key{image.cacheKey(), source.x(), source.y(), source.width(), source.height(),
+                        size.width(), size.height(), dpr};
+    if (const auto it = store.find(key); it != store.end())
+        return it->second;
+    QImage scaled(size, QImage::Format_RGB32);
+    if (storedBytes + scaled.sizeInBytes() > kMaxStoredBytes) {
+        store.clear();
+        storedBytes = 0;
+    }
+    storedBytes += scaled.sizeInBytes();
+    {
+        QPainter painter(&scaled);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(QPoint(0, 0), size), image.convertToFormat(QImage::Format_RGB32), source);
+    }
+    scaled.setDevicePixelRatio(dpr);
+    return store.emplace(key, std::move(scaled)).first->second;
+}
+
+} // namespace
+
 void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, int scx, int scy,
                      RasterOp rop)
 {
@@ -378,13 +470,30 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
         return;
     const QRect target(x, y, cx, cy);
     const QRect source(sx, sy, scx, scy);
+    if (!RectVisible(target))
+        return;
     m_painter.save();
     if (rop == RasterOp::SrcCopy) {
         m_painter.setCompositionMode(QPainter::CompositionMode_Source);
         m_painter.drawImage(target, image.convertToFormat(QImage::Format_RGB32), source);
     } else if (CanCombinePixels()) {
         m_painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-        m_painter.drawImage(target, image.convertToFormat(QImage::Format_RGB32), source);
+        // Combining while stretching takes the raster engine's slowest path, and a repaint draws
+        // the same few pictures at one size hundreds of times: stretch each once in device pixels
+        // and only combine afterwards. The device's own scale (its pixel ratio) stays with the
+        // painter, so the stretched picture carries that ratio.
+        const QTransform world = m_painter.worldTransform();
+        const QRect pixels = m_painter.deviceTransform().mapRect(QRectF(target)).toAlignedRect();
+        m_painter.setWorldTransform(QTransform());
+        const QTransform base = m_painter.deviceTransform();
+        if (cx > 0 && cy > 0 && !pixels.isEmpty() && world.type() <= QTransform::TxScale &&
+            base.type() <= QTransform::TxScale && base.m11() > 0 && base.m11() == base.m22()) {
+            const QImage &scaled = ScaledPicture(image, source, pixels.size(), base.m11());
+            m_painter.drawImage(base.inverted().map(QPointF(pixels.topLeft())), scaled);
+        } else {
+            m_painter.setWorldTransform(world);
+            m_painter.drawImage(target, image.convertToFormat(QImage::Format_RGB32), source);
+        }
     } else {
         // Printers and PDF cannot AND pixels: on paper, AND with white paper is the picture with its
         // white left out.

@@ -127,8 +127,13 @@ public:
                     RasterOp rop);
     void BitBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, RasterOp rop);
 
+    // False only when nothing drawn inside the rectangle (logical units, edges included) can
+    // reach the target; printers and PDF always answer true.
+    bool RectVisible(const QRect &rect) const;
+
 private:
     bool CanCombinePixels() const;
+    bool FillsHairlines() const;
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -127,6 +128,122 @@ TEST_F(DcCanvas, StretchCopiesNearestPixels)
     EXPECT_EQ(At(29, 10), qRgb(0, 255, 0));
     EXPECT_EQ(At(30, 10), kWhite);
     EXPECT_EQ(At(60, 10), kWhite);
+}
+
+TEST(Dc, LevelAndUprightHairlinesHaveTheLineRasterisersPixels)
+{
+    struct Case
+    {
+        QPoint from;
+        QPoint to;
+        QPointF shift; // of the painter, in logical units
+        qreal dpr;
+    };
+    const Case cases[] = {
+        {{2, 5}, {40, 5}, {0, 0}, 1},   {{40, 7}, {2, 7}, {0, 0}, 1},     {{9, 1}, {9, 50}, {0, 0}, 1},
+        {{11, 50}, {11, 1}, {0, 0}, 1}, {{3, 3}, {30, 20}, {0, 0}, 1},    {{2, 5}, {40, 5}, {3, 4}, 1},
+        {{2, 5}, {40, 5}, {0.5, 0}, 1}, {{9, 1}, {9, 20}, {0, 0}, 2},     {{-40, 6}, {20, 6}, {0, 0}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.x() << "," << c.from.y() << " to " << c.to.x() << ","
+                                        << c.to.y() << " shift " << c.shift.x() << " dpr " << c.dpr);
+        const auto canvas = [&c] {
+            QImage image(qRound(64 * c.dpr), qRound(64 * c.dpr), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(kWhite);
+            return image;
+        };
+        QImage drawn = canvas();
+        {
+            QPainter painter(&drawn);
+            painter.translate(c.shift);
+            CDC dc(painter);
+            dc.MoveTo(c.from.x(), c.from.y());
+            dc.LineTo(c.to.x(), c.to.y());
+        }
+        // The reference: the raster engine's own hairline up to the pixel before the end.
+        QImage expected = canvas();
+        {
+            QPainter painter(&expected);
+            painter.translate(c.shift);
+            painter.setPen(platform::SolidPen(1, Qt::black));
+            const QPoint d = c.to - c.from;
+            const int steps = std::max(std::abs(d.x()), std::abs(d.y()));
+            const double t = static_cast<double>(steps - 1) / steps;
+            painter.drawLine(c.from, c.from + QPoint(static_cast<int>(std::lround(d.x() * t)),
+                                                     static_cast<int>(std::lround(d.y() * t))));
+        }
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+TEST(Dc, StretchedPicturesOnScreenMatchADirectStretchAtEverySizeAndPixelRatio)
+{
+    struct Case
+    {
+        QRect target;
+        QRect source;
+        qreal dpr;
+    };
+    // Each case twice: the second drawing reuses what the first stretched.
+    const Case cases[] = {
+        {{2, 2, 60, 60}, {0, 0, 48, 48}, 1}, {{2, 2, 60, 60}, {0, 0, 48, 48}, 1}, {{5, 3, 30, 17}, {0, 0, 48, 48}, 1},
+        {{1, 1, 45, 45}, {10, 4, 30, 30}, 1}, {{2, 2, 60, 60}, {0, 0, 48, 48}, 2}, {{2, 2, 60, 60}, {0, 0, 48, 48}, 2},
+        {{-20, 10, 60, 60}, {0, 0, 48, 48}, 1},
+    };
+    const QImage picture = Picture();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.target.x() << "," << c.target.y() << " " << c.target.width() << "x"
+                                        << c.target.height() << " dpr " << c.dpr);
+        const auto canvas = [&c] {
+            QImage image(qRound(64 * c.dpr), qRound(64 * c.dpr), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.dpr);
+            image.fill(qRgb(255, 0, 255));
+            return image;
+        };
+        QImage drawn = canvas();
+        {
+            QPainter painter(&drawn);
+            CDC dc(painter);
+            dc.StretchBlt(c.target.x(), c.target.y(), c.target.width(), c.target.height(), picture, c.source.x(),
+                          c.source.y(), c.source.width(), c.source.height(), RasterOp::SrcAnd);
+        }
+        QImage expected = canvas();
+        {
+            QImage scaled(c.target.size() * c.dpr, QImage::Format_RGB32);
+            QPainter(&scaled).drawImage(QRect(QPoint(0, 0), scaled.size()), picture, c.source);
+            scaled.setDevicePixelRatio(c.dpr);
+            QPainter painter(&expected);
+            painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            painter.drawImage(c.target.topLeft(), scaled);
+        }
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+TEST_F(DcCanvas, DrawingThatReachesIntoTheTargetFromOutsideShowsItsVisiblePart)
+{
+    Paint([](CDC &dc) {
+        dc.MoveTo(-500, 10);
+        dc.LineTo(30, 10);
+        dc.MoveTo(40, 900);
+        dc.LineTo(40, 20);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SelectFont(platform::PointFont("Courier New", 120));
+        dc.TextOut(-7, 30, std::string("WWW"));
+        dc.StretchBlt(-10, 50, 60, 60, Picture(), 0, 0, 48, 48, RasterOp::SrcAnd);
+    });
+    EXPECT_EQ(At(0, 10), kBlack);
+    EXPECT_EQ(At(29, 10), kBlack);
+    EXPECT_EQ(At(40, 63), kBlack);
+    EXPECT_EQ(At(40, 21), kBlack);
+    int inked = 0;
+    for (int y = 30; y < 46; ++y) {
+        for (int x = 0; x < 8; ++x)
+            inked += At(x, y) != kWhite;
+    }
+    EXPECT_GT(inked, 0) << "the letters cut by the left edge";
+    EXPECT_EQ(At(5, 60), qRgb(0, 255, 0));
 }
 
 TEST(Dc, CourierNewIsLiberationMonoAtTenthsOfAPoint)
