@@ -54,23 +54,39 @@ void BM_DragStepTwentyBlocks(benchmark::State &state, float zoom)
     QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     Repaint(*view, target);
 
-    // Twenty function blocks of the first page that holds any, and the wires among them.
+    // Twenty function blocks of one page, taken wire by wire so that the selection carries the
+    // wires among them, and those wires.
     view->ClearSelection();
+    const auto isFunction = [&](int i) {
+        return i >= 0 && view->m_items[i]->m_nType >= 16 && view->m_items[i]->m_nType <= 31;
+    };
+    const auto pageOf = [&](int i) { return view->m_items[i]->m_nY / view::kPageHeight; };
+    // The page of the first wire between two function blocks on one page.
     int page = -1;
-    for (const auto &pItem : view->m_items) {
-        if (pItem->m_nType >= 16 && pItem->m_nType <= 31) {
-            page = pItem->m_nY / view::kPageHeight;
-            break;
-        }
+    for (int w = 0; w < view->m_wires.GetCount() && page < 0; ++w) {
+        const int from = view->m_items.FindByName(view->m_wires[w].m_strFrom);
+        const int to = view->m_items.FindByName(view->m_wires[w].m_strTo);
+        if (isFunction(from) && isFunction(to) && pageOf(from) == pageOf(to))
+            page = pageOf(from);
     }
+    const auto onPageFunction = [&](int i) { return isFunction(i) && pageOf(i) == page; };
     int selected = 0;
-    for (int i = 0; i < view->m_items.GetCount() && selected < 20; ++i) {
-        const CItemBase *pItem = view->m_items[i];
-        if (pItem->m_nType >= 16 && pItem->m_nType <= 31 && pItem->m_nY / view::kPageHeight == page) {
+    const auto take = [&](int i) {
+        if (selected < 20 && i >= 0 && onPageFunction(i) && !view->m_items[i]->m_bSelected) {
             view->SelectItem(i);
             ++selected;
         }
+    };
+    for (int w = 0; w < view->m_wires.GetCount() && selected < 20; ++w) {
+        const int from = view->m_items.FindByName(view->m_wires[w].m_strFrom);
+        const int to = view->m_items.FindByName(view->m_wires[w].m_strTo);
+        if (from >= 0 && to >= 0 && onPageFunction(from) && onPageFunction(to) && selected <= 18) {
+            take(from);
+            take(to);
+        }
     }
+    for (int i = 0; i < view->m_items.GetCount() && selected < 20; ++i)
+        take(i);
     for (int w = 0; w < view->m_wires.GetCount(); ++w) {
         const CWire &wire = view->m_wires[w];
         const int from = view->m_items.FindByName(wire.m_strFrom);

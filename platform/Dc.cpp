@@ -147,6 +147,39 @@ bool CDC::RectVisible(const QRect &rect) const
     return drawn.intersects(target);
 }
 
+int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
+{
+    // Measuring lays the text out every time; a repaint measures the same names and captions in
+    // the same few fonts over and over.
+    // Widths differ between devices of other resolutions (screen, printer) for one font.
+    struct Key
+    {
+        QFont font;
+        int dpiX;
+        int dpiY;
+        QString text;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const
+        {
+            return qHash(k.font) ^ (qHash(k.text) * 1000003u) ^ (static_cast<std::size_t>(k.dpiX) << 20) ^
+                   static_cast<std::size_t>(k.dpiY);
+        }
+    };
+    thread_local std::unordered_map<Key, int, KeyHash> widths;
+    const QPaintDevice *device = m_painter.device();
+    Key key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    if (const auto it = widths.find(key); it != widths.end())
+        return it->second;
+    if (widths.size() >= 8192)
+        widths.clear();
+    const int width = fm.horizontalAdvance(text);
+    widths.emplace(std::move(key), width);
+    return width;
+}
+
 bool CDC::FillsHairlines() const
 {
     // The raster engine plots a hairline pixel by pixel, about ten times slower than it fills a
@@ -350,7 +383,7 @@ void CDC::TextOut(int x, int y, const QString &text)
     if (!RectVisible(QRect(x, y, fm.maxWidth() * static_cast<int>(text.size()) + 1, fm.height() + 1)))
         return;
     if (m_bkMode == BkMode::Opaque)
-        m_painter.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), m_bkColor);
+        m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
     m_painter.save();
     m_painter.setPen(m_textColor);
     m_painter.drawText(QPoint(x, y + fm.ascent()), text);
@@ -365,7 +398,7 @@ CSize CDC::GetTextExtent(const std::string &text) const
 CSize CDC::GetTextExtent(const QString &text) const
 {
     const QFontMetrics fm = m_painter.fontMetrics();
-    return {fm.horizontalAdvance(text), fm.height()};
+    return {TextWidth(fm, text), fm.height()};
 }
 
 int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
@@ -378,11 +411,11 @@ int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
     const QFontMetrics fm = m_painter.fontMetrics();
     QStringList lines =
         (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))} : SplitLines(text);
-    int width = 0;
-    for (const QString &line : lines)
-        width = std::max(width, fm.horizontalAdvance(line));
     const int height = static_cast<int>(lines.size()) * fm.height();
     if (format & DT_CALCRECT) {
+        int width = 0;
+        for (const QString &line : lines)
+            width = std::max(width, TextWidth(fm, line));
         rect.right = rect.left + width;
         rect.bottom = rect.top + height;
         return height;
@@ -394,13 +427,15 @@ int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
 {
     const QFontMetrics fm = m_painter.fontMetrics();
+    if (!(format & DT_NOCLIP) && !RectVisible(rect.ToQRect()))
+        return;
     m_painter.save();
     if (!(format & DT_NOCLIP))
         m_painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
     int y = rect.top;
     for (const QString &line : lines) {
         int x = rect.left;
-        const int w = fm.horizontalAdvance(line);
+        const int w = TextWidth(fm, line);
         if (format & DT_CENTER)
             x = rect.left + (rect.Width() - w) / 2;
         else if (format & DT_RIGHT)

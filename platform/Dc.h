@@ -68,6 +68,8 @@ enum DrawTextFlags : unsigned
     DT_CALCRECT = 0x0400,
 };
 
+class QFontMetrics;
+
 class CDC
 {
 public:
@@ -134,6 +136,8 @@ public:
 private:
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
+    // Advance of one line in the painter's font (fm is that font's metrics).
+    int TextWidth(const QFontMetrics &fm, const QString &text) const;
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);

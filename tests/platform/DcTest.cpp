@@ -1,6 +1,7 @@
 #include "platform/Dc.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -244,6 +245,28 @@ TEST_F(DcCanvas, DrawingThatReachesIntoTheTargetFromOutsideShowsItsVisiblePart)
     }
     EXPECT_GT(inked, 0) << "the letters cut by the left edge";
     EXPECT_EQ(At(5, 60), qRgb(0, 255, 0));
+}
+
+TEST(Dc, TextIsMeasuredForTheResolutionOfEachTarget)
+{
+    // A font sized in points takes its pixels from the target's resolution.
+    QFont font(QStringLiteral("Liberation Mono"));
+    font.setPointSizeF(10);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const int dpi : {96, 300, 96}) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " dpi " << dpi);
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.setDotsPerMeterX(qRound(dpi / 0.0254));
+            image.setDotsPerMeterY(qRound(dpi / 0.0254));
+            QPainter painter(&image);
+            CDC dc(painter);
+            dc.SelectFont(font);
+            const QFontMetrics expected(font, &image);
+            const CSize size = dc.GetTextExtent(QStringLiteral("Pump 12"));
+            EXPECT_EQ(size.cx, expected.horizontalAdvance(QStringLiteral("Pump 12")));
+            EXPECT_EQ(size.cy, expected.height());
+        }
+    }
 }
 
 TEST(Dc, CourierNewIsLiberationMonoAtTenthsOfAPoint)
