@@ -258,6 +258,10 @@ private:
         COperandPool *pool = p.pOperandTable->PoolOfType(nType);
         if (!pool || !pool->IsValidNumber(nNumber))
             return Fail(LoadError::NumberOutsideModel, at, std::to_string(nNumber));
+        // The editor never gives one number to two blocks: the controller would run both on one
+        // timer, and deleting either would free a number the other still holds.
+        if (pool->IsUsed(nNumber))
+            return Fail(LoadError::NumberUsedTwice, at, std::to_string(nNumber));
         pool->SetUsed(nNumber, true);
         return true;
     }
@@ -691,6 +695,9 @@ QString LoadErrorText(const LoadResult &r)
         break;
     case LoadError::NumberOutsideModel:
         text = {IDS_LOAD_BAD_NUMBER, "A block uses number %1, which the project's controller model does not have."};
+        break;
+    case LoadError::NumberUsedTwice:
+        text = {IDS_LOAD_NUMBER_TWICE, "Two blocks of one kind use number %1 (byte %2): the file is damaged."};
         break;
     case LoadError::TrailingData:
         text = {IDS_LOAD_TRAILING_DATA, "The file holds unexpected data after its end (byte %2): it is damaged."};

@@ -84,6 +84,7 @@ enum class LoadError
     BadInputCount,      // an input count no block has
     OperandOutsideModel,// an operand name the model does not offer
     NumberOutsideModel, // a timer, counter, clock or comparator number beyond the model's pool
+    NumberUsedTwice,    // two blocks holding one timer, counter, clock or comparator number
     TrailingData,       // bytes after the last pin record
 };
 

@@ -85,6 +85,7 @@ constexpr int IDS_LOAD_BAD_OPERAND = 62469;     // %1 block name
 constexpr int IDS_LOAD_BAD_NUMBER = 62470;      // %1 number
 constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
 constexpr int IDS_LOAD_FEEDBACK_LOOP = 62472;   // %1 block name
+constexpr int IDS_LOAD_NUMBER_TWICE = 62473;    // %1 number, %2 offset
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

@@ -563,6 +563,26 @@ TEST(ProjectFileRefusedOperands, NumbersAndNamesOutsideTheModel)
         {"comparator 9 of 8",
          [](Diagram &d) { AddBlock<CAnalogCompare>(d, ITEM_ANALOG_COMPARE, "G").m_nNumber = 9; },
          LoadError::NumberOutsideModel},
+        {"two timers 3",
+         [](Diagram &d) {
+             AddBlock<CTimer>(d, ITEM_TIMER, "T").m_nNumber = 3;
+             AddBlock<CTimer>(d, ITEM_TIMER, "T").m_nNumber = 3;
+         },
+         LoadError::NumberUsedTwice},
+        {"timer mode 6 with both numbers 4",
+         [](Diagram &d) {
+             auto &t = AddBlock<CTimer>(d, ITEM_TIMER, "T");
+             t.m_nMode = 6;
+             t.m_nNumber = 4;
+             t.m_nNumber2 = 4;
+         },
+         LoadError::NumberUsedTwice},
+        {"two counters 2",
+         [](Diagram &d) {
+             AddBlock<CCounter>(d, ITEM_COUNTER, "C").m_nNumber = 2;
+             AddBlock<CCounter>(d, ITEM_COUNTER, "C").m_nNumber = 2;
+         },
+         LoadError::NumberUsedTwice},
     };
     for (const Case &c : cases) {
         Diagram d;
