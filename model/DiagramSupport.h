@@ -7,6 +7,7 @@
 #include <climits>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Small lookups shared by the wiring, layout and consistency operations. Names and pin numbers are
@@ -145,6 +146,10 @@ private:
 } // namespace diagram
 
 namespace diagram {
+
+// The entry name of the first junction pair in the "1nn" series (entry odd, exit the next even
+// number) whose two names are both free; "" when every pair is taken.
+std::string FirstFreeJunctionPair(const std::unordered_set<std::string> &taken);
 
 // Connects output pin O to input pin I and appends the wire between them with an empty polyline
 // (its first drawing gives it the default route).

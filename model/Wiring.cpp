@@ -232,15 +232,20 @@ std::string CQuillPCView::MakeUniqueName(const std::string &prefix) const
     return prefix + std::to_string(nLast);
 }
 
+std::string diagram::FirstFreeJunctionPair(const std::unordered_set<std::string> &taken)
+{
+    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2) {
+        std::string entry = std::to_string(n);
+        if (taken.count(entry) == 0 && taken.count(std::to_string(n + 1)) == 0)
+            return entry;
+    }
+    return {};
+}
+
 std::string CQuillPCView::MakeJunctionName() const
 {
     std::unordered_set<std::string> names;
     for (const auto &pItem : m_items)
         names.insert(pItem->m_strName);
-    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2) {
-        std::string entry = std::to_string(n);
-        if (names.count(entry) == 0 && names.count(std::to_string(n + 1)) == 0)
-            return entry;
-    }
-    return {};
+    return diagram::FirstFreeJunctionPair(names);
 }

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 
 #include <QFontMetrics>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -150,8 +151,8 @@ bool CDC::RectVisible(const QRect &rect) const
 int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
 {
     // Measuring lays the text out every time; a repaint measures the same names and captions in
-    // the same few fonts over and over.
-    // Widths differ between devices of other resolutions (screen, printer) for one font.
+    // the same few fonts over and over. One font is wider or narrower on devices of another
+    // resolution (screen, printer), so the resolution is part of the key.
     struct Key
     {
         QFont font;
@@ -162,11 +163,7 @@ int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
     };
     struct KeyHash
     {
-        std::size_t operator()(const Key &k) const
-        {
-            return qHash(k.font) ^ (qHash(k.text) * 1000003u) ^ (static_cast<std::size_t>(k.dpiX) << 20) ^
-                   static_cast<std::size_t>(k.dpiY);
-        }
+        std::size_t operator()(const Key &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
     };
     thread_local std::unordered_map<Key, int, KeyHash> widths;
     const QPaintDevice *device = m_painter.device();
@@ -463,15 +460,12 @@ struct ScaledKeyHash
 {
     std::size_t operator()(const ScaledKey &k) const
     {
-        std::size_t h = std::hash<qint64>()(k.image);
-        for (const int v : {k.sx, k.sy, k.scx, k.scy, k.cx, k.cy})
-            h = h * 1000003u ^ std::hash<int>()(v);
-        return h * 1000003u ^ std::hash<qreal>()(k.dpr);
+        return qHashMulti(0, k.image, k.sx, k.sy, k.scx, k.scy, k.cx, k.cy, k.dpr);
     }
 };
 
-// The part of a picture stretched to a device size. A zoom step makes new sizes, so the store is
-// emptied when it holds more than a few zoom levels of every picture need.
+// The part of a picture stretched to a device size. Every zoom step adds new sizes, so the store
+// is emptied once it holds more than a few zoom levels of every picture take.
 const QImage &ScaledPicture(const QImage &image, const QRect &source, QSize size, qreal dpr)
 {
     constexpr qsizetype kMaxStoredBytes = 32 * 1024 * 1024;

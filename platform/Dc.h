@@ -129,11 +129,10 @@ public:
                     RasterOp rop);
     void BitBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, RasterOp rop);
 
+private:
     // False only when nothing drawn inside the rectangle (logical units, edges included) can
     // reach the target; printers and PDF always answer true.
     bool RectVisible(const QRect &rect) const;
-
-private:
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
     // Advance of one line in the painter's font (fm is that font's metrics).

@@ -5,13 +5,14 @@
 
 #include "app/QuillPCDoc.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
 #include "res/resource.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <unordered_set>
 
 CItemList g_clipItems;
 int g_nClipItems = 0;
@@ -43,7 +44,6 @@ namespace {
 
 constexpr int kMaxPages = 8;
 constexpr int kMaxFunctionBlocks = 99;
-constexpr int kFirstJunctionEntry = 101;
 
 bool IsFunctionBlockType(int nType)
 {
@@ -464,7 +464,7 @@ void CQuillPCView::AppendPastedBlock(std::unique_ptr<CItemBase> pItem)
 
 std::vector<std::string> CQuillPCView::ReservePastedJunctionNames() const
 {
-    std::set<std::string> taken;
+    std::unordered_set<std::string> taken;
     for (const auto &pItem : m_items)
         taken.insert(pItem->m_strName);
     std::vector<std::string> names;
@@ -473,16 +473,11 @@ std::vector<std::string> CQuillPCView::ReservePastedJunctionNames() const
         const CItemBase *pEntry = m_pasteItems.GetAt(index);
         std::string strNew;
         if (pEntry && !IsExitHalf(*pEntry)) {
-            // The lowest pair of the series with both names free, as a split point takes it.
-            for (int n = kFirstJunctionEntry; n < kFirstJunctionEntry + 2 * kMaxJunctionPairs; n += 2) {
-                std::string entry = std::to_string(n);
-                std::string exit = std::to_string(n + 1);
-                if (taken.count(entry) == 0 && taken.count(exit) == 0) {
-                    taken.insert(entry);
-                    taken.insert(std::move(exit));
-                    strNew = std::move(entry);
-                    break;
-                }
+            // The lowest pair with both names free, as a split point takes it.
+            strNew = diagram::FirstFreeJunctionPair(taken);
+            if (!strNew.empty()) {
+                taken.insert(strNew);
+                taken.insert(std::to_string(JunctionNumber(strNew) + 1));
             }
         }
         names.push_back(std::move(strNew));
