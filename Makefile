@@ -2,6 +2,12 @@
 # make test                     set up, build with sanitizers and run the whole test suite
 # make bench                    set up, build optimised and run the benchmarks
 JOBS  ?= $(shell nproc)
+# Rebuilds after a branch switch or in a second work tree reuse earlier compilations when ccache is
+# there; nothing needs it.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 FILE  ?=
 RUN_DIR   := build/run
 TEST_DIR  := build/test
@@ -13,19 +19,19 @@ deps:
 	@tools/install-deps.sh
 
 run: deps
-	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_TESTS=OFF -DQUILL_BENCH=OFF
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_TESTS=OFF -DQUILL_BENCH=OFF $(LAUNCHER)
 	cmake --build $(RUN_DIR) -j $(JOBS)
 	$(RUN_DIR)/QuillPC $(if $(FILE),"$(FILE)")
 
 # Line tables only (-g1): sanitizer reports still name file and line, and the build takes about a
 # third less time than with full debug information.
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILL_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILL_SANITIZE=ON $(LAUNCHER)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite -j $(JOBS) --output-on-failure
 
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF $(LAUNCHER)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/bench/quill_bench
 

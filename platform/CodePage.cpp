@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -166,6 +167,22 @@ std::string FromUnicode(const QString &text, CodePage codePage)
                             }
                             return n;
                         });
+}
+
+std::optional<std::string> FromUnicodeExact(const QString &text, CodePage codePage)
+{
+    std::string bytes = FromUnicode(text, codePage);
+    // A '?' the user did not type marks a character the code page lacks; the round trip also
+    // catches characters a converter maps to a look-alike.
+    if (std::count(bytes.begin(), bytes.end(), '?') != text.count(QLatin1Char('?')) ||
+        ToUnicode(bytes, codePage) != text)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> FromUnicodeExact(const QString &text)
+{
+    return FromUnicodeExact(text, g_projectCodePage);
 }
 
 QString ToUnicode(std::string_view bytes)

@@ -26,6 +26,11 @@ std::string FromUnicode(const QString &text, CodePage codePage);
 QString ToUnicode(std::string_view bytes);
 std::string FromUnicode(const QString &text);
 
+// What a user typed, in the code page, or nullopt when a character has no place in it: an edit
+// refuses such text instead of storing '?' in place of what was typed.
+std::optional<std::string> FromUnicodeExact(const QString &text, CodePage codePage);
+std::optional<std::string> FromUnicodeExact(const QString &text);
+
 CodePage ProjectCodePage();
 void SetProjectCodePage(CodePage codePage);
 

@@ -86,6 +86,7 @@ constexpr int IDS_LOAD_BAD_NUMBER = 62470;      // %1 number
 constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
 constexpr int IDS_LOAD_FEEDBACK_LOOP = 62472;   // %1 block name
 constexpr int IDS_LOAD_NUMBER_TWICE = 62473;    // %1 number, %2 offset
+constexpr int IDS_TEXT_NOT_IN_CODE_PAGE = 62474; // %1 the characters refused
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

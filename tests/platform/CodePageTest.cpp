@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 using platform::CodePage;
 
 namespace {
@@ -63,6 +66,29 @@ TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(platform::FromUnicode(QString::fromUtf8("a中b"), CodePage::Windows1252), "a?b");
     EXPECT_EQ(platform::FromUnicode(QString::fromUtf8("€😀"), CodePage::Big5), "\xA3\xE1?");
+}
+
+TEST(CodePage, ExactConversionRefusesWhatTheCodePageCannotHold)
+{
+    struct Case
+    {
+        const char *utf8;
+        CodePage codePage;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"Pump?", CodePage::Windows1252, std::string("Pump?")},
+        {"\u6CF5 Pump", CodePage::Windows1252, std::nullopt},
+        {"\u6CF5 Pump", CodePage::Gbk, std::string("\xB1\xC3 Pump")},
+        {"\u00E9t\u00E9", CodePage::Windows1252, std::string("\xE9t\xE9")},
+        {"\U0001F600", CodePage::Big5, std::nullopt},
+        {"\u20AC?", CodePage::Big5, std::string("\xA3\xE1?")},
+        {"", CodePage::Gbk, std::string()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(platform::FromUnicodeExact(QString::fromUtf8(c.utf8), c.codePage), c.bytes);
+    }
 }
 
 TEST(CodePage, ProjectCodePageFollowsTheSetting)
