@@ -87,6 +87,9 @@ constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
 constexpr int IDS_LOAD_FEEDBACK_LOOP = 62472;   // %1 block name
 constexpr int IDS_LOAD_NUMBER_TWICE = 62473;    // %1 number, %2 offset
 constexpr int IDS_TEXT_NOT_IN_CODE_PAGE = 62474; // %1 the characters refused
+// Further refusals of damaged project files.
+constexpr int IDS_LOAD_OUT_OF_RANGE = 62490;    // %1 value, %2 offset
+constexpr int IDS_LOAD_NAME_TWICE = 62491;      // %1 block name, %2 offset
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;
