@@ -186,10 +186,10 @@ private:
         return {at, m_ar.ReadInt32()};
     }
 
-    bool InRange(std::initializer_list<Placed> fields)
+    bool InRange(std::initializer_list<Placed> fields, int limit = kMaxCoordinate)
     {
         for (const Placed &f : fields) {
-            if (f.value < -kMaxCoordinate || f.value > kMaxCoordinate)
+            if (f.value < -limit || f.value > limit)
                 return Fail(LoadError::OutOfRange, f.at, std::to_string(f.value));
         }
         return true;
@@ -265,7 +265,7 @@ private:
             box.m_nPage = m_ar.ReadInt32();
             const std::size_t zoomAt = m_ar.Position();
             box.m_fZoom = m_ar.ReadFloat();
-            if (!Check() || !InRange({x, y, l, t, r, b}))
+            if (!Check() || !InRange({x, y}) || !InRange({l, t, r, b}, kMaxTextFrame))
                 return false;
             // The zoom divides the stored extent when the box is hit-tested before its first
             // drawing; 0 is a box that was never measured.

@@ -41,6 +41,8 @@ inline constexpr int kMaxCoordinate = 1'000'000;
 // A text box's zoom is the view's zoom when it was last measured (0 when it never was).
 inline constexpr float kMinTextZoom = 0.01f;
 inline constexpr float kMaxTextZoom = 100.0f;
+// A text box's frame is in device units of that zoom, so it may reach this far.
+inline constexpr int kMaxTextFrame = 100'000'000;
 inline constexpr int kAnalogInputs = 8;
 inline constexpr int kHSInputs = 2;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 
@@ -93,6 +94,20 @@ QFont PointFont(const QString &face, int tenthsOfPoint)
 
 namespace {
 
+// No device is this large. Shapes reaching further (from a diagram far off the pages, zoomed in)
+// are cut back to it first, so that widths and corners never leave the integer range.
+constexpr int kDeviceLimit = 1 << 29;
+
+int DeviceSafe(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kDeviceLimit, kDeviceLimit));
+}
+
+CRect DeviceSafe(const CRect &r)
+{
+    return {DeviceSafe(r.left), DeviceSafe(r.top), DeviceSafe(r.right), DeviceSafe(r.bottom)};
+}
+
 QStringList SplitLines(QString text)
 {
     text.remove(QLatin1Char('\r'));
@@ -129,7 +144,7 @@ bool CDC::CanCombinePixels() const
     return !m_printing && engine && engine->type() == QPaintEngine::Raster;
 }
 
-bool CDC::RectVisible(const QRect &rect) const
+bool CDC::RectVisible(const QRectF &rect) const
 {
     // Only screen pictures are culled: a diagram of eight pages shows one or two of them, and
     // drawing the others, clipped pixel by pixel, costs most of a repaint.
@@ -144,7 +159,7 @@ bool CDC::RectVisible(const QRect &rect) const
     const QRectF target(0, 0, device->width() * dpr + 1, device->height() * dpr + 1);
     const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * dpr + 2;
     const QRectF drawn =
-        m_painter.deviceTransform().mapRect(QRectF(rect.normalized())).adjusted(-pen, -pen, pen, pen);
+        m_painter.deviceTransform().mapRect(rect.normalized()).adjusted(-pen, -pen, pen, pen);
     return drawn.intersects(target);
 }
 
@@ -275,11 +290,13 @@ CPoint CDC::MoveTo(int x, int y)
 
 void CDC::LineTo(int x, int y)
 {
-    const CPoint from = m_pos;
+    const CPoint from{DeviceSafe(m_pos.x), DeviceSafe(m_pos.y)};
     m_pos = CPoint(x, y);
-    if (m_pen.style() == Qt::NoPen || from == m_pos)
+    x = DeviceSafe(x);
+    y = DeviceSafe(y);
+    if (m_pen.style() == Qt::NoPen || from == CPoint(x, y))
         return;
-    if (!RectVisible(QRect(from.ToQPoint(), QPoint(x, y))))
+    if (!RectVisible(QRectF(QPointF(from.x, from.y), QPointF(x, y))))
         return;
     ApplyRop2();
     if (m_pen.widthF() <= 1.0) {
@@ -306,7 +323,7 @@ void CDC::LineTo(int x, int y)
 
 void CDC::Rectangle(int left, int top, int right, int bottom)
 {
-    CRect r(left, top, right, bottom);
+    CRect r = DeviceSafe(CRect(left, top, right, bottom));
     r.NormalizeRect();
     if (r.Width() < 2 || r.Height() < 2) {
         // Too small for an outline and an inside: the pen covers what there is.
@@ -338,7 +355,7 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
 
 void CDC::Ellipse(int left, int top, int right, int bottom)
 {
-    CRect r(left, top, right, bottom);
+    CRect r = DeviceSafe(CRect(left, top, right, bottom));
     r.NormalizeRect();
     if (r.IsRectEmpty())
         return;
@@ -349,19 +366,19 @@ void CDC::Ellipse(int left, int top, int right, int bottom)
 
 void CDC::FillSolidRect(const CRect &r, const QColor &color)
 {
-    CRect n = r;
+    CRect n = DeviceSafe(r);
     n.NormalizeRect();
     m_painter.fillRect(n.ToQRect(), color);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, const QColor &color)
 {
-    FillSolidRect(CRect(x, y, x + cx, y + cy), color);
+    FillSolidRect(CRect(x, y, DeviceSafe(std::int64_t{x} + cx), DeviceSafe(std::int64_t{y} + cy)), color);
 }
 
 void CDC::FillRect(const CRect &r, const QBrush &brush)
 {
-    CRect n = r;
+    CRect n = DeviceSafe(r);
     n.NormalizeRect();
     m_painter.fillRect(n.ToQRect(), brush);
 }
@@ -377,8 +394,10 @@ void CDC::TextOut(int x, int y, const QString &text)
         return;
     const QFontMetrics fm = m_painter.fontMetrics();
     // Bounds from the widest glyph, so that text out of sight is never laid out.
-    if (!RectVisible(QRect(x, y, fm.maxWidth() * static_cast<int>(text.size()) + 1, fm.height() + 1)))
+    if (!RectVisible(QRectF(x, y, double(fm.maxWidth()) * static_cast<double>(text.size()) + 1, fm.height() + 1)))
         return;
+    x = DeviceSafe(x);
+    y = DeviceSafe(y);
     if (m_bkMode == BkMode::Opaque)
         m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
     m_painter.save();
@@ -424,7 +443,7 @@ int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
 {
     const QFontMetrics fm = m_painter.fontMetrics();
-    if (!(format & DT_NOCLIP) && !RectVisible(rect.ToQRect()))
+    if (!(format & DT_NOCLIP) && !RectVisible(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom))))
         return;
     m_painter.save();
     if (!(format & DT_NOCLIP))
@@ -497,7 +516,9 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
 {
     if (image.isNull() || cx == 0 || cy == 0 || scx <= 0 || scy <= 0)
         return;
-    const QRect target(x, y, cx, cy);
+    const int left = DeviceSafe(x);
+    const int top = DeviceSafe(y);
+    const QRect target(left, top, DeviceSafe(std::int64_t{x} + cx) - left, DeviceSafe(std::int64_t{y} + cy) - top);
     const QRect source(sx, sy, scx, scy);
     if (!RectVisible(target))
         return;

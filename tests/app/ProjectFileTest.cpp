@@ -691,6 +691,8 @@ TEST(ProjectFileRefusedGeometry, PositionsSizesAndZoomsFarOutsideAnyDiagram)
         {"pin at minus the limit", [&](Diagram &d) { d.pins.GetAt(1).m_nY = -limit; }, true},
         {"wire bend far away", [&](Diagram &d) { d.wires.GetAt(0).m_points[1].y = 2'000'000'000; }, false},
         {"text box far away", [&](Diagram &d) { d.texts.GetAt(0).m_nX = -limit - 1; }, false},
+        {"text box frame measured at the largest zoom",
+         [&](Diagram &d) { d.texts.GetAt(0).m_rect.right = static_cast<int>(5.2 * limit) + 500; }, true},
         {"text box frame too large", [&](Diagram &d) { d.texts.GetAt(0).m_rect.right = 1 << 30; }, false},
         {"text box never measured", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = 0.0f; }, true},
         {"text box zoom at the largest zoom", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = 5.2f; }, true},

@@ -247,6 +247,27 @@ TEST_F(DcCanvas, DrawingThatReachesIntoTheTargetFromOutsideShowsItsVisiblePart)
     EXPECT_EQ(At(5, 60), qRgb(0, 255, 0));
 }
 
+TEST_F(DcCanvas, ShapesReachingTheIntegerLimitsShowTheirVisiblePart)
+{
+    // Corners of a diagram far off the pages, zoomed in: no width may wrap around.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Paint([](CDC &dc) {
+        dc.Ellipse(kMin, kMin, kMax, kMax);
+        dc.SelectBrush(platform::SolidBrush(QColor(250, 0, 0)));
+        dc.Rectangle(kMin, 40, kMax, 50);
+        dc.Ellipse(kMax - 6, kMax - 6, kMax, kMax);
+        dc.FillSolidRect(kMax - 5, 0, kMax, 10, QColor(0, 0, 0));
+        dc.MoveTo(kMin, 20);
+        dc.LineTo(kMax, 20);
+        dc.TextOut(kMax - 2, 0, std::string("name far right"));
+        dc.StretchBlt(kMax - 10, 0, kMax, 60, Picture(), 0, 0, 48, 48, RasterOp::SrcAnd);
+    });
+    EXPECT_EQ(At(10, 20), kBlack) << "the line across the canvas";
+    EXPECT_EQ(At(10, 40), kBlack) << "the rectangle's top edge";
+    EXPECT_EQ(At(10, 45), kRed) << "its inside";
+}
+
 TEST(Dc, TextIsMeasuredForTheResolutionOfEachTarget)
 {
     // A font sized in points takes its pixels from the target's resolution.
