@@ -130,7 +130,10 @@ int CQuillPCView::DoPreparePrinting(CPrintInfo *pInfo)
         return 1;
     QPrinter *printer = pInfo->m_pPrinter;
     QPrintDialog dialog(printer, this);
-    dialog.setMinMax(1, std::max(1, pInfo->GetMaxPage()));
+    const int last = std::max(1, pInfo->GetMaxPage());
+    dialog.setMinMax(1, last);
+    // The dialog's "from" and "to" fields start at the printer's range, which is empty until set.
+    printer->setFromTo(1, last);
     dialog.setOption(QAbstractPrintDialog::PrintToFile);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (platform::RunModal(dialog) != QDialog::Accepted)

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPaintEngine>
+#include <QPrintDialog>
+#include <QSpinBox>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
@@ -564,6 +566,33 @@ TEST_F(PrintTest, PrintCommandWithoutPrinterWritesAPdfNamedAfterTheProject)
     QFile pdf(home.filePath("Pump station.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(PrintTest, PrintDialogOffersTheWholeRangeOfTheJob)
+{
+    printing::SetDefaultPrinterOverride(false);
+    m_view.m_nPages = 3;
+    m_view.m_bPrintParamList = 0;
+    m_view.m_bPrintHmi = 0;
+    int from = -1;
+    int to = -1;
+    int shownTo = -1;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            auto &printDialog = dynamic_cast<QPrintDialog &>(dialog);
+            from = printDialog.fromPage();
+            to = printDialog.toPage();
+            if (auto *field = dialog.findChild<QSpinBox *>(QStringLiteral("to")))
+                shownTo = field->value();
+        });
+        script.Reject();
+        m_view.OnFilePrint();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 3);
+    EXPECT_EQ(shownTo, 3) << "the dialog's own \"to\" field";
 }
 
 TEST_F(PrintTest, CancelledPrintDialogPrintsNothing)
