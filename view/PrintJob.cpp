@@ -180,12 +180,16 @@ void CQuillPCView::OnFilePrintPreview()
 {
     if (!OnUpdateFilePrint())
         return;
-    if (!printing::HasDefaultPrinter()) {
+    QPrinter printer(QPrinter::HighResolution);
+    printing::UseChosenPrinter(printer);
+    // Without a printer the preview shows the sheets of the PDF file printing would write: that
+    // printer is always there. Only when there is no output device at all is there nothing to show.
+    if (!printing::HasDefaultPrinter())
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!printer.isValid()) {
         ShowPrintMessage(62245);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printing::UseChosenPrinter(printer);
     CPrintInfo info;
     info.m_pPrinter = &printer;
     info.m_bPreview = true;

@@ -17,6 +17,8 @@
 #include "view/PrintLayout.h"
 #include "view/PrintParamList.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -285,25 +287,33 @@ TEST(PrintPreview, HidesTheFrameBarsWhileItShowsAndHandsThemBackAfter)
     EXPECT_EQ(frame.m_bPrintPreview, 0);
 }
 
-TEST(PrintPreview, WithoutAPrinterSaysSoAndLeavesTheBars)
+TEST(PrintPreview, WithoutAPrinterShowsTheSheetsOfThePdfFile)
 {
     ScopedMainFrame main;
     ASSERT_TRUE(main.Ok());
-    for (QWidget *bar : main.FrameBars())
-        bar->show();
     EditProject p = MakeSampleProject();
     printing::SetDefaultPrinterOverride(false);
+    int previewPages = -1;
+    bool pdf = false;
     {
         platform::ScopedDialogScript script;
-        script.Accept();
+        script.Then([&](QDialog &dialog) {
+            if (auto *widget = dialog.findChild<QPrintPreviewWidget *>()) {
+                widget->updatePreview();
+                previewPages = widget->pageCount();
+            }
+            if (auto *preview = dynamic_cast<QPrintPreviewDialog *>(&dialog))
+                pdf = preview->printer()->outputFormat() == QPrinter::PdfFormat;
+            dialog.accept();
+        });
         p.view->OnFilePrintPreview();
         ASSERT_EQ(script.Dialogs().size(), 1);
-        EXPECT_FALSE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << "message 62245";
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << script.Dialogs()[0].toStdString();
     }
     printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_GT(previewPages, 0);
+    EXPECT_TRUE(pdf);
     EXPECT_EQ(main.Frame().m_bPrintPreview, 0);
-    for (QWidget *bar : main.FrameBars())
-        EXPECT_FALSE(bar->isHidden());
 }
 
 TEST(PrintCommands, AreRoutedAndEnabledLikeTheOtherEditorCommands)
