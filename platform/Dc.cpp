@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -509,6 +510,71 @@ const QImage &ScaledPicture(const QImage &image, const QRect &source, QSize size
     return store.emplace(key, std::move(scaled)).first->second;
 }
 
+// Draws a picture on paper as filled cells, one per run of equal pixels (runs that repeat on the
+// next rows grow downward). That is a vector drawing: it stays as sharp as the text at any printer
+// resolution and a PDF stores it without loss, where a stretched image would be resampled and
+// written as a lossy JPEG. White pixels are left out unless the picture is copied over the page.
+void FillPixelRuns(QPainter &painter, const QImage &picture, QRect target, bool bCopyWhite)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32)
+                             .mirrored(target.width() < 0, target.height() < 0);
+    const QRectF area = QRectF(target).normalized();
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0 || area.isEmpty())
+        return;
+    const qreal cellW = area.width() / w;
+    const qreal cellH = area.height() / h;
+
+    struct Run
+    {
+        int from;
+        int to; // one past the last pixel
+        QRgb colour;
+        int top;
+        int rows;
+    };
+    std::vector<Run> done;
+    std::vector<Run> open; // runs of the previous row, left to right
+    std::vector<Run> next;
+    for (int row = 0; row < h; ++row) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+        next.clear();
+        std::size_t k = 0;
+        for (int col = 0; col < w;) {
+            const QRgb colour = line[col] & 0x00FFFFFF;
+            int end = col + 1;
+            while (end < w && (line[end] & 0x00FFFFFF) == colour)
+                ++end;
+            if (bCopyWhite || colour != 0x00FFFFFF) {
+                while (k < open.size() && open[k].from < col)
+                    done.push_back(open[k++]);
+                if (k < open.size() && open[k].from == col && open[k].to == end && open[k].colour == colour) {
+                    Run grown = open[k++];
+                    ++grown.rows;
+                    next.push_back(grown);
+                } else {
+                    next.push_back(Run{col, end, colour, row, 1});
+                }
+            }
+            col = end;
+        }
+        done.insert(done.end(), open.begin() + static_cast<std::ptrdiff_t>(k), open.end());
+        open.swap(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    for (const Run &run : done) {
+        const QRectF cell(area.left() + run.from * cellW, area.top() + run.top * cellH, (run.to - run.from) * cellW,
+                          run.rows * cellH);
+        painter.fillRect(cell, QColor::fromRgb(run.colour));
+    }
+    painter.restore();
+}
+
 } // namespace
 
 void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, int scx, int scy,
@@ -547,15 +613,7 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
     } else {
         // Printers and PDF cannot AND pixels: on paper, AND with white paper is the picture with its
         // white left out.
-        QImage masked = image.copy(source).convertToFormat(QImage::Format_ARGB32);
-        for (int row = 0; row < masked.height(); ++row) {
-            auto *line = reinterpret_cast<QRgb *>(masked.scanLine(row));
-            for (int col = 0; col < masked.width(); ++col) {
-                if ((line[col] & 0x00FFFFFF) == 0x00FFFFFF)
-                    line[col] = 0;
-            }
-        }
-        m_painter.drawImage(target, masked);
+        FillPixelRuns(m_painter, image.copy(source), target, rop == RasterOp::SrcCopy);
     }
     m_painter.restore();
 }

@@ -122,6 +122,29 @@ TEST_F(DcCanvas, PictureIsAndedOnScreenAndWhiteIsTransparentOnPaper)
     }
 }
 
+TEST_F(DcCanvas, PicturesOnPaperKeepSharpCellsAtAnyScale)
+{
+    // A 3 x 2 picture stretched to 45 x 30 on paper: every cell is one exact colour up to its
+    // edge, with no blending of neighbours, and white stays the paper's own.
+    QImage picture(3, 2, QImage::Format_RGB32);
+    const QRgb cells[2][3] = {{kBlack, kRed, kWhite}, {qRgb(0, 0, 200), kBlack, kBlack}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, cells[y][x]);
+    const QRgb paper = qRgb(255, 0, 255);
+    image.fill(paper);
+    Paint([&](CDC &dc) { dc.StretchBlt(4, 6, 45, 30, picture, 0, 0, 3, 2, RasterOp::SrcAnd); }, true);
+    for (int y = 6; y < 36; ++y) {
+        for (int x = 4; x < 49; ++x) {
+            const QRgb expected = cells[(y - 6) / 15][(x - 4) / 15];
+            ASSERT_EQ(At(x, y), expected == kWhite ? paper : expected) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(At(3, 6), paper);
+    EXPECT_EQ(At(49, 20), paper);
+    EXPECT_EQ(At(20, 36), paper);
+}
+
 TEST_F(DcCanvas, StretchCopiesNearestPixels)
 {
     Paint([](CDC &dc) { dc.StretchBlt(0, 0, 60, 60, Picture(), 0, 0, 48, 48, RasterOp::SrcCopy); });

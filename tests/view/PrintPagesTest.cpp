@@ -57,8 +57,12 @@ public:
         for (int i = 0; i < count; ++i)
             this->lines.push_back(QLineF(lines[i]));
     }
-    void drawRects(const QRectF *, int) override {}
-    void drawRects(const QRect *, int) override {}
+    void drawRects(const QRectF *rects, int count) override { fills.insert(fills.end(), rects, rects + count); }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            fills.push_back(QRectF(rects[i]));
+    }
     void drawEllipse(const QRectF &) override {}
     void drawEllipse(const QRect &) override {}
     Type type() const override { return QPaintEngine::User; }
@@ -70,6 +74,7 @@ public:
     };
     std::vector<Text> texts;
     std::vector<QRectF> images;
+    std::vector<QRectF> fills; // filled rectangles: a picture on paper is drawn as its cells
     std::vector<QLineF> lines;
 
     const Text *Find(const QString &text) const
@@ -536,7 +541,9 @@ TEST(PrintHmiPage, GlyphPairsDrawOnceAndLeadCodesWithoutIndexPrintBlank)
     // 15 screens of 48 cells; screen 1 draws its two pairs once each and nothing for the lead code
     // in cell 47, screen 2 nothing for a pair whose index lies outside its table.
     EXPECT_EQ(glyphCalls, 3);
-    EXPECT_EQ(static_cast<int>(rec.images.size()), 15 * 48 - 5);
+    // Glyph pairs are copied as images; a character picture is drawn as its cells, and the
+    // test's pictures are solid, so each is one filled cell.
+    EXPECT_EQ(static_cast<int>(rec.images.size() + rec.fills.size()), 15 * 48 - 5);
     for (int n : {1, 9, 10, 15})
         EXPECT_NE(rec.Find(n < 10 ? QString("H0%1").arg(n) : QString("H%1").arg(n)), nullptr) << n;
     EXPECT_EQ(rec.Find("H16"), nullptr);

@@ -212,6 +212,25 @@ TEST(PrintProject, SampleProjectPrintsEveryPageToPdfAndImages)
     }
 }
 
+TEST(PrintProject, BlockPicturesAreDrawnIntoThePdfNotEmbeddedAsPhotos)
+{
+    EditProject p = MakeSampleProject();
+    // Diagram pages only: the HMI screens copy the glyph pictures of the screen as they are.
+    p.view->m_bPrintParamList = 0;
+    p.view->m_bPrintHmi = 0;
+    ASSERT_GT(p.view->m_items.GetCount(), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("pictures.pdf");
+    ASSERT_TRUE(p.view->PrintToPdf(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // A stretched picture would be resampled and stored as a JPEG; drawn cells stay sharp.
+    EXPECT_FALSE(bytes.contains("/DCTDecode"));
+    EXPECT_FALSE(bytes.contains("/Subtype /Image"));
+}
+
 TEST(PrintProject, LargestDiagramPrintsToPdf)
 {
     EditProject p = MakeEditProject(MakeTestModel(15, 16));
