@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "model/ItemList.h"
+#include "model/ItemType.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -99,16 +100,26 @@ void CItemListDlg::BuildOrder()
     }
 }
 
-void CItemListDlg::ResolveOrder()
+int CItemListDlg::Locate(const CItemBase *pBlock, const std::string &name, bool bRenamed) const
+{
+    const CItemList &items = m_pView->m_items;
+    // The same object under the same name; only the block just edited may have a new name. (A
+    // new block may be made where a deleted one used to be.)
+    if (const int index = items.IndexOf(pBlock);
+        index >= 0 && items.GetAt(index)->m_nType != ITEM_SPLIT && (bRenamed || items.GetAt(index)->m_strName == name))
+        return index;
+    const int index = items.FindByName(name);
+    return index >= 0 && items.GetAt(index)->m_nType != ITEM_SPLIT ? index : -1;
+}
+
+void CItemListDlg::ResolveOrder(const CItemBase *pEdited)
 {
     const CItemList &items = m_pView->m_items;
     std::deque<int> order;
     std::vector<const CItemBase *> blocks;
     std::vector<std::string> names;
     for (std::size_t k = 0; k < m_orderBlocks.size(); ++k) {
-        int index = items.IndexOf(m_orderBlocks[k]);
-        if (index < 0)
-            index = items.FindByName(m_orderNames[k]);
+        const int index = Locate(m_orderBlocks[k], m_orderNames[k], m_orderBlocks[k] == pEdited);
         if (index < 0)
             continue;
         const CItemBase *item = items.GetAt(index);
@@ -176,19 +187,20 @@ void CItemListDlg::OnDblClkList(int row)
     const QListWidgetItem *entry = m_pList->item(row);
     if (!entry || !entry->isSelected())
         return;
+    // The row's block as the diagram holds it now: a row whose block is gone edits nothing and
+    // leaves the list.
     const CItemBase *edited = m_orderBlocks[static_cast<std::size_t>(row)];
     const std::string name = m_orderNames[static_cast<std::size_t>(row)];
-    m_pView->EditItemProperties(m_rows[static_cast<std::size_t>(row)].m_nItem);
+    const auto find = [this, edited, &name](bool bRenamed) { return Locate(edited, name, bRenamed); };
+    const int before = find(false);
+    if (before >= 0)
+        m_pView->EditItemProperties(before);
 
-    // The edited block, found again as ResolveOrder finds every row's block.
-    const CItemList &items = m_pView->m_items;
-    int index = items.IndexOf(edited);
-    if (index < 0)
-        index = items.FindByName(name);
-    ResolveOrder();
+    const int index = before >= 0 ? find(true) : -1;
+    ResolveOrder(before >= 0 ? edited : nullptr);
     m_rows.clear();
     FillList();
-    // The edited block keeps its place; if the edit removed it, no other block's text stands in.
+    // The edited block keeps its place; if it is gone, no other block's text stands in.
     const auto it = std::find(m_order.begin(), m_order.end(), index);
     if (index >= 0 && it != m_order.end()) {
         ShowDetail(static_cast<int>(it - m_order.begin()));

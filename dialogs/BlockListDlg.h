@@ -57,7 +57,9 @@ private:
     // After an edit the blocks may have moved in the view's list (junction halves are removed
     // or added with wires): every row finds its block again, and a block that is gone loses its
     // row instead of lending it to whichever block took its index.
-    void ResolveOrder();
+    void ResolveOrder(const CItemBase *pEdited);
+    // Index of the block now, by identity or else by its name; -1 when it is gone.
+    int Locate(const CItemBase *pBlock, const std::string &name, bool bRenamed) const;
 
     QListWidget *m_pList = nullptr;
     QPlainTextEdit *m_pDetail = nullptr;

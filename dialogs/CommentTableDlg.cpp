@@ -34,17 +34,21 @@ std::vector<CommentRow> CollectRows(const CItemList &items)
 
 int WriteBack(CItemList &items, const std::vector<CommentRow> &rows)
 {
-    int changed = 0;
+    std::vector<std::string> before;
+    for (const auto &item : items)
+        before.push_back(item->m_strComment);
     for (const CommentRow &row : rows) {
         if (!row.edited)
             continue;
         for (auto &item : items) {
-            if (item->m_nType == ITEM_SPLIT || item->m_strName != row.name || item->m_strComment == row.comment)
-                continue;
-            item->SetComment(row.comment);
-            ++changed;
+            if (item->m_nType != ITEM_SPLIT && item->m_strName == row.name)
+                item->SetComment(row.comment);
         }
     }
+    int changed = 0;
+    int i = 0;
+    for (const auto &item : items)
+        changed += item->m_strComment != before[static_cast<std::size_t>(i++)] ? 1 : 0;
     return changed;
 }
 
@@ -115,10 +119,11 @@ void CCommentTableDlg::OnGridDblClick(int row, int column)
     if (column != 1 || row < 0 || row >= m_grid->rowCount())
         return;
     CommitEdit();
+    // Made current before the edit opens: a change of the current cell commits an open edit.
+    m_grid->setCurrentCell(row, column);
     m_nEditRow = row;
     m_nEditCol = column;
     m_bEditing = 1;
-    m_grid->setCurrentCell(row, column);
     const QTableWidgetItem *cell = m_grid->item(row, column);
     m_strEditOrig = cell ? cell->text() : QString();
     m_edit->setGeometry(m_grid->visualItemRect(cell));
