@@ -111,7 +111,9 @@ void CPageCountDlg::OnOK()
     // The view this dialog was opened for: another project may be active by now.
     if (m_pView && p >= 0 && p <= 7 && m_pView->m_nPages != p + 1) {
         m_pView->m_nPages = p + 1;
-        // The project file keeps the page count, so a changed count is a change to save.
+        // The project file and the undo snapshots keep the page count: a changed count is a
+        // change to save, and its own undo step (else undoing the next edit would take it back).
+        m_pView->PushUndoState();
         if (CQuillPCDoc *doc = m_pView->GetDocument())
             doc->SetModifiedFlag(true);
         m_pView->UpdateScrollSizes();

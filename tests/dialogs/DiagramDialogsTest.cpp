@@ -228,8 +228,10 @@ TEST_F(DiagramDialogsTest, PageCountConfirmsShrinkingAndStoresIntoItsOwnView)
     other.SetDocument(&otherDoc);
     m_view->OnActivateView(true, &other, m_view.get());
     ASSERT_EQ(CQuillPCView::ActiveDiagramView(), &other);
+    const std::size_t undoSteps = m_view->m_undoPages.m_snapshots.size();
     dlg->findChild<QPushButton *>("1")->click();
     EXPECT_EQ(m_view->m_nPages, 2);
+    EXPECT_EQ(m_view->m_undoPages.m_snapshots.size(), undoSteps + 1);
     EXPECT_EQ(other.m_nPages, 1);
     EXPECT_TRUE(m_doc.IsModified()) << "the project file keeps the page count";
     EXPECT_FALSE(otherDoc.IsModified());
