@@ -72,6 +72,7 @@ CPageCountDlg::CPageCountDlg(CQuillPCView *pView, QWidget *parent) : QDialog(par
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPageCountDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPageCountDlg::reject);
+    adjustSize();
     OnInitDialog();
     connect(m_comboPages, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_bReverting)

@@ -66,6 +66,8 @@ CProjectInfoDlg::CProjectInfoDlg(CQuillPCView *pView, QWidget *parent) : QDialog
     for (const std::size_t i : {0u, 1u, 2u, 4u, 5u, 3u}) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::number(kEditIds[i]));
+        // Room for a line of the title block.
+        edit->setMinimumWidth(360);
         m_edits[i] = edit;
         form->addRow(app::DialogControlText(IDD_PROJECT_INFO, kEditIds[i]), edit);
         connect(edit, &QLineEdit::textChanged, this,

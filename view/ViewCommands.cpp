@@ -18,7 +18,6 @@ namespace {
 // Opens a modeless dialog of the view where the view's dialogs open, kept on the view's screen.
 void ShowModeless(QDialog &dialog, const QWidget &view)
 {
-    dialog.adjustSize();
     const QScreen *screen = view.screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     dialog.move(pagecount::ModelessDialogPosition(view.size(), dialog.frameGeometry().size(), available));
