@@ -242,8 +242,10 @@ TEST_F(PrintTest, RowsOfABlockCountItsCommentLines)
     EXPECT_EQ(printing::MakeParamEntry(*pwm).Rows(), 9);
     CItemBase *gate = Add(ITEM_AND, "B01", 100, 100, std::string(130, 'x'));
     EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 4);
+    // Sixty bytes print on one line but take two rows, the second left blank.
     gate->m_strComment = std::string(60, 'x');
-    EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 2); // one comment line, as printed
+    EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 3);
+    EXPECT_EQ(printing::MakeParamEntry(*gate).comment.size(), 1u);
 }
 
 TEST_F(PrintTest, BlockTallerThanAPageContinuesOnTheNextPages)
