@@ -207,7 +207,7 @@ CCounterDlg::CCounterDlg(QWidget *parent) : CModeDlg(IDD_COUNTER, parent)
     AddEdit(IDC_COUNTER_CURRENT);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::activated, this, [this] { OnSelChangeMode(); });
+    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
 }
 
 void CCounterDlg::OnInitDialog()
@@ -218,6 +218,7 @@ void CCounterDlg::OnInitDialog()
     m_editFixedTime->SetMask(QStringLiteral("##.##"));
     m_editLower->SetMask(QStringLiteral("######"));
     m_editUpper->SetMask(QStringLiteral("######"));
+    const QSignalBlocker blocker(m_cbMode);
     m_cbMode->clear();
     m_cbMode->addItems(ModeEntries(dialogs::OfferedCounterModes(m_nModelFlags, m_nFastCount, m_nMode)));
     m_cbMode->setCurrentIndex(m_nMode < m_cbMode->count() ? m_nMode : 0);
@@ -302,7 +303,7 @@ CRTCDlg::CRTCDlg(QWidget *parent) : CModeDlg(IDD_RTC, parent)
     m_editOffDay = AddMaskedEdit(IDC_RTC_OFF_DAY);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::activated, this, [this] { OnSelChangeMode(); });
+    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
 }
 
 void CRTCDlg::OnInitDialog()
@@ -310,6 +311,7 @@ void CRTCDlg::OnInitDialog()
     SetControlText(IDC_FUNCTION_COMMENT, ToDisplay(m_strComment));
     m_cbDayFrom->setCurrentIndex(m_nDayFrom);
     m_cbDayTo->setCurrentIndex(m_nDayTo);
+    const QSignalBlocker blocker(m_cbMode);
     for (CMaskedEdit *pEdit : {m_editOffHour, m_editOnYear, m_editOnMonth, m_editOnMinute, m_editOnHour, m_editOnDay,
                                m_editOffMonth, m_editOffMinute, m_editOffDay, m_editOffYear})
         pEdit->SetMask(QStringLiteral("##"));
@@ -407,7 +409,7 @@ CAnalogCompareDlg::CAnalogCompareDlg(QWidget *parent) : CModeDlg(IDD_ANALOG_COMP
     AddStatic(IDC_COMPARE_STATIC, true);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::activated, this, [this] { OnSelChangeMode(); });
+    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
 }
 
 void CAnalogCompareDlg::OnInitDialog()
@@ -419,6 +421,7 @@ void CAnalogCompareDlg::OnInitDialog()
     m_editRef->SetMask(QStringLiteral("##.##"));
     m_editParam->SetText(QString::number(m_nParam));
     m_editRef->SetText(Latin(dialogs::FormatReference(m_fRefValue)));
+    const QSignalBlocker blocker(m_cbMode);
     m_cbMode->setCurrentIndex(m_nMode >= 0 && m_nMode < 5 ? m_nMode : 0);
     OnSelChangeMode();
     m_cbMode->setEnabled(m_bEditable != 0);

@@ -119,8 +119,8 @@ CLinkDlg::CLinkDlg(QWidget *parent) : COperandDlg(IDD_LINK, IDC_FUNCTION_COMMENT
     AddEdit(IDC_LINK_COUNT);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbKind, &QComboBox::activated, this, [this] { OnSelChangeKind(); });
-    connect(m_cbGroup, &QComboBox::activated, this, [this] { OnSelChangeGroup(); });
+    connect(m_cbKind, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeKind(); });
+    connect(m_cbGroup, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeGroup(); });
     connect(qobject_cast<QRadioButton *>(Control(IDC_LINK_AUTO)), &QRadioButton::clicked, this,
             [this] { OnAddressAuto(); });
     connect(qobject_cast<QRadioButton *>(Control(IDC_LINK_MANUAL)), &QRadioButton::clicked, this,
@@ -134,6 +134,8 @@ CLinkDlg::CLinkDlg(QWidget *parent) : COperandDlg(IDD_LINK, IDC_FUNCTION_COMMENT
 void CLinkDlg::OnInitDialog()
 {
     COperandDlg::OnInitDialog();
+    const QSignalBlocker kindBlocker(m_cbKind);
+    const QSignalBlocker groupBlocker(m_cbGroup);
     m_cbKind->setCurrentIndex(m_nKind >= 0 && m_nKind < 6 ? m_nKind : 0);
     OnSelChangeKind();
     if (m_nAddressMode == 1) {

@@ -15,7 +15,7 @@ COperandDlg::COperandDlg(int nTemplate, int nCommentId, int nKind, QWidget *pare
     : CPropertyDlg(nTemplate, parent), m_nCommentId(nCommentId), m_nKind(nKind)
 {
     m_cbName = AddCombo(IDC_OPERAND_NAME);
-    connect(m_cbName, &QComboBox::activated, this, [this] { OnSelChangeName(); });
+    connect(m_cbName, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeName(); });
 }
 
 const COperandGroup *COperandDlg::Group() const
@@ -42,6 +42,7 @@ void COperandDlg::OnInitDialog()
 {
     m_cbName->setEnabled(m_bEditable != 0);
     SetControlText(m_nCommentId, ToDisplay(m_strComment));
+    const QSignalBlocker blocker(m_cbName);
     m_cbName->clear();
     if (const COperandGroup *pGroup = Group()) {
         for (const std::string &name : dialogs::OfferedNames(*pGroup, m_strName))
@@ -164,12 +165,13 @@ CHMIDlg::CHMIDlg(QWidget *parent) : COperandDlg(IDD_HMI, IDC_OPERAND_COMMENT, KI
     AddEdit(IDC_HMI_OPTION_TEXT)->setReadOnly(true);
     AddEdit(IDC_OPERAND_COMMENT);
     AddButtons();
-    connect(m_cbOption, &QComboBox::activated, this, [this] { OnSelChangeOption(); });
+    connect(m_cbOption, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeOption(); });
 }
 
 void CHMIDlg::OnInitDialog()
 {
     COperandDlg::OnInitDialog();
+    const QSignalBlocker blocker(m_cbOption);
     m_cbOption->setCurrentIndex(m_nOption == 0 ? 0 : 1);
     OnSelChangeOption();
 }
