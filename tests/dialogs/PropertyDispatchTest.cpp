@@ -217,6 +217,24 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
     }
 }
 
+// A model may name more analog and high-speed inputs than the simulated image holds: their
+// values stay in the block, and nothing is written past the image.
+TEST_F(PropertyDispatchTest, InputsBeyondTheSimulatedImageKeepTheirValueInTheBlock)
+{
+    m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 10, 4, 4, 4, 2, 3, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    AddBlock(3, 100, 100, "Ai0A");
+    AddBlock(4, 300, 100, "HS-I03");
+    ScopedDialogScript script;
+    script.SetText("1007", "2.50").Accept().SetText("1003", "700").Accept();
+    m_view->EditItemProperties(0);
+    m_view->EditItemProperties(1);
+    EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 2.5f);
+    EXPECT_EQ(static_cast<CHSInput *>(m_view->m_items.GetAt(1))->m_nValue, 700);
+    for (const float value : m_view->m_fAnalogIn)
+        EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(m_view->m_nHSInputSetting, (std::array<int, 2>{1, 1}));
+}
+
 // A value the dialog refuses gets its message and keeps the dialog open; the Cancel that
 // follows leaves the block, its pins, the pools, the undo history and the modified flag alone.
 TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
