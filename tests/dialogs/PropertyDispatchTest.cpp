@@ -217,6 +217,40 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
     }
 }
 
+// A block kept from a larger model bears a name this model does not have: renaming it must not
+// free another block's name, and with no free name left it keeps its own.
+TEST_F(PropertyDispatchTest, BlockNamedOutsideTheModelKeepsOrLeavesItsNameCleanly)
+{
+    m_doc.m_pOperandTable = std::make_unique<COperandTable>(2, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    AddBlock(2, 300, 100, "I01");
+    std::unique_ptr<CItemBase> pInput = m_view->CreateItem(2);
+    pInput->m_strName = "I0C";
+    pInput->m_nX = 500;
+    pInput->m_nY = 100;
+    m_view->m_items.Add(std::move(pInput));
+    const COperandGroup &inputs = m_doc.m_pOperandTable->Group(KIND_I);
+
+    ScopedDialogScript offered;
+    QStringList names;
+    offered.Then([&](QDialog &d) {
+        const auto *combo = d.findChild<QComboBox *>("1002");
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        d.accept();
+    });
+    m_view->EditItemProperties(1);
+    EXPECT_EQ(names, (QStringList{"I02", "I0C"}));
+    EXPECT_EQ(m_view->m_items.GetAt(1)->m_strName, "I0C");
+
+    ScopedDialogScript renamed;
+    renamed.SetText("1002", "I02").Accept();
+    m_view->EditItemProperties(1);
+    EXPECT_EQ(m_view->m_items.GetAt(1)->m_strName, "I02");
+    EXPECT_TRUE(inputs.IsUsed(0)); // I01 still belongs to the other block
+    EXPECT_TRUE(inputs.IsUsed(1));
+    EXPECT_EQ(inputs.m_nFree, 0);
+}
+
 // A model may name more analog and high-speed inputs than the simulated image holds: their
 // values stay in the block, and nothing is written past the image.
 TEST_F(PropertyDispatchTest, InputsBeyondTheSimulatedImageKeepTheirValueInTheBlock)
