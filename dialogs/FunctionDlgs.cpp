@@ -198,9 +198,7 @@ CCounterDlg::CCounterDlg(QWidget *parent) : CModeDlg(IDD_COUNTER, parent)
     m_cbMode = AddCombo(IDC_COUNTER_MODE);
     AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
     m_editPreset = AddMaskedEdit(IDC_COUNTER_PRESET);
-    AddStatic(IDC_COUNTER_STATIC_1);
-    AddStatic(IDC_COUNTER_STATIC_2, true);
-    AddStatic(IDC_COUNTER_STATIC_3, true);
+    AddStaticRow({IDC_COUNTER_STATIC_1, IDC_COUNTER_STATIC_2, IDC_COUNTER_STATIC_3});
     m_editFixedTime = AddMaskedEdit(IDC_COUNTER_FIXED_TIME);
     m_editUpper = AddMaskedEdit(IDC_COUNTER_UPPER);
     m_editLower = AddMaskedEdit(IDC_COUNTER_LOWER);

@@ -33,7 +33,7 @@ CPWMDlg::CPWMDlg(QWidget *parent) : COperandDlg(IDD_PWM, IDC_FUNCTION_COMMENT, K
 {
     for (int k = 0; k < 8; ++k) {
         m_editPeriod[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_T1 + k);
-        m_editPulse[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_SMALL_T1 + k);
+        m_editPulse[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_SMALL_T1 + k, true);
     }
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();

@@ -43,6 +43,7 @@ CPropertyDlg::CPropertyDlg(int nTemplate, QWidget *parent) : QDialog(parent), m_
         m_texts = texts->controls;
     }
     m_pGrid = new QGridLayout(this);
+    m_pGrid->setColumnMinimumWidth(1, 180);
 }
 
 QString CPropertyDlg::ControlText(int nId) const
@@ -103,16 +104,21 @@ QLineEdit *CPropertyDlg::AddEdit(int nId)
     return edit;
 }
 
-CMaskedEdit *CPropertyDlg::AddMaskedEdit(int nId)
+CMaskedEdit *CPropertyDlg::AddMaskedEdit(int nId, bool bSameRow)
 {
     auto *label = new QLabel(ControlText(nId), this);
     // Every masked edit starts without a mask; the dialog's initialisation sets the real one.
     auto *edit = new CMaskedEdit(QString(), this);
     label->setBuddy(edit);
+    m_labels[nId] = label;
+    if (bSameRow) {
+        m_pGrid->addWidget(label, m_nRow - 1, m_nColumn++);
+        AddRow(nId, edit, true);
+        return edit;
+    }
     m_pGrid->addWidget(label, m_nRow, 0);
     m_pGrid->addWidget(edit, m_nRow, 1);
     ++m_nRow;
-    m_labels[nId] = label;
     AddRow(nId, edit, false);
     return edit;
 }
@@ -124,6 +130,18 @@ QLabel *CPropertyDlg::AddStatic(int nId, bool bSameRow)
         m_pGrid->addWidget(label, m_nRow++, 0, 1, 3);
     AddRow(nId, label, bSameRow);
     return label;
+}
+
+void CPropertyDlg::AddStaticRow(std::initializer_list<int> ids)
+{
+    auto *row = new QHBoxLayout;
+    for (const int id : ids) {
+        auto *label = new QLabel(ControlText(id), this);
+        row->addWidget(label);
+        AddRow(id, label, false);
+    }
+    row->addStretch();
+    m_pGrid->addLayout(row, m_nRow++, 0, 1, 3);
 }
 
 QRadioButton *CPropertyDlg::AddRadio(int nId, QButtonGroup *pGroup, bool bSameRow)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,10 +38,13 @@ protected:
     // Controls in rows, each with the template's text as its label.
     QComboBox *AddCombo(int nId, const QStringList &entries = {});
     QLineEdit *AddEdit(int nId);
-    CMaskedEdit *AddMaskedEdit(int nId);
+    // With bSameRow the label and the edit follow the last control on its row.
+    CMaskedEdit *AddMaskedEdit(int nId, bool bSameRow = false);
     // A static text showing the template's text (or the given one) in a row of its own, or
     // beside the last control when bSameRow.
     QLabel *AddStatic(int nId, bool bSameRow = false);
+    // Static texts side by side in a row of their own.
+    void AddStaticRow(std::initializer_list<int> ids);
     QRadioButton *AddRadio(int nId, QButtonGroup *pGroup, bool bSameRow = false);
     void AddButtons();
 
