@@ -144,3 +144,34 @@ TEST_F(PlacementDialogTest, TextToolPlacesTypedText)
 }
 
 } // namespace
+
+namespace {
+
+// Editing a text box by double click goes through the same check as placing one.
+TEST_F(PlacementDialogTest, EditedTextBoxRefusesCharactersTheCodePageCannotHold)
+{
+    platform::SetProjectCodePage(platform::CodePage::Windows1252);
+    {
+        ScopedDialogScript script;
+        script.SetText("1004", "Pump").Accept();
+        PlaceScripted(1, 300, 300);
+    }
+    ASSERT_EQ(m_view->m_texts.GetCount(), 1);
+    Render();
+    const std::size_t steps = m_view->m_undoTexts.m_snapshots.size();
+    QString shown;
+    ScopedDialogScript script;
+    script.SetText("1004", QString::fromUtf8("泵 Pump")).Accept();
+    script.Then([&](QDialog &box) {
+        shown = static_cast<CMessageBoxWindow &>(box).Text();
+        box.reject();
+    });
+    script.SetText("1004", "Pump 2").Accept();
+    DoubleClick(At(305, 305));
+    EXPECT_EQ(script.Dialogs().size(), 2); // the text entry and its message
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("泵")));
+    EXPECT_EQ(m_view->m_texts[0].m_strText, "Pump 2");
+    EXPECT_EQ(m_view->m_undoTexts.m_snapshots.size(), steps + 1);
+}
+
+} // namespace
