@@ -11,18 +11,24 @@ namespace dialogs {
 const char *TimeBaseMask(int nBase)
 {
     switch (nBase) {
-    case 0: return "##.##";
-    case 1: return "###.#";
-    default: return "####";
+    case 0:
+        return "##.##";
+    case 1:
+        return "###.#";
+    default:
+        return "####";
     }
 }
 
 int TimeBaseScale(int nBase)
 {
     switch (nBase) {
-    case 0: return 0;
-    case 1: return 1;
-    default: return 2;
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    default:
+        return 2;
     }
 }
 
@@ -49,9 +55,12 @@ std::string ConvertTime(float fValue, int nOldBase, int nNewBase)
     const int exponent = TimeBaseScale(nNewBase) - TimeBaseScale(nOldBase);
     const float scaled = fValue * std::pow(10.0f, static_cast<float>(exponent));
     switch (nNewBase) {
-    case 0: return FormatTime(scaled, 2, 2);
-    case 1: return FormatTime(scaled, 3, 1);
-    default: return FormatTime(scaled, 4, 0);
+    case 0:
+        return FormatTime(scaled, 2, 2);
+    case 1:
+        return FormatTime(scaled, 3, 1);
+    default:
+        return FormatTime(scaled, 4, 0);
     }
 }
 
@@ -103,12 +112,15 @@ int OfferedCounterModes(int nModelFlags, int nFastCount, int nMode)
 int DaysInMonth(int nYear, int nMonth)
 {
     switch (nMonth) {
-    case 2: return nYear % 4 == 0 ? 29 : 28;
+    case 2:
+        return nYear % 4 == 0 ? 29 : 28;
     case 4:
     case 6:
     case 9:
-    case 11: return 30;
-    default: return nMonth >= 1 && nMonth <= 12 ? 31 : 0;
+    case 11:
+        return 30;
+    default:
+        return nMonth >= 1 && nMonth <= 12 ? 31 : 0;
     }
 }
 
@@ -125,7 +137,8 @@ bool IsValidTime(int nHour, int nMinute)
 bool ArePwmValuesValid(const std::array<int, 8> &periods, const std::array<int, 8> &pulses)
 {
     for (std::size_t k = 0; k < periods.size(); ++k) {
-        if (periods[k] < 1 || periods[k] > 32767 || pulses[k] < 0 || pulses[k] > 32767 || periods[k] < pulses[k])
+        if (periods[k] < 1 || periods[k] > 32767 || pulses[k] < 0 || pulses[k] > 32767 ||
+            periods[k] < pulses[k])
             return false;
     }
     return true;
@@ -133,7 +146,8 @@ bool ArePwmValuesValid(const std::array<int, 8> &periods, const std::array<int, 
 
 bool IsLinkRangeValid(int nAddress, int nCount, int nFirst, int nKindCount)
 {
-    return nAddress >= 1 && nCount >= 1 && nFirst >= 1 && nAddress + nCount <= 65 && nFirst + nCount <= nKindCount + 1;
+    return nAddress >= 1 && nCount >= 1 && nFirst >= 1 && nAddress + nCount <= 65 &&
+           nFirst + nCount <= nKindCount + 1;
 }
 
 bool IsHsValueValid(int nValue)

@@ -77,10 +77,10 @@ struct PinStep
 
 struct ModePlan
 {
-    int inputCount = 0;            // pins of the block in the new mode (0: unchanged)
-    std::vector<PinStep> steps;    // in this order, after the new mode is stored
-    int secondNumber = 0;          // timers: +1 reserve a second number, -1 release it
-    int highModeCounters = 0;      // counters: change of the document's high-mode count
+    int inputCount = 0;                // pins of the block in the new mode (0: unchanged)
+    std::vector<PinStep> steps;        // in this order, after the new mode is stored
+    int secondNumber = 0;              // timers: +1 reserve a second number, -1 release it
+    int highModeCounters = 0;          // counters: change of the document's high-mode count
     bool disconnectFirstInput = false; // counters: input 1 changes meaning
 };
 

@@ -9,9 +9,9 @@
 #include <QLineEdit>
 
 #include <array>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -48,8 +48,8 @@ QStringList ModeEntries(int nCount)
 QStringList TimeBaseEntries()
 {
     const QString seconds = LoadDlgString(IDS_UNIT_SECONDS);
-    return {QStringLiteral("0.01 ") + seconds, QStringLiteral("0.1 ") + seconds, QStringLiteral("1 ") + seconds,
-            QStringLiteral("1 ") + LoadDlgString(IDS_UNIT_MINUTES)};
+    return {QStringLiteral("0.01 ") + seconds, QStringLiteral("0.1 ") + seconds,
+            QStringLiteral("1 ") + seconds, QStringLiteral("1 ") + LoadDlgString(IDS_UNIT_MINUTES)};
 }
 
 } // namespace
@@ -126,13 +126,13 @@ void CTimerDlg::OnSelChangeMode()
     m_strModeText = LoadDlgString(kModeTexts[static_cast<std::size_t>(sel)]);
     SetControlText(IDC_MODE_TEXT, m_strModeText);
     const bool second = sel == 6;
-    for (const int id : {IDC_TIMER_BASE2, IDC_TIMER_VALUE2, IDC_TIMER_TIME2, IDC_TIMER_MODE6_1, IDC_TIMER_MODE6_2,
-                         IDC_TIMER_UNIT2, IDC_TIMER_UNIT2B})
+    for (const int id : {IDC_TIMER_BASE2, IDC_TIMER_VALUE2, IDC_TIMER_TIME2, IDC_TIMER_MODE6_1,
+                         IDC_TIMER_MODE6_2, IDC_TIMER_UNIT2, IDC_TIMER_UNIT2B})
         ShowControl(id, second);
 }
 
-void CTimerDlg::ChangeTimeBase(QComboBox *pCombo, CMaskedEdit *pEdit, int &nCurBase, float fCurTime, int nUnit1,
-                               int nUnit2)
+void CTimerDlg::ChangeTimeBase(QComboBox *pCombo, CMaskedEdit *pEdit, int &nCurBase, float fCurTime,
+                               int nUnit1, int nUnit2)
 {
     const int oldBase = nCurBase;
     nCurBase = std::max(0, pCombo->currentIndex());
@@ -226,9 +226,9 @@ void CCounterDlg::OnInitDialog()
 
 void CCounterDlg::OnSelChangeMode()
 {
-    static constexpr std::array<int, 8> kModeTexts = {IDS_COUNTER_MODE_0, IDS_COUNTER_MODE_1, IDS_COUNTER_MODE_2,
-                                                      IDS_COUNTER_MODE_3, IDS_COUNTER_MODE_4, IDS_COUNTER_MODE_5,
-                                                      IDS_COUNTER_MODE_6, IDS_COUNTER_MODE_7};
+    static constexpr std::array<int, 8> kModeTexts = {
+        IDS_COUNTER_MODE_0, IDS_COUNTER_MODE_1, IDS_COUNTER_MODE_2, IDS_COUNTER_MODE_3,
+        IDS_COUNTER_MODE_4, IDS_COUNTER_MODE_5, IDS_COUNTER_MODE_6, IDS_COUNTER_MODE_7};
     const int sel = m_cbMode->currentIndex();
     if (sel < 0)
         return;
@@ -257,7 +257,8 @@ void CCounterDlg::OnSelChangeMode()
 
 void CCounterDlg::accept()
 {
-    const auto current = TakeInt(IDC_COUNTER_CURRENT, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const auto current =
+        TakeInt(IDC_COUNTER_CURRENT, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!current)
         return;
     const auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
@@ -310,8 +311,8 @@ void CRTCDlg::OnInitDialog()
     m_cbDayFrom->setCurrentIndex(m_nDayFrom);
     m_cbDayTo->setCurrentIndex(m_nDayTo);
     const QSignalBlocker blocker(m_cbMode);
-    for (CMaskedEdit *pEdit : {m_editOffHour, m_editOnYear, m_editOnMonth, m_editOnMinute, m_editOnHour, m_editOnDay,
-                               m_editOffMonth, m_editOffMinute, m_editOffDay, m_editOffYear})
+    for (CMaskedEdit *pEdit : {m_editOffHour, m_editOnYear, m_editOnMonth, m_editOnMinute, m_editOnHour,
+                               m_editOnDay, m_editOffMonth, m_editOffMinute, m_editOffDay, m_editOffYear})
         pEdit->SetMask(QStringLiteral("##"));
     m_cbMode->setCurrentIndex(m_nMode >= 0 && m_nMode < 3 ? m_nMode : 0);
     OnSelChangeMode();
@@ -338,8 +339,8 @@ void CRTCDlg::OnSelChangeMode()
     for (const int id : {IDC_RTC_DAY1, IDC_RTC_DAY2, IDC_RTC_ON_HOUR, IDC_RTC_ON_MINUTE, IDC_RTC_OFF_HOUR,
                          IDC_RTC_OFF_MINUTE})
         ShowControl(id, !dated);
-    for (const int id : {IDC_RTC_OFF_YEAR, IDC_RTC_ON_YEAR, IDC_RTC_ON_MONTH, IDC_RTC_ON_DAY, IDC_RTC_OFF_MONTH,
-                         IDC_RTC_OFF_DAY})
+    for (const int id : {IDC_RTC_OFF_YEAR, IDC_RTC_ON_YEAR, IDC_RTC_ON_MONTH, IDC_RTC_ON_DAY,
+                         IDC_RTC_OFF_MONTH, IDC_RTC_OFF_DAY})
         ShowControl(id, dated);
     if (dated) {
         m_editOnYear->SetText(Latin(m_strOnYear));
@@ -373,7 +374,8 @@ void CRTCDlg::accept()
         m_nOnDay = ToInt(m_editOnDay);
         m_nOffMonth = ToInt(m_editOffMonth);
         m_nOffDay = ToInt(m_editOffDay);
-        if (!dialogs::IsValidDate(onYear, m_nOnMonth, m_nOnDay) || !dialogs::IsValidDate(offYear, m_nOffMonth, m_nOffDay)) {
+        if (!dialogs::IsValidDate(onYear, m_nOnMonth, m_nOnDay) ||
+            !dialogs::IsValidDate(offYear, m_nOffMonth, m_nOffDay)) {
             ShowMessageId(IDS_RTC_BAD_DATE);
             return;
         }
@@ -382,7 +384,8 @@ void CRTCDlg::accept()
         m_nOnMinute = ToInt(m_editOnMinute);
         m_nOffHour = ToInt(m_editOffHour);
         m_nOffMinute = ToInt(m_editOffMinute);
-        if (!dialogs::IsValidTime(m_nOnHour, m_nOnMinute) || !dialogs::IsValidTime(m_nOffHour, m_nOffMinute)) {
+        if (!dialogs::IsValidTime(m_nOnHour, m_nOnMinute) ||
+            !dialogs::IsValidTime(m_nOffHour, m_nOffMinute)) {
             ShowMessageId(IDS_RTC_BAD_TIME);
             return;
         }

@@ -52,7 +52,7 @@ public:
     int m_nFirst = 1;
     int m_nCount = 8;
     int m_nAddress = 1;
-    int m_nKind = 0;        // 0..5: I, X, Q, Y, M, N
+    int m_nKind = 0; // 0..5: I, X, Q, Y, M, N
     int m_nKindCount = 0;
     int m_nStationGroup = 0;
 

@@ -161,7 +161,8 @@ bool CHSInputDlg::OnOKValue()
 
 CHMIDlg::CHMIDlg(QWidget *parent) : COperandDlg(IDD_HMI, IDC_OPERAND_COMMENT, KIND_H, parent)
 {
-    m_cbOption = AddCombo(IDC_HMI_OPTION, {LoadDlgString(IDS_HMI_OPTION_SHOWN), LoadDlgString(IDS_HMI_OPTION_OFF)});
+    m_cbOption =
+        AddCombo(IDC_HMI_OPTION, {LoadDlgString(IDS_HMI_OPTION_SHOWN), LoadDlgString(IDS_HMI_OPTION_OFF)});
     AddEdit(IDC_HMI_OPTION_TEXT)->setReadOnly(true);
     AddEdit(IDC_OPERAND_COMMENT);
     AddButtons();

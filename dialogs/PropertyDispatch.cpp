@@ -25,19 +25,32 @@ bool Run(QDialog &dlg)
 std::unique_ptr<COperandDlg> OperandDialogOf(int nType)
 {
     switch (nType) {
-    case 2: return std::make_unique<CInputDlg>();
-    case 3: return std::make_unique<CAinputDlg>();
-    case 4: return std::make_unique<CHSInputDlg>();
-    case 5: return std::make_unique<COutputDlg>();
-    case 6: return std::make_unique<CXDlg>();
-    case 7: return std::make_unique<CYOutDlg>();
-    case 8: return std::make_unique<CMarkerDlg>();
-    case 9: return std::make_unique<CNMarkerDlg>();
-    case 10: return std::make_unique<CHMIDlg>();
-    case 11: return std::make_unique<CPWMDlg>();
-    case 12: return std::make_unique<CShiftDlg>();
-    case 13: return std::make_unique<CLinkDlg>();
-    default: return nullptr;
+    case 2:
+        return std::make_unique<CInputDlg>();
+    case 3:
+        return std::make_unique<CAinputDlg>();
+    case 4:
+        return std::make_unique<CHSInputDlg>();
+    case 5:
+        return std::make_unique<COutputDlg>();
+    case 6:
+        return std::make_unique<CXDlg>();
+    case 7:
+        return std::make_unique<CYOutDlg>();
+    case 8:
+        return std::make_unique<CMarkerDlg>();
+    case 9:
+        return std::make_unique<CNMarkerDlg>();
+    case 10:
+        return std::make_unique<CHMIDlg>();
+    case 11:
+        return std::make_unique<CPWMDlg>();
+    case 12:
+        return std::make_unique<CShiftDlg>();
+    case 13:
+        return std::make_unique<CLinkDlg>();
+    default:
+        return nullptr;
     }
 }
 
@@ -45,19 +58,32 @@ std::unique_ptr<COperandDlg> OperandDialogOf(int nType)
 QString KindText(int nType)
 {
     switch (nType) {
-    case 14: return QStringLiteral("1 ") + LoadDlgString(IDS_CONSTANT_WORD);
-    case 15: return QStringLiteral("0 ") + LoadDlgString(IDS_CONSTANT_WORD);
-    case 16: return LoadDlgString(IDS_KIND_PULSE);
-    case 17: return LoadDlgString(IDS_KIND_RS);
-    case 24: return LoadDlgString(IDS_KIND_AND);
-    case 25: return LoadDlgString(IDS_KIND_AND_EDGE);
-    case 26: return LoadDlgString(IDS_KIND_NAND);
-    case 27: return LoadDlgString(IDS_KIND_NAND_EDGE);
-    case 28: return LoadDlgString(IDS_KIND_OR);
-    case 29: return LoadDlgString(IDS_KIND_NOR);
-    case 30: return LoadDlgString(IDS_KIND_XOR);
-    case 31: return LoadDlgString(IDS_KIND_NOT);
-    default: return {};
+    case 14:
+        return QStringLiteral("1 ") + LoadDlgString(IDS_CONSTANT_WORD);
+    case 15:
+        return QStringLiteral("0 ") + LoadDlgString(IDS_CONSTANT_WORD);
+    case 16:
+        return LoadDlgString(IDS_KIND_PULSE);
+    case 17:
+        return LoadDlgString(IDS_KIND_RS);
+    case 24:
+        return LoadDlgString(IDS_KIND_AND);
+    case 25:
+        return LoadDlgString(IDS_KIND_AND_EDGE);
+    case 26:
+        return LoadDlgString(IDS_KIND_NAND);
+    case 27:
+        return LoadDlgString(IDS_KIND_NAND_EDGE);
+    case 28:
+        return LoadDlgString(IDS_KIND_OR);
+    case 29:
+        return LoadDlgString(IDS_KIND_NOR);
+    case 30:
+        return LoadDlgString(IDS_KIND_XOR);
+    case 31:
+        return LoadDlgString(IDS_KIND_NOT);
+    default:
+        return {};
     }
 }
 
@@ -156,11 +182,13 @@ void CQuillPCView::EditItemProperties(int nIndex)
             dlg.m_bTime1Wired = IsInputPinConnected(name, 2);
             dlg.m_bTime2Wired = IsInputPinConnected(name, 3);
         }
-        dlg.m_bSecondNumberFree = pTimer->m_nMode == 6 || (pTable && dialogs::HasFreeNumber(pTable->m_timers));
+        dlg.m_bSecondNumberFree =
+            pTimer->m_nMode == 6 || (pTable && dialogs::HasFreeNumber(pTable->m_timers));
         if (!Run(dlg))
             return;
         // Nothing is written unless all of it can be: a second number must be at hand.
-        if (dlg.m_nMode == 6 && pTimer->m_nMode != 6 && !(pTable && dialogs::HasFreeNumber(pTable->m_timers))) {
+        if (dlg.m_nMode == 6 && pTimer->m_nMode != 6 &&
+            !(pTable && dialogs::HasFreeNumber(pTable->m_timers))) {
             ShowModelMessage(IDS_TIMER_NONE_FREE);
             return;
         }

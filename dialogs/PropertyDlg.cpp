@@ -161,7 +161,8 @@ void CPropertyDlg::AddButtons()
     auto *ok = new QPushButton(ControlText(1).isEmpty() ? QStringLiteral("OK") : ControlText(1), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(ControlText(2).isEmpty() ? QStringLiteral("Cancel") : ControlText(2), this);
+    auto *cancel =
+        new QPushButton(ControlText(2).isEmpty() ? QStringLiteral("Cancel") : ControlText(2), this);
     cancel->setObjectName(QStringLiteral("2"));
     row->addWidget(ok);
     row->addWidget(cancel);

@@ -18,15 +18,16 @@ TEST(TimerPresetTest, ConvertsBetweenTimeBasesByMovingThePoint)
         const char *text;
     };
     const Case cases[] = {
-        {5.5f, 0, 0, "05.50"},  {12.5f, 1, 1, "012.5"}, {7.0f, 2, 2, "0007"},  {12.34f, 0, 1, "123.4"},
-        {12.34f, 0, 2, "1234"}, {12.34f, 0, 3, "1234"}, {1234.0f, 3, 0, "12.34"}, {1234.0f, 2, 3, "1234"},
+        {5.5f, 0, 0, "05.50"},   {12.5f, 1, 1, "012.5"}, {7.0f, 2, 2, "0007"},     {12.34f, 0, 1, "123.4"},
+        {12.34f, 0, 2, "1234"},  {12.34f, 0, 3, "1234"}, {1234.0f, 3, 0, "12.34"}, {1234.0f, 2, 3, "1234"},
         {1234.0f, 3, 2, "1234"}, {123.4f, 1, 3, "1234"}, {1234.0f, 3, 1, "123.4"}, {0.0f, 0, 0, "00.00"},
     };
     for (const Case &c : cases) {
         const std::string text = ConvertTime(c.value, c.from, c.to);
         EXPECT_EQ(text, c.text) << c.value << " from " << c.from << " to " << c.to;
         // What the dialog shows is the text as the new base's mask keeps it: all of it.
-        EXPECT_EQ(CMaskBehavior(TimeBaseMask(c.to)).GetValidText(QString::fromStdString(text)).toStdString(), text);
+        EXPECT_EQ(CMaskBehavior(TimeBaseMask(c.to)).GetValidText(QString::fromStdString(text)).toStdString(),
+                  text);
     }
 }
 
@@ -60,7 +61,11 @@ TEST(CounterModesTest, HighModesOnlyWhereModelAndDiagramAllowThem)
         int offered;
     };
     const Case cases[] = {
-        {0, 0, 0, 8}, {0, 1, 3, 8}, {0, 2, 0, 6}, {0, 2, 6, 8}, {0, 3, 7, 8},
+        {0, 0, 0, 8},
+        {0, 1, 3, 8},
+        {0, 2, 0, 6},
+        {0, 2, 6, 8},
+        {0, 3, 7, 8},
         {8, 0, 0, 6},
         // A loaded project may hold a high mode on a model without them: it is still shown.
         {8, 0, 7, 8},
@@ -80,10 +85,17 @@ TEST(RtcChecksTest, DatesWithLeapYearsAndTimes)
         bool valid;
     };
     const Case dates[] = {
-        {4, 2, 29, true},   {3, 2, 29, false}, {0, 2, 29, true}, {3, 2, 28, true}, {3, 4, 31, false},
-        {3, 4, 30, true},   {3, 12, 31, true}, {3, 13, 1, false},
+        {4, 2, 29, true},
+        {3, 2, 29, false},
+        {0, 2, 29, true},
+        {3, 2, 28, true},
+        {3, 4, 31, false},
+        {3, 4, 30, true},
+        {3, 12, 31, true},
+        {3, 13, 1, false},
         // Day 0 and month 0 name no date the controller can switch on.
-        {3, 1, 0, false},   {3, 0, 1, false},
+        {3, 1, 0, false},
+        {3, 0, 1, false},
     };
     for (const Case &c : dates)
         EXPECT_EQ(IsValidDate(c.year, c.month, c.day), c.valid) << c.year << "." << c.month << "." << c.day;
@@ -106,7 +118,8 @@ TEST(PwmLinkBoundsTest, PeriodsPulsesAndLinkRanges)
         int pulse;
         bool valid;
     };
-    const Case steps[] = {{10, 0, true}, {0, 0, false}, {40000, 1, false}, {32767, 32767, true}, {5, 6, false}};
+    const Case steps[] = {
+        {10, 0, true}, {0, 0, false}, {40000, 1, false}, {32767, 32767, true}, {5, 6, false}};
     for (const Case &c : steps) {
         auto t = periods;
         auto p = pulses;
@@ -124,9 +137,14 @@ TEST(PwmLinkBoundsTest, PeriodsPulsesAndLinkRanges)
         bool valid;
     };
     const Link links[] = {
-        {57, 8, 1, 8, true},  {57, 9, 1, 12, false}, {1, 4, 3, 6, true}, {1, 4, 4, 6, false},
+        {57, 8, 1, 8, true},
+        {57, 9, 1, 12, false},
+        {1, 4, 3, 6, true},
+        {1, 4, 4, 6, false},
         // A run must start at point 1 or later and hold at least one point.
-        {1, 0, 1, 8, false},  {1, 4, 0, 8, false},   {1, -1, 2, 8, false},
+        {1, 0, 1, 8, false},
+        {1, 4, 0, 8, false},
+        {1, -1, 2, 8, false},
     };
     for (const Link &c : links)
         EXPECT_EQ(IsLinkRangeValid(c.address, c.count, c.first, c.kindCount), c.valid)
@@ -144,8 +162,8 @@ TEST(OfferedNamesTest, FreeNamesAndTheOwnOneInNumberOrder)
     COperandGroup &inputs = table.Group(KIND_I);
     for (const char *used : {"I01", "I03", "I05"})
         inputs.SetUsed(inputs.FindIndex(used), true);
-    EXPECT_EQ(OfferedNames(inputs, "I03"),
-              (std::vector<std::string>{"I02", "I03", "I04", "I06", "I07", "I08", "I09", "I0A", "I0B", "I0C"}));
+    EXPECT_EQ(OfferedNames(inputs, "I03"), (std::vector<std::string>{"I02", "I03", "I04", "I06", "I07", "I08",
+                                                                     "I09", "I0A", "I0B", "I0C"}));
 
     // A block from a larger model keeps its name on offer even when no other is free.
     COperandTable small(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);

@@ -28,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, MaskValidText,
                          ::testing::Values(ValidCase{"##.##", "1234", "12.34"},   // literal filled in
                                            ValidCase{"##.##", "1.5", "1"},        // '.' on a digit place
                                            ValidCase{"##.##", "12.345", "12.34"}, // cut at the mask's end
-                                           ValidCase{"##.##", "-1.00", ""},
-                                           ValidCase{"##.##", "5.00", "5"},
+                                           ValidCase{"##.##", "-1.00", ""}, ValidCase{"##.##", "5.00", "5"},
                                            ValidCase{"#.##", "1.250000", "1.25"},
                                            ValidCase{"######", "1234567", "123456"},
                                            ValidCase{"", "any text", "any text"}));

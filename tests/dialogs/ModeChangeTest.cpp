@@ -72,8 +72,8 @@ protected:
         const bool two = mode == 0 || mode == 4;
         auto &timer = static_cast<CTimer &>(
             mode == 6 ? m_d.AddWithPins(20, "B01", {"0", "1", "2"}, {"1", "2", "3"}, 200, 0)
-                      : two ? m_d.AddWithPins(20, "B01", {"0", "1"}, {"1", "2"}, 200, 0)
-                            : m_d.AddWithPins(20, "B01", {"0", "1"}, {"1", "2", "3"}, 200, 0));
+            : two     ? m_d.AddWithPins(20, "B01", {"0", "1"}, {"1", "2"}, 200, 0)
+                      : m_d.AddWithPins(20, "B01", {"0", "1"}, {"1", "2", "3"}, 200, 0));
         timer.m_nMode = mode;
         timer.m_nInputCount = two ? 4 : mode == 6 ? 6 : 5;
         COperandPool &pool = m_d.Doc().m_pOperandTable->m_timers;
@@ -122,16 +122,15 @@ TEST_P(TimerModeChange, ReworksPinsWiresAndTheSecondNumber)
     EXPECT_EQ(std::count(pool.m_used.begin(), pool.m_used.end(), 0), c.freeTimers);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, TimerModeChange,
-    ::testing::Values(TimerCase{0, 6, "in 1<I01 2<I02 3- | out 0 1 2", 2, 2},
-                      TimerCase{1, 0, "in 1<I01 2<I03 | out 0 1", 0, 3},
-                      TimerCase{0, 1, "in 1<I01 2- 3<I02 | out 0 1", 0, 3},
-                      TimerCase{6, 0, "in 1<I01 2<I02 | out 0 1", -1, 3},
-                      TimerCase{6, 3, "in 1<I01 2- 3<I03 | out 0 1", -1, 3},
-                      TimerCase{3, 6, "in 1<I01 2- 3<I03 | out 0 1 2", 2, 2},
-                      TimerCase{2, 5, "in 1<I01 2<I02 3<I03 | out 0 1", 0, 3},
-                      TimerCase{6, 6, "in 1<I01 2<I02 3<I03 | out 0 1 2+", 0, 2}));
+INSTANTIATE_TEST_SUITE_P(Modes, TimerModeChange,
+                         ::testing::Values(TimerCase{0, 6, "in 1<I01 2<I02 3- | out 0 1 2", 2, 2},
+                                           TimerCase{1, 0, "in 1<I01 2<I03 | out 0 1", 0, 3},
+                                           TimerCase{0, 1, "in 1<I01 2- 3<I02 | out 0 1", 0, 3},
+                                           TimerCase{6, 0, "in 1<I01 2<I02 | out 0 1", -1, 3},
+                                           TimerCase{6, 3, "in 1<I01 2- 3<I03 | out 0 1", -1, 3},
+                                           TimerCase{3, 6, "in 1<I01 2- 3<I03 | out 0 1 2", 2, 2},
+                                           TimerCase{2, 5, "in 1<I01 2<I02 3<I03 | out 0 1", 0, 3},
+                                           TimerCase{6, 6, "in 1<I01 2<I02 3<I03 | out 0 1 2+", 0, 2}));
 
 TEST_F(ModeChangeTest, TimerModeSixWithoutAFreeNumberChangesNothing)
 {
@@ -234,8 +233,9 @@ TEST_P(ComparatorModeChange, GainsOrLosesItsThirdInput)
 {
     const ComparatorCase &c = GetParam();
     const bool four = c.from <= 2;
-    auto &cmp = static_cast<CAnalogCompare &>(four ? m_d.AddWithPins(23, "B01", {"0"}, {"1", "2", "3", "4"}, 200, 0)
-                                                   : m_d.AddWithPins(23, "B01", {"0"}, {"1", "2", "3"}, 200, 0));
+    auto &cmp =
+        static_cast<CAnalogCompare &>(four ? m_d.AddWithPins(23, "B01", {"0"}, {"1", "2", "3", "4"}, 200, 0)
+                                           : m_d.AddWithPins(23, "B01", {"0"}, {"1", "2", "3"}, 200, 0));
     cmp.m_nMode = c.from;
     cmp.m_nInputCount = four ? 5 : 4;
     m_d.Wire("I01", "0", "B01", "1");

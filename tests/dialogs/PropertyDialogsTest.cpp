@@ -46,15 +46,15 @@ TEST(PropertyDialogTemplatesTest, EveryDialogShowsItsTemplateInEachLibrary)
 {
     using Factory = std::function<std::unique_ptr<CPropertyDlg>()>;
     const std::vector<Factory> factories = {
-        [] { return std::make_unique<CInputDlg>(); },       [] { return std::make_unique<CAinputDlg>(); },
-        [] { return std::make_unique<CHSInputDlg>(); },     [] { return std::make_unique<COutputDlg>(); },
-        [] { return std::make_unique<CXDlg>(); },           [] { return std::make_unique<CYOutDlg>(); },
-        [] { return std::make_unique<CMarkerDlg>(); },      [] { return std::make_unique<CNMarkerDlg>(); },
-        [] { return std::make_unique<CHMIDlg>(); },         [] { return std::make_unique<CBlockCommentDlg>(); },
-        [] { return std::make_unique<CTimerDlg>(); },       [] { return std::make_unique<CCounterDlg>(); },
-        [] { return std::make_unique<CRTCDlg>(); },         [] { return std::make_unique<CAnalogCompareDlg>(); },
-        [] { return std::make_unique<CPWMDlg>(); },         [] { return std::make_unique<CShiftDlg>(); },
-        [] { return std::make_unique<CLinkDlg>(); },        [] { return std::make_unique<CHSInputSetDlg>(); },
+        [] { return std::make_unique<CInputDlg>(); },   [] { return std::make_unique<CAinputDlg>(); },
+        [] { return std::make_unique<CHSInputDlg>(); }, [] { return std::make_unique<COutputDlg>(); },
+        [] { return std::make_unique<CXDlg>(); },       [] { return std::make_unique<CYOutDlg>(); },
+        [] { return std::make_unique<CMarkerDlg>(); },  [] { return std::make_unique<CNMarkerDlg>(); },
+        [] { return std::make_unique<CHMIDlg>(); },     [] { return std::make_unique<CBlockCommentDlg>(); },
+        [] { return std::make_unique<CTimerDlg>(); },   [] { return std::make_unique<CCounterDlg>(); },
+        [] { return std::make_unique<CRTCDlg>(); },     [] { return std::make_unique<CAnalogCompareDlg>(); },
+        [] { return std::make_unique<CPWMDlg>(); },     [] { return std::make_unique<CShiftDlg>(); },
+        [] { return std::make_unique<CLinkDlg>(); },    [] { return std::make_unique<CHSInputSetDlg>(); },
     };
     for (const char *library : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll", "FBDsrc.dll"}) {
         ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), library));

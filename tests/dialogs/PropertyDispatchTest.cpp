@@ -43,7 +43,10 @@ protected:
                     }
                 }
             }
-            pItem->m_strName = type == 36 ? "101" : m_view->MakeUniqueName(type == 14 ? "High" : type == 15 ? "Low" : "B");
+            pItem->m_strName = type == 36 ? "101"
+                                          : m_view->MakeUniqueName(type == 14   ? "High"
+                                                                   : type == 15 ? "Low"
+                                                                                : "B");
         }
         CItemBase &item = *pItem;
         m_view->m_items.Add(std::move(pItem));
@@ -76,23 +79,40 @@ protected:
 const char *DialogOfType(int type)
 {
     switch (type) {
-    case 2: return "CInputDlg";
-    case 3: return "CAinputDlg";
-    case 4: return "CHSInputDlg";
-    case 5: return "COutputDlg";
-    case 6: return "CXDlg";
-    case 7: return "CYOutDlg";
-    case 8: return "CMarkerDlg";
-    case 9: return "CNMarkerDlg";
-    case 10: return "CHMIDlg";
-    case 11: return "CPWMDlg";
-    case 12: return "CShiftDlg";
-    case 13: return "CLinkDlg";
-    case 20: return "CTimerDlg";
-    case 21: return "CCounterDlg";
-    case 22: return "CRTCDlg";
-    case 23: return "CAnalogCompareDlg";
-    default: return "CBlockCommentDlg";
+    case 2:
+        return "CInputDlg";
+    case 3:
+        return "CAinputDlg";
+    case 4:
+        return "CHSInputDlg";
+    case 5:
+        return "COutputDlg";
+    case 6:
+        return "CXDlg";
+    case 7:
+        return "CYOutDlg";
+    case 8:
+        return "CMarkerDlg";
+    case 9:
+        return "CNMarkerDlg";
+    case 10:
+        return "CHMIDlg";
+    case 11:
+        return "CPWMDlg";
+    case 12:
+        return "CShiftDlg";
+    case 13:
+        return "CLinkDlg";
+    case 20:
+        return "CTimerDlg";
+    case 21:
+        return "CCounterDlg";
+    case 22:
+        return "CRTCDlg";
+    case 23:
+        return "CAnalogCompareDlg";
+    default:
+        return "CBlockCommentDlg";
     }
 }
 
@@ -100,11 +120,16 @@ const char *DialogOfType(int type)
 int CommentIdOfType(int type)
 {
     switch (type) {
-    case 2: return IDC_INPUT_COMMENT;
-    case 4: return IDC_HSINPUT_COMMENT;
-    case 9: return IDC_NMARKER_COMMENT;
-    case 12: return IDC_SHIFT_COMMENT;
-    default: return IDC_OPERAND_COMMENT; // 1093, also of the function and comment dialogs
+    case 2:
+        return IDC_INPUT_COMMENT;
+    case 4:
+        return IDC_HSINPUT_COMMENT;
+    case 9:
+        return IDC_NMARKER_COMMENT;
+    case 12:
+        return IDC_SHIFT_COMMENT;
+    default:
+        return IDC_OPERAND_COMMENT; // 1093, also of the function and comment dialogs
     }
 }
 
@@ -124,7 +149,8 @@ TEST_F(PropertyDispatchTest, DoubleClickOpensTheDialogOfEveryTypeAndCancelChange
         script.Reject();
         DoubleClick(At(point.x, point.y));
         ASSERT_EQ(script.Dialogs().size(), 1) << "type " << type;
-        EXPECT_TRUE(script.Dialogs().front().startsWith(QString(DialogOfType(type)) + " ")) << "type " << type;
+        EXPECT_TRUE(script.Dialogs().front().startsWith(QString(DialogOfType(type)) + " "))
+            << "type " << type;
         ExpectUnchanged(before, "Cancel of type " + std::to_string(type));
     }
     // A junction half has no dialog at all.
@@ -196,7 +222,8 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
     };
     for (const Case &c : cases) {
         m_view->m_items.RemoveAll();
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         m_view->m_fAnalogIn.fill(0.0f);
         AddBlock(3, 100, 100, "Ai02");
         m_view->m_bSimulate = c.simulate ? 1 : 0;
@@ -255,7 +282,8 @@ TEST_F(PropertyDispatchTest, BlockNamedOutsideTheModelKeepsOrLeavesItsNameCleanl
 // values stay in the block, and nothing is written past the image.
 TEST_F(PropertyDispatchTest, InputsBeyondTheSimulatedImageKeepTheirValueInTheBlock)
 {
-    m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 10, 4, 4, 4, 2, 3, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    m_doc.m_pOperandTable =
+        std::make_unique<COperandTable>(8, 10, 4, 4, 4, 2, 3, 2, 15, 15, 2, 1, 4, 4, 2, 2);
     AddBlock(3, 100, 100, "Ai0A");
     AddBlock(4, 300, 100, "HS-I03");
     ScopedDialogScript script;
@@ -281,18 +309,15 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
         int message;
     };
     const Case cases[] = {
-        {4, "1003", "0", IDS_HS_VALUE_RANGE},
-        {11, "1007", "0", IDS_PWM_INVALID},
-        {12, "1326", "9", IDS_OUT_OF_RANGE},
-        {13, "1237", "0", IDS_LINK_RANGE},
-        {13, "1008", "-1", IDS_LINK_RANGE},
-        {22, "1010", "60", IDS_RTC_BAD_TIME},
-        {20, "1002", "7", IDS_TIMER_NONE_FREE},
-        {21, "1100", "x", IDS_NOT_A_NUMBER},
+        {4, "1003", "0", IDS_HS_VALUE_RANGE},   {11, "1007", "0", IDS_PWM_INVALID},
+        {12, "1326", "9", IDS_OUT_OF_RANGE},    {13, "1237", "0", IDS_LINK_RANGE},
+        {13, "1008", "-1", IDS_LINK_RANGE},     {22, "1010", "60", IDS_RTC_BAD_TIME},
+        {20, "1002", "7", IDS_TIMER_NONE_FREE}, {21, "1100", "x", IDS_NOT_A_NUMBER},
     };
     for (const Case &c : cases) {
         m_view->m_items.RemoveAll();
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 1, 4, 2, 2);
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 1, 4, 2, 2);
         m_doc.SetModifiedFlag(false);
         CItemBase &item = AddBlock(c.type, 100, 100);
         item.m_strComment = "kept";
@@ -300,7 +325,9 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
         const int freeTimers = m_doc.m_pOperandTable->m_timers.m_nFree;
         QString shown;
         ScopedDialogScript script;
-        script.SetText(c.field, c.value).SetText(QString::number(CommentIdOfType(c.type)), "changed").Accept();
+        script.SetText(c.field, c.value)
+            .SetText(QString::number(CommentIdOfType(c.type)), "changed")
+            .Accept();
         script.Then([&](QDialog &box) {
             shown = static_cast<CMessageBoxWindow &>(box).Text();
             box.reject();
@@ -324,7 +351,8 @@ TEST_F(PropertyDispatchTest, CommentsRefuseCharactersTheCodePageCannotHold)
 {
     for (int type = 2; type <= 31; ++type) {
         m_view->m_items.RemoveAll();
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         CItemBase &item = AddBlock(type, 100, 100);
         const QString field = QString::number(CommentIdOfType(type));
 

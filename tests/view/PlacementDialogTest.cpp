@@ -39,7 +39,8 @@ TEST_F(PlacementDialogTest, TimerPlacedInModeSevenTakesTwoNumbersAndSixPins)
         int direction;
         int dy;
     };
-    const Expected pins[] = {{"0", 1, 15}, {"1", 1, 30}, {"2", 1, 45}, {"1", 0, 15}, {"2", 0, 30}, {"3", 0, 45}};
+    const Expected pins[] = {{"0", 1, 15}, {"1", 1, 30}, {"2", 1, 45},
+                             {"1", 0, 15}, {"2", 0, 30}, {"3", 0, 45}};
     EXPECT_EQ(m_view->m_pins.GetCount(), 6);
     for (const Expected &e : pins) {
         const CPinInfo *pin = m_view->m_pins.FindById(PinOf(timer->m_strName, e.number, e.direction));
@@ -63,10 +64,13 @@ TEST_F(PlacementDialogTest, CancelOrTooFewNumbersPlaceNothing)
         {"clock cancelled", 22, 0, [](ScopedDialogScript &s) { s.Reject(); }},
         {"comparator cancelled", 23, 0, [](ScopedDialogScript &s) { s.Reject(); }},
         {"mode 7 with one timer number left", 20, 3,
-         [](ScopedDialogScript &s) { s.SetText("1002", "7").Accept().Then([](QDialog &box) { box.reject(); }); }},
+         [](ScopedDialogScript &s) {
+             s.SetText("1002", "7").Accept().Then([](QDialog &box) { box.reject(); });
+         }},
     };
     for (const Case &c : cases) {
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         for (int n = 1; n <= c.usedTimers; ++n)
             m_doc.m_pOperandTable->m_timers.SetUsed(n, true);
         const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
@@ -125,7 +129,10 @@ TEST_F(PlacementDialogTest, TextToolPlacesTypedText)
         {"cancelled", [](ScopedDialogScript &s) { s.SetText("1004", "Pump").Reject(); }, 0},
         {"not in the code page, then cancelled",
          [](ScopedDialogScript &s) {
-             s.SetText("1004", QString::fromUtf8("泵房")).Accept().Then([](QDialog &box) { box.reject(); }).Reject();
+             s.SetText("1004", QString::fromUtf8("泵房"))
+                 .Accept()
+                 .Then([](QDialog &box) { box.reject(); })
+                 .Reject();
          },
          0},
     };
@@ -136,7 +143,8 @@ TEST_F(PlacementDialogTest, TextToolPlacesTypedText)
         c.answer(script);
         PlaceScripted(1, 300, 300);
         EXPECT_EQ(m_view->m_texts.GetCount(), c.texts) << c.what;
-        EXPECT_EQ(m_view->m_undoTexts.m_snapshots.size(), steps + static_cast<std::size_t>(c.texts)) << c.what;
+        EXPECT_EQ(m_view->m_undoTexts.m_snapshots.size(), steps + static_cast<std::size_t>(c.texts))
+            << c.what;
         EXPECT_EQ(script.Unfinished(), 0) << c.what;
         if (c.texts == 1)
             EXPECT_EQ(m_view->m_texts[0].m_strText, "Pump room");
