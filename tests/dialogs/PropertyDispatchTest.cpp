@@ -162,11 +162,19 @@ TEST_F(PropertyDispatchTest, DoubleClickOpensTheDialogOfEveryTypeAndCancelChange
 
 TEST_F(PropertyDispatchTest, RenameIsCarriedIntoPinsWiresJunctionsAndUsedFlags)
 {
-    const int input = Place(2, 100, 100); // I01
-    const int gate = Place(24, 400, 100); // B01
+    const int input = Place(2, 100, 100);  // I01
+    Place(24, 400, 100);                   // B01
+    const int output = Place(5, 700, 100); // Q01
     ASSERT_EQ(Item(input)->m_strName, "I01");
     Wire(PinOf("I01", "0", 1), PinOf("B01", "1", 0));
+    Wire(PinOf("B01", "0", 1), PinOf("Q01", "1", 0));
     ASSERT_TRUE(m_view->InsertSplitPoint(0));
+    for (int w = 0; w < m_view->m_wires.GetCount(); ++w) {
+        if (m_view->m_wires[w].m_strFrom == "B01" && m_view->m_wires[w].m_strTo == "Q01") {
+            ASSERT_TRUE(m_view->InsertSplitPoint(w));
+            break;
+        }
+    }
     const std::size_t stepsBefore = m_view->m_undoItems.m_snapshots.size();
 
     ScopedDialogScript script;
@@ -191,7 +199,16 @@ TEST_F(PropertyDispatchTest, RenameIsCarriedIntoPinsWiresJunctionsAndUsedFlags)
     EXPECT_TRUE(inputs.IsUsed(2));
     EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), stepsBefore + 1);
     EXPECT_TRUE(m_doc.IsModified());
-    (void)gate;
+
+    // A renamed target is carried into the entry half's comment, before its pin number.
+    ScopedDialogScript target;
+    target.SetText("1002", "Q03").Accept();
+    m_view->EditItemProperties(output);
+    bool entryHalfRenamed = false;
+    for (const auto &pItem : m_view->m_items)
+        entryHalfRenamed = entryHalfRenamed || (pItem->m_nType == 36 && pItem->m_strComment == "Q03/1");
+    EXPECT_TRUE(entryHalfRenamed);
+    m_view->OnEditUndo();
 
     // The same name again changes nothing but the one undo step of the OK.
     ScopedDialogScript again;
