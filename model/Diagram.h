@@ -56,7 +56,8 @@ public:
         virtual void SetHighModeCounters(int nCount) = 0;
         // Controller ID number of the project, nullopt when there is no project.
         virtual std::optional<int> GetStationNumber() const = 0;
-        virtual CRunImage GetRunImage() const = 0;
+        // The image the operations read and drive; the spans stay valid while the context lives.
+        virtual CRunImage GetRunImage() = 0;
         // Where a block made without a click (an analog input for a source) is put.
         virtual CPoint GetNewBlockPosition() const = 0;
 

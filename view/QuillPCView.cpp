@@ -36,7 +36,7 @@ public:
         const CQuillPCDoc *pDoc = m_view.GetDocument();
         return pDoc != nullptr ? std::optional<int>(pDoc->m_nStationNo) : std::nullopt;
     }
-    CDiagram::CRunImage GetRunImage() const override
+    CDiagram::CRunImage GetRunImage() override
     {
         return {m_view.m_fAnalogIn, m_view.m_ioQ, m_view.m_ioY, m_view.m_nShiftStep, m_view.m_bSimulate != 0};
     }

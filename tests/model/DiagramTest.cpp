@@ -24,7 +24,7 @@ TEST(Diagram, BuiltCopiedCheckedLaidOutAndDrawn)
 {
     CWiredDiagram d;
     d.SetModelCounts(8, 2, 4, 0, 0, 1, 2, 0, 4, 0, 0, 0, 4, 4, 1, 1);
-    CQuillPCView &view = d.View();
+    CDiagram &diagram = d.Diagram();
     d.Add(ITEM_INPUT, "I01", 20, 20);
     d.Add(ITEM_INPUT, "I0A", 20, 120);
     d.Add(ITEM_AND, "B01", 300, 20);
@@ -34,37 +34,37 @@ TEST(Diagram, BuiltCopiedCheckedLaidOutAndDrawn)
     d.Add(ITEM_OUTPUT, "Q02", 700, 620);
 
     // The editor's wires: validated, drawn from either end.
-    ASSERT_TRUE(view.CreateWire(d.Out("I01"), d.In("B01", "1"), 0));
-    ASSERT_TRUE(view.CreateWire(d.In("B01", "2"), d.Out("I0A"), 0));
-    ASSERT_TRUE(view.CreateWire(d.Out("B01"), d.In("B02", "1"), 0));
-    ASSERT_TRUE(view.CreateWire(d.Out("B02"), d.In("Q01", "1"), 0));
-    ASSERT_TRUE(view.CreateWire(d.Out("B01"), d.In("Q02", "1"), 0));
-    EXPECT_FALSE(view.CreateWire(d.Out("B02"), d.In("B01", "3"), 0)) << "a loop is refused";
-    ASSERT_TRUE(view.InsertSplitPoint(d.WireIndex("B01", "Q02")));
-    ASSERT_EQ(view.m_wires.GetCount(), 6);
+    ASSERT_TRUE(diagram.CreateWire(d.Out("I01"), d.In("B01", "1"), 0));
+    ASSERT_TRUE(diagram.CreateWire(d.In("B01", "2"), d.Out("I0A"), 0));
+    ASSERT_TRUE(diagram.CreateWire(d.Out("B01"), d.In("B02", "1"), 0));
+    ASSERT_TRUE(diagram.CreateWire(d.Out("B02"), d.In("Q01", "1"), 0));
+    ASSERT_TRUE(diagram.CreateWire(d.Out("B01"), d.In("Q02", "1"), 0));
+    EXPECT_FALSE(diagram.CreateWire(d.Out("B02"), d.In("B01", "3"), 0)) << "a loop is refused";
+    ASSERT_TRUE(diagram.InsertSplitPoint(d.WireIndex("B01", "Q02")));
+    ASSERT_EQ(diagram.m_wires.GetCount(), 6);
 
-    view.RebuildOperandUsage();
-    const COperandTable &table = *d.Doc().m_pOperandTable;
+    diagram.RebuildOperandUsage();
+    const COperandTable &table = *d.Project().m_pOperandTable;
     EXPECT_EQ(table.Group(KIND_I).m_used, (std::vector<std::uint8_t>{1, 0, 0, 0, 0, 0, 0, 1})); // I01 .. I0A
     EXPECT_EQ(table.Group(KIND_Q).m_nFree, 2);
     EXPECT_TRUE(table.m_timers.IsUsed(3));
-    EXPECT_TRUE(view.CheckDiagram()) << "every block drives something or is driven";
-    EXPECT_EQ(view.FindFeedbackLoop(), "");
+    EXPECT_TRUE(diagram.CheckDiagram()) << "every block drives something or is driven";
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "");
 
     // The undo snapshot: clones and copies that later edits do not reach.
-    const CItemList items = view.m_items.DeepCopy();
-    const CPinList pins = view.m_pins;
-    const CWireList wires = view.m_wires;
+    const CItemList items = diagram.m_items.DeepCopy();
+    const CPinList pins = diagram.m_pins;
+    const CWireList wires = diagram.m_wires;
 
-    view.AutoLayout();
-    view.RouteInputWires();
-    EXPECT_EQ(view.m_wires.GetCount(), 6) << "every wire is rebuilt from its input pin";
-    EXPECT_TRUE(view.CheckDiagram());
-    const CItemBase &q01 = *view.m_items.GetAt(view.m_items.FindByName("Q01"));
+    diagram.AutoLayout();
+    diagram.RouteInputWires();
+    EXPECT_EQ(diagram.m_wires.GetCount(), 6) << "every wire is rebuilt from its input pin";
+    EXPECT_TRUE(diagram.CheckDiagram());
+    const CItemBase &q01 = *diagram.m_items.GetAt(diagram.m_items.FindByName("Q01"));
     EXPECT_EQ(q01.m_nX, 961);
     EXPECT_EQ(items.GetAt(items.FindByName("Q01"))->m_nX, 700);
     EXPECT_EQ(items.GetAt(items.FindByName("Q02"))->m_nY, 620);
-    EXPECT_EQ(pins.GetCount(), view.m_pins.GetCount());
+    EXPECT_EQ(pins.GetCount(), diagram.m_pins.GetCount());
     EXPECT_EQ(wires.GetCount(), 6);
 
     // Drawn into an image in memory, as the painter does for the first page.
@@ -73,14 +73,14 @@ TEST(Diagram, BuiltCopiedCheckedLaidOutAndDrawn)
     {
         QPainter painter(&image);
         CDC dc(painter);
-        view.m_items.DrawPage(&dc, -1, 0, 0, 0, 0, 1.0f);
-        view.m_wires.DrawPage(&dc, -1, 0, 0, view.m_pins, 0, 0, 1.0f);
-        view.m_texts.DrawPage(&dc, -1, 0, 0, 0, 0, 1.0f);
+        diagram.m_items.DrawPage(&dc, -1, 0, 0, 0, 0, 1.0f);
+        diagram.m_wires.DrawPage(&dc, -1, 0, 0, diagram.m_pins, 0, 0, 1.0f);
+        diagram.m_texts.DrawPage(&dc, -1, 0, 0, 0, 0, 1.0f);
     }
     EXPECT_GT(NonWhitePixels(image), 1000);
-    for (const CWire &wire : view.m_wires)
+    for (const CWire &wire : diagram.m_wires)
         EXPECT_EQ(wire.m_points.size(), 2u) << wire.m_strFrom << " -> " << wire.m_strTo;
-    for (const auto &pItem : view.m_items)
+    for (const auto &pItem : diagram.m_items)
         EXPECT_EQ(pItem->m_nPage, pItem->m_nY / 680 + 1) << pItem->m_strName;
 }
 
