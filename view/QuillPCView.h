@@ -62,9 +62,10 @@ class CProgressDlg;
 // Fixed LCD vocabulary: 6 rows of 16 glyphs stored flat (index = 16 * row + column), 89 filled.
 extern std::array<Glyph16, 96> g_hzGlyphs;
 
-// The diagram view of one project. Besides drawing and editing it owns the live diagram, the mode
-// flags, the controller state, the simulated I/O image and the emulated LCD; every subsystem
-// reaches that state through this object. Member functions live in the folder of the subsystem
+// The diagram view of one project. It is the live diagram (its CDiagram base, with the model
+// operations) and besides drawing and editing it owns the mode flags, the controller state, the
+// simulated I/O image and the emulated LCD; every subsystem reaches that state through this
+// object. Member functions live in the folder of the subsystem
 // that owns them; this header shows the whole state, in the sections of the view's data model.
 // Its window timers (simulation, polling, transfers) run through the timer host by id.
 class CQuillPCView : public QAbstractScrollArea, public CProtocol, public CTimerHost, public CDiagram

@@ -2,12 +2,17 @@
 // undo snapshot, checked, laid out and drawn into an image, with the copy left untouched.
 #include "support/WiredDiagram.h"
 
+#include "app/ProjectFile.h"
+#include "model/ItemFactory.h"
 #include "model/OperandTable.h"
 #include "platform/Dc.h"
+#include "res/resource.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -82,6 +87,203 @@ TEST(Diagram, BuiltCopiedCheckedLaidOutAndDrawn)
         EXPECT_EQ(wire.m_points.size(), 2u) << wire.m_strFrom << " -> " << wire.m_strTo;
     for (const auto &pItem : diagram.m_items)
         EXPECT_EQ(pItem->m_nPage, pItem->m_nY / 680 + 1) << pItem->m_strName;
+}
+
+// Every stored field of a diagram, as the project file holds it.
+QByteArray StoredBytes(const CDiagram &diagram)
+{
+    projectfile::CProjectHeader header;
+    header.nPages = diagram.m_nPages;
+    header.userGlyphs = diagram.m_userGlyphs;
+    return projectfile::WriteProject(header, diagram);
+}
+
+// Two gates behind a junction pair, a text box, two pages and a user glyph, in a test project.
+struct WiredCopyFixture : ::testing::Test
+{
+    CWiredDiagram d;
+    CDiagram &live = d.Diagram();
+
+    void SetUp() override
+    {
+        d.SetModelCounts(8, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0);
+        d.Add(ITEM_INPUT, "I01", 20, 20);
+        d.Add(ITEM_AND, "B01", 300, 20);
+        d.Add(ITEM_OUTPUT, "Q01", 700, 20);
+        d.Add(ITEM_OUTPUT, "Q02", 700, 700);
+        d.Wire("I01", "0", "B01", "1");
+        d.Wire("B01", "0", "Q01", "1");
+        d.Wire("B01", "0", "Q02", "1");
+        ASSERT_TRUE(live.InsertSplitPoint(d.WireIndex("B01", "Q02")));
+        CTextBox box;
+        box.m_nX = 40;
+        box.m_nY = 500;
+        box.m_strText = "note";
+        live.m_texts.Add(box);
+        live.m_nPages = 2;
+        live.m_userGlyphs[3][7] = 0x5A;
+        live.CreateAnalogInput(2);
+    }
+};
+
+TEST_F(WiredCopyFixture, OperationsOnACopyLeaveTheOriginalUntouched)
+{
+    const QByteArray before = StoredBytes(live);
+    const int nNewItem = live.m_items.IndexOf(live.m_pNewItem);
+    ASSERT_GE(nNewItem, 0);
+
+    auto editCopy = [&](CDiagram &copy) {
+        ASSERT_EQ(StoredBytes(copy), before) << "a copy holds everything";
+        for (int i = 0; i < live.m_items.GetCount(); ++i)
+            EXPECT_NE(copy.m_items[i], live.m_items[i]) << "blocks are cloned";
+        EXPECT_EQ(copy.m_pNewItem, copy.m_items[nNewItem]) << "the working pointer follows to the clone";
+
+        copy.m_items[0]->m_strComment = "changed";
+        copy.m_pins[0].m_nX += 5;
+        copy.m_texts[0].m_strText = "changed";
+        copy.m_userGlyphs[3][7] = 0;
+        ASSERT_TRUE(copy.CreateWire(*copy.m_pins.FindById(d.Out("I01").m_nId),
+                                    *copy.m_pins.FindById(d.In("B01", "2").m_nId), 0));
+        copy.DeleteJunctionPair("101");
+        copy.AutoLayout();
+        ASSERT_NE(StoredBytes(copy), before);
+        EXPECT_EQ(StoredBytes(live), before);
+        EXPECT_EQ(live.m_pNewItem, live.m_items[nNewItem]);
+    };
+    CDiagram constructed(live);
+    editCopy(constructed);
+    CDiagram assigned;
+    assigned = live;
+    editCopy(assigned);
+
+    // Nor does an edit of the original reach a copy taken before it.
+    const CDiagram copy(live);
+    live.AutoLayout();
+    live.m_items[0]->m_strComment = "changed";
+    EXPECT_EQ(StoredBytes(copy), before);
+}
+
+TEST_F(WiredCopyFixture, DiagramBuiltApartTakesThePlaceOfTheLiveOneInOneStep)
+{
+    // An upload builds the new program in a diagram of its own.
+    CDiagram built;
+    auto pOutput = NewBlockOfType(ITEM_OUTPUT);
+    pOutput->SetName("Q04");
+    const CItemBase *pBuiltBlock = pOutput.get();
+    built.m_items.Add(std::move(pOutput));
+    built.m_nPages = 3;
+    const QByteArray builtBytes = StoredBytes(built);
+    const QByteArray liveBytes = StoredBytes(live);
+    const CItemBase *pLiveBlock = live.m_items[0];
+
+    live.Swap(built);
+    EXPECT_EQ(StoredBytes(live), builtBytes);
+    EXPECT_EQ(StoredBytes(built), liveBytes);
+    EXPECT_EQ(live.m_items[0], pBuiltBlock) << "blocks change hands, they are not cloned";
+    EXPECT_EQ(built.m_items[0], pLiveBlock);
+
+    // The live diagram keeps its project: the usage follows its new blocks...
+    live.RebuildOperandUsage();
+    const COperandGroup &outputs = d.Project().m_pOperandTable->Group(KIND_Q);
+    EXPECT_EQ(outputs.m_used, (std::vector<std::uint8_t>{0, 0, 0, 1}));
+    EXPECT_EQ(d.Project().m_pOperandTable->Group(KIND_I).m_nFree, 8);
+    // ... while the old contents, now apart, reach no project.
+    built.RebuildOperandUsage();
+    EXPECT_EQ(outputs.m_used, (std::vector<std::uint8_t>{0, 0, 0, 1}));
+
+    // A move is the same exchange.
+    CDiagram moved(std::move(built));
+    EXPECT_EQ(StoredBytes(moved), liveBytes);
+    EXPECT_EQ(moved.m_items[0], pLiveBlock);
+    live = std::move(moved);
+    EXPECT_EQ(StoredBytes(live), liveBytes);
+    live.RebuildOperandUsage();
+    EXPECT_EQ(outputs.m_used, (std::vector<std::uint8_t>{1, 1, 0, 0}));
+}
+
+// What an operation refuses reaches the project as a message; a diagram without one stays silent
+// and refuses all the same.
+struct RefusalCase
+{
+    const char *what;
+    int nStringId;
+    std::function<void(CWiredDiagram &)> build;
+    std::function<bool(CDiagram &)> run; // true when the operation did its work
+};
+
+class ModelMessages : public ::testing::TestWithParam<RefusalCase>
+{
+};
+
+TEST_P(ModelMessages, RefusalIsReportedToTheProjectOnly)
+{
+    CWiredDiagram d;
+    GetParam().build(d);
+    CDiagram apart(d.Diagram());
+
+    EXPECT_FALSE(GetParam().run(d.Diagram()));
+    EXPECT_EQ(d.Project().m_messages, (std::vector<int>{GetParam().nStringId}));
+
+    EXPECT_FALSE(GetParam().run(apart));
+    EXPECT_EQ(d.Project().m_messages.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ModelMessages,
+    ::testing::Values(
+        RefusalCase{"JunctionSeriesFull", IDS_JUNCTION_LIMIT,
+                    [](CWiredDiagram &d) {
+                        d.Add(ITEM_INPUT, "I01");
+                        for (int k = 1; k <= 50; ++k) {
+                            d.AddWithPins(ITEM_OUTPUT, "O" + std::to_string(k), {}, {"1"});
+                            d.Wire("I01", "0", "O" + std::to_string(k), "1");
+                        }
+                        for (int k = 0; k < 49; ++k)
+                            d.Diagram().InsertSplitPoint(k);
+                    },
+                    [](CDiagram &diagram) { return diagram.InsertSplitPoint(49); }},
+        RefusalCase{"LayoutColumnFull", IDS_LAYOUT_COLUMN_FULL,
+                    [](CWiredDiagram &d) {
+                        for (int k = 1; k <= 51; ++k)
+                            d.Add(ITEM_OUTPUT, "O" + std::to_string(k), 3 * k, 5 * k);
+                    },
+                    [](CDiagram &diagram) {
+                        diagram.AutoLayout();
+                        return diagram.m_items[0]->m_nX != 3;
+                    }}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+TEST(DiagramApart, OperationsThatReadTheProjectRunWithoutOne)
+{
+    CWiredDiagram d;
+    d.AddWithPins(ITEM_ANALOG_COMPARE, "B01", {"0"}, {"1", "2", "3"});
+    d.Add(ITEM_OUTPUT, "Q02");
+    d.Wire("B01", "0", "Q02", "1");
+    d.Add(ITEM_SHIFT, "S01");
+    auto &link = dynamic_cast<CLink &>(d.Add(ITEM_LINK, "L1"));
+    link.m_nAddressMode = 0;
+    link.m_nStation = 5;
+    d.Project().m_nStationNo = 3;
+    CDiagram diagram;
+    diagram = d.Diagram();
+    // A copy takes the stored fields only; the run starts afresh.
+    diagram.m_items[diagram.m_items.FindByName("S01")]->m_nState = 1;
+
+    diagram.RebuildOperandUsage();
+    diagram.UpdateLinkAddresses();
+    EXPECT_EQ(dynamic_cast<const CLink &>(*diagram.m_items[diagram.m_items.FindByName("L1")]).m_nStation, 5)
+        << "no station number to take";
+    diagram.UpdateShiftOutputs();
+    EXPECT_EQ(diagram.m_items[diagram.m_items.FindByName("Q02")]->m_bForced, 1)
+        << "the shift drives its outputs on the diagram";
+    EXPECT_EQ(d.Project().m_ioQ, (std::array<int, 8>{})) << "but no image";
+    diagram.CreateMissingItems();
+    ASSERT_GE(diagram.m_items.FindByName("Ai01"), 0) << "the comparator's default source";
+    EXPECT_EQ(diagram.GetInputSourceValue("B01", 2, 4), 0) << "an image that is not there reads 0";
+    diagram.CreateAnalogInput(3);
+    ASSERT_NE(diagram.m_pNewItem, nullptr);
+    EXPECT_EQ(diagram.m_pNewItem->m_nX, 10);
+    EXPECT_EQ(diagram.m_pNewItem->m_nY, 10);
 }
 
 } // namespace
