@@ -13,7 +13,7 @@ using namespace projectfile;
 // A wired diagram over three pages with a text box and a user glyph, and its header.
 struct StoredDiagram
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CProjectHeader header;
 
     StoredDiagram()

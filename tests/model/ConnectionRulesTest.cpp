@@ -62,7 +62,7 @@ class ConnectionRule : public ::testing::TestWithParam<RuleCase>
 
 TEST_P(ConnectionRule, DecidesAsTheRulesTableSays)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     AddRuleBlocks(d);
     for (const auto &[from, fromPin, to, toPin] : GetParam().before)
         d.Wire(from, fromPin, to, toPin);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Blocks for the loop search: NOT N1, AND A1, OR O1, marker M01, D block D1 and output Q01.
 struct LoopFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CDiagram &diagram = d.Diagram();
     void SetUp() override
     {
@@ -242,7 +242,7 @@ TEST_F(LoopFixture, BlockWiredToItsOwnInputIsALoop)
 
 TEST(ConnectionRules, BlockMissingFromTheListRefusesTheConnection)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     const int n = d.AddPin("Q09", "1", 0);
     EXPECT_FALSE(d.Diagram().CanConnect(d.Out("I01"), d.Diagram().m_pins[n], 0, 0));
@@ -267,7 +267,7 @@ TEST(ConnectionRules, ValuePinQueries)
 
 TEST(ConnectionRules, OutputConnectedIgnoresAValueOutputFeedingItsOwnBlock)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_TIMER, "T0", {"0", "1"}, {"1", "2"});
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G0", {"0"}, {"1", "2", "3", "4"});
     CDiagram &diagram = d.Diagram();
@@ -300,7 +300,7 @@ class InputSourceValue : public ::testing::TestWithParam<SourceValueCase>
 TEST_P(InputSourceValue, InUnitsOfTheSource)
 {
     const SourceValueCase &c = GetParam();
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G0", {"0"}, {"1", "2", "3", "4"});
     d.AddWithPins(c.nSourceType, c.sourceName, {"0", "1", "2"}, {});
     d.Wire(c.sourceName, c.sourcePin, "G0", "2");
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConnectionRules, InputSourceValueOfAnOpenOrMissingInputIsMinusOne)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G0", {"0"}, {"1", "2"});
     EXPECT_EQ(d.Diagram().GetInputSourceValue("G0", 2, 4), -1);
     EXPECT_EQ(d.Diagram().GetInputSourceValue("G0", 9, 4), -1);
@@ -345,7 +345,7 @@ TEST(ConnectionRules, InputSourceValueOfAnOpenOrMissingInputIsMinusOne)
 
 TEST(ConnectionRules, PinSourceNames)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_COUNTER, "C9", {"0", "1"}, {"1", "2", "3", "4", "5"});
     d.AddWithPins(ITEM_TIMER, "T34", {"0", "1", "2"}, {"1"});
     auto &timer = d.Block<CTimer>("T34");
@@ -373,7 +373,7 @@ TEST(ConnectionRules, PinSourceNames)
 
 TEST(ConnectionRules, RenumberInputPinKeepsPointAndPeer)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Wire("I01", "0", "B01", "2");
@@ -410,7 +410,7 @@ int GreenPixelsOfCaption(CWiredDiagram &d, const std::string &pin)
 
 TEST(ConnectionRules, TimerPinCaptionOnlyOnTheValueOutputsOfMode6)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1", "2"}, {"1"}));
     timer.m_nMode = 6;
     EXPECT_GT(GreenPixelsOfCaption(d, "1"), 100);

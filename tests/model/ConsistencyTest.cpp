@@ -45,7 +45,7 @@ void SetTypicalModel(CWiredDiagram &d)
 
 TEST(OperandUsage, RebuiltFromTheBlocksAfterUndo)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     SetTypicalModel(d);
     d.Add(ITEM_OUTPUT, "Q01");
     d.Add(ITEM_OUTPUT, "Q03");
@@ -72,7 +72,7 @@ TEST(OperandUsage, RebuiltFromTheBlocksAfterUndo)
 
 TEST(OperandUsage, HexNumberedOperandMarksItsEntry)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     SetTypicalModel(d);
     d.Add(ITEM_INPUT, "I0A");
     d.Diagram().RebuildOperandUsage();
@@ -81,7 +81,7 @@ TEST(OperandUsage, HexNumberedOperandMarksItsEntry)
 
 TEST(OperandUsage, EightInputModelFindsI09AndI0AByName)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.SetModelCounts(8, 4, 4, 0, 0, 0, 0, 0, 8, 0, 0, 0, 4, 4, 0, 0);
     for (const char *name : {"I09", "I0A", "I07"})
         d.Add(ITEM_INPUT, name);
@@ -95,7 +95,7 @@ TEST(OperandUsage, EightInputModelFindsI09AndI0AByName)
 
 TEST(OperandUsage, PoolsCountModesAndIgnoreNumbersOutsideThem)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.SetModelCounts(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 1);
     auto &c1 = dynamic_cast<CCounter &>(d.Add(ITEM_COUNTER, "C1"));
     c1.m_nNumber = 1;
@@ -117,7 +117,7 @@ TEST(OperandUsage, PoolsCountModesAndIgnoreNumbersOutsideThem)
 
 TEST(ResolveWireEnds, DropsAWireWhoseInputNamesAnotherSource)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_OUTPUT, "Q01");
@@ -136,7 +136,7 @@ TEST(ResolveWireEnds, DropsAWireWhoseInputNamesAnotherSource)
 
 TEST(ResolveWireEnds, GivesALinkedInputItsWire)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Add(ITEM_OUTPUT, "Q02");
@@ -158,7 +158,7 @@ TEST(ResolveWireEnds, GivesALinkedInputItsWire)
 
 TEST(Consistency, RemovingABlockAndItsPinsLeavesNoWireWithoutPins)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_AND, "B01");
@@ -186,7 +186,7 @@ TEST(Consistency, RemovingABlockAndItsPinsLeavesNoWireWithoutPins)
 
 TEST(Consistency, CreateMissingItemsCompletesPanelProgramming)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     SetTypicalModel(d);
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_AND, "B01", 300, 300);
@@ -214,7 +214,7 @@ TEST(Consistency, CreateMissingItemsCompletesPanelProgramming)
 
 TEST(Consistency, CreateMissingItemsGivesSpecialInputsTheirDefaultSources)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     SetTypicalModel(d);
     d.Project().m_fAnalogIn[0] = 3.25f;
     auto &counter = dynamic_cast<CCounter &>(d.AddWithPins(ITEM_COUNTER, "C1", {"0", "1"}, {"1", "2", "3"}));
@@ -241,7 +241,7 @@ TEST(Consistency, CreateMissingItemsGivesSpecialInputsTheirDefaultSources)
 
 TEST(Consistency, SecondHighSpeedInputWhenTheFirstIsInUse)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     SetTypicalModel(d);
     d.Project().m_pOperandTable->Group(KIND_HSI).m_used[0] = 1;
     auto &counter = dynamic_cast<CCounter &>(d.AddWithPins(ITEM_COUNTER, "C1", {"0"}, {"1"}));
@@ -254,7 +254,7 @@ TEST(Consistency, SecondHighSpeedInputWhenTheFirstIsInUse)
 
 TEST(Consistency, CreateMissingItemsLeavesAnalogValueOfAChannelOutsideTheImageAlone)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     SetTypicalModel(d);
     d.Add(ITEM_OUTPUT, "Q01");
     d.In("Q01", "1").m_strPeer = "Ai0C";
@@ -275,7 +275,7 @@ class CheckDiagram : public ::testing::TestWithParam<CheckCase>
 
 TEST_P(CheckDiagram, PassesOnlyCompleteDiagrams)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     GetParam().build(d);
     EXPECT_EQ(d.Diagram().CheckDiagram(), GetParam().expected);
 }
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Consistency, BlockNumberUsed)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.Add(ITEM_TIMER, "T1"));
     timer.m_nNumber = 1;
     timer.m_nNumber2 = 2;
@@ -359,7 +359,7 @@ TEST(Consistency, BlockNumberUsed)
 TEST(Consistency, CreateAnalogInput)
 {
     // The new block goes where the window shows the page: only the view knows that.
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     SetTypicalModel(d);
     CQuillPCView &view = d.View();
     CDiagram &diagram = view;
@@ -399,7 +399,7 @@ class RefreshTimerPreset : public ::testing::TestWithParam<RefreshCase>
 
 TEST_P(RefreshTimerPreset, TakesTheSourceInUnitsOfTheTimeBase)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1"}, {"1", "2"}));
     timer.m_nTimeBase1 = GetParam().nTimeBase;
     timer.m_fPreset1 = 7.0f;
@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Consistency, RefreshTimerPreset,
 
 TEST(Consistency, RefreshLinkedParametersOfCountersComparatorsAndClocks)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &counter = dynamic_cast<CCounter &>(d.AddWithPins(ITEM_COUNTER, "C1", {"0", "1"}, {"1", "2", "3", "4", "5"}));
     counter.m_nMode = 7;
     counter.m_nLower = 3;
@@ -455,7 +455,7 @@ TEST(Consistency, RefreshLinkedParametersOfCountersComparatorsAndClocks)
 
 TEST(Consistency, ValueSourceLinkBecomesAWireAtTheNextReconciliation)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &target = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1"}, {"1", "2"}));
     auto &source = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T5", {"0", "1", "2"}, {"1"}));
     source.m_nMode = 6;
@@ -483,7 +483,7 @@ TEST(Consistency, ValueSourceLinkBecomesAWireAtTheNextReconciliation)
 
 TEST(Consistency, ClearedPeerLosesItsWireAtTheNextReconciliation)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Wire("I01", "0", "Q01", "1");
@@ -497,7 +497,7 @@ TEST(Consistency, ClearedPeerLosesItsWireAtTheNextReconciliation)
 
 TEST(Consistency, DisconnectPinFedThroughAJunctionRemovesThePair)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_OUTPUT, "Q01");
@@ -518,7 +518,7 @@ TEST(Consistency, DisconnectPinFedThroughAJunctionRemovesThePair)
 
 TEST(Consistency, DisconnectOutputPinOpensTheInputItFed)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Wire("I01", "0", "Q01", "1");

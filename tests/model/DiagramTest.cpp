@@ -27,7 +27,7 @@ int NonWhitePixels(const QImage &image)
 
 TEST(Diagram, BuiltCopiedCheckedLaidOutAndDrawn)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.SetModelCounts(8, 2, 4, 0, 0, 1, 2, 0, 4, 0, 0, 0, 4, 4, 1, 1);
     CDiagram &diagram = d.Diagram();
     d.Add(ITEM_INPUT, "I01", 20, 20);
@@ -101,7 +101,7 @@ QByteArray StoredBytes(const CDiagram &diagram)
 // Two gates behind a junction pair, a text box, two pages and a user glyph, in a test project.
 struct WiredCopyFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CDiagram &live = d.Diagram();
 
     void SetUp() override
@@ -217,7 +217,7 @@ class ModelMessages : public ::testing::TestWithParam<RefusalCase>
 
 TEST_P(ModelMessages, RefusalIsReportedToTheProjectOnly)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     GetParam().build(d);
     CDiagram apart(d.Diagram());
 
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DiagramApart, OperationsThatReadTheProjectRunWithoutOne)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_ANALOG_COMPARE, "B01", {"0"}, {"1", "2", "3"});
     d.Add(ITEM_OUTPUT, "Q02");
     d.Wire("B01", "0", "Q02", "1");

@@ -22,7 +22,7 @@ void ExpectAt(CWiredDiagram &d, const std::string &name, int nColumn, int nRow)
 
 TEST(Layout, EmptyDiagramHasOnePageAndNoWires)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Diagram().m_nPages = 4;
     d.Diagram().AutoLayout();
     EXPECT_EQ(d.Diagram().m_nPages, 1);
@@ -31,7 +31,7 @@ TEST(Layout, EmptyDiagramHasOnePageAndNoWires)
 
 TEST(Layout, InputWiredToOutput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01", 500, 900);
     d.Add(ITEM_OUTPUT, "Q01", 10, 10);
     d.Wire("I01", "0", "Q01", "1");
@@ -58,7 +58,7 @@ TEST(Layout, InputWiredToOutput)
 
 TEST(Layout, SourceFeedingTwoInputsIsQueuedOnce)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_OUTPUT, "Q02");
@@ -74,7 +74,7 @@ TEST(Layout, SourceFeedingTwoInputsIsQueuedOnce)
 
 TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_OUTPUT, "Q05");
     for (const char *name : {"I01", "I02", "I03"})
@@ -96,7 +96,7 @@ TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
 
 TEST(Layout, LevelsBeyondTheEighthShareColumnZero)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (int k = 1; k <= 10; ++k)
         d.Add(ITEM_NOT, "N" + std::to_string(k));
     for (int k = 1; k < 10; ++k)
@@ -112,7 +112,7 @@ TEST(Layout, LevelsBeyondTheEighthShareColumnZero)
 
 TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_HMI, "H01");
     d.Wire("I01", "0", "H01", "1");
@@ -125,7 +125,7 @@ TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
 
 TEST(Layout, ColumnOfMoreThanFiftyBlocksIsRefusedButWiresAreRebuilt)
 {
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01", 7, 9);
     for (int k = 1; k <= 51; ++k)
         d.Add(ITEM_OUTPUT, "O" + std::to_string(k), 3 * k, 5 * k);
@@ -150,7 +150,7 @@ TEST(Layout, ColumnOfMoreThanFiftyBlocksIsRefusedButWiresAreRebuilt)
 TEST(Layout, RowsPastTheGridContinueDownwards)
 {
     // 18 gates with three sources each: the last gates of the right-most column count past row 49.
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     for (int g = 0; g < 18; ++g)
         d.Add(ITEM_AND, "G" + std::to_string(g));
     for (int g = 0; g < 18; ++g) {
@@ -171,7 +171,7 @@ TEST(Layout, RowsPastTheGridContinueDownwards)
 
 TEST(Layout, PageCountFollowsTheLowestBlock)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (int k = 1; k <= 6; ++k)
         d.Add(ITEM_OUTPUT, "Q0" + std::to_string(k));
     d.Diagram().AutoLayout();
@@ -181,7 +181,7 @@ TEST(Layout, PageCountFollowsTheLowestBlock)
 
 TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_OUTPUT, "Q01");
@@ -204,7 +204,7 @@ TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
 
 TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Wire("I01", "0", "B01", "1");
@@ -224,7 +224,7 @@ TEST(Layout, WiredExitHalvesTakeNoRowOfTheRightColumn)
 {
     // 24 gates fed through junction pairs: 48 blocks drive nothing, and the 24 exit halves that
     // feed the gates are placed left of them only.
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     for (int g = 1; g <= 24; ++g) {
         const std::string gate = "B" + std::to_string(g);
@@ -247,7 +247,7 @@ TEST(Layout, WiredExitHalvesTakeNoRowOfTheRightColumn)
 
 TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_NOT, "B01");
     d.Wire("I01", "0", "B01", "1");
@@ -279,7 +279,7 @@ class LayoutItemPins : public ::testing::TestWithParam<PinPlaceCase>
 TEST_P(LayoutItemPins, PlacesThePinsAroundTheBlock)
 {
     const PinPlaceCase &c = GetParam();
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CItemBase &item = d.AddWithPins(c.nType, "X", {}, {}, 100, 200);
     item.m_nInputCount = c.nInputCount;
     if (auto *p = dynamic_cast<CTimer *>(&item))
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Layout, CounterMode7PinsTruncateTowardZeroAboveThePageTop)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CItemBase &item = d.AddWithPins(ITEM_COUNTER, "C1", {}, {"1", "3"}, 0, -10);
     dynamic_cast<CCounter &>(item).m_nMode = 7;
     d.Diagram().LayoutItemPins(&item);

@@ -25,7 +25,7 @@ void ExpectNoDanglingWires(CDiagram &diagram)
 
 TEST(PinEdits, TimerModeChangeAddsAThirdInput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1"}, {"1", "2"}, 100, 200));
     timer.m_nMode = 1;
     timer.m_nInputCount = 5;
@@ -41,7 +41,7 @@ TEST(PinEdits, TimerModeChangeAddsAThirdInput)
 
 TEST(PinEdits, Mode7CounterInputsSitAtTheirFixedHeights)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &counter =
         dynamic_cast<CCounter &>(d.AddWithPins(ITEM_COUNTER, "C1", {"0", "1"}, {"1", "2", "3", "4"}, 0, 300));
     counter.m_nMode = 7;
@@ -54,7 +54,7 @@ TEST(PinEdits, Mode7CounterInputsSitAtTheirFixedHeights)
 
 TEST(PinEdits, Mode6TimerGetsItsSecondValueOutput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1"}, {"1"}, 0, 0));
     timer.m_nMode = 6;
     d.Diagram().AddOrRemovePin(&timer, 2, 1, 1);
@@ -66,7 +66,7 @@ TEST(PinEdits, Mode6TimerGetsItsSecondValueOutput)
 
 TEST(PinEdits, RemovingAPinTakesTheFirstOfThatNumberAndDirection)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1", "2"}, {"1", "2", "3"}));
     d.Diagram().AddOrRemovePin(&timer, 2, 0, 0);
     EXPECT_EQ(d.PinIndex("T1", "2", 0), -1);
@@ -77,7 +77,7 @@ TEST(PinEdits, RemovingAPinTakesTheFirstOfThatNumberAndDirection)
 
 struct JunctionFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CDiagram &diagram = d.Diagram();
     void SetUp() override
     {
@@ -141,7 +141,7 @@ TEST_F(JunctionFixture, DisconnectFirstInputRemovesThePairThatFedIt)
 
 TEST(PinEdits, DisconnectFirstInputKeepsAPlainSource)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Wire("I01", "0", "Q01", "1");
@@ -154,7 +154,7 @@ TEST(PinEdits, DisconnectFirstInputKeepsAPlainSource)
 
 TEST(PinEdits, UnusedPairsAreAllRemovedWhateverTheirOrder)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     // Two unused pairs whose exit halves stand before their entry halves, and one pair in use.
     for (const char *exitName : {"102", "104", "106"})
         d.AddWithPins(ITEM_SPLIT, exitName, {""}, {});
@@ -172,7 +172,7 @@ TEST(PinEdits, UnusedPairsAreAllRemovedWhateverTheirOrder)
 
 TEST(PinEdits, LoneExitHalfOutsideTheJunctionSeriesDoesNotStallTheScan)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_SPLIT, "200", {""}, {});
     d.Block<CSplitBlock>("200").m_nValue = 1;
     d.Diagram().RemoveUnusedSplitBlocks();
@@ -181,7 +181,7 @@ TEST(PinEdits, LoneExitHalfOutsideTheJunctionSeriesDoesNotStallTheScan)
 
 struct ShiftFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CDiagram &diagram = d.Diagram();
     CShift *pShift = nullptr;
     void SetUp() override
@@ -234,7 +234,7 @@ TEST_F(ShiftFixture, OutputCountFromAFileIsClippedToTheImage)
 
 TEST(PinEdits, SendingLinksFollowTheStationNumber)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Project().m_nStationNo = 13;
     auto &send = dynamic_cast<CLink &>(d.Add(ITEM_LINK, "L01"));
     auto &receive = dynamic_cast<CLink &>(d.Add(ITEM_LINK, "L02"));
@@ -251,7 +251,7 @@ TEST(PinEdits, SendingLinksFollowTheStationNumber)
 
 TEST(PinEdits, CounterClampedOnlyWhileSimulatingAndOnlyInModes0And2)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &c0 = dynamic_cast<CCounter &>(d.Add(ITEM_COUNTER, "C1"));
     c0.m_nPreset = 5;
     c0.m_nCurrent = 9;
@@ -287,7 +287,7 @@ class RouteInputWires : public ::testing::TestWithParam<RouteCase>
 TEST_P(RouteInputWires, StaggersTheWiresIntoMultiInputBlocks)
 {
     const RouteCase &c = GetParam();
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_INPUT, "I01");
     d.In("B01", "2").m_nX = c.input.x;
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PinEdits, RouteInputWiresLeavesTwoInputBlocksAndUnknownSourcesAlone)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Add(ITEM_AND, "B01");
@@ -326,7 +326,7 @@ TEST(PinEdits, RouteInputWiresLeavesTwoInputBlocksAndUnknownSourcesAlone)
 
 TEST(PinEdits, RouteInputWiresSurvivesAShiftInputCountFromADamagedFile)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01", 0, 40);
     d.Add(ITEM_SHIFT, "S01", 300, 40);
     d.Wire("I01", "0", "S01", "1");
@@ -341,7 +341,7 @@ TEST(PinEdits, RouteInputWiresSurvivesAShiftInputCountFromADamagedFile)
 
 TEST(PinEdits, Lookups)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_AND, "B01");
     EXPECT_FALSE(d.Diagram().HasAnalogCompareBlock());
     d.Add(ITEM_ANALOG_COMPARE, "G01");

@@ -19,7 +19,7 @@ std::set<std::string> SelectedNames(CQuillPCView &view)
 
 TEST(Wiring, ValidatedWireDrawnFromTheInputStartsAtTheOutput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     CDiagram &diagram = d.Diagram();
@@ -41,7 +41,7 @@ TEST(Wiring, ValidatedWireDrawnFromTheInputStartsAtTheOutput)
 
 TEST(Wiring, SecondWireOntoAnOccupiedInputIsRefusedSilently)
 {
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_OUTPUT, "Q01");
@@ -58,7 +58,7 @@ TEST(Wiring, SecondWireOntoAnOccupiedInputIsRefusedSilently)
 
 TEST(Wiring, WireWhosePinIsUnknownIsNotCreated)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     CPinInfo ghost;
     ghost.m_nId = 999;
@@ -69,7 +69,7 @@ TEST(Wiring, WireWhosePinIsUnknownIsNotCreated)
 
 struct ReconnectFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     void SetUp() override
     {
         for (const char *name : {"I01", "I02"})
@@ -128,7 +128,7 @@ TEST_F(ReconnectFixture, IndicesOutsideTheListsChangeNothing)
 
 struct SplitFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CDiagram &diagram = d.Diagram();
     void SetUp() override
     {
@@ -214,7 +214,7 @@ TEST_F(SplitFixture, PairNamesSkipAnExitNameAlreadyTaken)
 
 TEST(Wiring, FiftiethJunctionPairIsRefusedWithAMessage)
 {
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     for (int k = 1; k <= 50; ++k) {
         const std::string name = "O" + std::to_string(k);
@@ -255,7 +255,7 @@ class MakeUniqueName : public ::testing::TestWithParam<UniqueNameCase>
 
 TEST_P(MakeUniqueName, GivesTheFirstFreeNumber)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (const std::string &name : GetParam().names)
         d.AddWithPins(ITEM_MARKER, name, {}, {});
     EXPECT_EQ(d.Diagram().MakeUniqueName(GetParam().prefix), GetParam().expected);
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Wiring, AddWireBetweenPinsJoinsWithoutChecksAndIgnoresBadIndices)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     CDiagram &diagram = d.Diagram();
@@ -297,7 +297,7 @@ class SelectWireSplitPoints : public ::testing::TestWithParam<SplitSelectionCase
 
 TEST_P(SelectWireSplitPoints, BringsBothHalvesOfEveryPairTouched)
 {
-    CWiredDiagram d(CWiredDiagram::Host::View);
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_AND, "B01");

@@ -20,6 +20,13 @@ CWiredDiagram::CWiredDiagram(Host host)
 
 CWiredDiagram::~CWiredDiagram() = default;
 
+CTestProject &CWiredDiagram::Project()
+{
+    if (m_pView)
+        throw std::logic_error("the diagram lives in a view");
+    return m_project;
+}
+
 CQuillPCView &CWiredDiagram::View()
 {
     if (!m_pView)

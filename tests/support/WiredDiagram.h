@@ -35,8 +35,8 @@ public:
 };
 
 // A diagram and short ways to put blocks, pins and wires into it for the tests of the wiring,
-// layout and consistency operations. It stands alone with a test project, or lives in a headless
-// view with a document for what only the view has (its message box, window size and selection).
+// layout and consistency operations. It lives in a headless view with a document, or stands alone
+// with a test project where the operations are all a test needs.
 class CWiredDiagram
 {
 public:
@@ -45,13 +45,13 @@ public:
         Diagram,
         View,
     };
-    explicit CWiredDiagram(Host host = Host::Diagram);
+    explicit CWiredDiagram(Host host = Host::View);
     ~CWiredDiagram();
 
     CDiagram &Diagram() { return *m_pDiagram; }
-    // The project of a diagram that stands alone.
-    CTestProject &Project() { return m_project; }
-    // The view and document of a diagram that lives in a view; they throw otherwise.
+    // The project of a diagram that stands alone, the view and document of one that lives in a
+    // view; each throws for the other host.
+    CTestProject &Project();
     CQuillPCView &View();
     CQuillPCDoc &Doc();
 
