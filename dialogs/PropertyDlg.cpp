@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -250,4 +251,19 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId)
 void CPropertyDlg::ShowMessageId(int nStringId)
 {
     ShowMessage(nStringId, this);
+}
+
+void ApplyTemplateButtons(QDialogButtonBox &buttons, int nTemplate)
+{
+    const auto texts = platform::CurrentLibrary().LoadDialog(nTemplate);
+    const auto name = [&](QDialogButtonBox::StandardButton which, int nId) {
+        QPushButton *button = buttons.button(which);
+        if (!button)
+            return;
+        button->setObjectName(QString::number(nId));
+        if (texts && !texts->Control(nId).isEmpty())
+            button->setText(texts->Control(nId));
+    };
+    name(QDialogButtonBox::Ok, IDOK);
+    name(QDialogButtonBox::Cancel, IDCANCEL);
 }
