@@ -45,6 +45,9 @@ CPropertyDlg::CPropertyDlg(int nTemplate, QWidget *parent) : QDialog(parent), m_
     }
     m_pGrid = new QGridLayout(this);
     m_pGrid->setColumnMinimumWidth(1, 180);
+    // The dialog follows the controls its mode shows: rows hidden by a mode leave no gap, and the
+    // dialog does not keep the height of the largest mode it showed.
+    m_pGrid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString CPropertyDlg::ControlText(int nId) const

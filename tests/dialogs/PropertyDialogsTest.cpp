@@ -171,6 +171,48 @@ TEST(CounterDlgTest, ModesOfferedAndTheFieldsOfModeSeven)
     EXPECT_EQ(Text(dlg, IDC_COUNTER_PRESET), QStringLiteral("000042"));
 }
 
+// A mode that shows fewer controls gives the dialog back their room, so no gap is left between
+// the rows; and no label stands without the field it names.
+TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
+{
+    struct Case
+    {
+        std::function<std::unique_ptr<QDialog>()> make;
+        int modeCombo;
+        int largeMode;
+        int smallMode;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<CTimerDlg>(); }, IDC_TIMER_MODE, 6, 0},
+        {[] { return std::make_unique<CCounterDlg>(); }, IDC_COUNTER_MODE, 7, 0},
+        {[] { return std::make_unique<CRTCDlg>(); }, IDC_RTC_MODE, 2, 0},
+        {[] { return std::make_unique<CAnalogCompareDlg>(); }, IDC_COMPARE_MODE, 0, 3},
+    };
+    for (const Case &c : cases) {
+        const std::unique_ptr<QDialog> dlg = c.make();
+        dlg->show();
+        auto *combo = dlg->findChild<QComboBox *>(QString::number(c.modeCombo));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(c.largeMode);
+        QApplication::processEvents();
+        const int large = dlg->height();
+        combo->setCurrentIndex(c.smallMode);
+        QApplication::processEvents();
+        const char *where = dlg->metaObject()->className();
+        EXPECT_LT(dlg->height(), large) << where;
+        EXPECT_EQ(dlg->height(), dlg->sizeHint().height()) << where;
+    }
+
+    CCounterDlg counter;
+    counter.show();
+    for (const int mode : {0, 7}) {
+        counter.m_cbMode->setCurrentIndex(mode);
+        for (const int id : {IDC_COUNTER_STATIC_1, IDC_COUNTER_STATIC_2, IDC_COUNTER_STATIC_3}) {
+            EXPECT_FALSE(Control(counter, id)->isVisible()) << mode << " " << id;
+        }
+    }
+}
+
 TEST(RtcDlgTest, DatedModeStoresTwoDigitYearsAndRefusesImpossibleDates)
 {
     CRTCDlg dlg;
