@@ -358,6 +358,18 @@ TEST(BlockCommentDlgTest, ConstantBlocksShowTheirOwnCaption)
     EXPECT_EQ(gate.windowTitle(), platform::CurrentLibrary().LoadDialog(IDD_BLOCK_COMMENT)->caption);
 }
 
+// A double click on a gate is made to write its comment: the keys go there at once, not to the
+// read-only line that names the block.
+TEST(BlockCommentDlgTest, OpensWithTheCommentToType)
+{
+    CBlockCommentDlg dlg;
+    dlg.m_strInfo = "B01 AND";
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.focusWidget(), Control(dlg, IDC_BLOCK_COMMENT));
+}
+
 // The text of a text box: refused while the project's code page cannot hold it, kept as typed
 // when it can; Cancel leaves the caller's text.
 TEST(TextEntryDlgCodePageTest, RefusesTextTheCodePageCannotHold)
