@@ -337,6 +337,9 @@ void CRTCDlg::OnSelChangeMode()
     const QString separator = dated ? QStringLiteral(".") : QStringLiteral(":");
     SetControlText(IDC_RTC_SEPARATOR1, separator);
     SetControlText(IDC_RTC_SEPARATOR2, separator);
+    // The separators stand beside the hour fields; with those hidden they would stand alone.
+    ShowControl(IDC_RTC_SEPARATOR1, !dated);
+    ShowControl(IDC_RTC_SEPARATOR2, !dated);
     const QDateTime now = QDateTime::currentDateTime();
     m_strNow = dated ? now.toString(QStringLiteral("yy.MM.dd")) : now.toString(QStringLiteral("HH:mm"));
     SetControlText(IDC_RTC_NOW, m_strNow);

@@ -181,12 +181,13 @@ TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
         int modeCombo;
         int largeMode;
         int smallMode;
+        bool fewerRows; // the small mode shows fewer rows, not only other ones
     };
     const Case cases[] = {
-        {[] { return std::make_unique<CTimerDlg>(); }, IDC_TIMER_MODE, 6, 0},
-        {[] { return std::make_unique<CCounterDlg>(); }, IDC_COUNTER_MODE, 7, 0},
-        {[] { return std::make_unique<CRTCDlg>(); }, IDC_RTC_MODE, 2, 0},
-        {[] { return std::make_unique<CAnalogCompareDlg>(); }, IDC_COMPARE_MODE, 0, 3},
+        {[] { return std::make_unique<CTimerDlg>(); }, IDC_TIMER_MODE, 6, 0, true},
+        {[] { return std::make_unique<CCounterDlg>(); }, IDC_COUNTER_MODE, 7, 0, true},
+        {[] { return std::make_unique<CRTCDlg>(); }, IDC_RTC_MODE, 2, 0, false},
+        {[] { return std::make_unique<CAnalogCompareDlg>(); }, IDC_COMPARE_MODE, 0, 3, true},
     };
     for (const Case &c : cases) {
         const std::unique_ptr<QDialog> dlg = c.make();
@@ -199,8 +200,21 @@ TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
         combo->setCurrentIndex(c.smallMode);
         QApplication::processEvents();
         const char *where = dlg->metaObject()->className();
-        EXPECT_LT(dlg->height(), large) << where;
+        if (c.fewerRows) {
+            EXPECT_LT(dlg->height(), large) << where;
+        }
         EXPECT_EQ(dlg->height(), dlg->sizeHint().height()) << where;
+    }
+
+    CRTCDlg rtc;
+    rtc.show();
+    for (const int mode : {0, 2}) {
+        rtc.m_cbMode->setCurrentIndex(mode);
+        // Each separator shows beside the hour field it follows, and goes with it.
+        for (const auto &[separator, hour] : {std::pair{IDC_RTC_SEPARATOR1, IDC_RTC_ON_HOUR},
+                                              std::pair{IDC_RTC_SEPARATOR2, IDC_RTC_OFF_HOUR}}) {
+            EXPECT_EQ(Control(rtc, separator)->isVisible(), Control(rtc, hour)->isVisible()) << mode;
+        }
     }
 
     CCounterDlg counter;
