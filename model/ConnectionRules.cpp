@@ -399,9 +399,9 @@ int CQuillPCView::GetInputSourceValue(const std::string &name, int nPin, int nWi
         const std::string &sourceName = pSource->m_strName;
         const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
         // Only the channels the simulated image holds have a value.
-        if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
+        if (nChannel < 1 || nChannel > static_cast<int>(m_sim.m_fAnalogIn.size()))
             return -1;
-        return diagram::TruncToInt(double(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 + 0.001);
+        return diagram::TruncToInt(double(m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 + 0.001);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);

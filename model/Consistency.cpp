@@ -173,8 +173,8 @@ void CQuillPCView::CreateMissingItems()
         pNew->SetName(peer);
         if (auto *pAinput = dynamic_cast<CAinput *>(pNew.get())) {
             const int nChannel = LastCharNumber(peer);
-            if (nChannel >= 1 && nChannel <= static_cast<int>(m_fAnalogIn.size()))
-                pAinput->m_fValue = m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)];
+            if (nChannel >= 1 && nChannel <= static_cast<int>(m_sim.m_fAnalogIn.size()))
+                pAinput->m_fValue = m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)];
         }
         BuildPanelPinList(pNew.get());
         CItemBase *pItem = pNew.get();
@@ -333,7 +333,7 @@ void CQuillPCView::ConnectValueSource(CItemBase *pItem, int nPin, int nSourceTyp
 void CQuillPCView::CreateAnalogInput(int nChannel)
 {
     // Only the channels of the simulated analog image exist as blocks.
-    if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
+    if (nChannel < 1 || nChannel > static_cast<int>(m_sim.m_fAnalogIn.size()))
         return;
     int x = 10;
     int y = 10;

@@ -164,12 +164,12 @@ void CQuillPCView::UpdateShiftOutputs()
     if (pShift == nullptr || pShift->m_nState == 0)
         return;
     const bool toQ = pShift->m_nOutputKind == 0;
-    int *pImage = toQ ? m_ioQ.data() : m_ioY.data();
-    const int nImage = static_cast<int>(toQ ? m_ioQ.size() : m_ioY.size());
+    int *pImage = toQ ? m_sim.m_ioQ.data() : m_sim.m_ioY.data();
+    const int nImage = static_cast<int>(toQ ? m_sim.m_ioQ.size() : m_sim.m_ioY.size());
     // The count comes from a file or the controller: only outputs the image holds are driven.
     const int nCount = std::min(pShift->m_nOutputCount, nImage);
     for (int j = 1; j <= nCount; ++j) {
-        const int nOn = j == m_nShiftStep ? 1 : 0;
+        const int nOn = j == m_sim.m_nShiftStep ? 1 : 0;
         pImage[j - 1] = nOn;
         CItemBase *pOutput = m_items.GetAt(m_items.FindByName((toQ ? "Q" : "Y") + FormatIoNumber(j)));
         if (pOutput == nullptr)

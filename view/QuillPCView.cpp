@@ -38,6 +38,7 @@ CQuillPCView::CQuillPCView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    InitSimulation();
 }
 
 void CQuillPCView::OnInitialUpdate()

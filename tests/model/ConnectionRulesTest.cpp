@@ -305,7 +305,7 @@ TEST_P(InputSourceValue, InUnitsOfTheSource)
     d.AddWithPins(c.nSourceType, c.sourceName, {"0", "1", "2"}, {});
     d.Wire(c.sourceName, c.sourcePin, "G0", "2");
     CQuillPCView &view = d.View();
-    view.m_fAnalogIn = {2.5f, 0.07f, 0, 0, 0, 0, 0, 9.99f};
+    view.m_sim.m_fAnalogIn = {2.5f, 0.07f, 0, 0, 0, 0, 0, 9.99f};
     if (c.nSourceType == ITEM_TIMER) {
         auto &timer = d.Block<CTimer>(c.sourceName);
         timer.m_nTimeBase1 = 1;

@@ -216,7 +216,7 @@ TEST(Consistency, CreateMissingItemsGivesSpecialInputsTheirDefaultSources)
 {
     CWiredDiagram d;
     SetTypicalModel(d);
-    d.View().m_fAnalogIn[0] = 3.25f;
+    d.View().m_sim.m_fAnalogIn[0] = 3.25f;
     auto &counter = dynamic_cast<CCounter &>(d.AddWithPins(ITEM_COUNTER, "C1", {"0", "1"}, {"1", "2", "3"}));
     counter.m_nMode = 7;
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G1", {"0"}, {"1", "2", "3"});
@@ -431,7 +431,7 @@ TEST(Consistency, RefreshLinkedParametersOfCountersComparatorsAndClocks)
     d.AddWithPins(ITEM_COUNTER, "C9", {"0", "1"}, {});
     d.Block<CCounter>("C9").m_nCurrent = 4321;
     d.Add(ITEM_AINPUT, "Ai02");
-    d.View().m_fAnalogIn[1] = 1.5f;
+    d.View().m_sim.m_fAnalogIn[1] = 1.5f;
     d.Wire("Ai02", "0", "C1", "3");
     d.Wire("C9", "1", "C1", "4");
     d.Wire("Ai02", "0", "G1", "4");

@@ -190,7 +190,7 @@ struct ShiftFixture : ::testing::Test
         pShift->m_nState = 1;
         for (const char *name : {"Q01", "Q03", "Q08"})
             d.Add(ITEM_OUTPUT, name);
-        view.m_nShiftStep = 3;
+        view.m_sim.m_nShiftStep = 3;
     }
 };
 
@@ -198,7 +198,7 @@ TEST_F(ShiftFixture, StepDrivesOneOutput)
 {
     d.Block<COutput>("Q01").m_nState = 1;
     view.UpdateShiftOutputs();
-    EXPECT_EQ(view.m_ioQ, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(view.m_sim.m_ioQ, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 0}));
     const CItemBase &q03 = d.Block<COutput>("Q03");
     EXPECT_EQ(q03.m_nState, 1);
     EXPECT_EQ(q03.m_bForced, 1);
@@ -216,8 +216,8 @@ TEST_F(ShiftFixture, StoppedShiftAndSecondShiftDriveNothing)
     second.m_nOutputKind = 1;
     pShift->m_nState = 0;
     view.UpdateShiftOutputs();
-    EXPECT_EQ(view.m_ioQ, (std::array<int, 8>{}));
-    EXPECT_EQ(view.m_ioY, (std::array<int, 12>{}));
+    EXPECT_EQ(view.m_sim.m_ioQ, (std::array<int, 8>{}));
+    EXPECT_EQ(view.m_sim.m_ioY, (std::array<int, 12>{}));
     EXPECT_EQ(d.Block<COutput>("Q03").m_bForced, 0);
 }
 
@@ -225,11 +225,11 @@ TEST_F(ShiftFixture, OutputCountFromAFileIsClippedToTheImage)
 {
     pShift->m_nOutputKind = 1;
     pShift->m_nOutputCount = 40;
-    view.m_nShiftStep = 12;
+    view.m_sim.m_nShiftStep = 12;
     view.UpdateShiftOutputs();
-    EXPECT_EQ(view.m_ioY[11], 1);
-    EXPECT_EQ(view.m_ioY[2], 0);
-    EXPECT_EQ(view.m_ioQ, (std::array<int, 8>{}));
+    EXPECT_EQ(view.m_sim.m_ioY[11], 1);
+    EXPECT_EQ(view.m_sim.m_ioY[2], 0);
+    EXPECT_EQ(view.m_sim.m_ioQ, (std::array<int, 8>{}));
 }
 
 TEST(PinEdits, SendingLinksFollowTheStationNumber)
