@@ -172,6 +172,13 @@ TEST(Evaluator, NameWithoutBlockReadsZero)
     EXPECT_EQ(d.State("Q02"), 0);
     EXPECT_EQ(d.State("Q01"), 1);
     EXPECT_EQ(d.m_sim.EvaluateBlock("nothing"), 0);
+    // An exit half whose entry half is missing gives 0 too.
+    d.AddJunction(103);
+    d.m_items.RemoveAt(d.m_items.FindByName("103"));
+    d.Wire("104", "", "Q02", "1");
+    d.m_sim.Step();
+    EXPECT_EQ(d.State("Q02"), 0);
+    EXPECT_EQ(d.m_wires[d.m_wires.GetCount() - 1].m_bHighlight, 0);
     EXPECT_EQ(d.m_sim.GetBlockValueByName(""), 0);
 }
 
