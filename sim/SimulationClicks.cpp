@@ -20,17 +20,24 @@ int PointNumber(const CItemBase &item)
 
 } // namespace
 
-void CQuillPCView::OnSimulationLButtonDown(CPoint page, CPoint /*client*/)
+void CQuillPCView::OnSimulationLButtonDown(CPoint page, CPoint client)
 {
-    const CItemBase *pItem = m_items.GetAt(m_items.HitTest(page.x, page.y));
-    if (pItem == nullptr)
+    const int nItem = m_items.HitTest(page.x, page.y);
+    const CItemBase *pItem = m_items.GetAt(nItem);
+    if (pItem == nullptr) {
+        if (m_valueDialog)
+            m_valueDialog(-1, client);
         return;
+    }
     switch (pItem->m_nType) {
     case ITEM_HSINPUT:
-        // The value dialog the click opens belongs to the simulation panels; the project counts
-        // as changed because the value it sets is saved.
+        // The value the dialog sets is saved with the project.
         MarkModified();
         SetViewCursor(IDCUR_HSINPUT);
+        if (m_valueDialog) {
+            m_valueDialog(-1, client);
+            m_valueDialog(nItem, client);
+        }
         break;
     case ITEM_INPUT:
     case ITEM_X:

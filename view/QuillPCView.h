@@ -302,6 +302,9 @@ public:
     // Echo of inputs 9 to 12 on the analog channels 1 to 4 (channel, new input state); the analog
     // input panel installs it while its window exists.
     std::function<void(int, int)> m_analogEcho;
+    // The value dialog of a high-speed input, shown for block nItem with its top-left corner at a
+    // client point, or closed (nItem -1); the simulation panels install it.
+    std::function<void(int, CPoint)> m_valueDialog;
 
     // ===== Emulated LCD and front panel =====
     std::array<LcdCode, 144> m_lcd{};         // 12 lines of 12 cells

@@ -179,13 +179,22 @@ TEST_F(SimulationView, InputsNineToTwelveEchoTheAnalogChannelsWhileThePanelIsOpe
     EXPECT_EQ(echoes, (std::vector<std::pair<int, int>>{{2, 1}, {2, 0}}));
 }
 
-TEST_F(SimulationView, HighSpeedInputClickMarksTheProjectModified)
+TEST_F(SimulationView, HighSpeedInputClickOpensItsValueDialogAtThePointer)
 {
-    Add(ITEM_HSINPUT, "HS-I01", 100, 100);
+    const int nItem = Add(ITEM_HSINPUT, "HS-I01", 100, 100);
+    std::vector<std::pair<int, CPoint>> requests;
+    m_view->m_valueDialog = [&](int n, CPoint client) { requests.emplace_back(n, client); };
     m_view->OnSimulation();
+    const CPoint at = At(130, 130);
     ClickBlock("HS-I01");
     EXPECT_TRUE(m_doc.IsModified());
     EXPECT_EQ(m_view->ViewCursor(), IDCUR_HSINPUT);
+    ASSERT_EQ(requests.size(), 2u) << "an open dialog closes, a new one opens";
+    EXPECT_EQ(requests[0].first, -1);
+    EXPECT_EQ(requests[1].first, nItem);
+    EXPECT_EQ(requests[1].second, at);
+    ClickPage(600, 500);
+    EXPECT_EQ(requests.back().first, -1) << "a click on empty space closes it";
 }
 
 TEST_F(SimulationView, RunEntersAndStopLeavesWithTheirStatusTexts)
