@@ -236,6 +236,28 @@ TEST_F(SimulationView, TenMinuteTimerRunsOnTheViewsClock)
     m_view->OnSimulation();
 }
 
+TEST_F(SimulationView, CaptionsShowTheCurrentTimerAndCounterValues)
+{
+    Add(ITEM_INPUT, "I01", 100, 100);
+    auto &timer = dynamic_cast<CTimer &>(*m_view->m_items.GetAt(Add(ITEM_TIMER, "B01", 300, 100)));
+    timer.m_nTimeBase1 = 1;
+    timer.m_fPreset1 = 5.0f;
+    auto &counter = dynamic_cast<CCounter &>(*m_view->m_items.GetAt(Add(ITEM_COUNTER, "B02", 300, 300)));
+    counter.m_nPreset = 9;
+    Join("I01", "0", "B01", "1");
+    Join("I01", "0", "B02", "1");
+    m_view->OnSimulation();
+    Steps(); // counting starts from an input that is off
+    ClickBlock("I01");
+    Steps(3);
+    Render();
+    EXPECT_NE(timer.m_strExtra.find("Cur Value1:  0.8"), std::string::npos) << timer.m_strExtra;
+    EXPECT_NE(counter.m_strExtra.find("Cur Value: 1"), std::string::npos) << counter.m_strExtra;
+    m_view->OnSimulation();
+    Render();
+    EXPECT_NE(timer.m_strExtra.find("Cur Value1:  0.0"), std::string::npos) << timer.m_strExtra;
+}
+
 // All mode-7 counters share timer 5: enabling one restarts the window of all, disabling one stops
 // it for all.
 TEST_F(SimulationView, RateCountersShareTheWindowTimer)
