@@ -73,4 +73,3 @@ void BM_SimulationStepWithRepaint(benchmark::State &state)
 
 BENCHMARK(BM_SimulationStepLargeDiagram)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimulationStepWithRepaint)->Unit(benchmark::kMillisecond);
-

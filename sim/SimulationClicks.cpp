@@ -42,8 +42,11 @@ void CQuillPCView::OnSimulationLButtonDown(CPoint page, CPoint client)
     case ITEM_INPUT:
     case ITEM_X:
     case ITEM_MARKER:
-    case ITEM_NMARKER: SetViewCursor(IDCUR_HAND); break;
-    default: break;
+    case ITEM_NMARKER:
+        SetViewCursor(IDCUR_HAND);
+        break;
+    default:
+        break;
     }
 }
 

@@ -34,8 +34,7 @@ bool IsExitHalf(const CItemBase &item)
     return item.m_nType == ITEM_SPLIT && pSplit != nullptr && pSplit->m_nValue != 0;
 }
 
-template <class T>
-T *As(CItemBase *pItem, int nType)
+template <class T> T *As(CItemBase *pItem, int nType)
 {
     return pItem != nullptr && pItem->m_nType == nType ? dynamic_cast<T *>(pItem) : nullptr;
 }
@@ -64,8 +63,8 @@ CLocalTime CSystemClock::Now() const
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return CLocalTime{local.tm_year % 100, local.tm_mon + 1, local.tm_mday, local.tm_wday, local.tm_hour,
-                      local.tm_min};
+    return CLocalTime{local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+                      local.tm_wday,       local.tm_hour,    local.tm_min};
 }
 
 const CSystemClock &CSystemClock::Instance()
@@ -168,7 +167,8 @@ CSimulator::CInputRead CSimulator::Read(CPinInfo *pPin, int nDefault, int nPrevD
     return read;
 }
 
-CSimulator::CInputRead CSimulator::ReadInput(int nItem, int nPin, int nDefault, int nPrevDefault, bool bStoreLevel)
+CSimulator::CInputRead CSimulator::ReadInput(int nItem, int nPin, int nDefault, int nPrevDefault,
+                                             bool bStoreLevel)
 {
     return Read(InputPin(nItem, nPin), nDefault, nPrevDefault, bStoreLevel);
 }
@@ -316,14 +316,24 @@ void CSimulator::BuildEvalList()
     for (int i = 0; i < m_diagram.m_items.GetCount(); ++i) {
         const CItemBase &item = *m_diagram.m_items[i];
         switch (item.m_nType) {
-        case ITEM_MARKER: markersM.push_back(i); break;
-        case ITEM_NMARKER: markersN.push_back(i); break;
-        case ITEM_OUTPUT: outputsQ.push_back(i); break;
-        case ITEM_Y: outputsY.push_back(i); break;
+        case ITEM_MARKER:
+            markersM.push_back(i);
+            break;
+        case ITEM_NMARKER:
+            markersN.push_back(i);
+            break;
+        case ITEM_OUTPUT:
+            outputsQ.push_back(i);
+            break;
+        case ITEM_Y:
+            outputsY.push_back(i);
+            break;
         case ITEM_HMI:
         case ITEM_PWM:
         case ITEM_SHIFT:
-        case ITEM_LINK: rest.push_back(i); break;
+        case ITEM_LINK:
+            rest.push_back(i);
+            break;
         default:
             // Once for every output of it that drives nothing.
             for (const int p : m_pinsByOwner[item.m_strName]) {
@@ -335,7 +345,9 @@ void CSimulator::BuildEvalList()
         }
     }
     const auto sortByNumber = [this](std::deque<int> &list) {
-        const auto number = [&](int n) { return PointNumber(m_diagram.m_items[list[static_cast<std::size_t>(n)]]->m_strName); };
+        const auto number = [&](int n) {
+            return PointNumber(m_diagram.m_items[list[static_cast<std::size_t>(n)]]->m_strName);
+        };
         for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
             for (int j = 0; j < i; ++j) {
                 if (number(j) > number(i))
@@ -393,8 +405,11 @@ void CSimulator::PrepareStep()
         case ITEM_TIMER:
         case ITEM_COUNTER:
         case ITEM_RTC:
-        case ITEM_ANALOG_COMPARE: PrepareTimedBlock(item); break;
-        default: break;
+        case ITEM_ANALOG_COMPARE:
+            PrepareTimedBlock(item);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -424,8 +439,10 @@ long double CSimulator::ValueOf(const std::string &name)
     case ITEM_OUTPUT:
     case ITEM_Y:
     case ITEM_MARKER:
-    case ITEM_NMARKER: return item.m_nState;
-    default: return EvaluateItem(nItem);
+    case ITEM_NMARKER:
+        return item.m_nState;
+    default:
+        return EvaluateItem(nItem);
     }
 }
 
@@ -464,7 +481,8 @@ int CSimulator::Rule(int nItem)
     const auto on = [](const CInputRead &r) { return r.nValue != 0; };
     switch (item.m_nType) {
     case ITEM_INPUT:
-    case ITEM_X: return item.m_nState;
+    case ITEM_X:
+        return item.m_nState;
     case ITEM_OUTPUT:
     case ITEM_Y:
     case ITEM_MARKER:
@@ -498,8 +516,10 @@ int CSimulator::Rule(int nItem)
         }
         return 1;
     }
-    case ITEM_HIGH: return 1;
-    case ITEM_LOW: return 0;
+    case ITEM_HIGH:
+        return 1;
+    case ITEM_LOW:
+        return 0;
     case ITEM_PULSE: {
         const CInputRead in = Read(FirstInputPin(nItem), 0, 0, true);
         if (in.nPrev == 0 && on(in))
@@ -534,10 +554,14 @@ int CSimulator::Rule(int nItem)
             bAllBefore = bAllBefore && in.nPrev != 0;
         }
         switch (item.m_nType) {
-        case ITEM_AND: return bAll ? 1 : 0;
-        case ITEM_AND_EDGE: return !bAllBefore && bAll ? 1 : 0;
-        case ITEM_NAND: return bAll ? 0 : 1;
-        default: return bAllBefore && !bAll ? 1 : 0;
+        case ITEM_AND:
+            return bAll ? 1 : 0;
+        case ITEM_AND_EDGE:
+            return !bAllBefore && bAll ? 1 : 0;
+        case ITEM_NAND:
+            return bAll ? 0 : 1;
+        default:
+            return bAllBefore && !bAll ? 1 : 0;
         }
     }
     case ITEM_OR:
@@ -556,10 +580,14 @@ int CSimulator::Rule(int nItem)
         const CInputRead in = Read(FirstInputPin(nItem), 0, 0, false);
         return in.bConnected && !on(in) ? 1 : 0;
     }
-    case ITEM_TIMER: return TimerRule(nItem);
-    case ITEM_COUNTER: return CounterRule(nItem);
-    case ITEM_RTC: return ClockSwitchRule(nItem);
-    case ITEM_ANALOG_COMPARE: return ComparatorRule(nItem);
+    case ITEM_TIMER:
+        return TimerRule(nItem);
+    case ITEM_COUNTER:
+        return CounterRule(nItem);
+    case ITEM_RTC:
+        return ClockSwitchRule(nItem);
+    case ITEM_ANALOG_COMPARE:
+        return ComparatorRule(nItem);
     case ITEM_SPLIT: {
         if (IsExitHalf(item)) {
             const int nEntry = IndexOf(std::to_string(diagram::LeadingNumber(item.m_strName) - 1));
@@ -567,7 +595,8 @@ int CSimulator::Rule(int nItem)
         }
         return Read(FirstInputPin(nItem), 0, 0, false).nValue;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -610,7 +639,8 @@ void CSimulator::PropagateSplitValues()
         std::string source;
         if (n % 2 == 0) {
             source = std::to_string(n - 1);
-        } else if (const auto it = m_pinsByOwner.find(item.m_strName); it != m_pinsByOwner.end() && !it->second.empty()) {
+        } else if (const auto it = m_pinsByOwner.find(item.m_strName);
+                   it != m_pinsByOwner.end() && !it->second.empty()) {
             source = m_diagram.m_pins[it->second.front()].m_strPeer;
         }
         if (const CItemBase *pSource = m_diagram.m_items.GetAt(IndexOf(source)))
@@ -621,16 +651,24 @@ void CSimulator::PropagateSplitValues()
 int *CSimulator::ImagePoint(int nKind, int n)
 {
     const auto at = [n](auto &image) -> int * {
-        return n >= 1 && n <= static_cast<int>(image.size()) ? &image[static_cast<std::size_t>(n - 1)] : nullptr;
+        return n >= 1 && n <= static_cast<int>(image.size()) ? &image[static_cast<std::size_t>(n - 1)]
+                                                             : nullptr;
     };
     switch (nKind) {
-    case 0: return at(m_ioI);
-    case 1: return at(m_ioX);
-    case 2: return at(m_ioQ);
-    case 3: return at(m_ioY);
-    case 4: return at(m_ioM);
-    case 5: return at(m_ioN);
-    default: return nullptr;
+    case 0:
+        return at(m_ioI);
+    case 1:
+        return at(m_ioX);
+    case 2:
+        return at(m_ioQ);
+    case 3:
+        return at(m_ioY);
+    case 4:
+        return at(m_ioM);
+    case 5:
+        return at(m_ioN);
+    default:
+        return nullptr;
     }
 }
 
@@ -638,13 +676,20 @@ int *CSimulator::ImagePointOf(const CItemBase &item)
 {
     const int n = PointNumber(item.m_strName);
     switch (item.m_nType) {
-    case ITEM_INPUT: return ImagePoint(0, n);
-    case ITEM_X: return ImagePoint(1, n);
-    case ITEM_OUTPUT: return ImagePoint(2, n);
-    case ITEM_Y: return ImagePoint(3, n);
-    case ITEM_MARKER: return ImagePoint(4, n);
-    case ITEM_NMARKER: return ImagePoint(5, n);
-    default: return nullptr;
+    case ITEM_INPUT:
+        return ImagePoint(0, n);
+    case ITEM_X:
+        return ImagePoint(1, n);
+    case ITEM_OUTPUT:
+        return ImagePoint(2, n);
+    case ITEM_Y:
+        return ImagePoint(3, n);
+    case ITEM_MARKER:
+        return ImagePoint(4, n);
+    case ITEM_NMARKER:
+        return ImagePoint(5, n);
+    default:
+        return nullptr;
     }
 }
 
@@ -673,7 +718,8 @@ void CSimulator::UpdateShiftOutputs()
         return;
     const bool toQ = pShift->m_nOutputKind == 0;
     // The count may come from a file or a controller: only outputs the image holds are driven.
-    const int nCount = std::min(pShift->m_nOutputCount, toQ ? static_cast<int>(m_ioQ.size()) : static_cast<int>(m_ioY.size()));
+    const int nCount = std::min(pShift->m_nOutputCount,
+                                toQ ? static_cast<int>(m_ioQ.size()) : static_cast<int>(m_ioY.size()));
     for (int j = 1; j <= nCount; ++j) {
         const int nOn = j == m_nShiftStep ? 1 : 0;
         *ImagePoint(toQ ? 2 : 3, j) = nOn;

@@ -13,8 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CPinInfo;
-
 // The diagram the simulator steps: the blocks, pins and wires whose run-time fields it drives.
 struct CSimDiagram
 {
@@ -121,15 +119,15 @@ public:
     std::array<int, 12> m_ioY{};
     std::array<int, 15> m_ioM{};
     std::array<int, 15> m_ioN{};
-    std::array<float, 8> m_fAnalogIn{};          // Ai01 to Ai08; saved with the project
-    std::array<int, 2> m_nHSInputSetting{1, 1};  // values of high-speed inputs 1 and 2; saved
-    int m_nShiftStep = 1;                        // output the shift blocks drive, 1..count
-    std::deque<int> m_evalList;                  // roots evaluated at every step, in order
+    std::array<float, 8> m_fAnalogIn{};           // Ai01 to Ai08; saved with the project
+    std::array<int, 2> m_nHSInputSetting{1, 1};   // values of high-speed inputs 1 and 2; saved
+    int m_nShiftStep = 1;                         // output the shift blocks drive, 1..count
+    std::deque<int> m_evalList;                   // roots evaluated at every step, in order
     std::unique_ptr<CToggleTable> m_pToggleTable; // the link area, never null
 
     // --- what the evaluator needs of its surroundings; the view keeps these current ---
-    int m_bOnline = 0;            // receiving links leave the controller's values alone
-    int m_bKeepCounts = 1;        // setting word 3: counters in modes 2, 3 and 5 keep their count
+    int m_bOnline = 0;     // receiving links leave the controller's values alone
+    int m_bKeepCounts = 1; // setting word 3: counters in modes 2, 3 and 5 keep their count
     // The controller's clock while a connection is open; clock switches in modes 1 and 2 read it.
     std::optional<CLocalTime> m_controllerClock;
     const CSimClock *m_pClock = &CSystemClock::Instance();

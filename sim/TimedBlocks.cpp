@@ -29,9 +29,12 @@ long long ElapsedTenths(int nElapsed, int nBase)
 float ScalePreset(int nValue, int nBase)
 {
     switch (nBase) {
-    case 0: return static_cast<float>(nValue * 0.01);
-    case 1: return static_cast<float>(nValue * 0.1);
-    default: return static_cast<float>(nValue);
+    case 0:
+        return static_cast<float>(nValue * 0.01);
+    case 1:
+        return static_cast<float>(nValue * 0.1);
+    default:
+        return static_cast<float>(nValue);
     }
 }
 
@@ -54,7 +57,8 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
         const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
         if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
             return -1;
-        return diagram::TruncToInt(double(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 + 0.001);
+        return diagram::TruncToInt(double(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 +
+                                   0.001);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);
@@ -83,7 +87,8 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
         const double scale = nBase == 0 ? 100.0 : nBase == 1 ? 10.0 : 1.0;
         return diagram::TruncToInt(value * scale + 0.1);
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -252,7 +257,8 @@ int CSimulator::TimerRule(int nItem)
     case 6: {
         const long double e2 = ScaleTimerValue(t.m_nElapsed2, t.m_nTimeBase2);
         const float p2 = t.m_fRunPreset2;
-        t.m_fCurrent2 = ElapsedTenths(t.m_nElapsed2, t.m_nTimeBase2) > PresetTenths(p2) ? p2 : static_cast<float>(e2);
+        t.m_fCurrent2 =
+            ElapsedTenths(t.m_nElapsed2, t.m_nTimeBase2) > PresetTenths(p2) ? p2 : static_cast<float>(e2);
         if (rise1) {
             t.m_bRunning = 1;
             t.m_bRunning2 = 0;
@@ -295,7 +301,8 @@ int CSimulator::TimerRule(int nItem)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return q;
 }
@@ -416,7 +423,8 @@ int CSimulator::ClockSwitchRule(int nItem)
     const CInputRead enable = ReadInput(nItem, 1, 0, 0, false);
     if (!enable.bConnected || enable.nValue == 0)
         return 0;
-    const CLocalTime now = (r.m_nMode == 1 || r.m_nMode == 2) && m_controllerClock ? *m_controllerClock : m_pClock->Now();
+    const CLocalTime now =
+        (r.m_nMode == 1 || r.m_nMode == 2) && m_controllerClock ? *m_controllerClock : m_pClock->Now();
     const int w = now.nWeekday;
     const int t = now.nHour * 60 + now.nMinute;
     const int F = r.m_nRunDayFrom;
@@ -454,8 +462,10 @@ int CSimulator::ClockSwitchRule(int nItem)
         return w == F && off <= t && t < on ? 0 : 1;
     }
     case 2: {
-        const long onDate = std::atol(r.m_strRunOnYear.c_str()) * 10000L + r.m_nRunOnMonth * 100L + r.m_nRunOnDay;
-        const long offDate = std::atol(r.m_strRunOffYear.c_str()) * 10000L + r.m_nRunOffMonth * 100L + r.m_nRunOffDay;
+        const long onDate =
+            std::atol(r.m_strRunOnYear.c_str()) * 10000L + r.m_nRunOnMonth * 100L + r.m_nRunOnDay;
+        const long offDate =
+            std::atol(r.m_strRunOffYear.c_str()) * 10000L + r.m_nRunOffMonth * 100L + r.m_nRunOffDay;
         const long today = now.nYear * 10000L + now.nMonth * 100L + now.nDay;
         if (onDate < offDate)
             return onDate <= today && today < offDate ? 1 : 0;
@@ -463,7 +473,8 @@ int CSimulator::ClockSwitchRule(int nItem)
             return 0;
         return today < offDate || today >= onDate ? 1 : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -494,12 +505,23 @@ int CSimulator::ComparatorRule(int nItem)
         const long double R = g.m_fRunRef;
         constexpr long double kTolerance = 0.00001L;
         switch (nMode) {
-        case 0: q = y - R - kTolerance <= x && x <= y + R + kTolerance; break;
-        case 1: q = x <= y + kTolerance; break;
-        case 2: q = x >= y - kTolerance; break;
-        case 3: q = x <= R + kTolerance; break;
-        case 4: q = x >= R - kTolerance; break;
-        default: break;
+        case 0:
+            q = y - R - kTolerance <= x && x <= y + R + kTolerance;
+            break;
+        case 1:
+            q = x <= y + kTolerance;
+            break;
+        case 2:
+            q = x >= y - kTolerance;
+            break;
+        case 3:
+            q = x <= R + kTolerance;
+            break;
+        case 4:
+            q = x >= R - kTolerance;
+            break;
+        default:
+            break;
         }
     }
     g.m_fValue1 = static_cast<float>(x);

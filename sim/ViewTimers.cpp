@@ -36,7 +36,8 @@ std::span<const CTimerSpec> Table()
 
 const CTimerSpec *Find(int nId)
 {
-    const auto it = std::find_if(kTable.begin(), kTable.end(), [nId](const CTimerSpec &spec) { return spec.nId == nId; });
+    const auto it =
+        std::find_if(kTable.begin(), kTable.end(), [nId](const CTimerSpec &spec) { return spec.nId == nId; });
     return it == kTable.end() ? nullptr : &*it;
 }
 

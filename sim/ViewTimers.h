@@ -8,20 +8,21 @@ class CQuillPCView;
 // that is not built yet has no tick handler and its expiry does nothing.
 namespace viewtimers {
 
-enum : int {
-    kSimulationStep = 1,  // the simulation step
-    kTiming = 2,          // running timer blocks advance
-    kFixedTime = 5,       // measuring windows of mode-7 counters
-    kConnection = 6,      // clock reads and live refresh of a connected controller
-    kHmiKey = 7,          // one-shot: the select key held on the run screen
-    kLongPress = 8,       // the one-second lock notice of the emulated menu
-    kLcdBlink = 10,       // LCD cursor blink
-    kUpload = 11,         // one-shot: program read
-    kDownload = 12,       // one-shot: program write
-    kRunRequest = 13,     // one-shot: run request after going online
-    kGoOnline = 15,       // one-shot: starts the polls of a new connection
-    kBlockPoll = 100,     // block values of the controller
-    kStatusPoll = 101,    // controller status
+enum : int
+{
+    kSimulationStep = 1, // the simulation step
+    kTiming = 2,         // running timer blocks advance
+    kFixedTime = 5,      // measuring windows of mode-7 counters
+    kConnection = 6,     // clock reads and live refresh of a connected controller
+    kHmiKey = 7,         // one-shot: the select key held on the run screen
+    kLongPress = 8,      // the one-second lock notice of the emulated menu
+    kLcdBlink = 10,      // LCD cursor blink
+    kUpload = 11,        // one-shot: program read
+    kDownload = 12,      // one-shot: program write
+    kRunRequest = 13,    // one-shot: run request after going online
+    kGoOnline = 15,      // one-shot: starts the polls of a new connection
+    kBlockPoll = 100,    // block values of the controller
+    kStatusPoll = 101,   // controller status
 };
 
 struct CTimerSpec

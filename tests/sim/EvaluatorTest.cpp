@@ -33,7 +33,9 @@ TEST_P(GateTable, OutputFollowsTheInputsStepByStep)
 {
     const GateCase &c = GetParam();
     SimTestDiagram d;
-    const int nInputs = c.nType == ITEM_XOR || c.nType == ITEM_RS ? 2 : c.nType >= ITEM_AND ? (c.nType == ITEM_NOT ? 1 : 3) : 1;
+    const int nInputs = c.nType == ITEM_XOR || c.nType == ITEM_RS ? 2
+                        : c.nType >= ITEM_AND                     ? (c.nType == ITEM_NOT ? 1 : 3)
+                                                                  : 1;
     d.Add(c.nType, "B01", nInputs);
     d.Add(ITEM_OUTPUT, "Q01");
     d.Wire("B01", "0", "Q01", "1");
@@ -65,14 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"XorComparesValuesNotTruth", ITEM_XOR, 2, {{1, 2}, {2, 2}, {0, 1}, {0, 0}}, {1, 0, 1, 0}},
         GateCase{"NotWithoutInputIsOff", ITEM_NOT, 0, {{}, {}}, {0, 0}},
         GateCase{"Not", ITEM_NOT, 1, {{0}, {1}, {0}}, {1, 0, 1}},
-        GateCase{"AndEdgeOneStepWhenAllBecomeOn", ITEM_AND_EDGE, 2, {{1, 0}, {1, 1}, {1, 1}, {0, 1}, {1, 1}},
+        GateCase{"AndEdgeOneStepWhenAllBecomeOn",
+                 ITEM_AND_EDGE,
+                 2,
+                 {{1, 0}, {1, 1}, {1, 1}, {0, 1}, {1, 1}},
                  {0, 1, 0, 0, 1}},
         GateCase{"AndEdgeInputsOnAtStartMakeNoPulse", ITEM_AND_EDGE, 3, {{1, 1, 1}, {1, 1, 1}}, {0, 0}},
-        GateCase{"NandEdgeOneStepWhenAllStopBeingOn", ITEM_NAND_EDGE, 1, {{1}, {1}, {0}, {0}, {1}, {0}},
+        GateCase{"NandEdgeOneStepWhenAllStopBeingOn",
+                 ITEM_NAND_EDGE,
+                 1,
+                 {{1}, {1}, {0}, {0}, {1}, {0}},
                  {0, 0, 1, 0, 0, 1}},
         GateCase{"DifRisingEdge", ITEM_DIF, 1, {{0}, {1}, {1}, {0}, {1}}, {0, 1, 0, 0, 1}},
         GateCase{"DdifFallingEdge", ITEM_DDIF, 1, {{1}, {0}, {0}, {1}, {0}}, {0, 1, 0, 0, 1}},
-        GateCase{"PulseTogglesOnEveryRisingEdge", ITEM_PULSE, 1, {{1}, {0}, {1}, {1}, {0}, {1}}, {1, 1, 0, 0, 0, 1}},
+        GateCase{"PulseTogglesOnEveryRisingEdge",
+                 ITEM_PULSE,
+                 1,
+                 {{1}, {0}, {1}, {1}, {0}, {1}},
+                 {1, 1, 0, 0, 0, 1}},
         GateCase{"RsResetWins", ITEM_RS, 2, {{1, 0}, {0, 0}, {1, 1}, {0, 0}, {1, 0}}, {1, 1, 0, 0, 1}}),
     [](const auto &info) { return std::string(info.param.label); });
 

@@ -117,12 +117,12 @@ TEST_P(LinkRanges, CopiesStayInsideTableAndImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkBlocks, LinkRanges,
-                         ::testing::Values(RangeCase{60, 4, 1, 8, 5},    // past entry 64
-                                           RangeCase{-2, 4, 1, 8, 5},    // before entry 1
-                                           RangeCase{1, 2, 5, 8, 4},     // past Q08
-                                           RangeCase{1, 0, -3, 8, 4},    // first point below 1
-                                           RangeCase{1, 7, 1, 8, 0},     // no such kind
-                                           RangeCase{1, 5, 1, 200, 15},  // count beyond everything
+                         ::testing::Values(RangeCase{60, 4, 1, 8, 5},   // past entry 64
+                                           RangeCase{-2, 4, 1, 8, 5},   // before entry 1
+                                           RangeCase{1, 2, 5, 8, 4},    // past Q08
+                                           RangeCase{1, 0, -3, 8, 4},   // first point below 1
+                                           RangeCase{1, 7, 1, 8, 0},    // no such kind
+                                           RangeCase{1, 5, 1, 200, 15}, // count beyond everything
                                            RangeCase{1, 5, 1, -5, 0}));
 
 TEST(LinkBlocks, LeavingClearsTheTable)

@@ -33,8 +33,7 @@ public:
 
     // A block with output "0" (none for types 10 to 13 and junctions), value output "1" for
     // timers and counters ("2" too for timers) and inputs "1" to nInputs.
-    template <class T = CItemBase>
-    T &Add(int nType, const std::string &name, int nInputs = -1)
+    template <class T = CItemBase> T &Add(int nType, const std::string &name, int nInputs = -1)
     {
         auto pItem = NewBlockOfType(nType);
         pItem->SetName(name);
@@ -88,7 +87,8 @@ public:
     }
 
     // Output pin fromPin of from into input toPin of to.
-    void Wire(const std::string &from, const std::string &fromPin, const std::string &to, const std::string &toPin)
+    void Wire(const std::string &from, const std::string &fromPin, const std::string &to,
+              const std::string &toPin)
     {
         CPinInfo &out = Pin(from, fromPin, 1);
         CPinInfo &in = Pin(to, toPin, 0);
@@ -111,11 +111,7 @@ public:
             throw std::out_of_range("no block " + name);
         return *pItem;
     }
-    template <class T>
-    T &Block(const std::string &name)
-    {
-        return dynamic_cast<T &>(Item(name));
-    }
+    template <class T> T &Block(const std::string &name) { return dynamic_cast<T &>(Item(name)); }
     int State(const std::string &name) { return Item(name).m_nState; }
 
     // As a click does between two steps: the state changes and the step sees the edge.

@@ -24,15 +24,24 @@ protected:
     {
         ViewFixture::SetUp();
         m_view->UseManualClock();
-        m_view->m_statusText = [this](int nCode, const std::string &text) { m_status.emplace_back(nCode, text); };
+        m_view->m_statusText = [this](int nCode, const std::string &text) {
+            m_status.emplace_back(nCode, text);
+        };
     }
 
-    int Add(int nType, const std::string &name, int x, int y) { return AddTestBlock(*m_view, nType, name, x, y); }
-    void Join(const std::string &from, const std::string &fromPin, const std::string &to, const std::string &toPin)
+    int Add(int nType, const std::string &name, int x, int y)
+    {
+        return AddTestBlock(*m_view, nType, name, x, y);
+    }
+    void Join(const std::string &from, const std::string &fromPin, const std::string &to,
+              const std::string &toPin)
     {
         Wire(PinOf(from, fromPin, 1), PinOf(to, toPin, 0));
     }
-    CItemBase &Block(const std::string &name) { return *m_view->m_items.GetAt(m_view->m_items.FindByName(name)); }
+    CItemBase &Block(const std::string &name)
+    {
+        return *m_view->m_items.GetAt(m_view->m_items.FindByName(name));
+    }
     // A click in the middle of a block's picture.
     void ClickBlock(const std::string &name)
     {
