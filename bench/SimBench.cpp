@@ -1,5 +1,6 @@
 // One simulation step of the largest diagram: the evaluator alone (timing tick and step, as the
 // view's timers 2 and 1 run them every 400 ms), and the step with the repaint that follows it.
+#include "model/Diagram.h"
 #include "support/LargeDiagram.h"
 #include "view/QuillPCView.h"
 
@@ -24,19 +25,20 @@ void DriveInputs(CSimulator &sim, CItemList &items)
 
 void BM_SimulationStepLargeDiagram(benchmark::State &state)
 {
-    LargeDiagram d = BuildLargeDiagram();
-    CSimulator sim(CSimDiagram{d.items, d.pins, d.wires});
+    CDiagram d;
+    InstallLargeDiagram(d);
+    CSimulator sim(d);
     CFixedClock clock;
     sim.m_pClock = &clock;
     sim.Enter();
-    DriveInputs(sim, d.items);
+    DriveInputs(sim, d.m_items);
     for (auto _ : state) {
         sim.OnTimingTick();
         sim.Step();
         benchmark::DoNotOptimize(sim.m_ioQ.data());
     }
-    state.counters["blocks"] = d.items.GetCount();
-    state.counters["pins"] = d.pins.GetCount();
+    state.counters["blocks"] = d.m_items.GetCount();
+    state.counters["pins"] = d.m_pins.GetCount();
     state.counters["roots"] = static_cast<double>(sim.m_evalList.size());
 }
 

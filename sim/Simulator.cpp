@@ -73,7 +73,7 @@ const CSystemClock &CSystemClock::Instance()
     return clock;
 }
 
-CSimulator::CSimulator(CSimDiagram diagram)
+CSimulator::CSimulator(CDiagram &diagram)
     : m_pToggleTable(std::make_unique<CToggleTable>()), m_diagram(diagram)
 {
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/Diagram.h"
 #include "model/ItemList.h"
 #include "model/Pin.h"
 #include "model/Wire.h"
@@ -12,14 +13,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-// The diagram the simulator steps: the blocks, pins and wires whose run-time fields it drives.
-struct CSimDiagram
-{
-    CItemList &m_items;
-    CPinList &m_pins;
-    CWireList &m_wires;
-};
 
 // Local calendar time as the clock switches read it: two-digit year, weekday 0 (Sunday) to 6.
 struct CLocalTime
@@ -62,7 +55,7 @@ public:
 class CSimulator
 {
 public:
-    explicit CSimulator(CSimDiagram diagram);
+    explicit CSimulator(CDiagram &diagram);
     ~CSimulator();
     CSimulator(const CSimulator &) = delete;
     CSimulator &operator=(const CSimulator &) = delete;
@@ -169,7 +162,7 @@ private:
     int ComparatorRule(int nItem);
     long double ComparedValue(int nItem, int nPin);
 
-    CSimDiagram m_diagram;
+    CDiagram &m_diagram;
     // Lookups by name and owner, rebuilt at every entry point: the diagram may have changed
     // between two steps (panel programming), never during one.
     std::unordered_map<std::string, int> m_itemByName;

@@ -65,8 +65,9 @@ TEST(PropertyDialogTemplatesTest, EveryDialogShowsItsTemplateInEachLibrary)
             dlg->show();
             QApplication::processEvents();
             const std::string where = std::string(library) + " " + std::to_string(dlg->TemplateId());
-            if (dlg->TemplateId() != IDD_BLOCK_COMMENT)
+            if (dlg->TemplateId() != IDD_BLOCK_COMMENT) {
                 EXPECT_EQ(dlg->windowTitle(), texts->caption) << where;
+            }
             for (const auto &[id, text] : texts->controls) {
                 QWidget *w = dlg->findChild<QWidget *>(QString::number(id));
                 ASSERT_NE(w, nullptr) << where << " control " << id;

@@ -256,8 +256,9 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
         m_view->m_bSimulate = 0;
         EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[static_cast<std::size_t>(c.index)], 1.25f) << c.what;
         EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 1.25f) << c.what;
-        if (c.index != 1)
+        if (c.index != 1) {
             EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[1], 0.0f) << c.what;
+        }
     }
 }
 

@@ -18,10 +18,11 @@
 class SimTestDiagram
 {
 public:
-    CItemList m_items;
-    CPinList m_pins;
-    CWireList m_wires;
-    CSimulator m_sim{CSimDiagram{m_items, m_pins, m_wires}};
+    CDiagram m_diagram;
+    CItemList &m_items = m_diagram.m_items;
+    CPinList &m_pins = m_diagram.m_pins;
+    CWireList &m_wires = m_diagram.m_wires;
+    CSimulator m_sim{m_diagram};
     CFixedClock m_clock;
     std::vector<bool> m_fixedTimeTimer; // every start (true) and stop (false) of timer 5
 

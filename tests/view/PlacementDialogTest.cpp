@@ -146,8 +146,9 @@ TEST_F(PlacementDialogTest, TextToolPlacesTypedText)
         EXPECT_EQ(m_view->m_undoTexts.m_snapshots.size(), steps + static_cast<std::size_t>(c.texts))
             << c.what;
         EXPECT_EQ(script.Unfinished(), 0) << c.what;
-        if (c.texts == 1)
+        if (c.texts == 1) {
             EXPECT_EQ(m_view->m_texts[0].m_strText, "Pump room");
+        }
     }
 }
 
