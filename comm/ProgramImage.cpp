@@ -1047,3 +1047,53 @@ std::optional<CAnalogChannel> DecodeAnalogRead(const std::string &reply)
 }
 
 } // namespace comm
+
+namespace comm {
+
+std::optional<std::vector<CRecord>> BuildProgramImage(const CItemList &items, const CPinList &pins,
+                                                      const std::array<Glyph32, 40> &glyphs,
+                                                      const std::array<int, 12> &analogSettings, int nStationNo,
+                                                      int nPassword, CRecordError *pError)
+{
+    const CRecordEncoder encoder(items, pins);
+    std::vector<CRecord> records;
+    const auto add = [&](const CItemBase &item) {
+        CRecordError error;
+        std::optional<CRecord> r = encoder.Encode(item, &error);
+        if (r)
+            records.push_back(std::move(*r));
+        else if (error.nStringId != 0) {
+            if (pError)
+                *pError = std::move(error);
+            return false;
+        }
+        return true;
+    };
+    for (const auto &p : items) {
+        if (p->m_nType == ITEM_PULSE || p->m_nType == ITEM_RS || (p->m_nType >= ITEM_TIMER && p->m_nType <= ITEM_NOT)) {
+            if (!add(*p))
+                return std::nullopt;
+        }
+    }
+    static constexpr int kOperandPasses[] = {ITEM_OUTPUT, ITEM_MARKER, ITEM_NMARKER, ITEM_Y,
+                                             ITEM_LINK,   ITEM_HMI,    ITEM_PWM,     ITEM_SHIFT};
+    for (const int nType : kOperandPasses) {
+        for (const auto &p : items) {
+            if (p->m_nType == nType && !add(*p))
+                return std::nullopt;
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+        records.push_back({CMD_UW, BuildGlyphWrite(i, glyphs[static_cast<std::size_t>(i)])});
+    records.push_back({CMD_IW, CProtocol::BuildIW(nStationNo)});
+    for (int c = 0; c < 4; ++c) {
+        std::optional<std::string> aw = BuildAnalogWrite(c, analogSettings, pError);
+        if (!aw)
+            return std::nullopt;
+        records.push_back({CMD_AW, std::move(*aw)});
+    }
+    records.push_back({CMD_PA, CProtocol::BuildPA(nPassword)});
+    return records;
+}
+
+} // namespace comm

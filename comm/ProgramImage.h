@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CItemList;
 class CPinList;
@@ -111,5 +112,18 @@ struct CAnalogChannel
     int nSign = 0;
 };
 std::optional<CAnalogChannel> DecodeAnalogRead(const std::string &reply);
+
+} // namespace comm
+
+namespace comm {
+
+// Every request of a program write, in the order the controller takes them: block records in
+// list order, operand records by kind (Q, M, N, Y, L, H, P, S), the 40 glyphs, the ID number, the
+// four analog channels and the password. Nothing, with the error, when one record cannot be built:
+// a download then writes nothing at all.
+std::optional<std::vector<CRecord>> BuildProgramImage(const CItemList &items, const CPinList &pins,
+                                                      const std::array<Glyph32, 40> &glyphs,
+                                                      const std::array<int, 12> &analogSettings, int nStationNo,
+                                                      int nPassword, CRecordError *pError);
 
 } // namespace comm
