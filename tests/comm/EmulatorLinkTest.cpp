@@ -221,6 +221,15 @@ TEST_F(EmulatorLink, LiveAreasValuesAndBitWrites)
     EXPECT_EQ(m_emu.Io('M', 10), 1);
     ASSERT_EQ(Exchange(Request(comm::CMD_CR_MNH, "CRMFF"), comm::CMD_CR_MNH), 3);
     EXPECT_EQ(m_reply[16], '1'); // M0A at byte 6 + 10
+    m_emu.SetIo('Q', 8, 1);
+    ASSERT_EQ(Exchange(Request(comm::CMD_CR_QLS, "CRQFF"), comm::CMD_CR_QLS), 3);
+    EXPECT_EQ(Data(7, 8), "00000001");
+    m_emu.SetIo('P', 1, 1);
+    ASSERT_EQ(Exchange(Request(comm::CMD_CR_P, "CRPFF"), comm::CMD_CR_P), 3);
+    EXPECT_EQ(m_reply[7], '1');
+    m_emu.SetLive('C', 4, 321);
+    ASSERT_EQ(Exchange(Request(comm::CMD_BRC, "BRC04"), comm::CMD_BRC), 3);
+    EXPECT_EQ(Data(7, 6), "000321");
 }
 
 TEST_F(EmulatorLink, CounterReadsAndParameterWritesFollowTheStoredMode)
