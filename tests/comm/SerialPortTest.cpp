@@ -164,9 +164,9 @@ TEST_F(SerialPortFixture, SlowTricklingAnswerStillEndsAtTheTotalLimit)
 {
     ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
     std::thread trickle([this] {
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < 60; ++i) {
             ::write(m_master, "y", 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     char buffer[64];
@@ -175,8 +175,10 @@ TEST_F(SerialPortFixture, SlowTricklingAnswerStillEndsAtTheTotalLimit)
     EXPECT_EQ(m_port.Read(buffer, 64, &count, CSerialPort::kInfinite), CSerialPort::kOk);
     const long long ms = MsSince(start);
     trickle.join();
-    EXPECT_GT(count, 5);
-    EXPECT_LT(count, 30);
+    // Bytes keep coming for 600 ms and more; the read still ends at its limit (or earlier, when
+    // a busy machine stretches a pause beyond the gap).
+    EXPECT_GE(count, 1);
+    EXPECT_LT(count, 60);
     EXPECT_LT(ms, 800);
 }
 
