@@ -54,7 +54,8 @@ static void BM_WriteLargestProgramAt19200Baud(benchmark::State &state)
             if (protocol.Transact(record.frame, record.nIndex, reply) == comm::kResultFailed)
                 ++failures;
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         std::size_t bytes = 0;
         std::size_t exchanges = 0;
@@ -63,7 +64,8 @@ static void BM_WriteLargestProgramAt19200Baud(benchmark::State &state)
             exchanges += entry.bFromHost ? 1 : 0;
         }
         measured += seconds;
-        line += static_cast<double>(bytes) / 1920.0 + static_cast<double>(exchanges) * 1e-6 * static_cast<double>(turnaround.count());
+        line += static_cast<double>(bytes) / 1920.0 +
+                static_cast<double>(exchanges) * 1e-6 * static_cast<double>(turnaround.count());
     }
     CProtocol::SetPort(nullptr);
     g_nStationId = savedStation;

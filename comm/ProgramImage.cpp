@@ -139,17 +139,28 @@ private:
 char LogicKind(int nType)
 {
     switch (nType) {
-    case ITEM_PULSE: return 'A';
-    case ITEM_RS: return '8';
-    case ITEM_AND: return '1';
-    case ITEM_AND_EDGE: return '2';
-    case ITEM_NAND: return '3';
-    case ITEM_NAND_EDGE: return '4';
-    case ITEM_OR: return '5';
-    case ITEM_NOR: return '6';
-    case ITEM_XOR: return '7';
-    case ITEM_NOT: return '9';
-    default: return 0;
+    case ITEM_PULSE:
+        return 'A';
+    case ITEM_RS:
+        return '8';
+    case ITEM_AND:
+        return '1';
+    case ITEM_AND_EDGE:
+        return '2';
+    case ITEM_NAND:
+        return '3';
+    case ITEM_NAND_EDGE:
+        return '4';
+    case ITEM_OR:
+        return '5';
+    case ITEM_NOR:
+        return '6';
+    case ITEM_XOR:
+        return '7';
+    case ITEM_NOT:
+        return '9';
+    default:
+        return 0;
     }
 }
 
@@ -455,10 +466,15 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
             b->Put(21, Digit(r.m_nDayTo));
             twoDigits = {r.m_nOnHour, r.m_nOnMinute, r.m_nOffHour, r.m_nOffMinute};
             if (r.m_nDayFrom < 0 || r.m_nDayFrom > 9 || r.m_nDayTo < 0 || r.m_nDayTo > 9)
-                return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(std::max(r.m_nDayFrom, r.m_nDayTo))));
+                return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName,
+                                      QString::number(std::max(r.m_nDayFrom, r.m_nDayTo))));
         } else {
-            twoDigits = {std::atoi(r.m_strOnYear.c_str()), std::atoi(r.m_strOffYear.c_str()), r.m_nOnMonth, r.m_nOnDay,
-                         r.m_nOffMonth, r.m_nOffDay};
+            twoDigits = {std::atoi(r.m_strOnYear.c_str()),
+                         std::atoi(r.m_strOffYear.c_str()),
+                         r.m_nOnMonth,
+                         r.m_nOnDay,
+                         r.m_nOffMonth,
+                         r.m_nOffDay};
         }
         std::size_t at = nMode != 2 ? 22 : 18;
         for (const int v : twoDigits) {
@@ -628,8 +644,8 @@ public:
                 if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
                     c = '?';
             }
-            *m_pError = MakeError(IDS_RECORD_INVALID, QString::fromLatin1(head.c_str()) + QStringLiteral(": ") +
-                                                          QString::fromLatin1(what));
+            *m_pError = MakeError(IDS_RECORD_INVALID, QString::fromLatin1(head.c_str()) +
+                                                          QStringLiteral(": ") + QString::fromLatin1(what));
         }
         return false;
     }
@@ -661,8 +677,7 @@ private:
     CRecordError *m_pError;
 };
 
-template <class T>
-std::unique_ptr<CItemBase> Make(const std::string &name, int nInputs)
+template <class T> std::unique_ptr<CItemBase> Make(const std::string &name, int nInputs)
 {
     auto p = std::make_unique<T>();
     p->m_strName = name;
@@ -672,7 +687,8 @@ std::unique_ptr<CItemBase> Make(const std::string &name, int nInputs)
 
 } // namespace
 
-std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecordLimits &limits, CRecordError *pError)
+std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecordLimits &limits,
+                                             CRecordError *pError)
 {
     Decoder d(r, pError);
     if (r.size() < 24 || r[5] != 'D' || r[6] != 'R') {
@@ -687,24 +703,45 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecord
     const std::string name = r.substr(7, 3);
     if (r[10] == '0') {
         static const std::pair<char, std::pair<int, int>> kLogic[] = {
-            {'1', {ITEM_AND, 4}}, {'2', {ITEM_AND_EDGE, 4}}, {'3', {ITEM_NAND, 4}}, {'4', {ITEM_NAND_EDGE, 4}},
-            {'5', {ITEM_OR, 4}},  {'6', {ITEM_NOR, 4}},      {'7', {ITEM_XOR, 3}},  {'8', {ITEM_RS, 3}},
-            {'9', {ITEM_NOT, 2}}, {'A', {ITEM_PULSE, 2}}};
+            {'1', {ITEM_AND, 4}},       {'2', {ITEM_AND_EDGE, 4}}, {'3', {ITEM_NAND, 4}},
+            {'4', {ITEM_NAND_EDGE, 4}}, {'5', {ITEM_OR, 4}},       {'6', {ITEM_NOR, 4}},
+            {'7', {ITEM_XOR, 3}},       {'8', {ITEM_RS, 3}},       {'9', {ITEM_NOT, 2}},
+            {'A', {ITEM_PULSE, 2}}};
         for (const auto &[kind, type] : kLogic) {
             if (r[11] != kind)
                 continue;
             std::unique_ptr<CItemBase> p;
             switch (type.first) {
-            case ITEM_AND: p = Make<CAnd>(name, type.second); break;
-            case ITEM_AND_EDGE: p = Make<CAndEdge>(name, type.second); break;
-            case ITEM_NAND: p = Make<CNAnd>(name, type.second); break;
-            case ITEM_NAND_EDGE: p = Make<CNAndEdge>(name, type.second); break;
-            case ITEM_OR: p = Make<COR>(name, type.second); break;
-            case ITEM_NOR: p = Make<CNOR>(name, type.second); break;
-            case ITEM_XOR: p = Make<CXOR>(name, type.second); break;
-            case ITEM_RS: p = Make<CRSTrigger>(name, type.second); break;
-            case ITEM_NOT: p = Make<CNOT>(name, type.second); break;
-            default: p = Make<CPulse>(name, type.second); break;
+            case ITEM_AND:
+                p = Make<CAnd>(name, type.second);
+                break;
+            case ITEM_AND_EDGE:
+                p = Make<CAndEdge>(name, type.second);
+                break;
+            case ITEM_NAND:
+                p = Make<CNAnd>(name, type.second);
+                break;
+            case ITEM_NAND_EDGE:
+                p = Make<CNAndEdge>(name, type.second);
+                break;
+            case ITEM_OR:
+                p = Make<COR>(name, type.second);
+                break;
+            case ITEM_NOR:
+                p = Make<CNOR>(name, type.second);
+                break;
+            case ITEM_XOR:
+                p = Make<CXOR>(name, type.second);
+                break;
+            case ITEM_RS:
+                p = Make<CRSTrigger>(name, type.second);
+                break;
+            case ITEM_NOT:
+                p = Make<CNOT>(name, type.second);
+                break;
+            default:
+                p = Make<CPulse>(name, type.second);
+                break;
             }
             return p;
         }
@@ -740,7 +777,9 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecord
             return true;
         };
         const auto preset = [&](std::size_t at, int nBase, float &target) {
-            return d.Value(at, 4, [&](long long v) { target = static_cast<float>(v) / static_cast<float>(ScaleOf(nBase)); });
+            return d.Value(at, 4, [&](long long v) {
+                target = static_cast<float>(v) / static_cast<float>(ScaleOf(nBase));
+            });
         };
         if (digit != '7') {
             if (!base(23, p->m_nTimeBase1) || !preset(24, p->m_nTimeBase1, p->m_fPreset1))
@@ -758,7 +797,8 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecord
         return p;
     }
     if (kind == 'C') {
-        if (digit < '1' || digit > '8' || !numberOk(limits.nCounters) || r.size() < (digit == '8' ? 41u : 33u))
+        if (digit < '1' || digit > '8' || !numberOk(limits.nCounters) ||
+            r.size() < (digit == '8' ? 41u : 33u))
             return d.Fail("counter"), nullptr;
         auto p = std::make_unique<CCounter>();
         p->m_strName = name;
@@ -835,15 +875,33 @@ std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &r, int nIndex,
     char letter = 0;
     int nLimit = 0;
     switch (nIndex) {
-    case CMD_OR_Q: letter = 'Q', nLimit = limits.nQ; break;
-    case CMD_OR_Y: letter = 'Y', nLimit = limits.nY; break;
-    case CMD_OR_M: letter = 'M', nLimit = limits.nM; break;
-    case CMD_OR_N: letter = 'N', nLimit = limits.nN; break;
-    case CMD_OR_H: letter = 'H', nLimit = limits.nH; break;
-    case CMD_OR_L: letter = 'L', nLimit = limits.nL; break;
-    case CMD_OR_P: letter = 'P', nLimit = limits.nP; break;
-    case CMD_OR_S: letter = 'S', nLimit = limits.nS; break;
-    default: d.Fail("command"); return nullptr;
+    case CMD_OR_Q:
+        letter = 'Q', nLimit = limits.nQ;
+        break;
+    case CMD_OR_Y:
+        letter = 'Y', nLimit = limits.nY;
+        break;
+    case CMD_OR_M:
+        letter = 'M', nLimit = limits.nM;
+        break;
+    case CMD_OR_N:
+        letter = 'N', nLimit = limits.nN;
+        break;
+    case CMD_OR_H:
+        letter = 'H', nLimit = limits.nH;
+        break;
+    case CMD_OR_L:
+        letter = 'L', nLimit = limits.nL;
+        break;
+    case CMD_OR_P:
+        letter = 'P', nLimit = limits.nP;
+        break;
+    case CMD_OR_S:
+        letter = 'S', nLimit = limits.nS;
+        break;
+    default:
+        d.Fail("command");
+        return nullptr;
     }
     if (r.size() < static_cast<std::size_t>(g_anReplyLen.at(static_cast<std::size_t>(nIndex)))) {
         d.Fail("length");
@@ -858,10 +916,14 @@ std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &r, int nIndex,
     }
     const std::string name = r.substr(7, 3);
     switch (letter) {
-    case 'Q': return Make<COutput>(name, 2);
-    case 'Y': return Make<CYOut>(name, 2);
-    case 'M': return Make<CMarker>(name, 2);
-    case 'N': return Make<CNMarker>(name, 2);
+    case 'Q':
+        return Make<COutput>(name, 2);
+    case 'Y':
+        return Make<CYOut>(name, 2);
+    case 'M':
+        return Make<CMarker>(name, 2);
+    case 'N':
+        return Make<CNMarker>(name, 2);
     case 'H': {
         if (r[13] < '1' || r[13] > '9')
             return d.Fail("setting"), nullptr;
@@ -879,8 +941,8 @@ std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &r, int nIndex,
         const int count = r[14] - '0';
         const int start = NumberChar(r[17]);
         const long long address = DigitsAt(r, 18, 2);
-        if (r[13] < '1' || r[13] > '9' || pKind == nullptr || count < 1 || count > 9 || start < 1 || address < 1 ||
-            address + count - 1 > 64)
+        if (r[13] < '1' || r[13] > '9' || pKind == nullptr || count < 1 || count > 9 || start < 1 ||
+            address < 1 || address + count - 1 > 64)
             return d.Fail("link"), nullptr;
         const int nKind = static_cast<int>(pKind - kKinds);
         const int nPoints = limits.anLinkPoints[static_cast<std::size_t>(nKind)];
@@ -974,7 +1036,8 @@ Glyph32 DecodeGlyphHex(const std::string &hex)
 {
     Glyph32 bytes{};
     for (std::size_t i = 0; i < 32 && 2 * i + 1 < hex.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(HexCharToNibble(hex[2 * i]) * 16 + HexCharToNibble(hex[2 * i + 1]));
+        bytes[i] =
+            static_cast<std::uint8_t>(HexCharToNibble(hex[2 * i]) * 16 + HexCharToNibble(hex[2 * i + 1]));
     Glyph32 glyph{};
     for (std::size_t band = 0; band < 2; ++band) {
         for (std::size_t column = 0; column < 16; ++column) {
@@ -1009,7 +1072,8 @@ std::string BuildGlyphRead(int nGlyph)
     return f;
 }
 
-std::optional<std::string> BuildAnalogWrite(int nChannel, const std::array<int, 12> &settings, CRecordError *pError)
+std::optional<std::string> BuildAnalogWrite(int nChannel, const std::array<int, 12> &settings,
+                                            CRecordError *pError)
 {
     const int gain = settings.at(static_cast<std::size_t>(nChannel));
     const int offset = settings.at(static_cast<std::size_t>(4 + nChannel));
@@ -1052,8 +1116,8 @@ namespace comm {
 
 std::optional<std::vector<CRecord>> BuildProgramImage(const CItemList &items, const CPinList &pins,
                                                       const std::array<Glyph32, 40> &glyphs,
-                                                      const std::array<int, 12> &analogSettings, int nStationNo,
-                                                      int nPassword, CRecordError *pError)
+                                                      const std::array<int, 12> &analogSettings,
+                                                      int nStationNo, int nPassword, CRecordError *pError)
 {
     const CRecordEncoder encoder(items, pins);
     std::vector<CRecord> records;
@@ -1070,7 +1134,8 @@ std::optional<std::vector<CRecord>> BuildProgramImage(const CItemList &items, co
         return true;
     };
     for (const auto &p : items) {
-        if (p->m_nType == ITEM_PULSE || p->m_nType == ITEM_RS || (p->m_nType >= ITEM_TIMER && p->m_nType <= ITEM_NOT)) {
+        if (p->m_nType == ITEM_PULSE || p->m_nType == ITEM_RS ||
+            (p->m_nType >= ITEM_TIMER && p->m_nType <= ITEM_NOT)) {
             if (!add(*p))
                 return std::nullopt;
         }

@@ -86,8 +86,8 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &reply, const CRe
                                              CRecordError *pError);
 // A block built from an "OR" reply of command index nIndex; nullptr without an error when the
 // controller reports the operand not in use, with an error when the record is not valid.
-std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &reply, int nIndex, const CRecordLimits &limits,
-                                               CRecordError *pError);
+std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &reply, int nIndex,
+                                               const CRecordLimits &limits, CRecordError *pError);
 
 // Glyphs: memory form (16 rows of 2 bytes, leftmost pixel in the high bit) and transfer form (two
 // bands of 8 rows, one byte per column, row k in bit k; 64 upper-case hex characters).
@@ -103,7 +103,8 @@ std::string BuildGlyphWrite(int nGlyph, const Glyph32 &glyph);
 std::string BuildGlyphRead(int nGlyph);
 // "AW" for channel 0..3 from the project's analog settings (gains, offsets, sign flags); nothing
 // with an error when a value does not fit its digits.
-std::optional<std::string> BuildAnalogWrite(int nChannel, const std::array<int, 12> &settings, CRecordError *pError);
+std::optional<std::string> BuildAnalogWrite(int nChannel, const std::array<int, 12> &settings,
+                                            CRecordError *pError);
 // Gain, offset and sign flag of an "AR" reply; nothing when its digits are not digits.
 struct CAnalogChannel
 {
@@ -123,7 +124,7 @@ namespace comm {
 // a download then writes nothing at all.
 std::optional<std::vector<CRecord>> BuildProgramImage(const CItemList &items, const CPinList &pins,
                                                       const std::array<Glyph32, 40> &glyphs,
-                                                      const std::array<int, 12> &analogSettings, int nStationNo,
-                                                      int nPassword, CRecordError *pError);
+                                                      const std::array<int, 12> &analogSettings,
+                                                      int nStationNo, int nPassword, CRecordError *pError);
 
 } // namespace comm

@@ -155,15 +155,32 @@ std::string CProtocol::BuildOR(int nIndex, int nItem)
 {
     char kind = 'Q';
     switch (nIndex) {
-    case comm::CMD_OR_Q: kind = 'Q'; break;
-    case comm::CMD_OR_Y: kind = 'Y'; break;
-    case comm::CMD_OR_M: kind = 'M'; break;
-    case comm::CMD_OR_N: kind = 'N'; break;
-    case comm::CMD_OR_H: kind = 'H'; break;
-    case comm::CMD_OR_L: kind = 'L'; break;
-    case comm::CMD_OR_P: kind = 'P'; break;
-    case comm::CMD_OR_S: kind = 'S'; break;
-    default: break;
+    case comm::CMD_OR_Q:
+        kind = 'Q';
+        break;
+    case comm::CMD_OR_Y:
+        kind = 'Y';
+        break;
+    case comm::CMD_OR_M:
+        kind = 'M';
+        break;
+    case comm::CMD_OR_N:
+        kind = 'N';
+        break;
+    case comm::CMD_OR_H:
+        kind = 'H';
+        break;
+    case comm::CMD_OR_L:
+        kind = 'L';
+        break;
+    case comm::CMD_OR_P:
+        kind = 'P';
+        break;
+    case comm::CMD_OR_S:
+        kind = 'S';
+        break;
+    default:
+        break;
     }
     std::string f = NewRequest(nIndex, "OR");
     f[7] = kind;

@@ -33,7 +33,8 @@ inline constexpr char kStx = 0x02;
 inline constexpr char kEtx = 0x03;
 
 // Command indices the application sends (the rows of the command table).
-enum CommandIndex : int {
+enum CommandIndex : int
+{
     CMD_IR = 0,
     CMD_IW = 1,
     CMD_MR = 3,
@@ -95,7 +96,7 @@ enum CommandIndex : int {
 
 // Results of CProtocol::Transact.
 inline constexpr int kResultFailed = 0;
-inline constexpr int kResultRecovered = 1;  // an empty block record
+inline constexpr int kResultRecovered = 1; // an empty block record
 inline constexpr int kResultAccepted = 3;
 inline constexpr int kResultLiveFailed = 11;
 

@@ -173,7 +173,8 @@ std::uint32_t CSerialPort::Setup(int nBaud, int nDataBits, int nParity, int nSto
     if (::tcgetattr(m_hComm, &tio) != 0)
         return Fail(static_cast<std::uint32_t>(errno));
     const std::optional<speed_t> speed = SpeedOf(nBaud);
-    if (!speed || nDataBits < 5 || nDataBits > 8 || nParity < 0 || nParity > 2 || (nStopBits != 0 && nStopBits != 2))
+    if (!speed || nDataBits < 5 || nDataBits > 8 || nParity < 0 || nParity > 2 ||
+        (nStopBits != 0 && nStopBits != 2))
         return Fail(kErrInvalidArg);
     ::cfsetispeed(&tio, *speed);
     ::cfsetospeed(&tio, *speed);
@@ -371,7 +372,8 @@ std::uint32_t CSerialPort::Read(void *pBuffer, int nLength, int *pCount, int nWa
         Show(QStringLiteral("Device is not opened!"));
         return Fail(kErrNotOpen);
     }
-    const int total = nWaitMs < 0 ? kReadTotalMs : std::min(nWaitMs, m_nReadMode == 0 ? kReadTotalMs : nWaitMs);
+    const int total =
+        nWaitMs < 0 ? kReadTotalMs : std::min(nWaitMs, m_nReadMode == 0 ? kReadTotalMs : nWaitMs);
     const auto start = Clock::now();
     const auto totalDeadline = start + std::chrono::milliseconds(total);
     auto *bytes = static_cast<std::uint8_t *>(pBuffer);

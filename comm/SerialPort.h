@@ -22,8 +22,8 @@ public:
     static constexpr std::uint32_t kErrInvalidArg = 0x80070057u;
     // A wait without a limit of its own: reads end by the read time-outs, writes after 800 ms.
     static constexpr int kInfinite = -1;
-    static constexpr int kReadGapMs = 60;     // a read ends this long after the last byte ...
-    static constexpr int kReadTotalMs = 600;  // ... or this long after it began
+    static constexpr int kReadGapMs = 60;    // a read ends this long after the last byte ...
+    static constexpr int kReadTotalMs = 600; // ... or this long after it began
     static constexpr int kDefaultWriteMs = 800;
 
     CSerialPort() = default;
@@ -63,8 +63,8 @@ public:
 
     bool IsOpen() const { return m_hComm >= 0; }
 
-    QString m_strPort;              // the port name the dialog opened
-    int m_hComm = -1;               // file descriptor of the open device, -1 when closed
+    QString m_strPort; // the port name the dialog opened
+    int m_hComm = -1;  // file descriptor of the open device, -1 when closed
     std::uint32_t m_dwLastError = 0;
 
     // Messages the class shows itself go through this hook (tests collect them); by default the
@@ -84,7 +84,7 @@ private:
 
     std::uint32_t m_dwMask = 0;
     int m_nReadMode = 0;
-    int m_nHandshake = 0;  // what the last SetHandshaking wrote
+    int m_nHandshake = 0; // what the last SetHandshaking wrote
 };
 
 // The application's one serial port.

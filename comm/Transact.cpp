@@ -87,15 +87,24 @@ void ShowText(const QString &text)
 int ErrorStringOf(char code)
 {
     switch (code) {
-    case '1': return IDS_CTRL_ERROR_1;
-    case '2': return IDS_CTRL_ERROR_2;
-    case '3': return IDS_CTRL_ERROR_3;
-    case '4': return IDS_CTRL_ERROR_4;
-    case '5': return IDS_CTRL_ERROR_5;
-    case '6': return IDS_CTRL_ERROR_6;
-    case '8': return IDS_CTRL_ERROR_8;
-    case '9': return IDS_CTRL_ERROR_9;
-    default: return IDS_CTRL_ERROR_7;
+    case '1':
+        return IDS_CTRL_ERROR_1;
+    case '2':
+        return IDS_CTRL_ERROR_2;
+    case '3':
+        return IDS_CTRL_ERROR_3;
+    case '4':
+        return IDS_CTRL_ERROR_4;
+    case '5':
+        return IDS_CTRL_ERROR_5;
+    case '6':
+        return IDS_CTRL_ERROR_6;
+    case '8':
+        return IDS_CTRL_ERROR_8;
+    case '9':
+        return IDS_CTRL_ERROR_9;
+    default:
+        return IDS_CTRL_ERROR_7;
     }
 }
 
@@ -110,9 +119,9 @@ void ReloadErrorText(std::size_t entry, int nStringId)
 
 void ReloadErrorTexts()
 {
-    static constexpr int kIds[10] = {IDS_CTRL_ERROR_1, IDS_CTRL_ERROR_2, IDS_CTRL_ERROR_3, IDS_CTRL_ERROR_4,
-                                     IDS_CTRL_ERROR_5, IDS_CTRL_ERROR_6, IDS_CTRL_ERROR_7, IDS_CTRL_ERROR_8,
-                                     IDS_CTRL_ERROR_9, IDS_CTRL_ERROR_BRAND};
+    static constexpr int kIds[10] = {
+        IDS_CTRL_ERROR_1, IDS_CTRL_ERROR_2, IDS_CTRL_ERROR_3, IDS_CTRL_ERROR_4, IDS_CTRL_ERROR_5,
+        IDS_CTRL_ERROR_6, IDS_CTRL_ERROR_7, IDS_CTRL_ERROR_8, IDS_CTRL_ERROR_9, IDS_CTRL_ERROR_BRAND};
     for (std::size_t i = 0; i < 10; ++i)
         ReloadErrorText(i, kIds[i]);
 }
@@ -156,15 +165,20 @@ CExchangeScope::~CExchangeScope()
     --s_nExchangeScopes;
 }
 
-CProtocol::Attempt CProtocol::RunAttempt(const std::string &request, int nIndex, std::string &reply, bool &bRefused)
+CProtocol::Attempt CProtocol::RunAttempt(const std::string &request, int nIndex, std::string &reply,
+                                         bool &bRefused)
 {
     bRefused = false;
     const bool bBrc = LettersAre(request, 5, "BRC");
-    const std::size_t nRead = nIndex == comm::CMD_DRB ? 41 : bBrc ? 20 : static_cast<std::size_t>(g_anReplyLen.at(static_cast<std::size_t>(nIndex)));
+    const std::size_t nRead =
+        nIndex == comm::CMD_DRB ? 41
+        : bBrc                  ? 20
+                                : static_cast<std::size_t>(g_anReplyLen.at(static_cast<std::size_t>(nIndex)));
     reply.assign(nRead, '\0');
     CSerialPort &port = Port();
     port.PurgeReceive();
-    const int nLength = std::min(g_anRequestLen.at(static_cast<std::size_t>(nIndex)), static_cast<int>(request.size()));
+    const int nLength =
+        std::min(g_anRequestLen.at(static_cast<std::size_t>(nIndex)), static_cast<int>(request.size()));
     if (port.Write(request.data(), nLength, nullptr, CSerialPort::kDefaultWriteMs) != CSerialPort::kOk)
         return Attempt::Failed;
     int nCount = 0;
@@ -187,18 +201,31 @@ CProtocol::Attempt CProtocol::RunAttempt(const std::string &request, int nIndex,
             nCheck = comm::CMD_DRB;
         } else if (reply[10] == '1') {
             switch (reply[11]) {
-            case 'T': nCheck = reply[12] == '7' ? 10 : 9; break;
-            case 'C': nCheck = reply[12] == '7' ? 12 : reply[12] == '8' ? 13 : 11; break;
-            case 'R': nCheck = 14; break;
-            case 'G': nCheck = 15; break;
-            default: break;
+            case 'T':
+                nCheck = reply[12] == '7' ? 10 : 9;
+                break;
+            case 'C':
+                nCheck = reply[12] == '7' ? 12 : reply[12] == '8' ? 13 : 11;
+                break;
+            case 'R':
+                nCheck = 14;
+                break;
+            case 'G':
+                nCheck = 15;
+                break;
+            default:
+                break;
             }
         }
     }
     if (bBrc && g_pCommView && g_pCommView->m_bOnline) {
-        const auto etx = std::find(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(30, nRead)), comm::kEtx);
-        const int nLong = etx - reply.begin() == 15 ? g_anReplyLen[comm::CMD_BRC] : g_anReplyLen[comm::CMD_BRC_LONG];
-        return got >= static_cast<std::size_t>(nLong) && ChecksumMatches(reply, nLong) ? Attempt::Accepted : Attempt::LiveFailed;
+        const auto etx = std::find(
+            reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(30, nRead)),
+            comm::kEtx);
+        const int nLong =
+            etx - reply.begin() == 15 ? g_anReplyLen[comm::CMD_BRC] : g_anReplyLen[comm::CMD_BRC_LONG];
+        return got >= static_cast<std::size_t>(nLong) && ChecksumMatches(reply, nLong) ? Attempt::Accepted
+                                                                                       : Attempt::LiveFailed;
     }
     const int nLength2 = g_anReplyLen.at(static_cast<std::size_t>(nCheck));
     if (got >= static_cast<std::size_t>(nLength2) && ChecksumMatches(reply, nLength2))
@@ -225,10 +252,14 @@ int CProtocol::Transact(const std::string &request, int nIndex, std::string &rep
     bool bRefused = false;
     for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
         switch (RunAttempt(request, nIndex, reply, bRefused)) {
-        case Attempt::Accepted: return comm::kResultAccepted;
-        case Attempt::EmptyBlock: return comm::kResultRecovered;
-        case Attempt::LiveFailed: return comm::kResultLiveFailed;
-        case Attempt::Failed: break;
+        case Attempt::Accepted:
+            return comm::kResultAccepted;
+        case Attempt::EmptyBlock:
+            return comm::kResultRecovered;
+        case Attempt::LiveFailed:
+            return comm::kResultLiveFailed;
+        case Attempt::Failed:
+            break;
         }
         if (bLiveRead && g_pCommView && g_pCommView->m_bOnline)
             return comm::kResultLiveFailed;
@@ -337,10 +368,14 @@ int CProtocol::Recover(const std::string &request, int nIndex, std::string &repl
     // the buffer of the failed attempts is no reply a caller may read.
     bool bAgainRefused = false;
     switch (RunAttempt(Readdressed(request, nIndex), nIndex, reply, bAgainRefused)) {
-    case Attempt::Accepted: return comm::kResultAccepted;
-    case Attempt::EmptyBlock: return comm::kResultRecovered;
-    case Attempt::LiveFailed: return comm::kResultLiveFailed;
-    case Attempt::Failed: break;
+    case Attempt::Accepted:
+        return comm::kResultAccepted;
+    case Attempt::EmptyBlock:
+        return comm::kResultRecovered;
+    case Attempt::LiveFailed:
+        return comm::kResultLiveFailed;
+    case Attempt::Failed:
+        break;
     }
     return comm::kResultFailed;
 }
@@ -383,15 +418,19 @@ int CProtocol::ReadStationId(std::string &reply)
     for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
         std::fill(reply.begin(), reply.end(), '\0');
         port.PurgeReceive();
-        if (port.Write(request.data(), g_anRequestLen[comm::CMD_IR], nullptr, CSerialPort::kDefaultWriteMs) != CSerialPort::kOk)
+        if (port.Write(request.data(), g_anRequestLen[comm::CMD_IR], nullptr, CSerialPort::kDefaultWriteMs) !=
+            CSerialPort::kOk)
             continue;
         QThread::msleep(2);
         int nCount = 0;
-        if (port.Read(reply.data(), static_cast<int>(nReply), &nCount, CSerialPort::kInfinite) != CSerialPort::kOk)
+        if (port.Read(reply.data(), static_cast<int>(nReply), &nCount, CSerialPort::kInfinite) !=
+            CSerialPort::kOk)
             continue;
-        std::fill(reply.begin() + std::clamp<std::ptrdiff_t>(nCount, 0, static_cast<std::ptrdiff_t>(nReply)), reply.end(), '\0');
+        std::fill(reply.begin() + std::clamp<std::ptrdiff_t>(nCount, 0, static_cast<std::ptrdiff_t>(nReply)),
+                  reply.end(), '\0');
         if (reply[0] != 0 && reply[1] == '#') {
-            if (static_cast<std::size_t>(nCount) >= nReply && ChecksumMatches(reply, static_cast<int>(nReply)))
+            if (static_cast<std::size_t>(nCount) >= nReply &&
+                ChecksumMatches(reply, static_cast<int>(nReply)))
                 return 1;
             continue;
         }
@@ -450,6 +489,7 @@ void CProtocol::WriteClock()
         return;
     g_nStationId = nId;
     std::string ack;
-    Transact(BuildBWR(g_nClockWeekday, g_nClockHour, g_nClockMinute, g_nClockYear, g_nClockMonth, g_nClockDay),
-             comm::CMD_BWR, ack);
+    Transact(
+        BuildBWR(g_nClockWeekday, g_nClockHour, g_nClockMinute, g_nClockYear, g_nClockMonth, g_nClockDay),
+        comm::CMD_BWR, ack);
 }

@@ -81,7 +81,8 @@ CUploadedDiagram::CUploadedDiagram(const COperandTable &modelTable) : m_table(mo
         std::fill(group.m_used.begin(), group.m_used.end(), 0);
         group.m_nFree = group.GetCount();
     }
-    for (COperandPool *pool : {&m_table.m_timers, &m_table.m_counters, &m_table.m_rtcs, &m_table.m_comparators}) {
+    for (COperandPool *pool :
+         {&m_table.m_timers, &m_table.m_counters, &m_table.m_rtcs, &m_table.m_comparators}) {
         std::fill(pool->m_used.begin(), pool->m_used.end(), 0);
         pool->m_nFree = pool->GetCount();
     }
@@ -89,7 +90,8 @@ CUploadedDiagram::CUploadedDiagram(const COperandTable &modelTable) : m_table(mo
     m_diagram.SetContext(this);
 }
 
-bool CUploadedDiagram::TakeNumber(COperandPool &pool, int nNumber, comm::CRecordError *pError, const std::string &what)
+bool CUploadedDiagram::TakeNumber(COperandPool &pool, int nNumber, comm::CRecordError *pError,
+                                  const std::string &what)
 {
     // A number the model has and no other block uses; a controller that reports the same number
     // twice holds a program this project cannot represent.
@@ -185,7 +187,8 @@ bool CUploadedDiagram::AddOperandRecord(const std::string &reply, int nIndex, co
     return true;
 }
 
-bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &reply, comm::CRecordError *pError)
+bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &reply,
+                                         comm::CRecordError *pError)
 {
     const int base = m_diagram.m_pins.GetMaxId();
     const int x = block.m_nX;
@@ -203,7 +206,8 @@ bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &re
         p.pin.m_nY = py;
         plan.push_back(p);
     };
-    const auto input = [&](int id, int number, int px, int py, int position, bool bLetter, bool bValue = false) {
+    const auto input = [&](int id, int number, int px, int py, int position, bool bLetter,
+                           bool bValue = false) {
         PinPlan p;
         p.pin.m_nId = id;
         p.pin.m_strOwner = block.m_strName;
@@ -236,7 +240,8 @@ bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &re
     case ITEM_PWM:
     case ITEM_SHIFT:
         for (int j = 1; j <= n; ++j)
-            input(base + j, j, x, y + j * (60 / (n + 1)), j <= (block.m_nType == ITEM_PWM ? 4 : 2) ? 7 + 3 * j : -1, false);
+            input(base + j, j, x, y + j * (60 / (n + 1)),
+                  j <= (block.m_nType == ITEM_PWM ? 4 : 2) ? 7 + 3 * j : -1, false);
         break;
     case ITEM_TIMER: {
         const auto &t = dynamic_cast<const CTimer &>(block);
@@ -282,12 +287,23 @@ bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &re
             const int py = d == '8' && i <= 5 ? static_cast<int>(y + kMode8Y[i - 1]) : y + 12 * i;
             int position = -1;
             switch (i) {
-            case 1: position = highSpeed ? 18 : 15; break;
-            case 2: position = highSpeed ? 15 : 18; break;
-            case 3: position = 21; break;
-            case 4: position = d == '8' ? 26 : 24; break;
-            case 5: position = d == '8' ? 32 : -1; break;
-            default: break;
+            case 1:
+                position = highSpeed ? 18 : 15;
+                break;
+            case 2:
+                position = highSpeed ? 15 : 18;
+                break;
+            case 3:
+                position = 21;
+                break;
+            case 4:
+                position = d == '8' ? 26 : 24;
+                break;
+            case 5:
+                position = d == '8' ? 32 : -1;
+                break;
+            default:
+                break;
             }
             input(base + j + 1, i, x, py, position, true, i >= 4 || (i == 3 && d == '8'));
             if (i == 1 && highSpeed)
@@ -444,16 +460,26 @@ void CUploadedDiagram::CreateReferencedCoils()
 {
     CItemList &items = m_diagram.m_items;
     CPinList &pins = m_diagram.m_pins;
-    std::erase_if(m_referencedNames, [&items](const std::string &name) { return items.FindByName(name) >= 0; });
+    std::erase_if(m_referencedNames,
+                  [&items](const std::string &name) { return items.FindByName(name) >= 0; });
     for (const std::string &name : m_referencedNames) {
         std::unique_ptr<CItemBase> pItem;
         int kind = -1;
         switch (name.empty() ? '\0' : name[0]) {
-        case 'Q': kind = KIND_Q, pItem = std::make_unique<COutput>(); break;
-        case 'Y': kind = KIND_Y, pItem = std::make_unique<CYOut>(); break;
-        case 'M': kind = KIND_M, pItem = std::make_unique<CMarker>(); break;
-        case 'N': kind = KIND_N, pItem = std::make_unique<CNMarker>(); break;
-        default: break;
+        case 'Q':
+            kind = KIND_Q, pItem = std::make_unique<COutput>();
+            break;
+        case 'Y':
+            kind = KIND_Y, pItem = std::make_unique<CYOut>();
+            break;
+        case 'M':
+            kind = KIND_M, pItem = std::make_unique<CMarker>();
+            break;
+        case 'N':
+            kind = KIND_N, pItem = std::make_unique<CNMarker>();
+            break;
+        default:
+            break;
         }
         if (!pItem)
             continue;

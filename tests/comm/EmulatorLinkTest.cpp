@@ -341,8 +341,11 @@ TEST_P(EmulatorRefusals, ThreeRefusalsEndTheExchangeSilently)
     EXPECT_EQ(Exchange(CProtocol::BuildMR(), comm::CMD_MR), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCode, EmulatorRefusals, ::testing::Values('1', '2', '3', '4', '5', '6', '7', '8', '9', 'A'),
-                         [](const ::testing::TestParamInfo<char> &info) { return std::string("Code") + info.param; });
+INSTANTIATE_TEST_SUITE_P(EachCode, EmulatorRefusals,
+                         ::testing::Values('1', '2', '3', '4', '5', '6', '7', '8', '9', 'A'),
+                         [](const ::testing::TestParamInfo<char> &info) {
+                             return std::string("Code") + info.param;
+                         });
 
 TEST_F(EmulatorLink, DeadControllerEndsWithTheMessageWithinTheDeadline)
 {

@@ -12,9 +12,9 @@
 
 #include <functional>
 
-using commtest::Show;
 using comm::CRecordEncoder;
 using comm::CRecordError;
+using commtest::Show;
 
 namespace {
 
@@ -35,8 +35,7 @@ struct MiniDiagram
     CItemList items;
     CPinList pins;
 
-    template <class T>
-    T &Add(const std::string &name, int nInputs, std::vector<std::string> outputs = {"0"})
+    template <class T> T &Add(const std::string &name, int nInputs, std::vector<std::string> outputs = {"0"})
     {
         auto p = std::make_unique<T>();
         p->m_strName = name;
@@ -124,101 +123,103 @@ TEST_P(RecordFields, CarryTheValueWhereTheLayoutPutsIt)
     EXPECT_EQ(f.substr(GetParam().at, GetParam().expected.size()), GetParam().expected) << Show(f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, RecordFields,
-    ::testing::Values(
-        FieldCase{"TimerPresetInItsTimeBase",
-                  [](MiniDiagram &d) {
-                      auto &t = d.Add<CTimer>("B01", 2, {"0", "1"});
-                      t.m_nTimeBase1 = 1;
-                      t.m_fPreset1 = 2.5f;
-                      t.m_nNumber = 1;
-                  },
-                  21, "200025"},
-        FieldCase{"TimerPresetRoundedUpByATenth",
-                  [](MiniDiagram &d) {
-                      auto &t = d.Add<CTimer>("B01", 2, {"0", "1"});
-                      t.m_fPreset1 = 1.15f;
-                      t.m_nNumber = 1;
-                  },
-                  22, "00115"},
-        FieldCase{"CounterPreset",
-                  [](MiniDiagram &d) {
-                      auto &c = d.Add<CCounter>("B01", 4, {"0", "1"});
-                      c.m_nMode = 3;
-                      c.m_nPreset = 1234;
-                      c.m_nNumber = 2;
-                  },
-                  10, "1C402"},
-        FieldCase{"CounterPresetDigits",
-                  [](MiniDiagram &d) {
-                      auto &c = d.Add<CCounter>("B01", 4, {"0", "1"});
-                      c.m_nMode = 3;
-                      c.m_nPreset = 1234;
-                      c.m_nNumber = 2;
-                  },
-                  24, "001234"},
-        FieldCase{"ComparatorModeFourNamesA01",
-                  [](MiniDiagram &d) {
-                      d.Add<CAinput>("Ai03", 0);
-                      auto &g = d.Add<CAnalogCompare>("B01", 4);
-                      g.m_nMode = 3;
-                      g.m_nNumber = 1;
-                      d.Wire("Ai03", "0", "B01", 2);
-                  },
-                  18, "A03A01"},
-        FieldCase{"ClockWithoutInput",
-                  [](MiniDiagram &d) {
-                      auto &r = d.Add<CRTC>("B01", 1);
-                      r.m_nNumber = 1;
-                      r.m_nDayFrom = 1;
-                      r.m_nDayTo = 5;
-                      r.m_nOnHour = 7;
-                      r.m_nOnMinute = 30;
-                      r.m_nOffHour = 18;
-                  },
-                  15, " 0001050730" "1800"},
-        FieldCase{"PwmModeMinusOne",
-                  [](MiniDiagram &d) {
-                      d.Add<CInput>("I01", 0);
-                      auto &p = d.Add<CPWM>("P01", 4, {});
-                      p.m_nMode = -1;
-                      p.m_nHigh[0] = 12;
-                      d.Wire("I01", "0", "P01", 2);
-                  },
-                  10, "   I01      100012"},
-        FieldCase{"CounterFedByAHighSpeedInput",
-                  [](MiniDiagram &d) {
-                      d.Add<CHSInput>("HS-I01", 0);
-                      auto &c = d.Add<CCounter>("B01", 5, {"0", "1"});
-                      c.m_nMode = 7;
-                      c.m_nNumber = 1;
-                      d.Wire("HS-I01", "0", "B01", 1);
-                  },
-                  15, "   I01"},
-        FieldCase{"TimerValueFromAnotherTimersSecondOutput",
-                  [](MiniDiagram &d) {
-                      auto &src = d.Add<CTimer>("B02", 3, {"0", "1", "2"});
-                      src.m_nMode = 6;
-                      src.m_nNumber = 3;
-                      src.m_nNumber2 = 12;
-                      auto &t = d.Add<CTimer>("B01", 2, {"0", "1"});
-                      t.m_nNumber = 1;
-                      d.Wire("B02", "2", "B01", 2);
-                  },
-                  22, "T0C  "},
-        FieldCase{"LinkRecord",
-                  [](MiniDiagram &d) {
-                      d.Add<CMarker>("M01", 1);
-                      auto &l = d.Add<CLink>("L01", 1, {});
-                      l.m_nParam1 = 4;
-                      l.m_nParam2 = 3;
-                      l.m_nParam3 = 5;
-                      l.m_nAddress = 17;
-                      d.Wire("M01", "0", "L01", 1);
-                  },
-                  10, "M0115M0317"}),
-    [](const ::testing::TestParamInfo<FieldCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, RecordFields,
+                         ::testing::Values(FieldCase{"TimerPresetInItsTimeBase",
+                                                     [](MiniDiagram &d) {
+                                                         auto &t = d.Add<CTimer>("B01", 2, {"0", "1"});
+                                                         t.m_nTimeBase1 = 1;
+                                                         t.m_fPreset1 = 2.5f;
+                                                         t.m_nNumber = 1;
+                                                     },
+                                                     21, "200025"},
+                                           FieldCase{"TimerPresetRoundedUpByATenth",
+                                                     [](MiniDiagram &d) {
+                                                         auto &t = d.Add<CTimer>("B01", 2, {"0", "1"});
+                                                         t.m_fPreset1 = 1.15f;
+                                                         t.m_nNumber = 1;
+                                                     },
+                                                     22, "00115"},
+                                           FieldCase{"CounterPreset",
+                                                     [](MiniDiagram &d) {
+                                                         auto &c = d.Add<CCounter>("B01", 4, {"0", "1"});
+                                                         c.m_nMode = 3;
+                                                         c.m_nPreset = 1234;
+                                                         c.m_nNumber = 2;
+                                                     },
+                                                     10, "1C402"},
+                                           FieldCase{"CounterPresetDigits",
+                                                     [](MiniDiagram &d) {
+                                                         auto &c = d.Add<CCounter>("B01", 4, {"0", "1"});
+                                                         c.m_nMode = 3;
+                                                         c.m_nPreset = 1234;
+                                                         c.m_nNumber = 2;
+                                                     },
+                                                     24, "001234"},
+                                           FieldCase{"ComparatorModeFourNamesA01",
+                                                     [](MiniDiagram &d) {
+                                                         d.Add<CAinput>("Ai03", 0);
+                                                         auto &g = d.Add<CAnalogCompare>("B01", 4);
+                                                         g.m_nMode = 3;
+                                                         g.m_nNumber = 1;
+                                                         d.Wire("Ai03", "0", "B01", 2);
+                                                     },
+                                                     18, "A03A01"},
+                                           FieldCase{"ClockWithoutInput",
+                                                     [](MiniDiagram &d) {
+                                                         auto &r = d.Add<CRTC>("B01", 1);
+                                                         r.m_nNumber = 1;
+                                                         r.m_nDayFrom = 1;
+                                                         r.m_nDayTo = 5;
+                                                         r.m_nOnHour = 7;
+                                                         r.m_nOnMinute = 30;
+                                                         r.m_nOffHour = 18;
+                                                     },
+                                                     15,
+                                                     " 0001050730"
+                                                     "1800"},
+                                           FieldCase{"PwmModeMinusOne",
+                                                     [](MiniDiagram &d) {
+                                                         d.Add<CInput>("I01", 0);
+                                                         auto &p = d.Add<CPWM>("P01", 4, {});
+                                                         p.m_nMode = -1;
+                                                         p.m_nHigh[0] = 12;
+                                                         d.Wire("I01", "0", "P01", 2);
+                                                     },
+                                                     10, "   I01      100012"},
+                                           FieldCase{"CounterFedByAHighSpeedInput",
+                                                     [](MiniDiagram &d) {
+                                                         d.Add<CHSInput>("HS-I01", 0);
+                                                         auto &c = d.Add<CCounter>("B01", 5, {"0", "1"});
+                                                         c.m_nMode = 7;
+                                                         c.m_nNumber = 1;
+                                                         d.Wire("HS-I01", "0", "B01", 1);
+                                                     },
+                                                     15, "   I01"},
+                                           FieldCase{"TimerValueFromAnotherTimersSecondOutput",
+                                                     [](MiniDiagram &d) {
+                                                         auto &src = d.Add<CTimer>("B02", 3, {"0", "1", "2"});
+                                                         src.m_nMode = 6;
+                                                         src.m_nNumber = 3;
+                                                         src.m_nNumber2 = 12;
+                                                         auto &t = d.Add<CTimer>("B01", 2, {"0", "1"});
+                                                         t.m_nNumber = 1;
+                                                         d.Wire("B02", "2", "B01", 2);
+                                                     },
+                                                     22, "T0C  "},
+                                           FieldCase{"LinkRecord",
+                                                     [](MiniDiagram &d) {
+                                                         d.Add<CMarker>("M01", 1);
+                                                         auto &l = d.Add<CLink>("L01", 1, {});
+                                                         l.m_nParam1 = 4;
+                                                         l.m_nParam2 = 3;
+                                                         l.m_nParam3 = 5;
+                                                         l.m_nAddress = 17;
+                                                         d.Wire("M01", "0", "L01", 1);
+                                                     },
+                                                     10, "M0115M0317"}),
+                         [](const ::testing::TestParamInfo<FieldCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ProgramImage, AnalogWriteOfTheExample)
 {
@@ -406,8 +407,7 @@ void SameComparator(const CItemBase &a, const CItemBase &b)
 
 void NothingMore(const CItemBase &, const CItemBase &) {}
 
-template <class T>
-RoundTripCase Logic(const char *name, int nInputs)
+template <class T> RoundTripCase Logic(const char *name, int nInputs)
 {
     return {name, [nInputs](MiniDiagram &d) { d.Add<T>("B11", nInputs); }, NothingMore};
 }
@@ -416,8 +416,9 @@ RoundTripCase Timer(const char *name, int nMode, int nBase, float fPreset)
 {
     return {name,
             [=](MiniDiagram &d) {
-                auto &t = d.Add<CTimer>("B12", nMode == 6 ? 3 : 2, nMode == 6 ? std::vector<std::string>{"0", "1", "2"}
-                                                                               : std::vector<std::string>{"0", "1"});
+                auto &t = d.Add<CTimer>("B12", nMode == 6 ? 3 : 2,
+                                        nMode == 6 ? std::vector<std::string>{"0", "1", "2"}
+                                                   : std::vector<std::string>{"0", "1"});
                 t.m_nMode = nMode;
                 t.m_nNumber = 4;
                 t.m_nNumber2 = 9;
@@ -507,14 +508,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Logic<CAnd>("And", 3), Logic<CAndEdge>("AndEdge", 3), Logic<CNAnd>("Nand", 3),
                       Logic<CNAndEdge>("NandEdge", 3), Logic<COR>("Or", 3), Logic<CNOR>("Nor", 3),
                       Logic<CXOR>("Xor", 2), Logic<CRSTrigger>("Rs", 2), Logic<CNOT>("Not", 1),
-                      Logic<CPulse>("Pulse", 1), Timer("TimerMode0", 0, 0, 12.34f), Timer("TimerMode1", 1, 1, 99.9f),
-                      Timer("TimerMode2", 2, 2, 9999.0f), Timer("TimerMode3", 3, 3, 5.0f),
-                      Timer("TimerMode4", 4, 0, 0.01f), Timer("TimerMode5", 5, 1, 0.5f),
-                      Timer("TimerMode6", 6, 1, 42.0f), Counter("CounterMode0", 0), Counter("CounterMode1", 1),
-                      Counter("CounterMode2", 2), Counter("CounterMode3", 3), Counter("CounterMode4", 4),
-                      Counter("CounterMode5", 5), Counter("CounterMode6", 6), Counter("CounterMode7", 7),
-                      Clock("ClockWeekdays", 0), Clock("ClockWeekdays2", 1), Clock("ClockDates", 2),
-                      Comparator("CompareMode0", 0), Comparator("CompareMode1", 1), Comparator("CompareMode2", 2),
+                      Logic<CPulse>("Pulse", 1), Timer("TimerMode0", 0, 0, 12.34f),
+                      Timer("TimerMode1", 1, 1, 99.9f), Timer("TimerMode2", 2, 2, 9999.0f),
+                      Timer("TimerMode3", 3, 3, 5.0f), Timer("TimerMode4", 4, 0, 0.01f),
+                      Timer("TimerMode5", 5, 1, 0.5f), Timer("TimerMode6", 6, 1, 42.0f),
+                      Counter("CounterMode0", 0), Counter("CounterMode1", 1), Counter("CounterMode2", 2),
+                      Counter("CounterMode3", 3), Counter("CounterMode4", 4), Counter("CounterMode5", 5),
+                      Counter("CounterMode6", 6), Counter("CounterMode7", 7), Clock("ClockWeekdays", 0),
+                      Clock("ClockWeekdays2", 1), Clock("ClockDates", 2), Comparator("CompareMode0", 0),
+                      Comparator("CompareMode1", 1), Comparator("CompareMode2", 2),
                       Comparator("CompareMode3", 3), Comparator("CompareMode4", 4)),
     [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
 
@@ -532,8 +534,7 @@ class OperandRoundTrip : public ::testing::TestWithParam<OperandCase>
 {
 };
 
-template <class T>
-OperandCase Coil(const char *name, int nIndex, const char *block)
+template <class T> OperandCase Coil(const char *name, int nIndex, const char *block)
 {
     return {name, nIndex, [block](MiniDiagram &d) { d.Add<T>(block, 1); }, NothingMore};
 }
@@ -567,68 +568,71 @@ TEST_P(OperandRoundTrip, EncodeReadBackDecodeIsTheIdentity)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, OperandRoundTrip,
-    ::testing::Values(
-        Coil<COutput>("OutputQ", comm::CMD_OR_Q, "Q03"), Coil<CYOut>("OutputY", comm::CMD_OR_Y, "Y0C"),
-        Coil<CMarker>("MarkerM", comm::CMD_OR_M, "M0F"), Coil<CNMarker>("MarkerN", comm::CMD_OR_N, "N01"),
-        OperandCase{"Hmi", comm::CMD_OR_H,
-                    [](MiniDiagram &d) {
-                        auto &h = d.Add<CHMI>("H02", 1, {});
-                        h.m_nSetting = 1;
-                        for (std::size_t i = 0; i < h.m_cellChar.size(); ++i)
-                            h.m_cellChar[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0xF2 : i % 3 == 1 ? 0x03 : 'x');
-                    },
-                    [](const CItemBase &a, const CItemBase &b) {
-                        const auto &x = dynamic_cast<const CHMI &>(a);
-                        const auto &y = dynamic_cast<const CHMI &>(b);
-                        EXPECT_EQ(x.m_nSetting, y.m_nSetting);
-                        EXPECT_EQ(x.m_cellChar, y.m_cellChar);
-                    }},
-        OperandCase{"Link", comm::CMD_OR_L,
-                    [](MiniDiagram &d) {
-                        auto &l = d.Add<CLink>("L02", 1, {});
-                        l.m_nAddressMode = 1;
-                        l.m_nParam1 = 3;
-                        l.m_nParam2 = 2;
-                        l.m_nParam3 = 6;
-                        l.m_nAddress = 33;
-                    },
-                    [](const CItemBase &a, const CItemBase &b) {
-                        const auto &x = dynamic_cast<const CLink &>(a);
-                        const auto &y = dynamic_cast<const CLink &>(b);
-                        EXPECT_EQ(x.m_nAddressMode, y.m_nAddressMode);
-                        EXPECT_EQ(x.m_nParam1, y.m_nParam1);
-                        EXPECT_EQ(x.m_nParam2, y.m_nParam2);
-                        EXPECT_EQ(x.m_nParam3, y.m_nParam3);
-                        EXPECT_EQ(x.m_nAddress, y.m_nAddress);
-                    }},
-        OperandCase{"Pwm", comm::CMD_OR_P,
-                    [](MiniDiagram &d) {
-                        auto &p = d.Add<CPWM>("P02", 4, {});
-                        p.m_nMode = 5;
-                        for (std::size_t i = 0; i < 8; ++i) {
-                            p.m_nHigh[i] = static_cast<int>(i * 1111);
-                            p.m_nLow[i] = 99999 - static_cast<int>(i);
-                        }
-                    },
-                    [](const CItemBase &a, const CItemBase &b) {
-                        const auto &x = dynamic_cast<const CPWM &>(a);
-                        const auto &y = dynamic_cast<const CPWM &>(b);
-                        EXPECT_EQ(x.m_nMode, y.m_nMode);
-                        EXPECT_EQ(x.m_nHigh, y.m_nHigh);
-                        EXPECT_EQ(x.m_nLow, y.m_nLow);
-                    }},
-        OperandCase{"Shift", comm::CMD_OR_S,
-                    [](MiniDiagram &d) {
-                        auto &s = d.Add<CShift>("S01", 2, {});
-                        s.m_nOutputKind = 1;
-                        s.m_nOutputCount = 6;
-                    },
-                    [](const CItemBase &a, const CItemBase &b) {
-                        const auto &x = dynamic_cast<const CShift &>(a);
-                        const auto &y = dynamic_cast<const CShift &>(b);
-                        EXPECT_EQ(x.m_nOutputKind, y.m_nOutputKind);
-                        EXPECT_EQ(x.m_nOutputCount, y.m_nOutputCount);
-                    }}),
+    ::testing::Values(Coil<COutput>("OutputQ", comm::CMD_OR_Q, "Q03"),
+                      Coil<CYOut>("OutputY", comm::CMD_OR_Y, "Y0C"),
+                      Coil<CMarker>("MarkerM", comm::CMD_OR_M, "M0F"),
+                      Coil<CNMarker>("MarkerN", comm::CMD_OR_N, "N01"),
+                      OperandCase{"Hmi", comm::CMD_OR_H,
+                                  [](MiniDiagram &d) {
+                                      auto &h = d.Add<CHMI>("H02", 1, {});
+                                      h.m_nSetting = 1;
+                                      for (std::size_t i = 0; i < h.m_cellChar.size(); ++i)
+                                          h.m_cellChar[i] = static_cast<std::uint8_t>(i % 3 == 0   ? 0xF2
+                                                                                      : i % 3 == 1 ? 0x03
+                                                                                                   : 'x');
+                                  },
+                                  [](const CItemBase &a, const CItemBase &b) {
+                                      const auto &x = dynamic_cast<const CHMI &>(a);
+                                      const auto &y = dynamic_cast<const CHMI &>(b);
+                                      EXPECT_EQ(x.m_nSetting, y.m_nSetting);
+                                      EXPECT_EQ(x.m_cellChar, y.m_cellChar);
+                                  }},
+                      OperandCase{"Link", comm::CMD_OR_L,
+                                  [](MiniDiagram &d) {
+                                      auto &l = d.Add<CLink>("L02", 1, {});
+                                      l.m_nAddressMode = 1;
+                                      l.m_nParam1 = 3;
+                                      l.m_nParam2 = 2;
+                                      l.m_nParam3 = 6;
+                                      l.m_nAddress = 33;
+                                  },
+                                  [](const CItemBase &a, const CItemBase &b) {
+                                      const auto &x = dynamic_cast<const CLink &>(a);
+                                      const auto &y = dynamic_cast<const CLink &>(b);
+                                      EXPECT_EQ(x.m_nAddressMode, y.m_nAddressMode);
+                                      EXPECT_EQ(x.m_nParam1, y.m_nParam1);
+                                      EXPECT_EQ(x.m_nParam2, y.m_nParam2);
+                                      EXPECT_EQ(x.m_nParam3, y.m_nParam3);
+                                      EXPECT_EQ(x.m_nAddress, y.m_nAddress);
+                                  }},
+                      OperandCase{"Pwm", comm::CMD_OR_P,
+                                  [](MiniDiagram &d) {
+                                      auto &p = d.Add<CPWM>("P02", 4, {});
+                                      p.m_nMode = 5;
+                                      for (std::size_t i = 0; i < 8; ++i) {
+                                          p.m_nHigh[i] = static_cast<int>(i * 1111);
+                                          p.m_nLow[i] = 99999 - static_cast<int>(i);
+                                      }
+                                  },
+                                  [](const CItemBase &a, const CItemBase &b) {
+                                      const auto &x = dynamic_cast<const CPWM &>(a);
+                                      const auto &y = dynamic_cast<const CPWM &>(b);
+                                      EXPECT_EQ(x.m_nMode, y.m_nMode);
+                                      EXPECT_EQ(x.m_nHigh, y.m_nHigh);
+                                      EXPECT_EQ(x.m_nLow, y.m_nLow);
+                                  }},
+                      OperandCase{"Shift", comm::CMD_OR_S,
+                                  [](MiniDiagram &d) {
+                                      auto &s = d.Add<CShift>("S01", 2, {});
+                                      s.m_nOutputKind = 1;
+                                      s.m_nOutputCount = 6;
+                                  },
+                                  [](const CItemBase &a, const CItemBase &b) {
+                                      const auto &x = dynamic_cast<const CShift &>(a);
+                                      const auto &y = dynamic_cast<const CShift &>(b);
+                                      EXPECT_EQ(x.m_nOutputKind, y.m_nOutputKind);
+                                      EXPECT_EQ(x.m_nOutputCount, y.m_nOutputCount);
+                                  }}),
     [](const ::testing::TestParamInfo<OperandCase> &info) { return std::string(info.param.name); });
 
 // ---- records from the controller that cannot be taken ---------------------------------------------

@@ -43,7 +43,10 @@ protected:
         if (m_master >= 0)
             ::close(m_master);
     }
-    void MasterWrite(const std::string &bytes) { ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+    void MasterWrite(const std::string &bytes)
+    {
+        ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
 
     platform::ScopedTestSettings m_settings;
     int m_master = -1;
@@ -89,7 +92,7 @@ TEST_F(SerialPortFixture, SecondOpenerOfTheSameDeviceIsRefused)
 
 TEST_F(SerialPortFixture, FailedOpensLeaveThePortClosedAndReportIt)
 {
-    EXPECT_NE(m_port.Open("COM9", 2048, 2048), CSerialPort::kOk);   // no such port name
+    EXPECT_NE(m_port.Open("COM9", 2048, 2048), CSerialPort::kOk);      // no such port name
     EXPECT_NE(m_port.Open("/dev/null", 2048, 2048), CSerialPort::kOk); // not a terminal
     EXPECT_NE(m_port.Open("/nonexistent/tty", 2048, 2048), CSerialPort::kOk);
     EXPECT_FALSE(m_port.IsOpen());
@@ -219,7 +222,8 @@ TEST_F(SerialPortFixture, PortNamesMapThroughTheSettings)
     EXPECT_FALSE(comm::DevicePathOf(QStringLiteral("LPT1")));
     comm::SetPortDevice(3, QString());
     const std::vector<std::string> defaults = comm::DefaultDevicePaths();
-    EXPECT_EQ(comm::DevicePathOf(QStringLiteral("COM3")).value_or(""), defaults.size() >= 3 ? defaults[2] : "");
+    EXPECT_EQ(comm::DevicePathOf(QStringLiteral("COM3")).value_or(""),
+              defaults.size() >= 3 ? defaults[2] : "");
     // The defaults come in the same order every time.
     EXPECT_EQ(comm::DefaultDevicePaths(), defaults);
 }

@@ -149,135 +149,250 @@ TEST_P(TransactTable, EndsWithThePartsOutcome)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TransactTable,
-    ::testing::Values(
-        TransactCase{"AcceptedAtOnce", CProtocol::BuildMR, comm::CMD_MR, {kMrReply}, 3, 1, {}},
-        TransactCase{"AcceptedOnSecondAttemptAfterSilence", CProtocol::BuildMR, comm::CMD_MR, {kSilence, kMrReply}, 3, 2, {}},
-        TransactCase{"AcceptedAfterAWriteTimeout", CProtocol::BuildMR, comm::CMD_MR, {kMrReply}, 3, 2, {},
-                     [](Fixture &f) { f.m_port.m_nFailWrites = 1; }},
-        TransactCase{"RefusedThreeTimesEndsSilentlyAndStopsTheDownload", CProtocol::BuildCL, comm::CMD_CL,
-                     {Refusal('2'), Refusal('2'), Refusal('2')}, 0, 3, {},
-                     [](Fixture &f) {
-                         f.m_view->m_bDownloadPending = 1;
-                         f.m_view->SetTimer(TIMER_DOWNLOAD, 400);
-                     },
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_view->m_bDownloadPending, 0);
-                         EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_DOWNLOAD));
-                         EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
-                         EXPECT_EQ(f.m_view->m_bPortOpen, 1);
-                     }},
-        TransactCase{"EmptyBlockCountsEvenWithAWrongChecksum", [] { return CProtocol::BuildDRB(5); }, comm::CMD_DRB,
-                     {WithBadChecksum(BlockReply("B0500", 24, 24))}, 1, 1, {}},
-        TransactCase{"CounterModeEightReplyIsCheckedAt41Bytes", [] { return CProtocol::BuildDRB(5); }, comm::CMD_DRB,
-                     {BlockReply("B051C801", 41, 41)}, 3, 1, {}},
-        TransactCase{"CounterModeFiveReplyIsCheckedAt33Bytes", [] { return CProtocol::BuildDRB(5); }, comm::CMD_DRB,
-                     {BlockReply("B051C501", 33, 33)}, 3, 1, {}},
-        TransactCase{"TwoPresetTimerReplyIsCheckedAt33Bytes", [] { return CProtocol::BuildDRB(5); }, comm::CMD_DRB,
-                     {BlockReply("B051T7010", 33, 33)}, 3, 1, {}},
-        TransactCase{"ParameterWriteGetsOneAttemptAndNothingElse", PwRequest, comm::CMD_PW_TIMER, {kSilence}, 0, 1, {},
-                     nullptr,
-                     [](Fixture &f) {
-                         EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
-                         EXPECT_EQ(f.m_view->m_bPortOpen, 1);
-                         EXPECT_EQ(f.m_port.m_nCloses, 0);
-                     }},
-        TransactCase{"LiveReadWhileOnlineFailsAfterOneAttempt", [] { return LiveRequest("BRT01", comm::CMD_BRT); },
-                     comm::CMD_BRT, {kSilence}, 11, 1, {}, [](Fixture &f) { f.m_view->m_bOnline = 1; }},
-        TransactCase{"LiveCounterShortFormIsCheckedAt16Bytes", [] { return LiveRequest("BRC01", comm::CMD_BRC_LONG); },
-                     comm::CMD_BRC_LONG, {Frame("#011BR001234")}, 3, 1, {}, [](Fixture &f) { f.m_view->m_bOnline = 1; }},
-        TransactCase{"LiveCounterLongFormIsCheckedAt20Bytes", [] { return LiveRequest("BRC01", comm::CMD_BRC_LONG); },
-                     comm::CMD_BRC_LONG, {Frame("#011BR0150001234")}, 3, 1, {}, [](Fixture &f) { f.m_view->m_bOnline = 1; }},
-        TransactCase{"LiveCounterWithAWrongChecksumIsNotRetried", [] { return LiveRequest("BRC01", comm::CMD_BRC_LONG); },
-                     comm::CMD_BRC_LONG, {WithBadChecksum(Frame("#011BR001234"))}, 11, 1, {},
-                     [](Fixture &f) { f.m_view->m_bOnline = 1; }},
-        TransactCase{"StationCheckWithTheSameIdSendsTheRequestOnceMore", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, IrReply("01"), kMrReply}, 3, 5, {},
-                     nullptr,
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_port.m_writes[3].substr(5, 2), "IR");
-                         EXPECT_EQ(f.m_port.m_writes[4], CProtocol::BuildMR());
-                     }},
-        TransactCase{"RecoveredLinkWhoseRequestFailsAgainIsAFailure", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, IrReply("01"), kSilence}, 0, 5, {}},
-        TransactCase{"LowerCaseChecksumsAreNeverAcceptedAndTheLinkIsDropped", CProtocol::BuildIR, comm::CMD_IR,
-                     {Frame("#011IR0900"), Frame("#011IR0900"), Frame("#011IR0900")}, 0, 6, {IDS_CONTROLLER_NOT_FOUND},
-                     [](Fixture &f) {
-                         // The checksum of these replies is "1B"; lower its letter.
-                         for (auto &r : f.m_port.m_replies)
-                             (*r)[12] = 'b';
-                     },
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_view->m_bPortOpen, 0);
-                         EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_CONNECTION));
-                         EXPECT_EQ(f.m_port.m_nCloses, 1);
-                     }},
-        TransactCase{"AnotherIdAdoptedOnOkIsAddressedAtOnce", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, IrReply("07"), Frame("#071MR012080")}, 3, 5, {IDS_ADOPT_STATION},
-                     nullptr,
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_doc.m_nStationNo, 7);
-                         EXPECT_EQ(g_nStationId, 7);
-                         EXPECT_EQ(f.m_port.m_writes[4].substr(2, 2), "07");
-                         EXPECT_TRUE(CProtocol::ChecksumMatches(f.m_port.m_writes[4], 10));
-                         EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
-                     },
-                     true},
-        TransactCase{"AnotherIdCancelledClosesTheLink", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, IrReply("07")}, 0, 4, {IDS_ADOPT_STATION},
-                     [](Fixture &f) { f.m_view->m_bOnline = 1; },
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_doc.m_nStationNo, 1);
-                         EXPECT_EQ(f.m_view->m_bPortOpen, 0);
-                         EXPECT_EQ(f.m_view->m_bOnline, 0);
-                         EXPECT_EQ(f.m_view->m_bSkipStopOnOffline, 0);
-                         EXPECT_EQ(f.m_port.m_nCloses, 1);
-                     }},
-        TransactCase{"BrandRefusalOfTheStationCheckShowsItsOwnText", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, Refusal('A'), Refusal('A'), Refusal('A')}, 0, 6,
-                     {0, 0, 0, IDS_CONTROLLER_NOT_FOUND}},
-        TransactCase{"OtherRefusalOfTheStationCheckStopsTheUpload", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, Refusal('3')}, 0, 4, {IDS_CTRL_ERROR_3, IDS_CONTROLLER_NOT_FOUND},
-                     [](Fixture &f) {
-                         f.m_view->m_bUploadPending = 1;
-                         f.m_view->SetTimer(TIMER_UPLOAD, 200);
-                     },
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_view->m_bUploadPending, 0);
-                         EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_UPLOAD));
-                     }},
-        TransactCase{"SearchIsSkippedWhenThePortIsMarkedClosed", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence}, 0, 3, {},
-                     [](Fixture &f) {
-                         g_bAutoStationSearch = 1;
-                         f.m_view->m_bPortOpen = 0;
-                     }},
-        TransactCase{"SearchAdoptsTheIdThatAnswers", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence, kSilence, kSilence, kSilence, Frame("#061MR012080")}, 0, 7, {},
-                     [](Fixture &f) {
-                         g_bAutoStationSearch = 1;
-                         f.m_view->m_nSearchFromId = 6;
-                         f.m_view->m_nSearchToId = 5; // either order
-                     },
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_port.m_writes[3].substr(2, 2), "05");
-                         EXPECT_EQ(f.m_port.m_writes[6].substr(2, 2), "06");
-                         EXPECT_EQ(f.m_doc.m_nStationNo, 6);
-                         EXPECT_EQ(g_nStationId, 6);
-                         EXPECT_EQ(f.m_view->m_bPortOpen, 1);
-                         EXPECT_EQ(f.m_view->TimerPeriod(TIMER_CONNECTION), 400);
-                     }},
-        TransactCase{"SearchWithoutAnAnswerClosesAndSaysSo", CProtocol::BuildMR, comm::CMD_MR,
-                     {kSilence, kSilence, kSilence}, 0, 6, {IDS_CONTROLLER_NOT_FOUND},
-                     [](Fixture &f) {
-                         g_bAutoStationSearch = 1;
-                         f.m_view->m_nSearchFromId = 9;
-                         f.m_view->m_nSearchToId = 9;
-                     },
-                     [](Fixture &f) {
-                         EXPECT_EQ(f.m_view->m_bPortOpen, 0);
-                         EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_CONNECTION));
-                         EXPECT_EQ(f.m_port.m_nCloses, 1);
-                     }}),
+    ::testing::Values(TransactCase{"AcceptedAtOnce", CProtocol::BuildMR, comm::CMD_MR, {kMrReply}, 3, 1, {}},
+                      TransactCase{"AcceptedOnSecondAttemptAfterSilence",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kMrReply},
+                                   3,
+                                   2,
+                                   {}},
+                      TransactCase{"AcceptedAfterAWriteTimeout",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kMrReply},
+                                   3,
+                                   2,
+                                   {},
+                                   [](Fixture &f) { f.m_port.m_nFailWrites = 1; }},
+                      TransactCase{"RefusedThreeTimesEndsSilentlyAndStopsTheDownload",
+                                   CProtocol::BuildCL,
+                                   comm::CMD_CL,
+                                   {Refusal('2'), Refusal('2'), Refusal('2')},
+                                   0,
+                                   3,
+                                   {},
+                                   [](Fixture &f) {
+                                       f.m_view->m_bDownloadPending = 1;
+                                       f.m_view->SetTimer(TIMER_DOWNLOAD, 400);
+                                   },
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_view->m_bDownloadPending, 0);
+                                       EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_DOWNLOAD));
+                                       EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+                                       EXPECT_EQ(f.m_view->m_bPortOpen, 1);
+                                   }},
+                      TransactCase{"EmptyBlockCountsEvenWithAWrongChecksum",
+                                   [] { return CProtocol::BuildDRB(5); },
+                                   comm::CMD_DRB,
+                                   {WithBadChecksum(BlockReply("B0500", 24, 24))},
+                                   1,
+                                   1,
+                                   {}},
+                      TransactCase{"CounterModeEightReplyIsCheckedAt41Bytes",
+                                   [] { return CProtocol::BuildDRB(5); },
+                                   comm::CMD_DRB,
+                                   {BlockReply("B051C801", 41, 41)},
+                                   3,
+                                   1,
+                                   {}},
+                      TransactCase{"CounterModeFiveReplyIsCheckedAt33Bytes",
+                                   [] { return CProtocol::BuildDRB(5); },
+                                   comm::CMD_DRB,
+                                   {BlockReply("B051C501", 33, 33)},
+                                   3,
+                                   1,
+                                   {}},
+                      TransactCase{"TwoPresetTimerReplyIsCheckedAt33Bytes",
+                                   [] { return CProtocol::BuildDRB(5); },
+                                   comm::CMD_DRB,
+                                   {BlockReply("B051T7010", 33, 33)},
+                                   3,
+                                   1,
+                                   {}},
+                      TransactCase{"ParameterWriteGetsOneAttemptAndNothingElse",
+                                   PwRequest,
+                                   comm::CMD_PW_TIMER,
+                                   {kSilence},
+                                   0,
+                                   1,
+                                   {},
+                                   nullptr,
+                                   [](Fixture &f) {
+                                       EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+                                       EXPECT_EQ(f.m_view->m_bPortOpen, 1);
+                                       EXPECT_EQ(f.m_port.m_nCloses, 0);
+                                   }},
+                      TransactCase{"LiveReadWhileOnlineFailsAfterOneAttempt",
+                                   [] { return LiveRequest("BRT01", comm::CMD_BRT); },
+                                   comm::CMD_BRT,
+                                   {kSilence},
+                                   11,
+                                   1,
+                                   {},
+                                   [](Fixture &f) { f.m_view->m_bOnline = 1; }},
+                      TransactCase{"LiveCounterShortFormIsCheckedAt16Bytes",
+                                   [] { return LiveRequest("BRC01", comm::CMD_BRC_LONG); },
+                                   comm::CMD_BRC_LONG,
+                                   {Frame("#011BR001234")},
+                                   3,
+                                   1,
+                                   {},
+                                   [](Fixture &f) { f.m_view->m_bOnline = 1; }},
+                      TransactCase{"LiveCounterLongFormIsCheckedAt20Bytes",
+                                   [] { return LiveRequest("BRC01", comm::CMD_BRC_LONG); },
+                                   comm::CMD_BRC_LONG,
+                                   {Frame("#011BR0150001234")},
+                                   3,
+                                   1,
+                                   {},
+                                   [](Fixture &f) { f.m_view->m_bOnline = 1; }},
+                      TransactCase{"LiveCounterWithAWrongChecksumIsNotRetried",
+                                   [] { return LiveRequest("BRC01", comm::CMD_BRC_LONG); },
+                                   comm::CMD_BRC_LONG,
+                                   {WithBadChecksum(Frame("#011BR001234"))},
+                                   11,
+                                   1,
+                                   {},
+                                   [](Fixture &f) { f.m_view->m_bOnline = 1; }},
+                      TransactCase{"StationCheckWithTheSameIdSendsTheRequestOnceMore",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence, IrReply("01"), kMrReply},
+                                   3,
+                                   5,
+                                   {},
+                                   nullptr,
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_port.m_writes[3].substr(5, 2), "IR");
+                                       EXPECT_EQ(f.m_port.m_writes[4], CProtocol::BuildMR());
+                                   }},
+                      TransactCase{"RecoveredLinkWhoseRequestFailsAgainIsAFailure",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence, IrReply("01"), kSilence},
+                                   0,
+                                   5,
+                                   {}},
+                      TransactCase{"LowerCaseChecksumsAreNeverAcceptedAndTheLinkIsDropped",
+                                   CProtocol::BuildIR,
+                                   comm::CMD_IR,
+                                   {Frame("#011IR0900"), Frame("#011IR0900"), Frame("#011IR0900")},
+                                   0,
+                                   6,
+                                   {IDS_CONTROLLER_NOT_FOUND},
+                                   [](Fixture &f) {
+                                       // The checksum of these replies is "1B"; lower its letter.
+                                       for (auto &r : f.m_port.m_replies)
+                                           (*r)[12] = 'b';
+                                   },
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_view->m_bPortOpen, 0);
+                                       EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+                                       EXPECT_EQ(f.m_port.m_nCloses, 1);
+                                   }},
+                      TransactCase{"AnotherIdAdoptedOnOkIsAddressedAtOnce",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence, IrReply("07"), Frame("#071MR012080")},
+                                   3,
+                                   5,
+                                   {IDS_ADOPT_STATION},
+                                   nullptr,
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_doc.m_nStationNo, 7);
+                                       EXPECT_EQ(g_nStationId, 7);
+                                       EXPECT_EQ(f.m_port.m_writes[4].substr(2, 2), "07");
+                                       EXPECT_TRUE(CProtocol::ChecksumMatches(f.m_port.m_writes[4], 10));
+                                       EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+                                   },
+                                   true},
+                      TransactCase{"AnotherIdCancelledClosesTheLink",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence, IrReply("07")},
+                                   0,
+                                   4,
+                                   {IDS_ADOPT_STATION},
+                                   [](Fixture &f) { f.m_view->m_bOnline = 1; },
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_doc.m_nStationNo, 1);
+                                       EXPECT_EQ(f.m_view->m_bPortOpen, 0);
+                                       EXPECT_EQ(f.m_view->m_bOnline, 0);
+                                       EXPECT_EQ(f.m_view->m_bSkipStopOnOffline, 0);
+                                       EXPECT_EQ(f.m_port.m_nCloses, 1);
+                                   }},
+                      TransactCase{"BrandRefusalOfTheStationCheckShowsItsOwnText",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence, Refusal('A'), Refusal('A'), Refusal('A')},
+                                   0,
+                                   6,
+                                   {0, 0, 0, IDS_CONTROLLER_NOT_FOUND}},
+                      TransactCase{"OtherRefusalOfTheStationCheckStopsTheUpload",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence, Refusal('3')},
+                                   0,
+                                   4,
+                                   {IDS_CTRL_ERROR_3, IDS_CONTROLLER_NOT_FOUND},
+                                   [](Fixture &f) {
+                                       f.m_view->m_bUploadPending = 1;
+                                       f.m_view->SetTimer(TIMER_UPLOAD, 200);
+                                   },
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_view->m_bUploadPending, 0);
+                                       EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_UPLOAD));
+                                   }},
+                      TransactCase{"SearchIsSkippedWhenThePortIsMarkedClosed",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence},
+                                   0,
+                                   3,
+                                   {},
+                                   [](Fixture &f) {
+                                       g_bAutoStationSearch = 1;
+                                       f.m_view->m_bPortOpen = 0;
+                                   }},
+                      TransactCase{
+                          "SearchAdoptsTheIdThatAnswers",
+                          CProtocol::BuildMR,
+                          comm::CMD_MR,
+                          {kSilence, kSilence, kSilence, kSilence, kSilence, kSilence, Frame("#061MR012080")},
+                          0,
+                          7,
+                          {},
+                          [](Fixture &f) {
+                              g_bAutoStationSearch = 1;
+                              f.m_view->m_nSearchFromId = 6;
+                              f.m_view->m_nSearchToId = 5; // either order
+                          },
+                          [](Fixture &f) {
+                              EXPECT_EQ(f.m_port.m_writes[3].substr(2, 2), "05");
+                              EXPECT_EQ(f.m_port.m_writes[6].substr(2, 2), "06");
+                              EXPECT_EQ(f.m_doc.m_nStationNo, 6);
+                              EXPECT_EQ(g_nStationId, 6);
+                              EXPECT_EQ(f.m_view->m_bPortOpen, 1);
+                              EXPECT_EQ(f.m_view->TimerPeriod(TIMER_CONNECTION), 400);
+                          }},
+                      TransactCase{"SearchWithoutAnAnswerClosesAndSaysSo",
+                                   CProtocol::BuildMR,
+                                   comm::CMD_MR,
+                                   {kSilence, kSilence, kSilence},
+                                   0,
+                                   6,
+                                   {IDS_CONTROLLER_NOT_FOUND},
+                                   [](Fixture &f) {
+                                       g_bAutoStationSearch = 1;
+                                       f.m_view->m_nSearchFromId = 9;
+                                       f.m_view->m_nSearchToId = 9;
+                                   },
+                                   [](Fixture &f) {
+                                       EXPECT_EQ(f.m_view->m_bPortOpen, 0);
+                                       EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+                                       EXPECT_EQ(f.m_port.m_nCloses, 1);
+                                   }}),
     [](const ::testing::TestParamInfo<TransactCase> &info) { return std::string(info.param.name); });
 
 namespace {
@@ -342,7 +457,9 @@ TEST_F(TransactFixture, ClockReadTakesOnlyFieldsInRange)
     g_nClockMonth = 4;
     g_nClockDay = 9;
     // weekday 2, 13:45, year 24, month "13" (kept), day "00" (taken).
-    m_f.m_port.m_replies.push_back(Frame("#011BR0213450024" "13" "00"));
+    m_f.m_port.m_replies.push_back(Frame("#011BR0213450024"
+                                         "13"
+                                         "00"));
     m_protocol.ReadClock();
     EXPECT_EQ(g_nClockWeekday, 2);
     EXPECT_EQ(g_nClockHour, 13);
@@ -356,7 +473,9 @@ TEST_F(TransactFixture, FailedClockReadWhileOnlineChangesNothing)
 {
     m_f.m_view->m_bOnline = 1;
     g_nClockHour = 7;
-    m_f.m_port.m_replies.push_back(WithBadChecksum(Frame("#011BR0213450024" "12" "01")));
+    m_f.m_port.m_replies.push_back(WithBadChecksum(Frame("#011BR0213450024"
+                                                         "12"
+                                                         "01")));
     m_protocol.ReadClock();
     EXPECT_EQ(g_nClockHour, 7);
     EXPECT_EQ(m_f.m_port.m_writes.size(), 1u);

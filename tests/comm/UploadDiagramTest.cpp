@@ -46,8 +46,8 @@ protected:
     void Operand(const std::string &from7, int nIndex)
     {
         comm::CRecordError error;
-        ASSERT_TRUE(m_upload.AddOperandRecord(OperandReply(from7, g_anReplyLen[static_cast<std::size_t>(nIndex)]), nIndex,
-                                              &error))
+        ASSERT_TRUE(m_upload.AddOperandRecord(
+            OperandReply(from7, g_anReplyLen[static_cast<std::size_t>(nIndex)]), nIndex, &error))
             << error.text.toStdString();
     }
     const CDiagram &D() const { return m_upload.Diagram(); }
@@ -82,7 +82,12 @@ protected:
 
 TEST_F(UploadFixture, GateGetsItsOutputAndThreeInputsWithOnlyTheNamedOneFed)
 {
-    Block("B010" "1" "I01" "   " "   ", 24);
+    Block("B010"
+          "1"
+          "I01"
+          "   "
+          "   ",
+          24);
     ASSERT_EQ(D().m_pins.GetCount(), 4);
     EXPECT_EQ(D().m_pins[0].m_strPin, "0");
     EXPECT_TRUE(D().m_pins[0].IsOutput());
@@ -95,8 +100,18 @@ TEST_F(UploadFixture, GateGetsItsOutputAndThreeInputsWithOnlyTheNamedOneFed)
 
 TEST_F(UploadFixture, NotAndPulseReadOnlyTheFirstReference)
 {
-    Block("B020" "9" "I01" "I02" "I03", 24);
-    Block("B030" "A" "I04" "I05" "I06", 24);
+    Block("B020"
+          "9"
+          "I01"
+          "I02"
+          "I03",
+          24);
+    Block("B030"
+          "A"
+          "I04"
+          "I05"
+          "I06",
+          24);
     EXPECT_EQ(Input("B02", "1")->m_strPeer, "I01");
     EXPECT_EQ(Input("B02", "2"), nullptr);
     EXPECT_EQ(Input("B03", "1")->m_strPeer, "I04");
@@ -131,8 +146,18 @@ TEST_F(UploadFixture, HighSpeedCounterInputNamesTheHighSpeedInput)
 
 TEST_F(UploadFixture, ConstantsGoToOneSharedBlockEach)
 {
-    Block("B080" "1" "HHH" "LLL" "   ", 24);
-    Block("B090" "5" "HHH" "HHH" "LLL", 24);
+    Block("B080"
+          "1"
+          "HHH"
+          "LLL"
+          "   ",
+          24);
+    Block("B090"
+          "5"
+          "HHH"
+          "HHH"
+          "LLL",
+          24);
     EXPECT_EQ(Input("B08", "1")->m_strPeer, CUploadedDiagram::kHighName);
     EXPECT_EQ(Input("B09", "3")->m_strPeer, CUploadedDiagram::kLowName);
     EXPECT_TRUE(m_upload.ReferencedNames().empty());
@@ -145,17 +170,36 @@ TEST_F(UploadFixture, ConstantsGoToOneSharedBlockEach)
 
 TEST_F(UploadFixture, NamesAreListedOnceAndValueReferencesNever)
 {
-    Block("B010" "1" "I01" "I01" "   ", 24);
-    Block("B020" "9" "I01" "   " "   ", 24);
+    Block("B010"
+          "1"
+          "I01"
+          "I01"
+          "   ",
+          24);
+    Block("B020"
+          "9"
+          "I01"
+          "   "
+          "   ",
+          24);
     Block("B031G101I02T01A03C02", 31);
     EXPECT_EQ(m_upload.ReferencedNames(), (std::deque<std::string>{"I01", "I02"}));
 }
 
 TEST_F(UploadFixture, ThreeGatesOnOneInputGiveOneInputBlockAndThreeWires)
 {
-    Block("B010" "9" "I01", 24);
-    Block("B020" "9" "I01", 24);
-    Block("B030" "9" "I01", 24);
+    Block("B010"
+          "9"
+          "I01",
+          24);
+    Block("B020"
+          "9"
+          "I01",
+          24);
+    Block("B030"
+          "9"
+          "I01",
+          24);
     m_upload.Complete();
     EXPECT_EQ(CountNamed("I01"), 1);
     EXPECT_EQ(WiresFrom("I01"), 3);
@@ -179,7 +223,13 @@ TEST_F(UploadFixture, AnalogValueReferenceCreatesTheAnalogInput)
 
 TEST_F(UploadFixture, SecondNumberOfATwoTimeTimerFeedsAPreset)
 {
-    Block("B011T70203" "I01" "2" "0010" "3" "0005", 33);
+    Block("B011T70203"
+          "I01"
+          "2"
+          "0010"
+          "3"
+          "0005",
+          33);
     Block("B021C101I02      T03", 33);
     m_upload.Complete();
     const CPinInfo *pPreset = Input("B02", "4");
@@ -199,7 +249,10 @@ TEST_F(UploadFixture, ValueReferenceToAMissingTimerStaysOpen)
 
 TEST_F(UploadFixture, MarkerReadButNotWrittenIsCreatedWithAnOpenInput)
 {
-    Block("B010" "9" "M05", 24);
+    Block("B010"
+          "9"
+          "M05",
+          24);
     m_upload.CreateReferencedInputs();
     m_upload.CreateReferencedCoils();
     const int n = D().m_items.FindByName("M05");
@@ -217,7 +270,12 @@ TEST_F(UploadFixture, OutputsBeyondTheModelEndTheCoilStep)
     // The model has four Q outputs: all are taken by records.
     for (const char *q : {"Q01I01", "Q02I01", "Q03I01", "Q04I01"})
         Operand(q, comm::CMD_OR_Q);
-    Block("B010" "1" "Q01" "Q09" "M01", 24);
+    Block("B010"
+          "1"
+          "Q01"
+          "Q09"
+          "M01",
+          24);
     m_upload.CreateReferencedInputs();
     m_upload.CreateReferencedCoils();
     EXPECT_EQ(CountNamed("Q09"), 0);
@@ -227,8 +285,14 @@ TEST_F(UploadFixture, OutputsBeyondTheModelEndTheCoilStep)
 TEST_F(UploadFixture, OperandRecordsBecomeBlocksWithTheirSource)
 {
     Operand("M0AB01", comm::CMD_OR_M);
-    Operand("H01I02" "1" + std::string(48, 'x'), comm::CMD_OR_H);
-    Block("B010" "9" "I01", 24);
+    Operand("H01I02"
+            "1" +
+                std::string(48, 'x'),
+            comm::CMD_OR_H);
+    Block("B010"
+          "9"
+          "I01",
+          24);
     m_upload.Complete();
     EXPECT_EQ(Input("M0A", "1")->m_strPeer, "B01");
     EXPECT_EQ(Input("H01", "1")->m_strPeer, "I02");
@@ -265,9 +329,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRecords,
     ::testing::Values(RefusedRecord{"SameBlockNameTwice", BlockReply("B011T102  I01   20150", 31)},
                       RefusedRecord{"TimerNumberTaken", BlockReply("B021T101  I01   20150", 31)},
-                      RefusedRecord{"SourceThatCannotExist", BlockReply("B030" "1" "Z01", 24)},
+                      RefusedRecord{"SourceThatCannotExist", BlockReply("B030"
+                                                                        "1"
+                                                                        "Z01",
+                                                                        24)},
                       RefusedRecord{"ValueReferenceToNoKind", BlockReply("B041T102  I01   2K01", 31)},
-                      RefusedRecord{"SecondNumberEqualsTheFirst", BlockReply("B051T70303" "I01" "2" "0010" "3" "0005", 33)}),
+                      RefusedRecord{"SecondNumberEqualsTheFirst", BlockReply("B051T70303"
+                                                                             "I01"
+                                                                             "2"
+                                                                             "0010"
+                                                                             "3"
+                                                                             "0005",
+                                                                             33)}),
     [](const ::testing::TestParamInfo<RefusedRecord> &info) { return std::string(info.param.name); });
 
 // ---- a known program through the line and back --------------------------------------------------
@@ -285,8 +358,8 @@ TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
     // I01 and the constant High feed an AND; its output and timer T2's value feed a counter
     // whose output drives Q01.
     CDiagram source;
-    const auto add = [&source](std::unique_ptr<CItemBase> p, const std::string &name, std::vector<std::string> outs,
-                               int nInputs) -> CItemBase & {
+    const auto add = [&source](std::unique_ptr<CItemBase> p, const std::string &name,
+                               std::vector<std::string> outs, int nInputs) -> CItemBase & {
         p->m_strName = name;
         CItemBase &ref = *p;
         source.m_items.Add(std::move(p));
@@ -307,7 +380,8 @@ TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
         }
         return ref;
     };
-    const auto wire = [&source](const std::string &from, const std::string &pinFrom, const std::string &to, int nPin) {
+    const auto wire = [&source](const std::string &from, const std::string &pinFrom, const std::string &to,
+                                int nPin) {
         int out = -1;
         int in = -1;
         for (int i = 0; i < source.m_pins.GetCount(); ++i) {

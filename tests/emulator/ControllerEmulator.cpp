@@ -53,8 +53,8 @@ int Digits(const std::string &f, std::size_t at, std::size_t n)
 
 // A field of the DW layout that the read-back carries in fewer digits: a value keeps its last
 // digits, a reference (first character a letter) its three characters and a space.
-void CopyShortened(const std::string &dw, std::size_t from, std::size_t fromWidth, std::string &rb, std::size_t to,
-                   std::size_t toWidth)
+void CopyShortened(const std::string &dw, std::size_t from, std::size_t fromWidth, std::string &rb,
+                   std::size_t to, std::size_t toWidth)
 {
     const char first = dw[from];
     if (first >= '0' && first <= '9') {
@@ -73,11 +73,20 @@ std::string BlockReadBack(const std::string &dw, int nStation)
     std::size_t len = 24;
     if (dw.size() > 12 && dw[10] == '1') {
         switch (dw[11]) {
-        case 'T': len = dw[12] == '7' ? 33 : 31; break;
-        case 'C': len = dw[12] == '8' ? 41 : 33; break;
-        case 'R': len = 33; break;
-        case 'G': len = 31; break;
-        default: break;
+        case 'T':
+            len = dw[12] == '7' ? 33 : 31;
+            break;
+        case 'C':
+            len = dw[12] == '8' ? 41 : 33;
+            break;
+        case 'R':
+            len = 33;
+            break;
+        case 'G':
+            len = 31;
+            break;
+        default:
+            break;
         }
     }
     std::string rb(len, '0');
@@ -121,7 +130,8 @@ CControllerEmulator::CControllerEmulator()
     if (m_master < 0)
         return;
     char name[128] = {};
-    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 || ::ptsname_r(m_master, name, sizeof name) != 0) {
+    if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0 ||
+        ::ptsname_r(m_master, name, sizeof name) != 0) {
         ::close(m_master);
         m_master = -1;
         return;
@@ -154,34 +164,103 @@ CControllerEmulator::~CControllerEmulator()
 
 // ---- state -------------------------------------------------------------------------------------
 
-#define EMU_LOCK std::lock_guard<std::mutex> lock(m_mutex)
 
-void CControllerEmulator::SetStationId(int n) { EMU_LOCK; m_nStation = n; }
-int CControllerEmulator::StationId() const { EMU_LOCK; return m_nStation; }
-void CControllerEmulator::SetRunning(bool b) { EMU_LOCK; m_bRunning = b; }
-bool CControllerEmulator::Running() const { EMU_LOCK; return m_bRunning; }
-void CControllerEmulator::SetPassword(int n) { EMU_LOCK; m_nPassword = n; m_bUnlocked = false; }
-int CControllerEmulator::Password() const { EMU_LOCK; return m_nPassword; }
-bool CControllerEmulator::Locked() const { EMU_LOCK; return m_nPassword != 0 && !m_bUnlocked; }
-void CControllerEmulator::SetModelCode(int code) { EMU_LOCK; m_nModelCode = code; }
-void CControllerEmulator::SetFirmware(int major, int minor) { EMU_LOCK; m_nMajor = major; m_nMinor = minor; }
-void CControllerEmulator::SetClock(const ClockState &clock) { EMU_LOCK; m_clock = clock; }
-ClockState CControllerEmulator::Clock() const { EMU_LOCK; return m_clock; }
-void CControllerEmulator::SetLanguage(int n) { EMU_LOCK; m_nLanguage = n; }
-void CControllerEmulator::SetTransfersAllowed(bool b) { EMU_LOCK; m_bTransfers = b; }
-void CControllerEmulator::SetSettings(const std::array<int, 6> &s) { EMU_LOCK; m_settings = s; }
-std::array<int, 6> CControllerEmulator::Settings() const { EMU_LOCK; return m_settings; }
-int CControllerEmulator::Language() const { EMU_LOCK; return m_nLanguage; }
+void CControllerEmulator::SetStationId(int n)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nStation = n;
+}
+int CControllerEmulator::StationId() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nStation;
+}
+void CControllerEmulator::SetRunning(bool b)
+{
+    const std::lock_guard lock(m_mutex);
+    m_bRunning = b;
+}
+bool CControllerEmulator::Running() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_bRunning;
+}
+void CControllerEmulator::SetPassword(int n)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nPassword = n;
+    m_bUnlocked = false;
+}
+int CControllerEmulator::Password() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nPassword;
+}
+bool CControllerEmulator::Locked() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nPassword != 0 && !m_bUnlocked;
+}
+void CControllerEmulator::SetModelCode(int code)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nModelCode = code;
+}
+void CControllerEmulator::SetFirmware(int major, int minor)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nMajor = major;
+    m_nMinor = minor;
+}
+void CControllerEmulator::SetClock(const ClockState &clock)
+{
+    const std::lock_guard lock(m_mutex);
+    m_clock = clock;
+}
+ClockState CControllerEmulator::Clock() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_clock;
+}
+void CControllerEmulator::SetLanguage(int n)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nLanguage = n;
+}
+void CControllerEmulator::SetTransfersAllowed(bool b)
+{
+    const std::lock_guard lock(m_mutex);
+    m_bTransfers = b;
+}
+void CControllerEmulator::SetSettings(const std::array<int, 6> &s)
+{
+    const std::lock_guard lock(m_mutex);
+    m_settings = s;
+}
+std::array<int, 6> CControllerEmulator::Settings() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+int CControllerEmulator::Language() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nLanguage;
+}
 void CControllerEmulator::SetAnalog(int c, int gain, int sign, int offset)
 {
-    EMU_LOCK;
+    const std::lock_guard lock(m_mutex);
     m_analog.at(static_cast<std::size_t>(c)) = {gain, sign, offset};
 }
-std::array<int, 3> CControllerEmulator::Analog(int c) const { EMU_LOCK; return m_analog.at(static_cast<std::size_t>(c)); }
+std::array<int, 3> CControllerEmulator::Analog(int c) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_analog.at(static_cast<std::size_t>(c));
+}
 
 void CControllerEmulator::SetIo(char area, int n, int value)
 {
-    EMU_LOCK;
+    const std::lock_guard lock(m_mutex);
     auto &points = m_io[area];
     if (n >= 0 && n < static_cast<int>(points.size()))
         points[static_cast<std::size_t>(n)] = value;
@@ -189,43 +268,92 @@ void CControllerEmulator::SetIo(char area, int n, int value)
 
 int CControllerEmulator::Io(char area, int n) const
 {
-    EMU_LOCK;
+    const std::lock_guard lock(m_mutex);
     const auto it = m_io.find(area);
     if (it == m_io.end() || n < 0 || n >= static_cast<int>(it->second.size()))
         return 0;
     return it->second[static_cast<std::size_t>(n)];
 }
 
-void CControllerEmulator::SetLive(char kind, int n, int value) { EMU_LOCK; m_live[{kind, n}] = value; }
-std::map<int, std::string> CControllerEmulator::Blocks() const { EMU_LOCK; return m_blocks; }
-std::map<std::string, std::string> CControllerEmulator::Operands() const { EMU_LOCK; return m_operands; }
-std::string CControllerEmulator::Glyph(int slot) const { EMU_LOCK; return m_glyphs.at(static_cast<std::size_t>(slot - 5)); }
-void CControllerEmulator::StoreBlock(int nNumber, const std::string &dw) { EMU_LOCK; m_blocks[nNumber] = dw; }
-void CControllerEmulator::StoreOperand(const std::string &ow) { EMU_LOCK; m_operands[ow.substr(7, 3)] = ow; }
+void CControllerEmulator::SetLive(char kind, int n, int value)
+{
+    const std::lock_guard lock(m_mutex);
+    m_live[{kind, n}] = value;
+}
+std::map<int, std::string> CControllerEmulator::Blocks() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_blocks;
+}
+std::map<std::string, std::string> CControllerEmulator::Operands() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_operands;
+}
+std::string CControllerEmulator::Glyph(int slot) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_glyphs.at(static_cast<std::size_t>(slot - 5));
+}
+void CControllerEmulator::StoreBlock(int nNumber, const std::string &dw)
+{
+    const std::lock_guard lock(m_mutex);
+    m_blocks[nNumber] = dw;
+}
+void CControllerEmulator::StoreOperand(const std::string &ow)
+{
+    const std::lock_guard lock(m_mutex);
+    m_operands[ow.substr(7, 3)] = ow;
+}
 
 void CControllerEmulator::InjectFault(Fault fault, int nTimes, char code, const std::string &letters)
 {
-    EMU_LOCK;
+    const std::lock_guard lock(m_mutex);
     for (int i = 0; i < nTimes; ++i)
         m_faults.push_back({fault, code, letters});
 }
 
-void CControllerEmulator::DropEveryNth(int n) { EMU_LOCK; m_nDropEvery = n; m_nReplyCounter = 0; }
+void CControllerEmulator::DropEveryNth(int n)
+{
+    const std::lock_guard lock(m_mutex);
+    m_nDropEvery = n;
+    m_nReplyCounter = 0;
+}
 void CControllerEmulator::SetPacing(bool bOn, std::chrono::microseconds turnaround)
 {
-    EMU_LOCK;
+    const std::lock_guard lock(m_mutex);
     m_bPacing = bOn;
     m_turnaround = turnaround;
 }
-std::chrono::microseconds CControllerEmulator::Turnaround() const { EMU_LOCK; return m_turnaround; }
-std::vector<LogEntry> CControllerEmulator::Log() const { EMU_LOCK; return m_log; }
-void CControllerEmulator::ClearLog() { EMU_LOCK; m_log.clear(); }
-int CControllerEmulator::Requests() const { EMU_LOCK; return m_nRequests; }
-int CControllerEmulator::Replies() const { EMU_LOCK; return m_nReplies; }
+std::chrono::microseconds CControllerEmulator::Turnaround() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_turnaround;
+}
+std::vector<LogEntry> CControllerEmulator::Log() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_log;
+}
+void CControllerEmulator::ClearLog()
+{
+    const std::lock_guard lock(m_mutex);
+    m_log.clear();
+}
+int CControllerEmulator::Requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nRequests;
+}
+int CControllerEmulator::Replies() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nReplies;
+}
 
 void CControllerEmulator::AddLog(bool bFromHost, const std::string &bytes)
 {
-    EMU_LOCK;
+    const std::lock_guard lock(m_mutex);
     m_log.push_back({bFromHost, bytes, Clock::now()});
     (bFromHost ? m_nRequests : m_nReplies) += 1;
 }
@@ -272,9 +400,9 @@ int CControllerEmulator::FrameLength(const std::string &b) const
         return 0;
     const std::string letters = b.substr(5, 2);
     static const std::map<std::string, int> kFixed = {
-        {"IR", 10}, {"IW", 12}, {"MR", 10}, {"CL", 10}, {"ST", 10}, {"RU", 10}, {"PA", 14}, {"DR", 13},
-        {"OR", 13}, {"BR", 13}, {"BW", 27}, {"CR", 13}, {"CW", 14}, {"SR", 10}, {"SW", 16}, {"AR", 11},
-        {"AW", 17}, {"UR", 12}, {"UW", 76}, {"XR", 10}, {"XW", 12}};
+        {"IR", 10}, {"IW", 12}, {"MR", 10}, {"CL", 10}, {"ST", 10}, {"RU", 10}, {"PA", 14},
+        {"DR", 13}, {"OR", 13}, {"BR", 13}, {"BW", 27}, {"CR", 13}, {"CW", 14}, {"SR", 10},
+        {"SW", 16}, {"AR", 11}, {"AW", 17}, {"UR", 12}, {"UW", 76}, {"XR", 10}, {"XW", 12}};
     if (const auto it = kFixed.find(letters); it != kFixed.end())
         return it->second;
     if (letters == "DW") {
@@ -283,23 +411,37 @@ int CControllerEmulator::FrameLength(const std::string &b) const
         if (b[10] == '0')
             return 24;
         switch (b[11]) {
-        case 'T': return b[12] == '7' ? 35 : 30;
-        case 'C': return b[12] == '8' ? 41 : 33;
-        case 'R': return 33;
-        case 'G': return 31;
-        default: return -1;
+        case 'T':
+            return b[12] == '7' ? 35 : 30;
+        case 'C':
+            return b[12] == '8' ? 41 : 33;
+        case 'R':
+            return 33;
+        case 'G':
+            return 31;
+        default:
+            return -1;
         }
     }
     if (letters == "OW") {
         if (b.size() < 8)
             return 0;
         switch (b[7]) {
-        case 'Q': case 'Y': case 'M': case 'N': return 16;
-        case 'H': return 65;
-        case 'L': return 23;
-        case 'P': return 106;
-        case 'S': return 21;
-        default: return -1;
+        case 'Q':
+        case 'Y':
+        case 'M':
+        case 'N':
+            return 16;
+        case 'H':
+            return 65;
+        case 'L':
+            return 23;
+        case 'P':
+            return 106;
+        case 'S':
+            return 21;
+        default:
+            return -1;
         }
     }
     if (letters == "PW") {
@@ -312,22 +454,29 @@ int CControllerEmulator::FrameLength(const std::string &b) const
             const int mode = StoredMode(kind, number);
             if (mode >= 0)
                 return mode == longMode ? nLong : nShort;
-            if (b.size() >= static_cast<std::size_t>(nShort) && b[static_cast<std::size_t>(nShort - 1)] == comm::kEtx)
+            if (b.size() >= static_cast<std::size_t>(nShort) &&
+                b[static_cast<std::size_t>(nShort - 1)] == comm::kEtx)
                 return nShort;
             return b.size() >= static_cast<std::size_t>(nLong) ? nLong : 0;
         };
         switch (b[7]) {
-        case 'T': return 18;
-        case 'C': return byStored('C', 30, 19, 7);
-        case 'R': return byStored('R', 25, 23, 2);
-        case 'G': return 23;
-        default: return -1;
+        case 'T':
+            return 18;
+        case 'C':
+            return byStored('C', 30, 19, 7);
+        case 'R':
+            return byStored('R', 25, 23, 2);
+        case 'G':
+            return 23;
+        default:
+            return -1;
         }
     }
     return -1;
 }
 
-void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstByte, Clock::time_point lastByte)
+void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstByte,
+                                  Clock::time_point lastByte)
 {
     for (;;) {
         const auto stx = buffer.find(comm::kStx);
@@ -347,7 +496,7 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
             buffer.clear();
             std::string reply;
             {
-                EMU_LOCK;
+                const std::lock_guard lock(m_mutex);
                 reply = Refusal('1');
             }
             Send(reply, letters, Clock::now());
@@ -362,7 +511,7 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
         buffer.erase(0, static_cast<std::size_t>(len));
         bool pacing = false;
         {
-            EMU_LOCK;
+            const std::lock_guard lock(m_mutex);
             pacing = m_bPacing;
         }
         Clock::time_point done = Clock::now();
@@ -375,13 +524,13 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
         bool after = false;
         std::string reply;
         {
-            EMU_LOCK;
+            const std::lock_guard lock(m_mutex);
             reply = Answer(frame, after);
         }
         if (!reply.empty())
             Send(reply, frame.substr(5, 2), done);
         if (after) {
-            EMU_LOCK;
+            const std::lock_guard lock(m_mutex);
             if (m_nPendingStation >= 0)
                 m_nStation = m_nPendingStation;
             m_nPendingStation = -1;
@@ -513,11 +662,20 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
         const std::string name = f.substr(7, 3);
         int n = 16;
         switch (f[7]) {
-        case 'H': n = 65; break;
-        case 'L': n = 23; break;
-        case 'P': n = 106; break;
-        case 'S': n = 21; break;
-        default: break;
+        case 'H':
+            n = 65;
+            break;
+        case 'L':
+            n = 23;
+            break;
+        case 'P':
+            n = 106;
+            break;
+        case 'S':
+            n = 21;
+            break;
+        default:
+            break;
         }
         std::string r;
         if (const auto it = m_operands.find(name); it != m_operands.end()) {
@@ -687,10 +845,26 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
         int count = 0;
         int length = 0;
         switch (area) {
-        case 'M': case 'N': case 'H': count = 15; length = 25; break;
-        case 'Q': case 'L': case 'S': count = 8; length = 18; break;
-        case 'I': case 'X': case 'Y': count = 12; length = 22; break;
-        default: return Refusal('1');
+        case 'M':
+        case 'N':
+        case 'H':
+            count = 15;
+            length = 25;
+            break;
+        case 'Q':
+        case 'L':
+        case 'S':
+            count = 8;
+            length = 18;
+            break;
+        case 'I':
+        case 'X':
+        case 'Y':
+            count = 12;
+            length = 22;
+            break;
+        default:
+            return Refusal('1');
         }
         std::string r = NewReply("CR", length);
         for (int n = 1; n <= count; ++n)
@@ -707,7 +881,7 @@ void CControllerEmulator::Send(std::string reply, const std::string &letters, Cl
     std::chrono::microseconds turnaround{};
     bool drop = false;
     {
-        EMU_LOCK;
+        const std::lock_guard lock(m_mutex);
         for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
             if (it->letters.empty() || letters.compare(0, it->letters.size(), it->letters) == 0) {
                 fault = *it;
@@ -727,16 +901,23 @@ void CControllerEmulator::Send(std::string reply, const std::string &letters, Cl
     const std::size_t n = reply.size();
     if (fault) {
         switch (fault->fault) {
-        case Fault::Garble: reply[std::min<std::size_t>(7, n - 4)] ^= 0x01; break;
-        case Fault::BadChecksum: reply[n - 2] = reply[n - 2] == '0' ? '1' : '0'; break;
+        case Fault::Garble:
+            reply[std::min<std::size_t>(7, n - 4)] ^= 0x01;
+            break;
+        case Fault::BadChecksum:
+            reply[n - 2] = reply[n - 2] == '0' ? '1' : '0';
+            break;
         case Fault::LowerChecksum:
             for (std::size_t i = n - 3; i < n - 1; ++i) {
                 if (reply[i] >= 'A' && reply[i] <= 'F')
                     reply[i] = static_cast<char>(reply[i] + 32);
             }
             break;
-        case Fault::Truncate: reply.resize(n - 3); break;
-        default: break;
+        case Fault::Truncate:
+            reply.resize(n - 3);
+            break;
+        default:
+            break;
         }
     }
     if (pacing)
@@ -783,10 +964,12 @@ void CControllerEmulator::WritePaced(const std::string &bytes)
             sent = due;
         }
         if (sent < bytes.size())
-            std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long long>(sent * 1e6 / kBytesPerSecond)));
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds(static_cast<long long>(sent * 1e6 / kBytesPerSecond)));
     }
     // The last byte leaves the line one byte time after it started.
-    std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long long>(bytes.size() * 1e6 / kBytesPerSecond)));
+    std::this_thread::sleep_until(
+        start + std::chrono::microseconds(static_cast<long long>(bytes.size() * 1e6 / kBytesPerSecond)));
 }
 
 } // namespace emu

@@ -92,9 +92,9 @@ public:
     void SetLive(char kind, int n, int value);
 
     // --- the stored program image ---
-    std::map<int, std::string> Blocks() const;               // block number -> "DW" frame
-    std::map<std::string, std::string> Operands() const;      // name -> "OW" frame
-    std::string Glyph(int slot) const;                        // 64 hex characters, slot 5..44
+    std::map<int, std::string> Blocks() const;           // block number -> "DW" frame
+    std::map<std::string, std::string> Operands() const; // name -> "OW" frame
+    std::string Glyph(int slot) const;                   // 64 hex characters, slot 5..44
     void StoreBlock(int nNumber, const std::string &dw);
     void StoreOperand(const std::string &ow);
 
@@ -130,7 +130,8 @@ private:
     std::string Answer(const std::string &frame, bool &bAfterReply);
     std::string Refusal(char code) const;
     std::string NewReply(const char *letters, int nLength) const;
-    void Send(std::string reply, const std::string &letters, std::chrono::steady_clock::time_point requestDone);
+    void Send(std::string reply, const std::string &letters,
+              std::chrono::steady_clock::time_point requestDone);
     void WritePaced(const std::string &bytes);
     void WriteAll(const std::string &bytes);
     void AddLog(bool bFromHost, const std::string &bytes);
