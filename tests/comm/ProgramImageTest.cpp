@@ -707,3 +707,54 @@ TEST(ProgramImage, OperandNotInUseIsNoBlockAndNoError)
     EXPECT_FALSE(comm::DecodeOperandRecord(r, comm::CMD_OR_M, comm::CRecordLimits{}, &error));
     EXPECT_EQ(error.nStringId, 0);
 }
+
+TEST(ProgramImage, WriteRequestsComeInTheControllersOrder)
+{
+    const std::array<comm::Glyph32, 40> glyphs{};
+    const std::array<int, 12> analog{10, 10, 10, 10};
+    const auto letters = [](const std::vector<comm::CRecord> &records) {
+        std::vector<std::string> out;
+        for (const comm::CRecord &r : records)
+            out.push_back(r.frame.substr(5, 2));
+        return out;
+    };
+    const auto tail = [] {
+        std::vector<std::string> t(40, "UW");
+        t.push_back("IW");
+        t.insert(t.end(), 4, "AW");
+        t.push_back("PA");
+        return t;
+    }();
+
+    MiniDiagram empty;
+    const auto none = comm::BuildProgramImage(empty.items, empty.pins, glyphs, analog, 3, 0, nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(letters(*none), tail);
+
+    MiniDiagram d;
+    d.Add<CInput>("I01", 0);
+    d.Add<CMarker>("M01", 1);
+    auto &t1 = d.Add<CTimer>("B01", 2, {"0", "1"});
+    t1.m_nNumber = 1;
+    d.Add<COutput>("Q01", 1);
+    auto &t2 = d.Add<CTimer>("B02", 2, {"0", "1"});
+    t2.m_nNumber = 2;
+    d.Wire("I01", "0", "B01", 1);
+    d.Wire("B01", "0", "Q01", 1);
+    d.Wire("B02", "0", "M01", 1);
+    const auto image = comm::BuildProgramImage(d.items, d.pins, glyphs, analog, 3, 0, nullptr);
+    ASSERT_TRUE(image);
+    std::vector<std::string> expected{"DW", "DW", "OW", "OW"};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(letters(*image), expected);
+    // Outputs Q before markers M, whatever the list order.
+    EXPECT_EQ((*image)[2].frame.substr(7, 3), "Q01");
+    EXPECT_EQ((*image)[3].frame.substr(7, 3), "M01");
+    EXPECT_EQ((*image)[44].frame.substr(7, 2), "03"); // the project's ID number
+
+    // One block that cannot be written: nothing of the program is.
+    t2.m_fPreset1 = 5000.0f;
+    comm::CRecordError error;
+    EXPECT_FALSE(comm::BuildProgramImage(d.items, d.pins, glyphs, analog, 3, 0, &error));
+    EXPECT_EQ(error.nStringId, IDS_RECORD_VALUE_RANGE);
+}
