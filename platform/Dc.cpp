@@ -3,10 +3,12 @@
 #include "platform/CodePage.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHashFunctions>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -383,7 +385,7 @@ void CDC::TextOut(int x, int y, const QString &text)
         m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
     m_painter.save();
     m_painter.setPen(m_textColor);
-    m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+    DrawTextLine(fm, x, y, text);
     m_painter.restore();
 }
 
@@ -421,6 +423,90 @@ int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
     return height;
 }
 
+namespace {
+
+// One line of text shaped in one font on one kind of device: its glyphs with their positions, and
+// the ascent of the line, which the fallback fonts of Chinese text can make taller than the font's.
+struct ShapedLine
+{
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+    bool valid = false; // false: the text is no single line, so it is drawn as it stands
+};
+
+struct ShapedKey
+{
+    QFont font;
+    int dpiX;
+    int dpiY;
+    QString text;
+    bool operator==(const ShapedKey &) const = default;
+};
+
+struct ShapedKeyHash
+{
+    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
+};
+
+ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    ShapedLine shaped;
+    for (const QChar c : text) {
+        // Breaks and tabs are laid out differently by a text layout than by a plain draw.
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return shaped;
+    }
+    if (text.isRightToLeft())
+        return shaped;
+    QTextLayout layout(text, font, device);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    const bool single = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!single || line.textLength() != text.size())
+        return shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.ascent = line.ascent();
+    shaped.valid = true;
+    return shaped;
+}
+
+} // namespace
+
+void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text)
+{
+    // Shaping a line costs far more than drawing its glyphs, and a repaint draws the same names,
+    // comments and captions in the same few fonts every time: shape each once and keep the glyphs.
+    // Glyphs placed so land on exactly the pixels the plain draw gives. Printers and PDF draw
+    // rarely and keep the plain draw.
+    if (!CanCombinePixels()) {
+        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        return;
+    }
+    thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
+    const QPaintDevice *device = m_painter.device();
+    ShapedKey key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    auto it = shapedLines.find(key);
+    if (it == shapedLines.end()) {
+        // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
+        // largest diagram.
+        if (shapedLines.size() >= 4096)
+            shapedLines.clear();
+        ShapedLine shaped = ShapeLine(m_painter.font(), device, text);
+        it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+    }
+    const ShapedLine &shaped = it->second;
+    if (!shaped.valid) {
+        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        return;
+    }
+    const QPointF origin(x, y + fm.ascent() - shaped.ascent);
+    for (const QGlyphRun &run : shaped.runs)
+        m_painter.drawGlyphRun(origin, run);
+}
+
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
 {
     const QFontMetrics fm = m_painter.fontMetrics();
@@ -440,7 +526,7 @@ void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned fo
         if (m_bkMode == BkMode::Opaque)
             m_painter.fillRect(QRect(x, y, w, fm.height()), m_bkColor);
         m_painter.setPen(m_textColor);
-        m_painter.drawText(QPoint(x, y + fm.ascent()), line);
+        DrawTextLine(fm, x, y, line);
         y += fm.height();
     }
     m_painter.restore();

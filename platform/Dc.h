@@ -140,6 +140,8 @@ private:
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
+    // One line with its top-left corner at (x, y), in the painter's font and pen.
+    void DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text);
     QPen DevicePen(const QPen &pen) const;
 
     QPainter &m_painter;
