@@ -179,6 +179,15 @@ int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
     return width;
 }
 
+bool CDC::InsideDevice(const QRect &rect) const
+{
+    const QPaintDevice *device = m_painter.device();
+    if (!device)
+        return false;
+    const QRect target(0, 0, device->width(), device->height());
+    return target.contains(m_painter.deviceTransform().mapRect(rect));
+}
+
 bool CDC::FillsHairlines() const
 {
     // The raster engine plots a hairline pixel by pixel, about ten times slower than it fills a
@@ -316,11 +325,25 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
             m_painter.fillRect(r.ToQRect(), m_pen.color());
         return;
     }
+    // Selection marks and wire handles come by the hundred, most of them out of sight.
+    if (!RectVisible(r.ToQRect()))
+        return;
     ApplyRop2();
     if (m_pen.style() == Qt::NoPen) {
         // Without an outline the inside is one pixel narrower and lower.
         if (m_brush.style() != Qt::NoBrush)
             m_painter.fillRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), m_brush);
+    } else if (m_pen.widthF() <= 1.0 && FillsHairlines() && InsideDevice(r.ToQRect())) {
+        // The outline as four one-pixel spans: the line rasteriser's very pixels, without the
+        // cost of a stroke. An outline that leaves the target is clipped by the rasteriser in a
+        // way of its own, so it keeps the stroke.
+        if (m_brush.style() != Qt::NoBrush)
+            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
+        const QColor color = m_pen.color();
+        m_painter.fillRect(QRect(r.left, r.top, r.Width(), 1), color);
+        m_painter.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), color);
+        m_painter.fillRect(QRect(r.left, r.top + 1, 1, r.Height() - 2), color);
+        m_painter.fillRect(QRect(r.right - 1, r.top + 1, 1, r.Height() - 2), color);
     } else if (m_pen.widthF() <= 1.0) {
         if (m_brush.style() != Qt::NoBrush)
             m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
@@ -368,9 +391,41 @@ void CDC::FillRect(const CRect &r, const QBrush &brush)
     m_painter.fillRect(n.ToQRect(), brush);
 }
 
+namespace {
+
+// The names and comments of a diagram are drawn on every repaint; converting their bytes each time
+// costs as much as drawing the short ones.
+const QString &DisplayText(const std::string &text)
+{
+    struct Key
+    {
+        std::string bytes;
+        platform::CodePage codePage;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const
+        {
+            return std::hash<std::string>()(k.bytes) ^ static_cast<std::size_t>(k.codePage);
+        }
+    };
+    thread_local std::unordered_map<Key, QString, KeyHash> converted;
+    const platform::CodePage codePage = platform::ProjectCodePage();
+    Key key{text, codePage};
+    if (const auto it = converted.find(key); it != converted.end())
+        return it->second;
+    if (converted.size() >= 8192)
+        converted.clear();
+    QString unicode = platform::ToUnicode(text, codePage);
+    return converted.emplace(std::move(key), std::move(unicode)).first->second;
+}
+
+} // namespace
+
 void CDC::TextOut(int x, int y, const std::string &text)
 {
-    TextOut(x, y, platform::ToUnicode(text));
+    TextOut(x, y, DisplayText(text));
 }
 
 void CDC::TextOut(int x, int y, const QString &text)
@@ -402,7 +457,7 @@ CSize CDC::GetTextExtent(const QString &text) const
 
 int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
 {
-    return DrawText(platform::ToUnicode(text), rect, format);
+    return DrawText(DisplayText(text), rect, format);
 }
 
 int CDC::DrawText(const QString &text, CRect &rect, unsigned format)

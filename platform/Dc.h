@@ -135,6 +135,8 @@ private:
     bool RectVisible(const QRect &rect) const;
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
+    // The rectangle (logical units) lies wholly on the target.
+    bool InsideDevice(const QRect &rect) const;
     // Advance of one line in the painter's font (fm is that font's metrics).
     int TextWidth(const QFontMetrics &fm, const QString &text) const;
     void ApplyRop2();

@@ -140,3 +140,46 @@ TEST(DcText, OneTextInTwoFontsIsLaidOutForEach)
 }
 
 } // namespace
+
+namespace {
+
+// Rectangles drawn on screen match a stroked outline and a filled inside, pixel for pixel, at
+// every size from the smallest the outline and inside both show, on the target and across its edges.
+TEST(DcShapes, RectanglesMatchAStrokedOutlineAtEverySize)
+{
+    const QPoint origins[] = {{5, 6}, {-3, 4}, {18, -2}, {17, 19}};
+    for (const QPoint at : origins) {
+        for (int w = 2; w <= 9; ++w) {
+            for (int h = 2; h <= 9; ++h) {
+                for (const bool filled : {false, true}) {
+                    QImage expected(24, 24, QImage::Format_ARGB32_Premultiplied);
+                    expected.fill(Qt::white);
+                    {
+                        QPainter painter(&expected);
+                        if (filled)
+                            painter.fillRect(QRect(at.x() + 1, at.y() + 1, w - 2, h - 2), QColor(250, 0, 0));
+                        QPen pen(QColor(0, 0, 255), 1);
+                        pen.setJoinStyle(Qt::MiterJoin);
+                        pen.setCapStyle(Qt::SquareCap);
+                        painter.setPen(pen);
+                        painter.setBrush(Qt::NoBrush);
+                        painter.drawRect(QRect(at.x(), at.y(), w - 1, h - 1));
+                    }
+                    QImage actual(24, 24, QImage::Format_ARGB32_Premultiplied);
+                    actual.fill(Qt::white);
+                    {
+                        QPainter painter(&actual);
+                        CDC dc(painter);
+                        dc.SelectPen(platform::SolidPen(1, QColor(0, 0, 255)));
+                        dc.SelectBrush(filled ? platform::SolidBrush(QColor(250, 0, 0)) : platform::NullBrush());
+                        dc.Rectangle(at.x(), at.y(), at.x() + w, at.y() + h);
+                    }
+                    EXPECT_EQ(actual, expected)
+                        << w << " x " << h << " at " << at.x() << "," << at.y() << (filled ? " filled" : "");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
