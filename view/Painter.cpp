@@ -177,11 +177,19 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
     if (small) {
         mem.FillSolidRect(CRect{-1, -1, cw + 2, ch + 2}, Qt::white);
     } else {
-        // Gray around the page frame only: the frame covers all of its own rectangle, and a
-        // client-sized fill costs as much as a good part of the diagram.
+        // The frame covers all of its own rectangle, so gray goes only around it. The margins are
+        // filled again once everything is drawn, all but the client's last column and row; where
+        // a unit is one pixel those fills and a clip cover the very same pixels, so the first fill
+        // and all drawing are kept to the frame, that column and that row: long comments reach
+        // far into the margins, and a client-sized fill costs as much as a good part of the diagram.
         const CRect frame{offX - 1, offY - 1, Trunc(W + offX), Trunc(H + offY)};
         const CRect all{-1, -1, cw + 2, ch + 2};
-        if (frame.Width() > 0 && frame.Height() > 0) {
+        const bool framed = frame.Width() > 0 && frame.Height() > 0;
+        const bool clipToFrame = framed && mem.Painter().deviceTransform().isIdentity();
+        if (clipToFrame) {
+            mem.FillSolidRect(CRect{cw - 1, all.top, all.right, all.bottom}, kGray);
+            mem.FillSolidRect(CRect{all.left, ch - 1, all.right, all.bottom}, kGray);
+        } else if (framed) {
             mem.FillSolidRect(CRect{all.left, all.top, all.right, frame.top}, kGray);
             mem.FillSolidRect(CRect{all.left, frame.bottom, all.right, all.bottom}, kGray);
             mem.FillSolidRect(CRect{all.left, frame.top, frame.left, frame.bottom}, kGray);
@@ -194,10 +202,7 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
         mem.Rectangle(frame);
         mem.SelectBrush(oldBrush);
         mem.SelectPen(oldPen);
-        // The margins are filled again once everything is drawn, all but the client's last
-        // column and row: drawing there is wasted, and long comments reach far into them. Only
-        // where a unit is one pixel do the margin fills and the clip cover the very same pixels.
-        if (mem.Painter().deviceTransform().isIdentity()) {
+        if (clipToFrame) {
             QRegion kept(frame.ToQRect());
             kept += QRect(cw - 1, -1, 3, ch + 3);
             kept += QRect(-1, ch - 1, cw + 3, 3);
