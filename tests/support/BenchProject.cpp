@@ -88,7 +88,8 @@ struct Builder
     }
 };
 
-// Kinds that only feed the diagram, and the order in which every operand kind is placed.
+// Kinds that only feed the diagram: the other operands are driven by function blocks, so no loop
+// can close through them.
 bool IsSourceKind(int nType)
 {
     return nType == ITEM_INPUT || nType == ITEM_AINPUT || nType == ITEM_HSINPUT || nType == ITEM_X;
