@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/ModelFiles.h"
 #include "app/QuillPCDoc.h"
+#include "model/Dib.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
@@ -25,6 +26,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -58,6 +60,11 @@ QString WithoutTrailingSeparator(QString path)
     return path;
 }
 
+void ShowDibMessage(const char *text)
+{
+    QMessageBox::warning(nullptr, QString(), QString::fromLatin1(text));
+}
+
 } // namespace
 
 CQuillPCApp *AfxGetApp()
@@ -85,6 +92,8 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     // the install directory it moves into below.
     const QString commandLineFile =
         !arguments.isEmpty() && !arguments.front().isEmpty() ? QFileInfo(arguments.front()).absoluteFilePath() : QString();
+
+    CDib::SetMessageHandler(&ShowDibMessage);
 
     const platform::CSettings settings;
     // An empty "Path" names no folder: it counts as missing.
