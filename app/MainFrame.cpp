@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -146,6 +147,12 @@ void CMainFrame::LoadMenu(int nIDResource)
     const std::optional<platform::CMenu> menu = platform::CurrentLibrary().LoadMenu(nIDResource);
     if (!menu)
         return;
+    // QMenuBar::clear drops the bar's actions but not the menus it made for them, which stay
+    // behind as hidden children of the bar. Deleted later: the rebuild may run from a command of
+    // one of these menus, which is still on the stack.
+    for (QAction *action : menuBar()->actions())
+        if (QMenu *popup = action->menu())
+            popup->deleteLater();
     menuBar()->clear();
     m_commands.BuildMenuBar(*menuBar(), *menu);
 }
