@@ -116,6 +116,7 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
         return false;
     }
     ConnectCommands();
+    AddRecentFilesToMenu();
     connect(m_pMainFrame->MdiArea(), &QMdiArea::subWindowActivated, this, [this] { OnActiveFrameChanged(); });
     connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, [this](const QStringList &paths) {
         for (const QString &p : paths)
@@ -205,10 +206,33 @@ void CQuillPCApp::ConnectCommands()
     for (int i = 0; i < platform::kRecentFileCount; ++i) {
         commands.OnCommand(ID_FILE_MRU_FIRST + i, [this, i] {
             const QStringList files = platform::CSettings().RecentFiles();
-            if (i < files.size())
-                OpenProject(files[i]);
+            if (i >= files.size())
+                return;
+            // A file removed since the menu was built has been reported; it leaves the list.
+            if (!OpenProject(files[i]) && !QFileInfo::exists(files[i]))
+                OnActiveFrameChanged();
         });
     }
+}
+
+void CQuillPCApp::AddRecentFilesToMenu()
+{
+    const QList<QAction *> top = m_pMainFrame->menuBar()->actions();
+    if (top.isEmpty() || !top.front()->menu())
+        return;
+    QMenu *file = top.front()->menu();
+    QAction *exit =
+        m_pMainFrame->Commands().HasAction(ID_APP_EXIT) ? &m_pMainFrame->Commands().Action(ID_APP_EXIT) : nullptr;
+    // Projects deleted or moved away since they were used are not offered again.
+    const QStringList files = platform::CSettings().RemoveMissingRecentFiles();
+    for (int i = 0; i < files.size() && i < platform::kRecentFileCount; ++i) {
+        QAction &action = m_pMainFrame->Commands().Action(ID_FILE_MRU_FIRST + i);
+        action.setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+        action.setStatusTip(QDir::toNativeSeparators(files[i]));
+        file->insertAction(exit, &action);
+    }
+    if (!files.isEmpty())
+        file->insertSeparator(exit);
 }
 
 void CQuillPCApp::OnActiveFrameChanged()
@@ -216,22 +240,7 @@ void CQuillPCApp::OnActiveFrameChanged()
     // The project menu while a project window is active, the start menu otherwise.
     const bool bProject = m_pDocTemplate && m_pDocTemplate->ActiveFrame();
     m_pMainFrame->LoadMenu(bProject ? IDR_PROJECTTYPE : IDR_MAINFRAME);
-    // The recent files follow the File menu's entries.
-    const QList<QAction *> top = m_pMainFrame->menuBar()->actions();
-    if (!top.isEmpty() && top.front()->menu()) {
-        QMenu *file = top.front()->menu();
-        QAction *exit = m_pMainFrame->Commands().HasAction(ID_APP_EXIT) ? &m_pMainFrame->Commands().Action(ID_APP_EXIT)
-                                                                         : nullptr;
-        const QStringList files = platform::CSettings().RecentFiles();
-        for (int i = 0; i < files.size() && i < platform::kRecentFileCount; ++i) {
-            QAction &action = m_pMainFrame->Commands().Action(ID_FILE_MRU_FIRST + i);
-            action.setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
-            action.setStatusTip(QDir::toNativeSeparators(files[i]));
-            file->insertAction(exit, &action);
-        }
-        if (!files.isEmpty())
-            file->insertSeparator(exit);
-    }
+    AddRecentFilesToMenu();
     m_pMainFrame->OnPaint();
 }
 

@@ -56,6 +56,8 @@ public:
 private:
     void ConnectCommands();
     void OnActiveFrameChanged();
+    // The recent files, most recent first, after the File menu's entries and before Exit.
+    void AddRecentFilesToMenu();
 
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;

@@ -3,6 +3,7 @@
 #include "platform/InstallDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -105,6 +106,18 @@ bool CSettings::AddRecentFile(const QString &path)
     while (files.size() > kRecentFileCount)
         files.removeLast();
     return SetRecentFiles(files);
+}
+
+QStringList CSettings::RemoveMissingRecentFiles()
+{
+    const QStringList files = RecentFiles();
+    QStringList existing;
+    for (const QString &path : files)
+        if (QFileInfo(path).isFile())
+            existing.append(path);
+    if (existing.size() != files.size())
+        SetRecentFiles(existing);
+    return existing;
 }
 
 std::optional<CodePage> CSettings::CodePageOverride() const
