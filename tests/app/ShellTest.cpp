@@ -13,10 +13,12 @@
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
 #include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -481,4 +484,82 @@ TEST_F(ShellTest, ModelDialogCancelRestartsTheRequestersTimersByMode)
     view->m_bOnline = 0;
     view->m_bSimulate = 0;
     g_pNewDocView = nullptr;
+}
+
+TEST_F(ShellTest, WindowTitleNamesTheProjectAndMarksUnsavedChanges)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame &frame = *m_app->MainFrame();
+    frame.show();
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    const QString app = platform::LoadResString(IDR_MAINFRAME);
+    // What the window system shows, with the mark of unsaved changes put in.
+    const auto shown = [&] { return frame.windowHandle()->title(); };
+    EXPECT_EQ(shown(), app + " - [Project1]");
+
+    doc->SetModifiedFlag();
+    EXPECT_EQ(shown(), app + " - [Project1*]");
+    app::ScopedFileDialogAnswers answers({TempPath("renamed.kfb")});
+    ASSERT_TRUE(doc->OnFileSaveAs());
+    EXPECT_EQ(shown(), app + " - [renamed.kfb]");
+    doc->SetModifiedFlag();
+    EXPECT_EQ(shown(), app + " - [renamed.kfb*]");
+    ASSERT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(shown(), app + " - [renamed.kfb]");
+}
+
+TEST_F(ShellTest, RecentFilesShowFromTheStartAndMissingOnesLeaveTheList)
+{
+    const QString first = WriteProject("first.kfb", "x");
+    const QString gone = TempPath("deleted since.kfb");
+    const QString second = WriteProject("second.kfb", "x");
+    platform::CSettings().SetRecentFiles({first, gone, second});
+    ASSERT_TRUE(Start());
+
+    const auto fileMenu = [&] {
+        QStringList items;
+        const QList<QAction *> top = m_app->MainFrame()->menuBar()->actions();
+        if (!top.isEmpty() && top.front()->menu())
+            for (QAction *a : top.front()->menu()->actions())
+                items << a->text();
+        return items.join(" | ");
+    };
+    EXPECT_TRUE(fileMenu().contains("&1 first.kfb | &2 second.kfb")) << fileMenu().toStdString();
+    EXPECT_FALSE(fileMenu().contains("deleted since")) << fileMenu().toStdString();
+    EXPECT_EQ(platform::CSettings().RecentFiles(), (QStringList{first, second}));
+
+    // A file that goes while the menu offers it is reported once, then no longer offered.
+    ASSERT_TRUE(QFile::remove(first));
+    Script().Click("2");
+    m_app->MainFrame()->Commands().Action(ID_FILE_MRU_FIRST).trigger();
+    EXPECT_EQ(m_script->Dialogs().size(), 1);
+    EXPECT_EQ(platform::CSettings().RecentFiles(), QStringList{second});
+    EXPECT_TRUE(fileMenu().contains("&1 second.kfb")) << fileMenu().toStdString();
+    EXPECT_FALSE(fileMenu().contains("first.kfb")) << fileMenu().toStdString();
+}
+
+TEST_F(ShellTest, OpeningAndClosingProjectsLeavesNoWidgetsBehind)
+{
+    ASSERT_TRUE(Start());
+    const QString path = SavedProject("cycled.kfb");
+    const auto settledWidgetCount = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QApplication::allWidgets().size();
+    };
+    // One cycle first: widgets made once per run (the first message box, cached icons) are not
+    // a leak.
+    for (int round = 0; round < 2; ++round) {
+        CQuillPCDoc *doc = m_app->OpenProject(path);
+        ASSERT_TRUE(doc);
+        doc->OnFileClose();
+    }
+    const qsizetype before = settledWidgetCount();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        CQuillPCDoc *doc = m_app->OpenProject(path);
+        ASSERT_TRUE(doc);
+        doc->OnFileClose();
+        ASSERT_EQ(g_pDocTemplate->GetCount(), 0);
+    }
+    EXPECT_EQ(settledWidgetCount(), before);
 }
