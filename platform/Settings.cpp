@@ -20,6 +20,7 @@ const QString kPathKey = kAppPathsGroup + QStringLiteral("/Path");
 const QString kLanguageKey = kAppPathsGroup + QStringLiteral("/LanguageName");
 const QString kRecentGroup = QStringLiteral("Recent File List");
 const QString kCodePageKey = QStringLiteral("Settings/CodePage");
+const QString kLastFolderKey = QStringLiteral("Settings/LastFolder");
 
 std::optional<QString> OptionalString(const QSettings &s, const QString &key)
 {
@@ -118,6 +119,17 @@ QStringList CSettings::RemoveMissingRecentFiles()
     if (existing.size() != files.size())
         SetRecentFiles(existing);
     return existing;
+}
+
+QString CSettings::LastFolder() const
+{
+    return m_store->value(kLastFolderKey).toString();
+}
+
+bool CSettings::SetLastFolder(const QString &folder)
+{
+    m_store->setValue(kLastFolderKey, folder);
+    return Sync();
 }
 
 std::optional<CodePage> CSettings::CodePageOverride() const

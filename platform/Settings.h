@@ -41,6 +41,10 @@ public:
     // Drops the entries whose file no longer exists and returns the rest.
     QStringList RemoveMissingRecentFiles();
 
+    // The folder a file was last chosen in (empty when none).
+    QString LastFolder() const;
+    bool SetLastFolder(const QString &folder);
+
     // The code page set by the user, if any.
     std::optional<CodePage> CodePageOverride() const;
     bool SetCodePageOverride(std::optional<CodePage> codePage);

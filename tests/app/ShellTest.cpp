@@ -36,6 +36,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <functional>
+#include <optional>
+
 namespace {
 
 void WriteFile(const QString &path, const QByteArray &bytes)
@@ -562,4 +565,45 @@ TEST_F(ShellTest, OpeningAndClosingProjectsLeavesNoWidgetsBehind)
         ASSERT_EQ(g_pDocTemplate->GetCount(), 0);
     }
     EXPECT_EQ(settledWidgetCount(), before);
+}
+
+TEST_F(ShellTest, FileDialogsStartInTheProjectsFolderElseTheLastUsedElseTheDocuments)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(QDir().mkpath(TempPath("one")));
+    ASSERT_TRUE(QDir().mkpath(TempPath("two")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The folder each file dialog of the command opened in.
+    const auto folderOf = [&](const std::function<void()> &command, std::optional<QString> answer = std::nullopt) {
+        app::ScopedFileDialogAnswers answers({answer});
+        command();
+        return answers.Requests().empty() ? QString("(no dialog)") : answers.Requests().front().directory;
+    };
+    const auto open = [&] { m_app->OnFileOpen(); };
+
+    EXPECT_EQ(folderOf(open), documents);
+    EXPECT_NE(documents, g_strInstallDir);
+
+    // A new project is saved into "one": the next dialogs start there, with or without a project.
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(folderOf([&] { doc->OnFileSaveAs(); }, TempPath("one/first.kfb")), documents);
+    EXPECT_EQ(folderOf(open), TempPath("one"));
+    doc->OnFileClose();
+    EXPECT_EQ(folderOf(open), TempPath("one"));
+
+    // A project of folder "two" is active: its folder comes first, even after a file was chosen
+    // elsewhere.
+    const QString second = TempPath("two/second.kfb");
+    ASSERT_TRUE(QFile::copy(TempPath("one/first.kfb"), second));
+    EXPECT_EQ(folderOf(open, second), TempPath("one"));
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 1);
+    platform::CSettings().SetLastFolder(TempPath("one"));
+    EXPECT_EQ(folderOf(open), TempPath("two"));
+    EXPECT_EQ(folderOf([&] { g_pDocTemplate->GetDocuments().front()->OnFileSaveAs(); }), TempPath("two"));
+
+    // A last folder that has gone counts as none.
+    g_pDocTemplate->GetDocuments().front()->OnFileClose();
+    platform::CSettings().SetLastFolder(TempPath("removed since"));
+    EXPECT_EQ(folderOf(open), documents);
 }
