@@ -607,3 +607,15 @@ TEST_F(ShellTest, FileDialogsStartInTheProjectsFolderElseTheLastUsedElseTheDocum
     platform::CSettings().SetLastFolder(TempPath("removed since"));
     EXPECT_EQ(folderOf(open), documents);
 }
+
+TEST_F(ShellTest, HelpWithoutTheGuideSaysAFileIsMissing)
+{
+    const QString install = OwnInstallFolder();
+    ASSERT_TRUE(QFile::remove(install + "/ZVRFBD.html"));
+    ASSERT_TRUE(Start());
+    QString shown;
+    Script().Then([&](QDialog &d) { shown = MessageText(d); }).Click("2");
+    m_app->MainFrame()->OnHelpFile();
+    EXPECT_EQ(shown, app::LoadString(IDS_CANNOT_OPEN_FILE));
+    EXPECT_EQ(m_app->MainFrame()->HelpWindow(), nullptr);
+}
