@@ -9,6 +9,7 @@
 #include "app/QuillPCDoc.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
+#include "platform/QtTranslations.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -103,6 +105,7 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     }
     g_strLanguageDll = library;
     m_bLibraryLoaded = true;
+    m_pQtTranslator = platform::InstallQtTranslations(library);
     platform::SetProjectCodePage(settings.EffectiveCodePage());
 
     // The document template and the main frame.
@@ -162,6 +165,7 @@ int CQuillPCApp::ExitInstance()
     if (g_pFontFile == m_pFontFile.get())
         g_pFontFile = nullptr;
     m_pFontFile.reset();
+    m_pQtTranslator.reset();
     return 0;
 }
 

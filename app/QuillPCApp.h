@@ -11,6 +11,7 @@
 
 class QDialog;
 class QFile;
+class QTranslator;
 class CDocTemplate;
 class CMainFrame;
 class CQuillPCDoc;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QFile> m_pFontFile;
+    std::unique_ptr<QTranslator> m_pQtTranslator; // Qt's own texts in the library's language
     QPointer<QDialog> m_pAbout;
     bool m_bLibraryLoaded = false;
 };
