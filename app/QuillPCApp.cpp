@@ -17,11 +17,13 @@
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -34,6 +36,12 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+// Outside any namespace, as Qt's resource initialiser must be.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 
@@ -61,6 +69,14 @@ QString WithoutTrailingSeparator(QString path)
 }
 
 } // namespace
+
+QIcon ProgramIcon()
+{
+    // The icons are compiled into the library; naming them once keeps the linker from dropping
+    // them.
+    InitIconResources();
+    return QIcon(QStringLiteral(":/icons/quillpc.svg"));
+}
 
 CQuillPCApp *AfxGetApp()
 {
@@ -107,6 +123,9 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     m_bLibraryLoaded = true;
     m_pQtTranslator = platform::InstallQtTranslations(library);
     platform::SetProjectCodePage(settings.EffectiveCodePage());
+
+    // Every window of the program carries its own icon.
+    QApplication::setWindowIcon(ProgramIcon());
 
     // The document template and the main frame.
     m_pMainFrame = std::make_unique<CMainFrame>();

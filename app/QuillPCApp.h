@@ -11,6 +11,7 @@
 
 class QDialog;
 class QFile;
+class QIcon;
 class QTranslator;
 class CDocTemplate;
 class CMainFrame;
@@ -70,3 +71,6 @@ private:
 
 // The one application object while it exists; null before and after.
 CQuillPCApp *AfxGetApp();
+
+// The program's own icon, which start-up gives every window.
+QIcon ProgramIcon();

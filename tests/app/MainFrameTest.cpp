@@ -10,6 +10,9 @@
 #include "res/resource.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -197,4 +200,21 @@ TEST_F(AppTest, HelpShowsTheGuideInAWindowOfTheProgram)
     frame.OnHelpFile();
     EXPECT_EQ(frame.HelpWindow(), help);
     EXPECT_TRUE(help->isVisible());
+}
+
+TEST_F(AppTest, WindowsCarryTheProgramsOwnIcon)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage picture = icon.pixmap(64, 64).toImage();
+    ASSERT_EQ(picture.size(), QSize(64, 64));
+    // Not Qt's logo (green): the blue ground of our own icon fills the middle of its top edge.
+    const QColor ground = picture.pixelColor(32, 8);
+    EXPECT_GT(ground.blue(), ground.green()) << ground.name().toStdString();
+    EXPECT_GT(ground.blue(), ground.red()) << ground.name().toStdString();
+    EXPECT_FALSE(QIcon(":/icons/quillpc-project.svg").pixmap(48, 48).isNull());
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QApplication::windowIcon().pixmap(64, 64).toImage(), picture);
+    EXPECT_EQ(m_app->MainFrame()->windowIcon().pixmap(64, 64).toImage(), picture);
 }
