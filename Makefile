@@ -6,11 +6,12 @@ COMMA := ,
 # Rebuilds after a branch switch or in a second work tree reuse earlier compilations when ccache is
 # there; nothing needs it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
-LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-# The precompiled headers would make every compilation a cache miss without these two.
+# With precompiled headers ccache caches nothing unless it may ignore their macros and timestamps.
+# The launcher carries the setting too, so `cmake --build` run by hand keeps the cache as well.
 export CCACHE_SLOPPINESS := $(if $(CCACHE_SLOPPINESS),$(CCACHE_SLOPPINESS)$(COMMA))pch_defines,time_macros
+LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER="env;CCACHE_SLOPPINESS=$(CCACHE_SLOPPINESS);$(CCACHE)")
 FILE  ?=
 RUN_DIR   := build/run
 TEST_DIR  := build/test
