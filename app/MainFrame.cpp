@@ -12,6 +12,7 @@
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -58,6 +59,21 @@ CMainFrame::CMainFrame(QWidget *parent)
     setAcceptDrops(true);
     m_commands.OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
     m_commands.OnCommand(ID_HELP_FILE, [this] { OnHelpFile(); });
+    // The dialogs that work on the whole diagram run on the active project's view.
+    for (const int id : {ID_BLOCK_LIST_ALL, ID_BLOCK_LIST_SELECTED, ID_EDIT_FIND, ID_PAGE_COUNT, ID_PROJECT_INFO,
+                         ID_COMMENT_TABLE}) {
+        m_commands.OnCommand(id, [id] {
+            if (CQuillPCView *view = CQuillPCView::ActiveDiagramView()) {
+                view->OnCommand(id);
+                view->UpdateFrameCommands();
+            }
+        });
+        m_commands.OnUpdate(id, [id](QAction &action) {
+            const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
+            const auto state = view ? view->CommandStateOf(id) : std::nullopt;
+            action.setEnabled(state && state->enabled);
+        });
+    }
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
         if (auto *frame = qobject_cast<CChildFrame *>(w))
             frame->OnSetFocus();

@@ -626,6 +626,25 @@ private:
     std::array<bool, 3> m_localPalettes{};    // palette flags while no frame is attached
     // ===== end of the diagram editor section =====
 
+    // ===== Diagram-wide dialogs: block list, find, page count, project information, comment
+    // table (dialogs/; opened by view/ViewCommands.cpp) =====
+public:
+    void OnBlockList();                // 32831: every block
+    void OnSelectedBlockList();        // 32785: the selected blocks
+    void OnEditFind();                 // 57636
+    void OnPageCount();                // 32918: modeless, replaces an open one
+    void OnProjectInfo();              // 32922
+    void OnCommentTable();             // 32783: modeless, replaces an open one
+    bool OnUpdateBlockList() const;
+    bool OnUpdateSelectedBlockList() const;
+    bool OnUpdateNotPanelMode() const;
+    // The modeless dialogs while they exist (tests drive them), else null.
+    CPageCountDlg *PageCountDialog() const { return m_dlgPageCount.get(); }
+    CCommentTableDlg *CommentTableDialog() const { return m_dlgCommentTable.get(); }
+private:
+    void RunBlockList(int nMode);
+    // ===== end of the diagram-wide dialogs =====
+
     // ===== Printing (view/Print*.cpp) =====
 public:
     // A print job runs OnPreparePrinting once (print order, parameter list pages, page count,

@@ -2,7 +2,29 @@
 // their menu entries and buttons show.
 #include "view/QuillPCView.h"
 
+#include "app/QuillPCDoc.h"
+#include "dialogs/BlockListDlg.h"
+#include "dialogs/CommentTableDlg.h"
+#include "dialogs/FindDlg.h"
+#include "dialogs/PageCountDlg.h"
+#include "dialogs/ProjectInfoDlg.h"
+#include "platform/DialogRunner.h"
 #include "res/resource.h"
+
+#include <QScreen>
+
+namespace {
+
+// Opens a modeless dialog of the view where the view's dialogs open, kept on the view's screen.
+void ShowModeless(QDialog &dialog, const QWidget &view)
+{
+    const QScreen *screen = view.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    dialog.move(pagecount::ModelessDialogPosition(view.size(), dialog.frameGeometry().size(), available));
+    dialog.show();
+}
+
+} // namespace
 
 bool CQuillPCView::OnCommand(int nId)
 {
@@ -33,6 +55,12 @@ bool CQuillPCView::OnCommand(int nId)
     case ID_ZOOM_IN: OnZoomIn(); return true;
     case ID_ZOOM_OUT: OnZoomOut(); return true;
     case ID_ZOOM_RESET: OnZoomReset(); return true;
+    case ID_BLOCK_LIST_ALL: OnBlockList(); return true;
+    case ID_BLOCK_LIST_SELECTED: OnSelectedBlockList(); return true;
+    case ID_EDIT_FIND: OnEditFind(); return true;
+    case ID_PAGE_COUNT: OnPageCount(); return true;
+    case ID_PROJECT_INFO: OnProjectInfo(); return true;
+    case ID_COMMENT_TABLE: OnCommentTable(); return true;
     default: return false;
     }
 }
@@ -57,9 +85,80 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
     case ID_ZOOM_IN: return CommandState{CanZoomIn(), false};
     case ID_ZOOM_OUT: return CommandState{CanZoomOut(), false};
     case ID_ZOOM_RESET: return CommandState{!m_bPanelMode, false};
+    case ID_BLOCK_LIST_ALL: return CommandState{OnUpdateBlockList(), false};
+    case ID_BLOCK_LIST_SELECTED: return CommandState{OnUpdateSelectedBlockList(), false};
+    case ID_EDIT_FIND:
+    case ID_PAGE_COUNT: return CommandState{OnUpdateNotPanelMode(), false};
+    case ID_COMMENT_TABLE: return CommandState{true, false};
     case ID_DEVICE_SETUP:
     case ID_PROJECT_INFO:
     case ID_FILE_CLOSE_ALL: return CommandState{!m_bOnline && !m_bSimulate, false};
     default: return std::nullopt;
     }
+}
+
+void CQuillPCView::RunBlockList(int nMode)
+{
+    CItemListDlg dlg;
+    if (const CQuillPCDoc *doc = GetDocument()) {
+        dlg.m_pModel = doc->m_pModel.get();
+        dlg.m_pTable = doc->m_pOperandTable.get();
+    }
+    dlg.m_nMode = nMode;
+    // The view that runs the command is the one listed, whichever window is active meanwhile.
+    dlg.SetView(this);
+    platform::RunModal(dlg);
+}
+
+void CQuillPCView::OnBlockList()
+{
+    RunBlockList(0);
+}
+
+void CQuillPCView::OnSelectedBlockList()
+{
+    RunBlockList(1);
+}
+
+bool CQuillPCView::OnUpdateBlockList() const
+{
+    return !m_bOnline && !m_items.IsEmpty() && !m_bPanelMode;
+}
+
+bool CQuillPCView::OnUpdateSelectedBlockList() const
+{
+    return !m_selItems.empty() && !m_bOnline;
+}
+
+bool CQuillPCView::OnUpdateNotPanelMode() const
+{
+    return !m_bPanelMode;
+}
+
+void CQuillPCView::OnEditFind()
+{
+    CFindDlg dlg;
+    dlg.SetView(this);
+    platform::RunModal(dlg);
+}
+
+void CQuillPCView::OnPageCount()
+{
+    m_dlgPageCount = MakeOwned<CPageCountDlg>(this);
+    ShowModeless(*m_dlgPageCount, *this);
+}
+
+void CQuillPCView::OnProjectInfo()
+{
+    CProjectInfoDlg dlg(this);
+    platform::RunModal(dlg);
+    InvalidateView();
+}
+
+void CQuillPCView::OnCommentTable()
+{
+    if (m_pDocument)
+        m_pDocument->SetModifiedFlag(true);
+    m_dlgCommentTable = MakeOwned<CCommentTableDlg>(this);
+    ShowModeless(*m_dlgCommentTable, *this);
 }

@@ -1,0 +1,228 @@
+#include "dialogs/CommentTableDlg.h"
+
+#include "app/AppResources.h"
+#include "app/MessageDlg.h"
+#include "app/QuillPCDoc.h"
+#include "dialogs/ProjectInfoDlg.h"
+#include "model/ItemList.h"
+#include "model/ItemType.h"
+#include "platform/CodePage.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace commenttable {
+
+std::vector<CommentRow> CollectRows(const CItemList &items)
+{
+    std::vector<CommentRow> rows;
+    for (const auto &item : items) {
+        if (item->m_nType != ITEM_SPLIT)
+            rows.push_back({item->m_strName, item->m_strComment, false});
+    }
+    return rows;
+}
+
+int WriteBack(CItemList &items, const std::vector<CommentRow> &rows)
+{
+    std::vector<std::string> before;
+    for (const auto &item : items)
+        before.push_back(item->m_strComment);
+    for (const CommentRow &row : rows) {
+        if (!row.edited)
+            continue;
+        for (auto &item : items) {
+            if (item->m_nType != ITEM_SPLIT && item->m_strName == row.name)
+                item->SetComment(row.comment);
+        }
+    }
+    int changed = 0;
+    int i = 0;
+    for (const auto &item : items)
+        changed += item->m_strComment != before[static_cast<std::size_t>(i++)] ? 1 : 0;
+    return changed;
+}
+
+} // namespace commenttable
+
+CCommentTableDlg::CCommentTableDlg(CQuillPCView *pView, QWidget *parent) : QDialog(parent), m_pView(pView)
+{
+    setObjectName(QStringLiteral("CCommentTableDlg"));
+    setWindowTitle(app::DialogCaption(IDD_COMMENT_TABLE));
+    auto *layout = new QVBoxLayout(this);
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QString::number(IDC_COMMENT_GRID));
+    m_grid->setColumnCount(2);
+    // Editing goes through the editor laid over the cell, which checks every keystroke.
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_grid);
+    m_edit = new QLineEdit(m_grid->viewport());
+    m_edit->setObjectName(QString::number(IDC_COMMENT_CELL_EDIT));
+    m_edit->hide();
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IDOK));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IDCANCEL));
+    // Enter in the cell editor belongs to the editor, not to the OK button.
+    buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CCommentTableDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CCommentTableDlg::reject);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &CCommentTableDlg::OnGridDblClick);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { CommitEdit(); });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnGridScroll(); });
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnGridScroll(); });
+    connect(m_edit, &QLineEdit::textChanged, this, &CCommentTableDlg::OnChangeEdit);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { CommitEdit(); });
+    resize(420, 360);
+    OnInitDialog();
+}
+
+CCommentTableDlg::~CCommentTableDlg() = default;
+
+void CCommentTableDlg::OnInitDialog()
+{
+    m_bEditing = 0;
+    m_grid->setHorizontalHeaderLabels(
+        {platform::LoadResString(IDS_TABLE_NAMES), platform::LoadResString(IDS_TABLE_COMMENTS)});
+    if (m_pView) {
+        m_rows = commenttable::CollectRows(m_pView->m_items);
+        m_grid->setRowCount(static_cast<int>(m_rows.size()));
+        for (int r = 0; r < static_cast<int>(m_rows.size()); ++r) {
+            const commenttable::CommentRow &row = m_rows[static_cast<std::size_t>(r)];
+            auto *name = new QTableWidgetItem(platform::ToUnicode(row.name));
+            name->setTextAlignment(Qt::AlignCenter);
+            m_grid->setItem(r, 0, name);
+            auto *comment = new QTableWidgetItem(platform::ToUnicode(row.comment));
+            comment->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            m_grid->setItem(r, 1, comment);
+        }
+        m_grid->setCurrentCell(0, 1);
+    }
+    m_bModified = 0;
+}
+
+void CCommentTableDlg::OnGridDblClick(int row, int column)
+{
+    if (column != 1 || row < 0 || row >= m_grid->rowCount())
+        return;
+    CommitEdit();
+    // Made current before the edit opens: a change of the current cell commits an open edit.
+    m_grid->setCurrentCell(row, column);
+    m_nEditRow = row;
+    m_nEditCol = column;
+    m_bEditing = 1;
+    const QTableWidgetItem *cell = m_grid->item(row, column);
+    m_strEditOrig = cell ? cell->text() : QString();
+    m_edit->setGeometry(m_grid->visualItemRect(cell));
+    m_bSettingText = true;
+    m_edit->setText(m_strEditOrig);
+    m_bSettingText = false;
+    m_strEditLast = m_strEditOrig;
+    m_edit->show();
+    m_edit->setFocus();
+    m_edit->selectAll();
+}
+
+void CCommentTableDlg::CommitEdit()
+{
+    if (!m_bEditing || m_nEditCol != 1)
+        return;
+    m_edit->hide();
+    if (QTableWidgetItem *cell = m_grid->item(m_nEditRow, 1))
+        cell->setText(m_edit->text());
+    m_bEditing = 0;
+}
+
+void CCommentTableDlg::OnGridScroll()
+{
+    if (m_edit->isVisible())
+        CommitEdit();
+}
+
+void CCommentTableDlg::OnChangeEdit(const QString &text)
+{
+    if (m_bSettingText)
+        return;
+    // A comment the project's code page cannot hold would be saved with '?' in its place.
+    if (!platform::FromUnicodeExact(text)) {
+        const QString refused = projectinfo::RefusedCharacters(text, platform::ProjectCodePage());
+        m_bSettingText = true;
+        m_edit->setText(m_strEditLast);
+        m_bSettingText = false;
+        ShowMessageText(platform::LoadResString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(refused), {}, this);
+        return;
+    }
+    m_strEditLast = text;
+    if (text != m_strEditOrig)
+        m_bModified = 1;
+}
+
+void CCommentTableDlg::OnOK()
+{
+    if (m_edit->isVisible())
+        CommitEdit();
+    if (m_pView) {
+        for (int r = 0; r < static_cast<int>(m_rows.size()) && r < m_grid->rowCount(); ++r) {
+            commenttable::CommentRow &row = m_rows[static_cast<std::size_t>(r)];
+            const QTableWidgetItem *cell = m_grid->item(r, 1);
+            const QString text = cell ? cell->text() : QString();
+            if (text == platform::ToUnicode(row.comment))
+                continue;
+            if (const std::optional<std::string> bytes = platform::FromUnicodeExact(text)) {
+                row.comment = *bytes;
+                row.edited = true;
+            }
+        }
+        if (commenttable::WriteBack(m_pView->m_items, m_rows) > 0) {
+            // One edit, one undo step: an undo of a later edit must not take the comments along.
+            m_pView->PushUndoState();
+            if (CQuillPCDoc *doc = m_pView->GetDocument())
+                doc->SetModifiedFlag(true);
+        }
+        for (commenttable::CommentRow &row : m_rows)
+            row.edited = false;
+        m_pView->InvalidateView();
+        m_pView->UpdateFrameCommands();
+    }
+    m_bModified = 0;
+    m_strEditOrig.clear();
+}
+
+void CCommentTableDlg::accept()
+{
+    OnOK();
+    QDialog::accept();
+}
+
+void CCommentTableDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_bModified) {
+        CYesNoCancelDlg question(this);
+        question.m_strText = platform::LoadResString(IDS_COMMENTS_UNSAVED);
+        question.DoModal();
+        if (question.m_nResult == 0) {
+            event->ignore();
+            return;
+        }
+        if (question.m_nResult == 2) {
+            accept();
+            event->accept();
+            return;
+        }
+    }
+    m_bModified = 0;
+    QDialog::closeEvent(event);
+}

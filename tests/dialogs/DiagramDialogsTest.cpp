@@ -1,0 +1,394 @@
+// The diagram-wide dialogs run from the view's commands and driven through their own widgets.
+#include "dialogs/BlockListDlg.h"
+#include "dialogs/CommentTableDlg.h"
+#include "dialogs/FindDlg.h"
+#include "dialogs/PageCountDlg.h"
+#include "dialogs/ProjectInfoDlg.h"
+
+#include "app/MessageDlg.h"
+#include "model/Blocks.h"
+#include "model/ItemFactory.h"
+#include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+#include "view/ViewFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+
+namespace {
+
+using platform::ScopedDialogScript;
+
+class DiagramDialogsTest : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        m_doc.m_pModel->m_nInputs = 8;
+        m_doc.m_pModel->m_nOutputs = 4;
+    }
+
+    CItemBase &Add(int nType, const std::string &name, int y = 40, const std::string &comment = {})
+    {
+        std::unique_ptr<CItemBase> item = NewBlockOfType(nType);
+        item->m_strName = name;
+        item->m_strComment = comment;
+        item->m_nY = y;
+        CItemBase &ref = *item;
+        m_view->m_items.Add(std::move(item));
+        return ref;
+    }
+
+    static QStringList Labels(const QListWidget &list)
+    {
+        QStringList labels;
+        for (int r = 0; r < list.count(); ++r)
+            labels << list.item(r)->text();
+        return labels;
+    }
+
+    // A script step run on the dialog of class T.
+    template <class T>
+    static platform::DialogStep On(std::function<void(T &)> step)
+    {
+        return [step](QDialog &dialog) {
+            auto *typed = qobject_cast<T *>(&dialog);
+            ASSERT_NE(typed, nullptr) << dialog.metaObject()->className();
+            step(*typed);
+        };
+    }
+
+    // Closes the message box that the step before opened, keeping its text.
+    static platform::DialogStep CloseMessage(QString &text)
+    {
+        return [&text](QDialog &dialog) {
+            auto *box = qobject_cast<CMessageBoxWindow *>(&dialog);
+            ASSERT_NE(box, nullptr) << dialog.metaObject()->className();
+            text = box->Text();
+            static_cast<QDialog *>(box)->reject();
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(DiagramDialogsTest, BlockListShowsRowsDetailsAndDropsBlocksDeletedMeanwhile)
+{
+    EXPECT_FALSE(m_view->CommandStateOf(ID_BLOCK_LIST_ALL)->enabled) << "empty diagram";
+    Add(ITEM_INPUT, "I02");
+    Add(ITEM_INPUT, "I01");
+    auto &timer = static_cast<CTimer &>(Add(ITEM_TIMER, "B02", 40, "delay"));
+    timer.m_nMode = 2;
+    Add(ITEM_SPLIT, "101");
+    Add(ITEM_AND, "B01");
+    EXPECT_TRUE(m_view->CommandStateOf(ID_BLOCK_LIST_ALL)->enabled);
+    EXPECT_FALSE(m_view->CommandStateOf(ID_BLOCK_LIST_SELECTED)->enabled) << "nothing selected";
+
+    bool ran = false;
+    ScopedDialogScript script;
+    script.Then(On<CItemListDlg>([&](CItemListDlg &dlg) {
+        ran = true;
+        QListWidget &list = *dlg.findChild<QListWidget *>(QString::number(IDC_ITEM_LIST));
+        auto &detail = *dlg.findChild<QPlainTextEdit *>(QString::number(IDC_ITEM_DETAIL));
+        EXPECT_EQ(Labels(list), (QStringList{"I01", "I02", "B01", "B02 " + platform::LoadResString(61448)}));
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        EXPECT_TRUE(detail.toPlainText().isEmpty());
+        EXPECT_FALSE(list.item(0)->icon().isNull());
+
+        list.item(3)->setSelected(true);
+        const QString timerText = blocklist::DetailText(dlg.m_rows[3]);
+        EXPECT_EQ(detail.toPlainText(), timerText);
+        list.clearSelection();
+        EXPECT_EQ(detail.toPlainText(), timerText) << "unselecting keeps the text";
+
+        list.item(3)->setSelected(true);
+        Q_EMIT list.itemDoubleClicked(list.item(3));
+        EXPECT_EQ(list.count(), 4) << "refreshed in place";
+        EXPECT_EQ(detail.toPlainText(), timerText);
+
+        // A block deleted meanwhile (junction halves come and go with wires) moves the others'
+        // indices: its row goes, and every other row still edits its own block.
+        m_view->m_items.RemoveAt(1); // I01
+        list.item(0)->setSelected(true);
+        Q_EMIT list.itemDoubleClicked(list.item(0));
+        EXPECT_EQ(Labels(list), (QStringList{"I02", "B01", "B02 " + platform::LoadResString(61448)}));
+        EXPECT_TRUE(detail.toPlainText().isEmpty()) << "no other block's text stands in";
+        ASSERT_EQ(dlg.m_rows.size(), 3u);
+        for (std::size_t r = 0; r < dlg.m_rows.size(); ++r)
+            EXPECT_EQ(m_view->m_items.GetAt(dlg.m_rows[r].m_nItem)->m_strName,
+                      list.item(static_cast<int>(r))->text().section(' ', 0, 0).toStdString());
+        dlg.findChild<QPushButton *>("1")->click();
+    }));
+    // A property dialog opened by a double click gets no steps: it closes as cancelled, which
+    // leaves the block as it was.
+    EXPECT_TRUE(m_view->OnCommand(ID_BLOCK_LIST_ALL));
+    EXPECT_TRUE(ran);
+
+    // The selection's list holds only selected blocks; a selection of junction halves lists none.
+    m_view->SelectItem(2); // the junction half, now at index 2
+    EXPECT_TRUE(m_view->CommandStateOf(ID_BLOCK_LIST_SELECTED)->enabled);
+    int rows = -1;
+    script.Then(On<CItemListDlg>([&](CItemListDlg &dlg) {
+        rows = dlg.List()->count();
+        dlg.accept();
+    }));
+    m_view->OnCommand(ID_BLOCK_LIST_SELECTED);
+    EXPECT_EQ(rows, 0);
+    m_view->m_bOnline = 1;
+    EXPECT_FALSE(m_view->CommandStateOf(ID_BLOCK_LIST_SELECTED)->enabled);
+    EXPECT_FALSE(m_view->CommandStateOf(ID_BLOCK_LIST_ALL)->enabled);
+}
+
+TEST_F(DiagramDialogsTest, FindSelectsEachMatchScrollsToItAndSaysWhenNoneIsLeft)
+{
+    m_view->m_nPages = 8;
+    m_view->UpdateScrollSizes();
+    Add(ITEM_AND, "B01", 2000, "pump");
+    Add(ITEM_INPUT, "I01", 100, "pump");
+    Add(ITEM_OUTPUT, "Q01", 3000);
+    m_view->horizontalScrollBar()->setValue(5);
+    const int horizontal = m_view->horizontalScrollBar()->value();
+
+    ScopedDialogScript script;
+    script.SetText("1003", "I01").Click("1113").Then(On<CFindDlg>([&](CFindDlg &dlg) {
+        EXPECT_EQ(m_view->m_selItems, std::deque<int>{1});
+        EXPECT_TRUE(m_view->m_items.GetAt(1)->m_bSelected);
+        EXPECT_EQ(dlg.NotFoundBox(), nullptr);
+    }));
+    script.Click("1013").SetText("1008", "pump").Click("1113").Then(On<CFindDlg>([&](CFindDlg &dlg) {
+        EXPECT_EQ(m_view->m_selItems, std::deque<int>{0}) << "continues after the last match, by comment";
+        EXPECT_FALSE(m_view->m_items.GetAt(1)->m_bSelected);
+        EXPECT_EQ(m_view->m_nSelItems, 1);
+        const int expected = static_cast<int>(2000 * m_view->m_fZoom - m_view->viewport()->height() / 2);
+        EXPECT_EQ(m_view->verticalScrollBar()->value(), expected);
+        EXPECT_EQ(m_view->horizontalScrollBar()->value(), horizontal);
+        EXPECT_EQ(dlg.NotFoundBox(), nullptr);
+    }));
+    script.Click("1113").Then(On<CFindDlg>([&](CFindDlg &dlg) {
+        ASSERT_NE(dlg.NotFoundBox(), nullptr);
+        EXPECT_TRUE(dlg.NotFoundBox()->isVisible());
+        EXPECT_FALSE(dlg.NotFoundBox()->isModal());
+        EXPECT_EQ(dlg.NotFoundBox()->Text(), platform::LoadResString(IDS_FIND_NOT_FOUND));
+        EXPECT_EQ(m_view->m_selItems, std::deque<int>{0}) << "a miss keeps the selection";
+    }));
+    script.Click("1014").Click("1113").Then(On<CFindDlg>([&](CFindDlg &) {
+        EXPECT_EQ(m_view->m_selItems, std::deque<int>{0}) << "upwards starts at the bottom";
+    }));
+    script.Click("2");
+    m_view->OnCommand(ID_EDIT_FIND);
+    EXPECT_EQ(script.PendingSteps(), 0u);
+    EXPECT_EQ(script.Unfinished(), 0);
+    m_view->m_bPanelMode = 1;
+    EXPECT_FALSE(m_view->CommandStateOf(ID_EDIT_FIND)->enabled);
+}
+
+TEST_F(DiagramDialogsTest, PageCountConfirmsShrinkingAndStoresIntoItsOwnView)
+{
+    m_view->m_nPages = 5;
+    Add(ITEM_AND, "B01", 40);
+    Add(ITEM_AND, "B02", 1400); // page 3
+    m_doc.SetModifiedFlag(false);
+    m_view->OnCommand(ID_PAGE_COUNT);
+    CPageCountDlg *dlg = m_view->PageCountDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isModal());
+    const QRect screen = dlg->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(dlg->frameGeometry().topLeft()));
+    QComboBox &combo = *dlg->Combo();
+    EXPECT_EQ(combo.currentText(), "5");
+
+    {
+        ScopedDialogScript script;
+        QString asked;
+        script.Then([&asked](QDialog &box) {
+            asked = static_cast<CMessageBoxWindow &>(box).Text();
+            box.reject();
+        });
+        combo.setCurrentIndex(0);
+        EXPECT_EQ(asked, platform::LoadResString(IDS_PAGES_IN_USE));
+        EXPECT_EQ(combo.currentText(), "5") << "cancelled: back to the count at opening";
+        combo.setCurrentIndex(3);
+        EXPECT_EQ(script.PendingSteps(), 0u) << "four pages hold every block: no question";
+        script.Click("1");
+        combo.setCurrentIndex(1);
+        EXPECT_EQ(combo.currentText(), "2") << "confirmed";
+    }
+    // Another project becomes active before OK: the count still goes to the dialog's own view.
+    CQuillPCDoc otherDoc;
+    CQuillPCView other;
+    other.SetDocument(&otherDoc);
+    m_view->OnActivateView(true, &other, m_view.get());
+    ASSERT_EQ(CQuillPCView::ActiveDiagramView(), &other);
+    const std::size_t undoSteps = m_view->m_undoPages.m_snapshots.size();
+    dlg->findChild<QPushButton *>("1")->click();
+    EXPECT_EQ(m_view->m_nPages, 2);
+    EXPECT_EQ(m_view->m_undoPages.m_snapshots.size(), undoSteps + 1);
+    EXPECT_EQ(other.m_nPages, 1);
+    EXPECT_TRUE(m_doc.IsModified()) << "the project file keeps the page count";
+    EXPECT_FALSE(otherDoc.IsModified());
+    m_view->OnActivateView(true, m_view.get(), &other);
+
+    // Running the command again replaces the dialog with a fresh one.
+    m_view->OnCommand(ID_PAGE_COUNT);
+    ASSERT_NE(m_view->PageCountDialog(), nullptr);
+    EXPECT_EQ(m_view->PageCountDialog()->Combo()->currentText(), "2");
+    EXPECT_EQ(m_view->PageCountDialog()->m_nHighestPage, 3);
+}
+
+TEST_F(DiagramDialogsTest, ProjectInformationKeepsEveryTextWithinItsBytesAndCodePage)
+{
+    const platform::CodePage codePage = platform::ProjectCodePage();
+    platform::SetProjectCodePage(platform::CodePage::Windows1252);
+    Add(ITEM_AND, "B01");
+    m_view->m_strProjectInfo[0] = "Old plant";
+    m_doc.SetModifiedFlag(false);
+    const QImage before = m_view->RenderPrintPage(1, QSize(842, 595));
+
+    QString refusal;
+    ScopedDialogScript script;
+    script.Then(On<CProjectInfoDlg>([](CProjectInfoDlg &dlg) {
+        EXPECT_EQ(dlg.InfoEdit(0)->text(), "Old plant");
+        EXPECT_EQ(dlg.findChild<QLineEdit *>("1019")->text(), "/");
+        EXPECT_TRUE(dlg.findChild<QCheckBox *>("1302")->isChecked());
+    }));
+    script.SetText("1298", QString(71, 'x')).Then(On<CProjectInfoDlg>([](CProjectInfoDlg &dlg) {
+        EXPECT_EQ(dlg.InfoEdit(0)->text(), "Old plant") << "a 71st byte is refused";
+    }));
+    script.SetText("1298", "Water works").SetText("1010", QString(25, 'c')).SetText("1004", "2026-12-12");
+    script.SetText("1008", QString::fromUtf8("Pump 水泵"));
+    script.Then(CloseMessage(refusal));
+    script.Then(On<CProjectInfoDlg>([](CProjectInfoDlg &dlg) {
+        EXPECT_TRUE(dlg.InfoEdit(3)->text().isEmpty()) << "the description keeps its previous text";
+        dlg.findChild<QCheckBox *>("1302")->setChecked(false);
+        dlg.findChild<QLineEdit *>("1019")->setText("ignored");
+    }));
+    script.Click("1");
+    m_view->OnCommand(ID_PROJECT_INFO);
+    EXPECT_EQ(script.Unfinished(), 0);
+    EXPECT_EQ(refusal, platform::LoadResString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(QString::fromUtf8("水泵")));
+    EXPECT_EQ(m_view->m_strProjectInfo[0], "Water works");
+    EXPECT_EQ(m_view->m_strProjectInfo[4], std::string(25, 'c'));
+    EXPECT_EQ(m_view->m_strProjectInfo[5], "2026-12-12");
+    EXPECT_EQ(m_view->m_strProjectInfo[3], "");
+    EXPECT_EQ(m_view->m_bPrintHmi, 0);
+    EXPECT_EQ(m_view->m_bPrintDiagram, 1);
+    EXPECT_FALSE(m_doc.IsModified()) << "the project file does not hold the information";
+    EXPECT_NE(m_view->RenderPrintPage(1, QSize(842, 595)), before) << "the title block shows the new texts";
+
+    // Under the Simplified library a double-byte character counts two bytes, and Cancel stores
+    // nothing.
+    platform::SetProjectCodePage(platform::CodePage::Gbk);
+    const QString full = QString(12, QChar(0x6CF5)) + 'x';
+    script.SetText("1010", full).SetText("1010", full + QChar(0x6CF5)).Then(On<CProjectInfoDlg>([&](CProjectInfoDlg &dlg) {
+        EXPECT_EQ(dlg.InfoEdit(4)->text(), full) << "25 bytes fit, 27 do not";
+    }));
+    script.Click("2");
+    m_view->OnCommand(ID_PROJECT_INFO);
+    EXPECT_EQ(m_view->m_strProjectInfo[4], std::string(25, 'c'));
+    platform::SetProjectCodePage(codePage);
+}
+
+TEST_F(DiagramDialogsTest, CommentTableEditsInPlaceAndWritesBackByName)
+{
+    const platform::CodePage codePage = platform::ProjectCodePage();
+    platform::SetProjectCodePage(platform::CodePage::Windows1252);
+    Add(ITEM_INPUT, "I01", 40, "start");
+    Add(ITEM_SPLIT, "101", 40, "102");
+    Add(ITEM_AND, "B01", 40, "gate");
+    Add(ITEM_OR, "B02", 40, "either");
+    m_doc.SetModifiedFlag(false);
+    m_view->OnCommand(ID_COMMENT_TABLE);
+    EXPECT_TRUE(m_doc.IsModified()) << "opening the table marks the project modified";
+    CCommentTableDlg *dlg = m_view->CommentTableDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTableWidget &grid = *dlg->Grid();
+    QLineEdit &editor = *dlg->Editor();
+    ASSERT_EQ(grid.rowCount(), 3) << "junction halves are not listed";
+    EXPECT_EQ(grid.item(1, 0)->text(), "B01");
+    EXPECT_EQ(grid.item(1, 1)->text(), "gate");
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), platform::LoadResString(IDS_TABLE_COMMENTS));
+
+    Q_EMIT grid.cellDoubleClicked(1, 0);
+    EXPECT_FALSE(editor.isVisible()) << "names are not edited";
+    Q_EMIT grid.cellDoubleClicked(1, 1);
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.text(), "gate");
+    {
+        QString refusal;
+        ScopedDialogScript script;
+        script.Then(CloseMessage(refusal));
+        editor.setText(QString::fromUtf8("门"));
+        EXPECT_EQ(editor.text(), "gate");
+        EXPECT_FALSE(refusal.isEmpty());
+    }
+    editor.setText("main gate");
+    EXPECT_EQ(dlg->m_bModified, 1);
+    grid.setCurrentCell(2, 1);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(grid.item(1, 1)->text(), "main gate") << "committed when another cell is chosen";
+    EXPECT_EQ(m_view->m_items.GetAt(2)->m_strComment, "gate") << "nothing written before OK";
+
+    // The close box asks: Cancel keeps the table, the second button drops the edits.
+    {
+        ScopedDialogScript script;
+        script.Click("2");
+        dlg->close();
+        EXPECT_TRUE(dlg->isVisible());
+        script.Click("1323");
+        dlg->close();
+        EXPECT_FALSE(dlg->isVisible());
+    }
+    EXPECT_EQ(m_view->m_items.GetAt(2)->m_strComment, "gate");
+
+    // An edit is committed when the grid scrolls; Cancel then closes without asking or writing.
+    m_view->OnCommand(ID_COMMENT_TABLE);
+    dlg = m_view->CommentTableDialog();
+    Q_EMIT dlg->Grid()->cellDoubleClicked(0, 1);
+    dlg->Editor()->setText("dropped");
+    Q_EMIT dlg->Grid()->verticalScrollBar()->valueChanged(1);
+    EXPECT_FALSE(dlg->Editor()->isVisible());
+    EXPECT_EQ(dlg->Grid()->item(0, 1)->text(), "dropped");
+    {
+        ScopedDialogScript script;
+        dlg->findChild<QPushButton *>("2")->click();
+        EXPECT_TRUE(script.Dialogs().isEmpty()) << "nothing asked";
+    }
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(m_view->m_items.GetAt(0)->m_strComment, "start");
+
+    m_view->OnCommand(ID_COMMENT_TABLE);
+    dlg = m_view->CommentTableDialog();
+    QTableWidget &grid2 = *dlg->Grid();
+    Q_EMIT grid2.cellDoubleClicked(2, 1);
+    dlg->Editor()->setText("one of two");
+    Q_EMIT grid2.cellDoubleClicked(0, 1);
+    dlg->Editor()->setText("begin");
+    // B02 is deleted and a new block takes its name while the table is open; I01 is edited
+    // elsewhere: OK writes only what was typed, to the blocks named so now.
+    const int undoSteps = static_cast<int>(m_view->m_undoItems.m_snapshots.size());
+    m_view->m_items.GetAt(0)->m_strComment = "begin";
+    m_view->m_items.RemoveAt(3);
+    Add(ITEM_OR, "B02", 40, "new");
+    {
+        ScopedDialogScript script;
+        script.Click("1");
+        dlg->close();
+    }
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(m_view->m_items.GetAt(0)->m_strComment, "begin");
+    EXPECT_EQ(m_view->m_items.GetAt(1)->m_strComment, "102");
+    EXPECT_EQ(m_view->m_items.GetAt(2)->m_strComment, "gate") << "B01's untouched row wrote nothing";
+    EXPECT_EQ(m_view->m_items.GetAt(3)->m_strComment, "one of two");
+    EXPECT_EQ(static_cast<int>(m_view->m_undoItems.m_snapshots.size()), undoSteps + 1) << "one undo step for the written comments";
+    platform::SetProjectCodePage(codePage);
+}
