@@ -30,7 +30,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTextStream>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -75,7 +78,21 @@ QIcon ProgramIcon()
     // The icons are compiled into the library; naming them once keeps the linker from dropping
     // them.
     InitIconResources();
-    return QIcon(QStringLiteral(":/icons/quillpc.svg"));
+    // Drawn here at the usual icon sizes rather than through Qt's SVG icon plugin, so the icon
+    // does not depend on a plugin being installed.
+    QSvgRenderer renderer(QStringLiteral(":/icons/quillpc.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 CQuillPCApp *AfxGetApp()

@@ -212,7 +212,10 @@ TEST_F(AppTest, WindowsCarryTheProgramsOwnIcon)
     const QColor ground = picture.pixelColor(32, 8);
     EXPECT_GT(ground.blue(), ground.green()) << ground.name().toStdString();
     EXPECT_GT(ground.blue(), ground.red()) << ground.name().toStdString();
-    EXPECT_FALSE(QIcon(":/icons/quillpc-project.svg").pixmap(48, 48).isNull());
+    // The project files' icon is installed for the desktop, which draws it.
+    QFile projectIcon(":/icons/quillpc-project.svg");
+    ASSERT_TRUE(projectIcon.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(projectIcon.readAll().contains("<svg"));
 
     ASSERT_TRUE(Start());
     EXPECT_EQ(QApplication::windowIcon().pixmap(64, 64).toImage(), picture);
