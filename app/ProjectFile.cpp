@@ -148,6 +148,8 @@ public:
         if (ReadHeader(*project) && ReadModel(*project) && ReadTextBoxes(*project) && ReadBlocks(*project) &&
             MarkOperands(*project) && ReadWires(*project) && ReadPins(*project) && CheckEnd()) {
             DropDanglingWires(*project);
+            project->diagram.m_nPages = project->header.nPages;
+            project->diagram.m_userGlyphs = project->header.userGlyphs;
             m_result.project = std::move(project);
         }
         return std::move(m_result);
@@ -633,6 +635,11 @@ QByteArray WriteProject(const CProjectHeader &h, const CTextBoxList &texts, cons
     WriteWires(ar, wires, pins);
     WritePins(ar, pins);
     return ar.Data();
+}
+
+QByteArray WriteProject(const CProjectHeader &header, const CDiagram &diagram)
+{
+    return WriteProject(header, diagram.m_texts, diagram.m_items, diagram.m_wires, diagram.m_pins);
 }
 
 LoadResult ReadProject(const QByteArray &data, const std::vector<CModelInfo> &catalogue)

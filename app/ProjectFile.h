@@ -6,6 +6,7 @@
 // Loading never touches a live diagram: the file is read into a fresh CLoadedProject, checked
 // against the controller model it names, and handed over only when all of it made sense.
 #include "app/ModelInfo.h"
+#include "model/Diagram.h"
 #include "model/ItemList.h"
 #include "model/OperandTable.h"
 #include "model/Pin.h"
@@ -53,11 +54,19 @@ struct CProjectHeader
 // A diagram as read from a file, with what its loading derives from it.
 struct CLoadedProject
 {
+    CLoadedProject() = default;
+    // The section names below refer into the diagram of this very object.
+    CLoadedProject(const CLoadedProject &) = delete;
+    CLoadedProject &operator=(const CLoadedProject &) = delete;
+
     CProjectHeader header;
-    CTextBoxList texts;
-    CItemList items;
-    CWireList wires;
-    CPinList pins;
+    // The whole diagram, page count and user glyphs included, ready to take the live one's place.
+    CDiagram diagram;
+    // Its four sections, in file order.
+    CTextBoxList &texts = diagram.m_texts;
+    CItemList &items = diagram.m_items;
+    CWireList &wires = diagram.m_wires;
+    CPinList &pins = diagram.m_pins;
 
     // The model named by the file (a copy of the catalogue entry with its index) and its operand
     // table with the usage of the loaded blocks.
@@ -99,7 +108,8 @@ struct LoadResult
 // Reads a whole project file from its bytes, against the model catalogue in use.
 LoadResult ReadProject(const QByteArray &data, const std::vector<CModelInfo> &catalogue);
 
-// Writes a whole project file.
+// Writes a whole project file: the header as given, then the diagram's four sections.
+QByteArray WriteProject(const CProjectHeader &header, const CDiagram &diagram);
 QByteArray WriteProject(const CProjectHeader &header, const CTextBoxList &texts, const CItemList &items,
                         const CWireList &wires, const CPinList &pins);
 

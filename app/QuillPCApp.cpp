@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/ModelFiles.h"
 #include "app/QuillPCDoc.h"
+#include "model/Dib.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
 #include "platform/QtTranslations.h"
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QPainter>
@@ -69,6 +71,11 @@ QString WithoutTrailingSeparator(QString path)
     while (path.size() > 1 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
         path.chop(1);
     return path;
+}
+
+void ShowDibMessage(const char *text)
+{
+    QMessageBox::warning(nullptr, QString(), QString::fromLatin1(text));
 }
 
 } // namespace
@@ -120,6 +127,8 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     // the install directory it moves into below.
     const QString commandLineFile =
         !arguments.isEmpty() && !arguments.front().isEmpty() ? QFileInfo(arguments.front()).absoluteFilePath() : QString();
+
+    CDib::SetMessageHandler(&ShowDibMessage);
 
     const platform::CSettings settings;
     // An empty "Path" names no folder: it counts as missing.

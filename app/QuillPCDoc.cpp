@@ -200,15 +200,11 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
     m_nHighModeCounters = project.nHighModeCounters;
 
     view->m_nPassword = h.nPassword;
-    view->m_nPages = h.nPages;
     for (std::size_t i : {0u, 2u, 3u, 4u, 5u})
         view->m_deviceSettings[i] = h.deviceSettings[i];
     view->m_analogSettings = h.analogSettings;
-    view->m_userGlyphs = h.userGlyphs;
-    view->m_texts = std::move(project.texts);
-    view->m_items = std::move(project.items);
-    view->m_wires = std::move(project.wires);
-    view->m_pins = std::move(project.pins);
+    // The whole diagram in one step; the view keeps its links to this document.
+    view->Swap(project.diagram);
     for (std::size_t n = 0; n < project.analogIn.size(); ++n)
         if (project.analogIn[n])
             view->m_fAnalogIn[n] = *project.analogIn[n];
@@ -245,7 +241,7 @@ QByteArray CQuillPCDoc::Serialize() const
     h.deviceSettings = view->m_deviceSettings;
     h.analogSettings = view->m_analogSettings;
     h.userGlyphs = view->m_userGlyphs;
-    return projectfile::WriteProject(h, view->m_texts, view->m_items, view->m_wires, view->m_pins);
+    return projectfile::WriteProject(h, *view);
 }
 
 bool CQuillPCDoc::DoSaveProject(const QString &path, bool)

@@ -1,7 +1,313 @@
-// Property dialogs of the blocks, by type code. The dialogs themselves are not built yet: a
-// double click selects the block and opens nothing.
+// The property dialog of a block on the diagram, chosen by its type code: filled from the block,
+// the document's operand table and the view's modes, written back after OK with the renaming and
+// mode work that keeps the diagram consistent, as one undo step.
 #include "view/QuillPCView.h"
 
-void CQuillPCView::EditItemProperties(int /*nIndex*/)
+#include "app/QuillPCDoc.h"
+#include "dialogs/DialogLogic.h"
+#include "dialogs/FunctionDlgs.h"
+#include "dialogs/ModeChanges.h"
+#include "dialogs/NamedFunctionDlgs.h"
+#include "dialogs/OperandDlgs.h"
+#include "model/OperandTable.h"
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
+
+#include <memory>
+
+namespace {
+
+bool Run(QDialog &dlg)
 {
+    return platform::RunModal(dlg) == QDialog::Accepted;
+}
+
+std::unique_ptr<COperandDlg> OperandDialogOf(int nType)
+{
+    switch (nType) {
+    case 2:
+        return std::make_unique<CInputDlg>();
+    case 3:
+        return std::make_unique<CAinputDlg>();
+    case 4:
+        return std::make_unique<CHSInputDlg>();
+    case 5:
+        return std::make_unique<COutputDlg>();
+    case 6:
+        return std::make_unique<CXDlg>();
+    case 7:
+        return std::make_unique<CYOutDlg>();
+    case 8:
+        return std::make_unique<CMarkerDlg>();
+    case 9:
+        return std::make_unique<CNMarkerDlg>();
+    case 10:
+        return std::make_unique<CHMIDlg>();
+    case 11:
+        return std::make_unique<CPWMDlg>();
+    case 12:
+        return std::make_unique<CShiftDlg>();
+    case 13:
+        return std::make_unique<CLinkDlg>();
+    default:
+        return nullptr;
+    }
+}
+
+// Kind text after the name in the comment dialog of a block without parameters.
+QString KindText(int nType)
+{
+    switch (nType) {
+    case 14:
+        return QStringLiteral("1 ") + LoadDlgString(IDS_CONSTANT_WORD);
+    case 15:
+        return QStringLiteral("0 ") + LoadDlgString(IDS_CONSTANT_WORD);
+    case 16:
+        return LoadDlgString(IDS_KIND_PULSE);
+    case 17:
+        return LoadDlgString(IDS_KIND_RS);
+    case 24:
+        return LoadDlgString(IDS_KIND_AND);
+    case 25:
+        return LoadDlgString(IDS_KIND_AND_EDGE);
+    case 26:
+        return LoadDlgString(IDS_KIND_NAND);
+    case 27:
+        return LoadDlgString(IDS_KIND_NAND_EDGE);
+    case 28:
+        return LoadDlgString(IDS_KIND_OR);
+    case 29:
+        return LoadDlgString(IDS_KIND_NOR);
+    case 30:
+        return LoadDlgString(IDS_KIND_XOR);
+    case 31:
+        return LoadDlgString(IDS_KIND_NOT);
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void CQuillPCView::EditItemProperties(int nIndex)
+{
+    CItemBase *pItem = m_items.GetAt(nIndex);
+    if (pItem == nullptr || pItem->m_nType == ITEM_SPLIT)
+        return;
+    const int type = pItem->m_nType;
+    CQuillPCDoc *pDoc = GetDocument();
+    COperandTable *pTable = OperandTable();
+    const int editable = m_bSimulate ? 0 : 1;
+    const int modeEditable = (m_bSimulate || m_bOnline) ? 0 : 1;
+    bool changed = false;
+
+    if (auto pDlg = OperandDialogOf(type)) {
+        COperandDlg &dlg = *pDlg;
+        dlg.m_bEditable = editable;
+        dlg.m_pModel = pDoc ? pDoc->m_pModel.get() : nullptr;
+        dlg.m_pUsage = pTable;
+        dlg.m_strComment = pItem->m_strComment;
+        dlg.m_strName = pItem->m_strName;
+        if (auto *p = dynamic_cast<CAinput *>(pItem))
+            static_cast<CAinputDlg &>(dlg).m_fValue = p->m_fValue;
+        else if (auto *p = dynamic_cast<CHSInput *>(pItem))
+            static_cast<CHSInputDlg &>(dlg).m_nValue = p->m_nValue;
+        else if (auto *p = dynamic_cast<CHMI *>(pItem))
+            static_cast<CHMIDlg &>(dlg).m_nOption = p->m_nSetting;
+        else if (auto *p = dynamic_cast<CPWM *>(pItem)) {
+            static_cast<CPWMDlg &>(dlg).m_nPulse = p->m_nHigh;
+            static_cast<CPWMDlg &>(dlg).m_nPeriod = p->m_nLow;
+        } else if (auto *p = dynamic_cast<CShift *>(pItem)) {
+            static_cast<CShiftDlg &>(dlg).m_nOutputKind = p->m_nOutputKind;
+            static_cast<CShiftDlg &>(dlg).m_nOutputCount = p->m_nOutputCount;
+        } else if (auto *p = dynamic_cast<CLink *>(pItem)) {
+            auto &link = static_cast<CLinkDlg &>(dlg);
+            link.m_nAddressMode = p->m_nAddressMode;
+            link.m_nKind = p->m_nParam1;
+            link.m_nFirst = p->m_nParam2;
+            link.m_nAddress = p->m_nAddress;
+            link.m_nCount = p->m_nParam3;
+            link.m_nStationGroup = pDoc ? pDoc->m_nStationNo % 8 : 0;
+        }
+        if (!Run(dlg))
+            return;
+        pItem->m_strComment = dlg.m_strComment;
+        if (auto *p = dynamic_cast<CHMI *>(pItem))
+            p->m_nSetting = static_cast<CHMIDlg &>(dlg).m_nOption;
+        else if (auto *p = dynamic_cast<CPWM *>(pItem)) {
+            p->m_nHigh = static_cast<CPWMDlg &>(dlg).m_nPulse;
+            p->m_nLow = static_cast<CPWMDlg &>(dlg).m_nPeriod;
+        } else if (auto *p = dynamic_cast<CShift *>(pItem)) {
+            p->m_nOutputKind = static_cast<CShiftDlg &>(dlg).m_nOutputKind;
+            p->m_nOutputCount = static_cast<CShiftDlg &>(dlg).m_nOutputCount;
+        } else if (auto *p = dynamic_cast<CLink *>(pItem)) {
+            const auto &link = static_cast<CLinkDlg &>(dlg);
+            p->m_nAddressMode = link.m_nAddressMode;
+            p->m_nParam1 = link.m_nKind;
+            p->m_nParam2 = link.m_nFirst;
+            p->m_nAddress = link.m_nAddress;
+            p->m_nParam3 = link.m_nCount;
+        }
+        if (pTable)
+            dialogs::RenameOperandBlock(*this, *pItem, pTable->Group(dlg.OperandKind()), dlg.m_strName);
+        // The simulated value goes to the input the block now names, when the image has it.
+        const int index = dlg.FindNameIndex(pItem->m_strName);
+        if (auto *p = dynamic_cast<CAinput *>(pItem)) {
+            p->m_fValue = static_cast<CAinputDlg &>(dlg).m_fValue;
+            if (index >= 0 && index < static_cast<int>(m_fAnalogIn.size()))
+                m_fAnalogIn[static_cast<std::size_t>(index)] = p->m_fValue;
+        } else if (auto *p = dynamic_cast<CHSInput *>(pItem)) {
+            p->m_nValue = static_cast<CHSInputDlg &>(dlg).m_nValue;
+            if (index >= 0 && index < static_cast<int>(m_nHSInputSetting.size()))
+                m_nHSInputSetting[static_cast<std::size_t>(index)] = p->m_nValue;
+        }
+        changed = true;
+    } else if (auto *pTimer = dynamic_cast<CTimer *>(pItem)) {
+        CTimerDlg dlg;
+        dlg.m_bEditable = modeEditable;
+        dlg.m_strComment = pTimer->m_strComment;
+        dlg.m_nMode = pTimer->m_nMode;
+        dlg.m_nTimeBase1 = pTimer->m_nTimeBase1;
+        dlg.m_nTimeBase2 = pTimer->m_nTimeBase2;
+        dlg.m_fValue1 = pTimer->m_fCurrent1;
+        dlg.m_fValue2 = pTimer->m_fCurrent2;
+        dlg.m_fTime1 = pTimer->m_fPreset1;
+        dlg.m_fTime2 = pTimer->m_fPreset2;
+        const std::string &name = pTimer->m_strName;
+        if (pTimer->m_nMode == 0 || pTimer->m_nMode == 4) {
+            dlg.m_bTime1Wired = IsInputPinConnected(name, 2);
+        } else if (pTimer->m_nMode >= 1 && pTimer->m_nMode <= 5) {
+            dlg.m_bTime1Wired = IsInputPinConnected(name, 3);
+        } else {
+            dlg.m_bTime1Wired = IsInputPinConnected(name, 2);
+            dlg.m_bTime2Wired = IsInputPinConnected(name, 3);
+        }
+        dlg.m_bSecondNumberFree =
+            pTimer->m_nMode == 6 || (pTable && dialogs::HasFreeNumber(pTable->m_timers));
+        if (!Run(dlg))
+            return;
+        // Nothing is written unless all of it can be: a second number must be at hand.
+        if (dlg.m_nMode == 6 && pTimer->m_nMode != 6 &&
+            !(pTable && dialogs::HasFreeNumber(pTable->m_timers))) {
+            ShowModelMessage(IDS_TIMER_NONE_FREE);
+            return;
+        }
+        pTimer->m_strComment = dlg.m_strComment;
+        pTimer->m_fCurrent1 = dlg.m_fValue1;
+        pTimer->m_fCurrent2 = dlg.m_fValue2;
+        pTimer->m_fPreset1 = dlg.m_fTime1;
+        pTimer->m_fPreset2 = dlg.m_fTime2;
+        pTimer->m_nTimeBase1 = dlg.m_nTimeBase1;
+        pTimer->m_nTimeBase2 = dlg.m_nTimeBase2;
+        dialogs::ChangeTimerMode(*this, *pTimer, dlg.m_nMode);
+        changed = true;
+    } else if (auto *pCounter = dynamic_cast<CCounter *>(pItem)) {
+        CCounterDlg dlg;
+        dlg.m_bEditable = modeEditable;
+        dlg.m_strComment = pCounter->m_strComment;
+        dlg.m_nCurValue = pCounter->m_nCurrent;
+        dlg.m_nPreset = pCounter->m_nPreset;
+        dlg.m_nMode = pCounter->m_nMode;
+        dlg.m_fFixedTime = pCounter->m_fFixedTime;
+        dlg.m_nUpper = pCounter->m_nUpper;
+        dlg.m_nLower = pCounter->m_nLower;
+        dlg.m_nFastCount = pDoc ? pDoc->m_nHighModeCounters : 0;
+        dlg.m_nModelFlags = pDoc ? pDoc->m_nModelFlags : 0;
+        const std::string &name = pCounter->m_strName;
+        if (pCounter->m_nMode == 7) {
+            dlg.m_bPresetWired = IsInputPinConnected(name, 3);
+            dlg.m_bUpperWired = IsInputPinConnected(name, 4);
+            dlg.m_bLowerWired = IsInputPinConnected(name, 5);
+        } else {
+            dlg.m_bPresetWired = IsInputPinConnected(name, 4);
+        }
+        if (!Run(dlg))
+            return;
+        pCounter->m_strComment = dlg.m_strComment;
+        pCounter->m_nCurrent = dlg.m_nCurValue;
+        pCounter->m_nPreset = dlg.m_nPreset;
+        pCounter->m_fFixedTime = dlg.m_fFixedTime;
+        pCounter->m_nUpper = dlg.m_nUpper;
+        pCounter->m_nLower = dlg.m_nLower;
+        dialogs::ChangeCounterMode(*this, *pCounter, dlg.m_nMode);
+        changed = true;
+    } else if (auto *pRtc = dynamic_cast<CRTC *>(pItem)) {
+        CRTCDlg dlg;
+        dlg.m_bEditable = modeEditable;
+        dlg.m_strComment = pRtc->m_strComment;
+        dlg.m_nMode = pRtc->m_nMode;
+        if (pRtc->m_nMode == 2) {
+            dlg.m_strOffYear = pRtc->m_strOffYear;
+            dlg.m_strOnYear = pRtc->m_strOnYear;
+            dlg.m_nOnMonth = pRtc->m_nOnMonth;
+            dlg.m_nOnDay = pRtc->m_nOnDay;
+            dlg.m_nOffDay = pRtc->m_nOffDay;
+            dlg.m_nOffMonth = pRtc->m_nOffMonth;
+        } else {
+            dlg.m_nDayTo = pRtc->m_nDayTo;
+            dlg.m_nDayFrom = pRtc->m_nDayFrom;
+            dlg.m_nOnHour = pRtc->m_nOnHour;
+            dlg.m_nOnMinute = pRtc->m_nOnMinute;
+            dlg.m_nOffHour = pRtc->m_nOffHour;
+            dlg.m_nOffMinute = pRtc->m_nOffMinute;
+        }
+        if (!Run(dlg))
+            return;
+        pRtc->m_strComment = dlg.m_strComment;
+        pRtc->m_nMode = dlg.m_nMode;
+        if (dlg.m_nMode == 2) {
+            pRtc->m_strOffYear = dlg.m_strOffYear;
+            pRtc->m_strOnYear = dlg.m_strOnYear;
+            pRtc->m_nOnMonth = dlg.m_nOnMonth;
+            pRtc->m_nOnDay = dlg.m_nOnDay;
+            pRtc->m_nOffDay = dlg.m_nOffDay;
+            pRtc->m_nOffMonth = dlg.m_nOffMonth;
+        } else {
+            pRtc->m_nDayTo = dlg.m_nDayTo;
+            pRtc->m_nDayFrom = dlg.m_nDayFrom;
+            pRtc->m_nOnHour = dlg.m_nOnHour;
+            pRtc->m_nOnMinute = dlg.m_nOnMinute;
+            pRtc->m_nOffHour = dlg.m_nOffHour;
+            pRtc->m_nOffMinute = dlg.m_nOffMinute;
+        }
+        changed = true;
+    } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem)) {
+        CAnalogCompareDlg dlg;
+        dlg.m_bEditable = modeEditable;
+        dlg.m_strComment = pCompare->m_strComment;
+        dlg.m_nMode = pCompare->m_nMode;
+        dlg.m_fValue1 = pCompare->m_fValue1;
+        dlg.m_fValue2 = pCompare->m_fValue2;
+        dlg.m_fRefValue = pCompare->m_fRef;
+        dlg.m_nParam = pCompare->m_nParam;
+        dlg.m_bRefWired = IsInputPinConnected(pCompare->m_strName, pCompare->m_nMode <= 2 ? 4 : 3);
+        if (!Run(dlg))
+            return;
+        pCompare->m_nParam = dlg.m_nParam;
+        pCompare->m_strComment = dlg.m_strComment;
+        pCompare->m_fValue1 = dlg.m_fValue1;
+        pCompare->m_fValue2 = dlg.m_fValue2;
+        pCompare->m_fRef = dlg.m_fRefValue;
+        dialogs::ChangeComparatorMode(*this, *pCompare, dlg.m_nMode);
+        changed = true;
+    } else {
+        CBlockCommentDlg dlg;
+        dlg.m_strComment = pItem->m_strComment;
+        dlg.m_strInfo = QString::fromStdString(pItem->m_strName) + QLatin1Char(' ') + KindText(type);
+        if (type == 14 || type == 15)
+            dlg.m_nType = type;
+        if (!Run(dlg))
+            return;
+        pItem->m_strComment = dlg.m_strComment;
+        changed = true;
+    }
+
+    // Cancel and a refused OK leave the project as it was: no undo step, no modified flag.
+    if (!changed)
+        return;
+    PushUndoState();
+    ClearNewestWireHighlights();
+    InvalidateView();
+    MarkModified();
+    UpdateFrameCommands();
 }

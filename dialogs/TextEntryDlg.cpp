@@ -1,5 +1,7 @@
 #include "dialogs/TextEntryDlg.h"
 
+#include "app/MessageDlg.h"
+#include "dialogs/PropertyDlg.h"
 #include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -61,6 +63,15 @@ void CTextEntryDlg::showEvent(QShowEvent *event)
 
 void CTextEntryDlg::accept()
 {
-    m_strText = platform::FromUnicode(m_pEdit->text());
+    // A character the project's code page has no place for would be stored as "?": the text is
+    // refused, and stays in the edit to be corrected.
+    const QString text = m_pEdit->text();
+    const auto bytes = platform::FromUnicodeExact(text);
+    if (!bytes) {
+        ShowMessageText(platform::LoadResString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(RefusedCharacters(text)), {}, this);
+        m_pEdit->setFocus();
+        return;
+    }
+    m_strText = *bytes;
     QDialog::accept();
 }

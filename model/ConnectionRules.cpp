@@ -5,7 +5,7 @@
 #include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
 #include "platform/Dc.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <unordered_set>
 
@@ -148,7 +148,7 @@ bool TypedRulesAllow(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int m
 
 } // namespace
 
-bool CQuillPCView::CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved)
+bool CDiagram::CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved)
 {
     if (a.IsOutput() == b.IsOutput())
         return false;
@@ -267,13 +267,13 @@ private:
 
 } // namespace
 
-bool CQuillPCView::FindPath(CPinInfo p, CPinInfo q, const std::string &target) const
+bool CDiagram::FindPath(CPinInfo p, CPinInfo q, const std::string &target) const
 {
     CPathSearch search(m_items, m_pins, target);
     return search.Run(p, q);
 }
 
-std::string CQuillPCView::FindFeedbackLoop() const
+std::string CDiagram::FindFeedbackLoop() const
 {
     // The connection check keeps the editor from closing a loop, but a file, an upload or the
     // panel can bring one in; the search walks the same inputs the connection check follows.
@@ -285,7 +285,7 @@ std::string CQuillPCView::FindFeedbackLoop() const
     return {};
 }
 
-bool CQuillPCView::ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB,
+bool CDiagram::ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB,
                                       int bReconnect, int bEndMoved) const
 {
     // Near pin q belongs to the timer, counter or comparator whose rules apply; far pin p is the other.
@@ -308,17 +308,17 @@ bool CQuillPCView::ValidateConnection(const CPinInfo &a, const CPinInfo &b, int 
     return IsValueBlockType(farType) && IsFreeValuePin(p, farType, farMode);
 }
 
-bool CQuillPCView::IsValuePin(const CPinInfo &pin, int nType, int nMode)
+bool CDiagram::IsValuePin(const CPinInfo &pin, int nType, int nMode)
 {
     return IsValueOutput(pin) || InFarValueSet(pin.m_strPin, nType, nMode);
 }
 
-bool CQuillPCView::IsFreeValuePin(const CPinInfo &pin, int nType, int nMode)
+bool CDiagram::IsFreeValuePin(const CPinInfo &pin, int nType, int nMode)
 {
     return IsValueOutput(pin) || (InFarValueSet(pin.m_strPin, nType, nMode) && pin.m_nPeerPin == 0);
 }
 
-bool CQuillPCView::IsInputPinConnected(const std::string &name, int nPin) const
+bool CDiagram::IsInputPinConnected(const std::string &name, int nPin) const
 {
     const std::string number = std::to_string(nPin);
     for (const CPinInfo &pin : m_pins) {
@@ -328,7 +328,7 @@ bool CQuillPCView::IsInputPinConnected(const std::string &name, int nPin) const
     return false;
 }
 
-bool CQuillPCView::IsOutputPinConnected(const std::string &name, int nPin) const
+bool CDiagram::IsOutputPinConnected(const std::string &name, int nPin) const
 {
     const std::string number = std::to_string(nPin);
     bool linked = false;
@@ -348,7 +348,7 @@ bool CQuillPCView::IsOutputPinConnected(const std::string &name, int nPin) const
     return true;
 }
 
-std::string CQuillPCView::GetPinSourceName(const CItemBase *pItem, int nPin) const
+std::string CDiagram::GetPinSourceName(const CItemBase *pItem, int nPin) const
 {
     if (pItem == nullptr)
         return " ";
@@ -384,7 +384,7 @@ std::string CQuillPCView::GetPinSourceName(const CItemBase *pItem, int nPin) con
     }
 }
 
-int CQuillPCView::GetInputSourceValue(const std::string &name, int nPin, int nWidth) const
+int CDiagram::GetInputSourceValue(const std::string &name, int nPin, int nWidth) const
 {
     const int nInput = diagram::FindOwnPin(m_pins, name, std::to_string(nPin), 0);
     if (nInput < 0 || m_pins[nInput].m_strPeer.empty())
@@ -399,9 +399,10 @@ int CQuillPCView::GetInputSourceValue(const std::string &name, int nPin, int nWi
         const std::string &sourceName = pSource->m_strName;
         const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
         // Only the channels the simulated image holds have a value.
-        if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
+        const std::optional<float> value = AnalogInputValue(nChannel);
+        if (!value)
             return -1;
-        return diagram::TruncToInt(double(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 + 0.001);
+        return diagram::TruncToInt(double(*value) * 100.0 + 0.001);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);
@@ -443,7 +444,7 @@ int CQuillPCView::GetInputSourceValue(const std::string &name, int nPin, int nWi
     }
 }
 
-void CQuillPCView::RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo)
+void CDiagram::RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo)
 {
     if (pItem == nullptr)
         return;
@@ -452,7 +453,7 @@ void CQuillPCView::RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo)
         m_pins[nPin].m_strPin = std::to_string(nTo);
 }
 
-void CQuillPCView::DrawTimerPinCaption(CDC *pDC, int nPin, int x, int y, int scrollX, int scrollY, int orgX, int orgY,
+void CDiagram::DrawTimerPinCaption(CDC *pDC, int nPin, int x, int y, int scrollX, int scrollY, int orgX, int orgY,
                                        float zoom)
 {
     if (pDC == nullptr || !m_pins.IsValidIndex(nPin))

@@ -1,9 +1,9 @@
 // Bringing the places that hold the same facts back into line: operand usage from the blocks,
 // wires from the pins, missing source blocks, value-source links; and the completeness check.
-#include "app/QuillPCDoc.h"
 #include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
+#include "model/OperandTable.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -40,14 +40,14 @@ int LastCharNumber(const std::string &name)
 
 } // namespace
 
-void CQuillPCView::RebuildOperandUsage()
+void CDiagram::RebuildOperandUsage()
 {
-    CQuillPCDoc *pDoc = GetDocument();
-    if (pDoc == nullptr || pDoc->m_pOperandTable == nullptr)
+    COperandTable *pTable = LinkedOperandTable();
+    if (pTable == nullptr)
         return;
-    COperandTable &table = *pDoc->m_pOperandTable;
+    COperandTable &table = *pTable;
     ClearOperandUsage(table);
-    pDoc->m_nHighModeCounters = 0;
+    int nHighModeCounters = 0;
 
     for (const auto &pItem : m_items) {
         if (COperandGroup *pGroup = table.GroupOfType(pItem->m_nType)) {
@@ -73,7 +73,7 @@ void CQuillPCView::RebuildOperandUsage()
                 table.m_counters.m_nFree -= 1;
                 MarkNumber(table.m_counters, pCounter->m_nNumber);
                 if (pCounter->m_nMode >= 6)
-                    pDoc->m_nHighModeCounters += 1;
+                    nHighModeCounters += 1;
             }
             break;
         case ITEM_RTC:
@@ -92,9 +92,10 @@ void CQuillPCView::RebuildOperandUsage()
             break;
         }
     }
+    m_pContext->SetHighModeCounters(nHighModeCounters);
 }
 
-void CQuillPCView::ResolveWireEnds()
+void CDiagram::ResolveWireEnds()
 {
     // Wires whose pins are gone or whose input pin now names another source go.
     {
@@ -139,7 +140,7 @@ void CQuillPCView::ResolveWireEnds()
     }
 }
 
-void CQuillPCView::CreateMissingItems()
+void CDiagram::CreateMissingItems()
 {
     // Default sources of special inputs, and blocks for source names that have none. Pins
     // appended here are visited too.
@@ -150,8 +151,8 @@ void CQuillPCView::CreateMissingItems()
             if (pOwner != nullptr && pOwner->m_nType == ITEM_COUNTER && ItemMode(pOwner) >= 6 &&
                 ItemMode(pOwner) <= 7 && pin.m_strPin == "1") {
                 bool firstUsed = false;
-                if (CQuillPCDoc *pDoc = GetDocument(); pDoc != nullptr && pDoc->m_pOperandTable != nullptr) {
-                    const COperandGroup &group = pDoc->m_pOperandTable->Group(KIND_HSI);
+                if (const COperandTable *pTable = LinkedOperandTable(); pTable != nullptr) {
+                    const COperandGroup &group = pTable->Group(KIND_HSI);
                     firstUsed = group.GetCount() > 0 && group.m_used[0] != 0;
                 }
                 pin.m_strPeer = firstUsed ? "HS-I02" : "HS-I01";
@@ -172,9 +173,8 @@ void CQuillPCView::CreateMissingItems()
             continue;
         pNew->SetName(peer);
         if (auto *pAinput = dynamic_cast<CAinput *>(pNew.get())) {
-            const int nChannel = LastCharNumber(peer);
-            if (nChannel >= 1 && nChannel <= static_cast<int>(m_fAnalogIn.size()))
-                pAinput->m_fValue = m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)];
+            if (const std::optional<float> value = AnalogInputValue(LastCharNumber(peer)))
+                pAinput->m_fValue = *value;
         }
         BuildPanelPinList(pNew.get());
         CItemBase *pItem = pNew.get();
@@ -222,7 +222,7 @@ void CQuillPCView::CreateMissingItems()
     RebuildOperandUsage();
 }
 
-bool CQuillPCView::CheckDiagram() const
+bool CDiagram::CheckDiagram() const
 {
     std::unordered_map<std::string, std::vector<int>> pinsByOwner;
     for (int n = 0; n < m_pins.GetCount(); ++n)
@@ -264,7 +264,7 @@ bool CQuillPCView::CheckDiagram() const
     return true;
 }
 
-bool CQuillPCView::IsBlockNumberUsed(int nType, int nNumber) const
+bool CDiagram::IsBlockNumberUsed(int nType, int nNumber) const
 {
     if (nType == ITEM_AINPUT)
         return true;
@@ -284,7 +284,7 @@ bool CQuillPCView::IsBlockNumberUsed(int nType, int nNumber) const
     return false;
 }
 
-void CQuillPCView::ConnectValueSource(CItemBase *pItem, int nPin, int nSourceType, int nSourceNumber)
+void CDiagram::ConnectValueSource(CItemBase *pItem, int nPin, int nSourceType, int nSourceNumber)
 {
     if (pItem == nullptr)
         return;
@@ -330,28 +330,20 @@ void CQuillPCView::ConnectValueSource(CItemBase *pItem, int nPin, int nSourceTyp
     m_pins[nInput].m_nPeerIndex = m_pins[nOut].m_nId;
 }
 
-void CQuillPCView::CreateAnalogInput(int nChannel)
+void CDiagram::CreateAnalogInput(int nChannel)
 {
     // Only the channels of the simulated analog image exist as blocks.
-    if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
+    if (nChannel < 1 || nChannel > kAnalogInputs)
         return;
-    int x = 10;
-    int y = 10;
-    const int w = viewport()->width();
-    const int h = viewport()->height();
-    // The zoomed page extents in the zoom's own single precision, as the painter centres pages.
-    const float pageWidth = g_nPageWidth * m_fZoom;
-    const float pagesHeight = m_nPages * g_nPageHeight * m_fZoom;
-    if (pageWidth < w)
-        x = diagram::TruncToInt((w - pageWidth) * 0.5);
-    if (pagesHeight < h)
-        y = diagram::TruncToInt((h - pagesHeight) * 0.5);
+    const CPoint position = m_pContext != nullptr ? m_pContext->GetNewBlockPosition() : CPoint(10, 10);
+    const int x = position.x;
+    const int y = position.y;
 
     const std::string name = "Ai0" + std::to_string(nChannel);
     if (m_items.FindByName(name) >= 0)
         return;
-    if (CQuillPCDoc *pDoc = GetDocument(); pDoc != nullptr && pDoc->m_pOperandTable != nullptr) {
-        COperandGroup &group = pDoc->m_pOperandTable->Group(KIND_AI);
+    if (COperandTable *pTable = LinkedOperandTable(); pTable != nullptr) {
+        COperandGroup &group = pTable->Group(KIND_AI);
         group.m_nFree -= 1;
         if (nChannel <= group.GetCount()) {
             group.m_used[static_cast<std::size_t>(nChannel - 1)] = 1;
@@ -376,7 +368,7 @@ void CQuillPCView::CreateAnalogInput(int nChannel)
     m_pins.Add(pin);
 }
 
-void CQuillPCView::ClearInputPinPeer(const std::string &name, int nPin)
+void CDiagram::ClearInputPinPeer(const std::string &name, int nPin)
 {
     const int n = diagram::FindOwnPin(m_pins, name, std::to_string(nPin), 0);
     if (n < 0)
@@ -385,7 +377,7 @@ void CQuillPCView::ClearInputPinPeer(const std::string &name, int nPin)
     m_pins[n].m_nPeerIndex = -1;
 }
 
-void CQuillPCView::DisconnectPin(const CItemBase *pItem, int nPin, int nDirection)
+void CDiagram::DisconnectPin(const CItemBase *pItem, int nPin, int nDirection)
 {
     const int n = pItem == nullptr ? -1
                                    : diagram::FindOwnPin(m_pins, pItem->m_strName, std::to_string(nPin),
@@ -425,7 +417,7 @@ void CQuillPCView::DisconnectPin(const CItemBase *pItem, int nPin, int nDirectio
     ResolveWireEnds();
 }
 
-void CQuillPCView::RefreshLinkedParameters()
+void CDiagram::RefreshLinkedParameters()
 {
     auto source = [this](const std::string &name, int nPin, int nDigits) {
         return GetInputSourceValue(name, nPin, nDigits);

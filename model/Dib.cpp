@@ -3,7 +3,6 @@
 #include "platform/Dc.h"
 
 #include <QIODevice>
-#include <QMessageBox>
 #include <cstring>
 #include <limits>
 
@@ -36,25 +35,21 @@ void PutU32(std::uint8_t *p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-void ShowMessageBox(const char *text)
-{
-    QMessageBox::warning(nullptr, QString(), QString::fromLatin1(text));
-}
-
-CDib::MessageHandler g_messageHandler = &ShowMessageBox;
+CDib::MessageHandler g_messageHandler = nullptr;
 
 } // namespace
 
 CDib::MessageHandler CDib::SetMessageHandler(MessageHandler handler)
 {
     MessageHandler previous = g_messageHandler;
-    g_messageHandler = handler ? handler : &ShowMessageBox;
+    g_messageHandler = handler;
     return previous;
 }
 
 void CDib::Report(const char *text)
 {
-    g_messageHandler(text);
+    if (g_messageHandler != nullptr)
+        g_messageHandler(text);
 }
 
 CDib::~CDib()

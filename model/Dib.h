@@ -72,7 +72,8 @@ public:
     // The bitmap as a 32-bit image (rows top-down), null when empty or unsupported.
     QImage ToImage() const;
 
-    // Where messages of this class go; the default shows a plain message box. Tests replace it.
+    // Where messages of this class go (a bitmap that cannot be read or written); none by default,
+    // the application shows them in a plain message box. Returns the handler it replaces.
     using MessageHandler = void (*)(const char *);
     static MessageHandler SetMessageHandler(MessageHandler handler);
 

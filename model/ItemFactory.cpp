@@ -1,6 +1,6 @@
 #include "model/ItemFactory.h"
 #include "model/Blocks.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 int DefaultInputCount(int nType)
 {
@@ -102,7 +102,7 @@ std::unique_ptr<CItemBase> NewBlockOfType(int nType)
     return item;
 }
 
-std::unique_ptr<CItemBase> CQuillPCView::CreateItem(int nType)
+std::unique_ptr<CItemBase> CDiagram::CreateItem(int nType)
 {
     if (nType < ITEM_INPUT || nType > ITEM_NOT)
         return nullptr;

@@ -1,11 +1,8 @@
 // Automatic layout: blocks on a grid of 8 columns by 50 rows, right to left from the blocks that
 // drive nothing, then pins re-placed around their blocks and every wire rebuilt from the pins.
-#include "app/AppResources.h"
-#include "app/MessageDlg.h"
-#include "platform/DialogRunner.h"
 #include "model/DiagramSupport.h"
 #include "res/resource.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -98,7 +95,7 @@ void PlacePin(CPinInfo &pin, const CItemBase &item)
 
 } // namespace
 
-void CQuillPCView::AutoLayout()
+void CDiagram::AutoLayout()
 {
     LayoutGrid();
 
@@ -124,7 +121,7 @@ void CQuillPCView::AutoLayout()
     }
 }
 
-void CQuillPCView::LayoutGrid()
+void CDiagram::LayoutGrid()
 {
     const int nColStep = ColumnStep();
     const int nRowStep = RowStep();
@@ -190,7 +187,7 @@ void CQuillPCView::LayoutGrid()
     PlaceItem(std::move(column), kGridColumns - 1);
 }
 
-void CQuillPCView::PlaceItem(std::deque<int> column, int nColumn)
+void CDiagram::PlaceItem(std::deque<int> column, int nColumn)
 {
     const diagram::CDiagramIndex index(m_items, m_pins);
     nColumn = std::clamp(nColumn, 0, kGridColumns - 1);
@@ -198,7 +195,7 @@ void CQuillPCView::PlaceItem(std::deque<int> column, int nColumn)
     // One column per pass; every level beyond the eighth goes into column 0 again.
     while (!column.empty()) {
         if (static_cast<int>(column.size()) > kMaxColumnEntries) {
-            ShowModelMessage(IDS_LAYOUT_COLUMN_FULL);
+            ReportModelMessage(IDS_LAYOUT_COLUMN_FULL);
             return;
         }
         std::deque<int> next;
@@ -260,7 +257,7 @@ void CQuillPCView::PlaceItem(std::deque<int> column, int nColumn)
     }
 }
 
-void CQuillPCView::LayoutItemPins(const CItemBase *pItem)
+void CDiagram::LayoutItemPins(const CItemBase *pItem)
 {
     if (pItem == nullptr)
         return;
@@ -268,15 +265,4 @@ void CQuillPCView::LayoutItemPins(const CItemBase *pItem)
         if (pin.m_strOwner == pItem->m_strName)
             PlacePin(pin, *pItem);
     }
-}
-
-void CQuillPCView::ShowModelMessage(int nStringId)
-{
-    // The view's one-button message box (template 776, its only button the cancel id 2), run
-    // through the dialog runner so that scripted tests answer it.
-    const QString button = app::DialogControlText(776, 2);
-    CMessageBoxWindow box(776, app::LoadString(nStringId), {{2, button.isEmpty() ? QStringLiteral("OK") : button}},
-                          this);
-    box.FitToText(true);
-    platform::RunModal(box);
 }

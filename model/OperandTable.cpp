@@ -1,6 +1,6 @@
 #include "model/OperandTable.h"
 #include "model/ItemType.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <algorithm>
 #include <climits>
@@ -171,14 +171,14 @@ int ParseIoNumber(const std::string &text)
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
-char CQuillPCView::HexDigitChar(int v)
+char CDiagram::HexDigitChar(int v)
 {
     if (v < 10)
         return static_cast<char>('0' + v);
     return static_cast<char>('A' + (v - 10));
 }
 
-int CQuillPCView::HexCharValue(char c)
+int CDiagram::HexCharValue(char c)
 {
     if (c >= '1' && c <= '9')
         return c - '0';
@@ -187,7 +187,7 @@ int CQuillPCView::HexCharValue(char c)
     return 0;
 }
 
-int CQuillPCView::LcdCodeToDigit(int code)
+int CDiagram::LcdCodeToDigit(int code)
 {
     // LCD codes of digits and letters are their character + 247.
     constexpr int kCode0 = '0' + 247;

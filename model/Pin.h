@@ -36,6 +36,12 @@ class CPinList
 {
 public:
     virtual ~CPinList() = default;
+    CPinList() = default;
+    CPinList(const CPinList &) = default;
+    CPinList &operator=(const CPinList &) = default;
+    // Moves keep a whole diagram's swap cheap.
+    CPinList(CPinList &&) noexcept = default;
+    CPinList &operator=(CPinList &&) noexcept = default;
 
     int GetCount() const { return static_cast<int>(m_pins.size()); }
     bool IsEmpty() const { return m_pins.empty(); }

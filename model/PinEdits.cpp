@@ -1,10 +1,9 @@
 // Small edits and lookups on the live diagram: pins added and removed with a mode change, junction
 // pairs deleted, the shift block's outputs, link addresses, counter clamping and the staggered
 // routes of wires into blocks with several inputs.
-#include "app/QuillPCDoc.h"
 #include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -23,7 +22,7 @@ void PlaceNumberedPin(CPinList &pins, const std::string &owner, int nNumber, int
 
 } // namespace
 
-void CQuillPCView::AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, int nDirection)
+void CDiagram::AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, int nDirection)
 {
     if (pItem == nullptr)
         return;
@@ -67,7 +66,7 @@ void CQuillPCView::AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, in
     }
 }
 
-void CQuillPCView::DisconnectFirstInput(const std::string &name)
+void CDiagram::DisconnectFirstInput(const std::string &name)
 {
     const int nInput = diagram::FindOwnPin(m_pins, name, "1", 0);
     if (nInput < 0)
@@ -87,7 +86,7 @@ void CQuillPCView::DisconnectFirstInput(const std::string &name)
     }
 }
 
-void CQuillPCView::DeleteJunctionPair(const std::string &name)
+void CDiagram::DeleteJunctionPair(const std::string &name)
 {
     if (!IsJunctionName(name))
         return;
@@ -126,7 +125,7 @@ void CQuillPCView::DeleteJunctionPair(const std::string &name)
     }
 }
 
-void CQuillPCView::RemoveUnusedSplitBlocks()
+void CDiagram::RemoveUnusedSplitBlocks()
 {
     // Each removal takes two blocks out of the list, possibly one before the current position:
     // the scan starts again so that no block is skipped.
@@ -152,7 +151,7 @@ void CQuillPCView::RemoveUnusedSplitBlocks()
     }
 }
 
-void CQuillPCView::UpdateShiftOutputs()
+void CDiagram::UpdateShiftOutputs()
 {
     const CShift *pShift = nullptr;
     for (const auto &pItem : m_items) {
@@ -164,13 +163,16 @@ void CQuillPCView::UpdateShiftOutputs()
     if (pShift == nullptr || pShift->m_nState == 0)
         return;
     const bool toQ = pShift->m_nOutputKind == 0;
-    int *pImage = toQ ? m_ioQ.data() : m_ioY.data();
-    const int nImage = static_cast<int>(toQ ? m_ioQ.size() : m_ioY.size());
+    const CRunImage image = LinkedRunImage();
+    const std::span<int> outputs = toQ ? image.outputsQ : image.outputsY;
+    // Without an image the outputs a controller has are still driven on the diagram.
+    const int nImage = m_pContext != nullptr ? static_cast<int>(outputs.size()) : toQ ? kOutputsQ : kOutputsY;
     // The count comes from a file or the controller: only outputs the image holds are driven.
     const int nCount = std::min(pShift->m_nOutputCount, nImage);
     for (int j = 1; j <= nCount; ++j) {
-        const int nOn = j == m_nShiftStep ? 1 : 0;
-        pImage[j - 1] = nOn;
+        const int nOn = j == image.nShiftStep ? 1 : 0;
+        if (j <= static_cast<int>(outputs.size()))
+            outputs[static_cast<std::size_t>(j - 1)] = nOn;
         CItemBase *pOutput = m_items.GetAt(m_items.FindByName((toQ ? "Q" : "Y") + FormatIoNumber(j)));
         if (pOutput == nullptr)
             continue;
@@ -180,23 +182,23 @@ void CQuillPCView::UpdateShiftOutputs()
     }
 }
 
-void CQuillPCView::UpdateLinkAddresses()
+void CDiagram::UpdateLinkAddresses()
 {
-    const CQuillPCDoc *pDoc = GetDocument();
-    if (pDoc == nullptr)
+    const std::optional<int> nStationNo = m_pContext != nullptr ? m_pContext->GetStationNumber() : std::nullopt;
+    if (!nStationNo)
         return;
     for (const auto &pItem : m_items) {
         auto *pLink = dynamic_cast<CLink *>(pItem.get());
         if (pLink == nullptr || pItem->m_nType != ITEM_LINK || pLink->m_nAddressMode != 0)
             continue;
-        pLink->m_nStation = pDoc->m_nStationNo % 8;
+        pLink->m_nStation = *nStationNo % 8;
         pLink->m_nAddress = pLink->m_nStation * 8 + 1;
     }
 }
 
-void CQuillPCView::ClampCounterValue(const std::string &name)
+void CDiagram::ClampCounterValue(const std::string &name)
 {
-    if (!m_bSimulate)
+    if (!LinkedRunImage().bSimulating)
         return;
     for (const auto &pItem : m_items) {
         // Only counters have a count to clamp, whatever else bears the name.
@@ -208,7 +210,7 @@ void CQuillPCView::ClampCounterValue(const std::string &name)
     }
 }
 
-void CQuillPCView::RouteInputWires()
+void CDiagram::RouteInputWires()
 {
     std::unordered_map<int, std::vector<int>> wiresByInput;
     for (int w = 0; w < m_wires.GetCount(); ++w)
@@ -258,7 +260,7 @@ void CQuillPCView::RouteInputWires()
     }
 }
 
-bool CQuillPCView::HasAnalogCompareBlock() const
+bool CDiagram::HasAnalogCompareBlock() const
 {
     for (const auto &pItem : m_items) {
         if (pItem->m_nType == ITEM_ANALOG_COMPARE)
@@ -267,7 +269,7 @@ bool CQuillPCView::HasAnalogCompareBlock() const
     return false;
 }
 
-bool CQuillPCView::HasItemNamed(const std::string &name, int nType) const
+bool CDiagram::HasItemNamed(const std::string &name, int nType) const
 {
     for (const auto &pItem : m_items) {
         if (pItem->m_nType == nType && pItem->m_strName == name)

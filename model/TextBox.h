@@ -37,6 +37,12 @@ class CTextBoxList
 {
 public:
     virtual ~CTextBoxList() = default;
+    CTextBoxList() = default;
+    CTextBoxList(const CTextBoxList &) = default;
+    CTextBoxList &operator=(const CTextBoxList &) = default;
+    // Moves keep a whole diagram's swap cheap.
+    CTextBoxList(CTextBoxList &&) noexcept = default;
+    CTextBoxList &operator=(CTextBoxList &&) noexcept = default;
 
     int GetCount() const { return static_cast<int>(m_boxes.size()); }
     bool IsEmpty() const { return m_boxes.empty(); }

@@ -59,6 +59,12 @@ class CWireList
 {
 public:
     virtual ~CWireList() = default;
+    CWireList() = default;
+    CWireList(const CWireList &) = default;
+    CWireList &operator=(const CWireList &) = default;
+    // Moves keep a whole diagram's swap cheap.
+    CWireList(CWireList &&) noexcept = default;
+    CWireList &operator=(CWireList &&) noexcept = default;
 
     int GetCount() const { return static_cast<int>(m_wires.size()); }
     bool IsEmpty() const { return m_wires.empty(); }

@@ -2,7 +2,7 @@
 #include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 #include "res/resource.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <unordered_set>
 
@@ -17,7 +17,7 @@ constexpr int kLastJunctionEntry = 197;
 
 } // namespace
 
-bool CQuillPCView::CreateWire(CPinInfo a, CPinInfo b, int bForced)
+bool CDiagram::CreateWire(CPinInfo a, CPinInfo b, int bForced)
 {
     const int nA = m_pins.FindIndexById(a.m_nId);
     const int nB = m_pins.FindIndexById(b.m_nId);
@@ -36,7 +36,7 @@ bool CQuillPCView::CreateWire(CPinInfo a, CPinInfo b, int bForced)
     return true;
 }
 
-void CQuillPCView::ReconnectWire(int nWire, int nEnd, int nPin, int bJunction)
+void CDiagram::ReconnectWire(int nWire, int nEnd, int nPin, int bJunction)
 {
     if (!m_wires.IsValidIndex(nWire) || !m_pins.IsValidIndex(nPin))
         return;
@@ -89,7 +89,7 @@ void CQuillPCView::ReconnectWire(int nWire, int nEnd, int nPin, int bJunction)
     newPin.m_nPeerIndex = wire.m_nFromPin;
 }
 
-bool CQuillPCView::InsertSplitPoint(int nWire)
+bool CDiagram::InsertSplitPoint(int nWire)
 {
     if (!m_wires.IsValidIndex(nWire))
         return false;
@@ -99,7 +99,7 @@ bool CQuillPCView::InsertSplitPoint(int nWire)
         return false;
     const std::string entryName = MakeJunctionName();
     if (entryName.empty()) {
-        ShowModelMessage(IDS_JUNCTION_LIMIT);
+        ReportModelMessage(IDS_JUNCTION_LIMIT);
         return false;
     }
     const CPinInfo from = m_pins[nFrom];
@@ -161,29 +161,29 @@ bool CQuillPCView::InsertSplitPoint(int nWire)
     return true;
 }
 
-void CQuillPCView::AddWireBetweenPins(int nFrom, int nTo)
+void CDiagram::AddWireBetweenPins(int nFrom, int nTo)
 {
     if (!m_pins.IsValidIndex(nFrom) || !m_pins.IsValidIndex(nTo))
         return;
     AppendConnectedWire(m_pins, m_wires, nFrom, nTo);
 }
 
-int CQuillPCView::SelectWireSplitPoints()
+int CDiagram::SelectWireSplitPoints(std::deque<int> &selItems, int &nSelItems, const std::deque<int> &selWires)
 {
-    auto selectNamed = [this](const std::string &name) {
+    auto selectNamed = [&](const std::string &name) {
         for (int i = 0; i < m_items.GetCount(); ++i) {
             CItemBase *pItem = m_items[i];
             if (pItem->m_bSelected || pItem->m_strName != name)
                 continue;
             pItem->m_bSelected = 1;
-            m_selItems.push_back(i);
-            m_nSelItems += 1;
+            selItems.push_back(i);
+            nSelItems += 1;
         }
     };
 
     // A selected wire takes the junction halves at both of its ends with it, so that deleting the
     // wire into an entry half does not leave a pair that still names the deleted connection.
-    for (const int nWire : m_selWires) {
+    for (const int nWire : selWires) {
         if (!m_wires.IsValidIndex(nWire))
             continue;
         const CWire wire = m_wires[nWire];
@@ -193,8 +193,8 @@ int CQuillPCView::SelectWireSplitPoints()
             selectNamed(wire.m_strTo);
     }
 
-    for (std::size_t n = 0; n < m_selItems.size(); ++n) {
-        const CItemBase *pItem = m_items.GetAt(m_selItems[n]);
+    for (std::size_t n = 0; n < selItems.size(); ++n) {
+        const CItemBase *pItem = m_items.GetAt(selItems[n]);
         if (pItem == nullptr)
             continue;
         const std::string name = pItem->m_strName;
@@ -215,10 +215,10 @@ int CQuillPCView::SelectWireSplitPoints()
                 selectNamed(other);
         }
     }
-    return m_nSelItems;
+    return nSelItems;
 }
 
-std::string CQuillPCView::MakeUniqueName(const std::string &prefix) const
+std::string CDiagram::MakeUniqueName(const std::string &prefix) const
 {
     std::unordered_set<std::string> names;
     for (const auto &pItem : m_items)
@@ -242,7 +242,7 @@ std::string diagram::FirstFreeJunctionPair(const std::unordered_set<std::string>
     return {};
 }
 
-std::string CQuillPCView::MakeJunctionName() const
+std::string CDiagram::MakeJunctionName() const
 {
     std::unordered_set<std::string> names;
     for (const auto &pItem : m_items)

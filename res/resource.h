@@ -93,6 +93,9 @@ constexpr int IDS_SAVE_FILE_WRITE_PROTECTED = 62481; // %1 the system's reason
 constexpr int IDS_SAVE_IN_PLACE_RESTORED = 62482;    // %1 the system's reason
 constexpr int IDS_SAVE_IN_PLACE_DAMAGED = 62483;     // %1 the system's reason
 constexpr int IDS_HELP_CAPTION = 62484;
+// Block property dialogs of our own: the two entries of the HMI dialog's screen combo.
+constexpr int IDS_HMI_OPTION_SHOWN = 62500;
+constexpr int IDS_HMI_OPTION_OFF = 62501;
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

@@ -1,9 +1,9 @@
 // The panel programming's block factory and pin records, as far as the completion of a diagram
 // programmed on the panel needs them.
 #include "model/ItemFactory.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
-int CQuillPCView::GetTypeOfName(const std::string &name) const
+int CDiagram::GetTypeOfName(const std::string &name) const
 {
     if (const CItemBase *pItem = m_items.GetAt(m_items.FindByName(name)); pItem != nullptr && pItem->m_nType >= 0)
         return pItem->m_nType;
@@ -33,7 +33,7 @@ int CQuillPCView::GetTypeOfName(const std::string &name) const
     }
 }
 
-std::unique_ptr<CItemBase> CQuillPCView::NewItemOfType(int nType) const
+std::unique_ptr<CItemBase> CDiagram::NewItemOfType(int nType) const
 {
     if (nType < ITEM_INPUT || nType > ITEM_NOT)
         return nullptr;
@@ -42,7 +42,7 @@ std::unique_ptr<CItemBase> CQuillPCView::NewItemOfType(int nType) const
     return NewBlockOfType(nType);
 }
 
-void CQuillPCView::BuildPanelPinList(const CItemBase *pItem)
+void CDiagram::BuildPanelPinList(const CItemBase *pItem)
 {
     m_panelPins.RemoveAll();
     if (pItem == nullptr)

@@ -4,6 +4,7 @@
 
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
+#include "dialogs/FunctionDlgs.h"
 #include "dialogs/TextEntryDlg.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
@@ -182,29 +183,112 @@ bool CQuillPCView::PlaceBlock(CPoint page)
 
 bool CQuillPCView::RunPlacementDialog(CItemBase &item)
 {
-    // Until the property dialogs exist a parameter block is placed with its construction values,
-    // as after OK without changes. The pin count then follows from the mode the block holds.
-    switch (item.m_nType) {
-    case 20: {
-        const int mode = static_cast<CTimer &>(item).m_nMode;
-        item.m_nInputCount = (mode == 0 || mode == 4) ? 4 : (mode == 6 ? 6 : 5);
+    // The mode decides the pins, so the block's dialog runs before it exists on the diagram;
+    // Cancel places nothing.
+    const CQuillPCDoc *pDoc = GetDocument();
+    if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
+        CTimerDlg dlg;
+        dlg.m_strComment = pTimer->m_strComment;
+        dlg.m_nMode = pTimer->m_nMode;
+        dlg.m_nTimeBase1 = pTimer->m_nTimeBase1;
+        dlg.m_fValue1 = pTimer->m_fCurrent1;
+        dlg.m_fTime1 = pTimer->m_fPreset1;
+        dlg.m_nTimeBase2 = pTimer->m_nTimeBase2;
+        dlg.m_fValue2 = pTimer->m_fCurrent2;
+        dlg.m_fTime2 = pTimer->m_fPreset2;
+        if (platform::RunModal(dlg) != QDialog::Accepted)
+            return false;
+        // Only mode 6 takes two numbers: the other modes are placed with the last free one.
         COperandTable *pTable = OperandTable();
-        if (mode == 6 && pTable && pTable->m_timers.m_nFree == 1) {
+        if (dlg.m_nMode == 6 && pTable && pTable->m_timers.m_nFree == 1) {
             ::ShowMessage(IDS_TIMER_ONE_FREE, this);
             return false;
         }
-        break;
-    }
-    case 21:
-        item.m_nInputCount = static_cast<CCounter &>(item).m_nMode == 7 ? 7 : 6;
-        break;
-    case 23: {
-        const int mode = static_cast<CAnalogCompare &>(item).m_nMode;
-        item.m_nInputCount = mode <= 2 ? 5 : 4;
-        break;
-    }
-    default:
-        break;
+        pTimer->m_strComment = dlg.m_strComment;
+        pTimer->m_nMode = dlg.m_nMode;
+        pTimer->m_nTimeBase1 = dlg.m_nTimeBase1;
+        pTimer->m_fCurrent1 = dlg.m_fValue1;
+        pTimer->m_fPreset1 = dlg.m_fTime1;
+        if (dlg.m_nMode == 6) {
+            pTimer->m_nTimeBase2 = dlg.m_nTimeBase2;
+            pTimer->m_fCurrent2 = dlg.m_fValue2;
+            pTimer->m_fPreset2 = dlg.m_fTime2;
+        }
+        const int mode = pTimer->m_nMode;
+        item.m_nInputCount = (mode == 0 || mode == 4) ? 4 : (mode == 6 ? 6 : 5);
+    } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
+        CCounterDlg dlg;
+        dlg.m_nCurValue = pCounter->m_nCurrent;
+        dlg.m_nPreset = pCounter->m_nPreset;
+        dlg.m_nMode = pCounter->m_nMode;
+        dlg.m_fFixedTime = pCounter->m_fFixedTime;
+        dlg.m_nUpper = pCounter->m_nUpper;
+        dlg.m_nLower = pCounter->m_nLower;
+        dlg.m_nFastCount = pDoc ? pDoc->m_nHighModeCounters : 0;
+        dlg.m_nModelFlags = pDoc ? pDoc->m_nModelFlags : 0;
+        if (platform::RunModal(dlg) != QDialog::Accepted)
+            return false;
+        pCounter->m_strComment = dlg.m_strComment;
+        pCounter->m_nCurrent = dlg.m_nCurValue;
+        pCounter->m_nPreset = dlg.m_nPreset;
+        pCounter->m_nMode = dlg.m_nMode;
+        pCounter->m_fFixedTime = dlg.m_fFixedTime;
+        pCounter->m_nUpper = dlg.m_nUpper;
+        pCounter->m_nLower = dlg.m_nLower;
+        item.m_nInputCount = pCounter->m_nMode == 7 ? 7 : 6;
+    } else if (auto *pRtc = dynamic_cast<CRTC *>(&item)) {
+        CRTCDlg dlg;
+        dlg.m_nMode = pRtc->m_nMode;
+        dlg.m_nDayFrom = pRtc->m_nDayFrom;
+        dlg.m_nDayTo = pRtc->m_nDayTo;
+        if (pRtc->m_nMode == 2) {
+            dlg.m_strOffYear = pRtc->m_strOffYear;
+            dlg.m_strOnYear = pRtc->m_strOnYear;
+            dlg.m_nOffDay = pRtc->m_nOffDay;
+            dlg.m_nOffMonth = pRtc->m_nOffMonth;
+            dlg.m_nOnDay = pRtc->m_nOnDay;
+            dlg.m_nOnMonth = pRtc->m_nOnMonth;
+        } else {
+            dlg.m_nOffHour = pRtc->m_nOffHour;
+            dlg.m_nOffMinute = pRtc->m_nOffMinute;
+            dlg.m_nOnHour = pRtc->m_nOnHour;
+            dlg.m_nOnMinute = pRtc->m_nOnMinute;
+        }
+        if (platform::RunModal(dlg) != QDialog::Accepted)
+            return false;
+        pRtc->m_strComment = dlg.m_strComment;
+        pRtc->m_nMode = dlg.m_nMode;
+        if (dlg.m_nMode == 2) {
+            pRtc->m_strOffYear = dlg.m_strOffYear;
+            pRtc->m_strOnYear = dlg.m_strOnYear;
+            pRtc->m_nOffDay = dlg.m_nOffDay;
+            pRtc->m_nOffMonth = dlg.m_nOffMonth;
+            pRtc->m_nOnDay = dlg.m_nOnDay;
+            pRtc->m_nOnMonth = dlg.m_nOnMonth;
+        } else {
+            pRtc->m_nDayFrom = dlg.m_nDayFrom;
+            pRtc->m_nDayTo = dlg.m_nDayTo;
+            pRtc->m_nOffHour = dlg.m_nOffHour;
+            pRtc->m_nOffMinute = dlg.m_nOffMinute;
+            pRtc->m_nOnHour = dlg.m_nOnHour;
+            pRtc->m_nOnMinute = dlg.m_nOnMinute;
+        }
+    } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
+        CAnalogCompareDlg dlg;
+        dlg.m_fValue1 = pCompare->m_fValue1;
+        dlg.m_fValue2 = pCompare->m_fValue2;
+        dlg.m_fRefValue = pCompare->m_fRef;
+        dlg.m_nMode = pCompare->m_nMode;
+        dlg.m_nParam = pCompare->m_nParam;
+        if (platform::RunModal(dlg) != QDialog::Accepted)
+            return false;
+        pCompare->m_strComment = dlg.m_strComment;
+        pCompare->m_fValue1 = dlg.m_fValue1;
+        pCompare->m_fValue2 = dlg.m_fValue2;
+        pCompare->m_fRef = dlg.m_fRefValue;
+        pCompare->m_nMode = dlg.m_nMode;
+        pCompare->m_nParam = dlg.m_nParam;
+        item.m_nInputCount = pCompare->m_nMode <= 2 ? 5 : 4;
     }
     return true;
 }

@@ -166,8 +166,10 @@ void CQuillPCView::OnEndPrinting(CDC * /*pDC*/, CPrintInfo * /*pInfo*/)
 
 void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScale, int nPage)
 {
+    // The page flags and page numbers are set on a copy: printing leaves the live diagram as it is.
+    CDiagram page(*this);
     if (!m_texts.IsEmpty()) {
-        CTextBoxList texts = m_texts;
+        CTextBoxList &texts = page.m_texts;
         for (CTextBox &box : texts) {
             box.m_bSelected = 0;
             box.m_bPageMode = 1;
@@ -177,7 +179,7 @@ void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScal
     }
 
     if (!m_items.IsEmpty()) {
-        CItemList items = m_items.DeepCopy();
+        CItemList &items = page.m_items;
         for (int i = 0; i < items.GetCount(); ++i) {
             CItemBase *copy = items.GetAt(i);
             const CItemBase *live = m_items.GetAt(i);
@@ -197,8 +199,8 @@ void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScal
     }
 
     if (!m_wires.IsEmpty()) {
-        CWireList wires = m_wires;
-        const CPinList pins = m_pins;
+        CWireList &wires = page.m_wires;
+        const CPinList &pins = page.m_pins;
         for (CWire &wire : wires) {
             wire.m_bSelected = 0;
             wire.m_bPageMode = 1;

@@ -2,6 +2,7 @@
 #include "comm/Protocol.h"
 #include "platform/TimerHost.h"
 #include "model/Blocks.h"
+#include "model/Diagram.h"
 #include "model/Geometry.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
@@ -32,6 +33,7 @@ struct CMenuItem;
 }
 class CQuillPCDoc;
 class COperandTable;
+class CViewDiagramLinks;
 class QPainter;
 struct CPrintInfo;
 namespace printing {
@@ -57,18 +59,16 @@ class CHSInputSetDlg;
 class CAnalogSimDlg;
 class CProgressDlg;
 
-// One 16 x 16 glyph: 16 rows of 2 bytes, one bit per pixel.
-using Glyph16 = std::array<std::uint8_t, 32>;
-
 // Fixed LCD vocabulary: 6 rows of 16 glyphs stored flat (index = 16 * row + column), 89 filled.
 extern std::array<Glyph16, 96> g_hzGlyphs;
 
-// The diagram view of one project. Besides drawing and editing it owns the live diagram, the mode
-// flags, the controller state, the simulated I/O image and the emulated LCD; every subsystem
-// reaches that state through this object. Member functions live in the folder of the subsystem
+// The diagram view of one project. It is the live diagram (its CDiagram base, with the model
+// operations) and besides drawing and editing it owns the mode flags, the controller state, the
+// simulated I/O image and the emulated LCD; every subsystem reaches that state through this
+// object. Member functions live in the folder of the subsystem
 // that owns them; this header shows the whole state, in the sections of the view's data model.
 // Its window timers (simulation, polling, transfers) run through the timer host by id.
-class CQuillPCView : public QAbstractScrollArea, public CProtocol, public CTimerHost
+class CQuillPCView : public QAbstractScrollArea, public CProtocol, public CTimerHost, public CDiagram
 {
     Q_OBJECT
 
@@ -79,100 +79,11 @@ public:
     CQuillPCDoc *GetDocument() const { return m_pDocument; }
     void SetDocument(CQuillPCDoc *pDoc) { m_pDocument = pDoc; }
 
-    // ===== Diagram model operations (model/) =====
-    // The editor's block factory for codes 2 to 31; null (and m_pNewItem unchanged) otherwise.
-    std::unique_ptr<CItemBase> CreateItem(int nType);
-    // Digit conversions of operand numbers and LCD codes; they use no view state.
-    static char HexDigitChar(int v);
-    static int HexCharValue(char c);
-    static int LcdCodeToDigit(int code);
-
-    // ===== Wiring, connection rules, layout and consistency of the live diagram (model/) =====
-    // None of these pushes an undo snapshot, marks the document modified or repaints: the
-    // commands that call them do.
-    // --- wiring (model/Wiring.cpp) ---
-    // A wire between two pins found by id. Forced: a is the start whatever the directions; otherwise
-    // the connection check decides (silently) and the output pin becomes the start. True when a wire
-    // was appended.
-    bool CreateWire(CPinInfo a, CPinInfo b, int bForced);
-    // Moves end nEnd (0 start, 1 end) of wire nWire to pin index nPin; bJunction re-attaches the end
-    // to a junction's entry pin without any check.
-    void ReconnectWire(int nWire, int nEnd, int nPin, int bJunction);
-    // Cuts wire nWire by a junction pair; false (and a message) when no pair name is left.
-    bool InsertSplitPoint(int nWire);
-    // Joins output pin index nFrom to input pin index nTo without any check.
-    void AddWireBetweenPins(int nFrom, int nTo);
+    // ===== Diagram model operations: CDiagram (model/Diagram.h) =====
     // Adds the junction halves that belong to the selection; returns the selected block count.
-    int SelectWireSplitPoints();
-    // prefix + "01", "02", ... : the first name no block bears.
-    std::string MakeUniqueName(const std::string &prefix) const;
-    // Entry name of a new junction pair: the first odd number from 101 whose even partner is free
-    // too; "" when the series is full (at most 49 pairs keep the "1nn" names).
-    std::string MakeJunctionName() const;
-
-    // --- connection rules (model/ConnectionRules.cpp) ---
-    bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);
-    // True when target lies upstream of the block whose output the wire p-q leaves.
-    bool FindPath(CPinInfo p, CPinInfo q, const std::string &target) const;
-    // Name of a function block that feeds itself through function blocks and junction pairs (a
-    // loop the editor would have refused), "" when the diagram holds none.
-    std::string FindFeedbackLoop() const;
-    bool ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB, int bReconnect,
-                            int bEndMoved) const;
-    static bool IsValuePin(const CPinInfo &pin, int nType, int nMode);
-    static bool IsFreeValuePin(const CPinInfo &pin, int nType, int nMode);
-    bool IsInputPinConnected(const std::string &name, int nPin) const;
-    bool IsOutputPinConnected(const std::string &name, int nPin) const;
-    // "A3", "T4", "C2" for the value source wired to input nPin; " " when there is none.
-    std::string GetPinSourceName(const CItemBase *pItem, int nPin) const;
-    // Value of the source wired to input nPin in the units of the caller's field; -1 when none.
-    int GetInputSourceValue(const std::string &name, int nPin, int nWidth) const;
-    void RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo);
-    void DrawTimerPinCaption(CDC *pDC, int nPin, int x, int y, int scrollX, int scrollY, int orgX, int orgY,
-                             float zoom);
-
-    // --- automatic layout (model/Layout.cpp) ---
-    void AutoLayout();
-    void LayoutGrid();
-    void PlaceItem(std::deque<int> column, int nColumn);
-    void LayoutItemPins(const CItemBase *pItem);
-
-    // --- consistency and numbering (model/Consistency.cpp) ---
-    void RebuildOperandUsage();
-    void ResolveWireEnds();
-    void CreateMissingItems();
-    bool CheckDiagram() const;
-    bool IsBlockNumberUsed(int nType, int nNumber) const;
-    void ConnectValueSource(CItemBase *pItem, int nPin, int nSourceType, int nSourceNumber);
-    void CreateAnalogInput(int nChannel);
-    void ClearInputPinPeer(const std::string &name, int nPin);
-    void DisconnectPin(const CItemBase *pItem, int nPin, int nDirection);
-    void RefreshLinkedParameters();
-
-    // --- pin and block edits (model/PinEdits.cpp) ---
-    void AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, int nDirection);
-    void DisconnectFirstInput(const std::string &name);
-    void DeleteJunctionPair(const std::string &name);
-    void RemoveUnusedSplitBlocks();
-    void UpdateShiftOutputs();
-    void UpdateLinkAddresses();
-    void ClampCounterValue(const std::string &name);
-    void RouteInputWires();
-    bool HasAnalogCompareBlock() const;
-    bool HasItemNamed(const std::string &name, int nType) const;
-    // --- services of the panel programming used above (sim/PanelBlocks.cpp) ---
-    // Type code of an operand name: the block's own code when it exists, else by the prefix.
-    int GetTypeOfName(const std::string &name) const;
-    // A new block of the type code 2 to 31 with the panel factory's input count and mode 0; the
-    // caller owns it. Null for any other code.
-    std::unique_ptr<CItemBase> NewItemOfType(int nType) const;
-    // Fills m_panelPins with the pin records of the block, ids continuing after m_pins.
-    void BuildPanelPinList(const CItemBase *pItem);
-    CPinList m_panelPins;                     // pin records of the block being built on the panel
-
+    int SelectWireSplitPoints() { return CDiagram::SelectWireSplitPoints(m_selItems, m_nSelItems, m_selWires); }
     // Message of the diagram operations: a string of the language library in the view's box.
     void ShowModelMessage(int nStringId);
-    // ===== end of wiring, rules, layout and consistency =====
 
 
     // ===== Shell: mode toggles the frames and the document call, model flags (app/) =====
@@ -183,19 +94,10 @@ public:
     // Feature flags byte of a catalogue index (fixed table, 0 outside it); uses no view state.
     static int GetModelFlags(int nIndex);
 
-    // ===== Diagram collections and project data =====
+    // ===== Project data (the diagram itself is the CDiagram base) =====
     CQuillPCDoc *m_pDocument = nullptr;       // the project's document (not owned)
-    CItemList m_items;                        // every block; its index identifies a block elsewhere
-    CPinList m_pins;                          // every pin record of every block
-    CWireList m_wires;                        // every wire
-    CTextBoxList m_texts;                     // free text boxes
-    CItemList m_pasteItems;                   // working copies of the clipboard during a paste
-    CWireList m_pasteWires;
-    int m_nPages = 1;                         // number of pages; saved in the project file
-    int m_nFunctionBlocks = 0;                // blocks of types 16 to 31, at most 99
-    CItemBase *m_pNewItem = nullptr;          // block most recently created (not owned)
-    std::array<Glyph16, 40> m_userGlyphs{};   // user-defined HMI glyphs; saved in the project file
-    int m_nUserGlyphs = 0;                    // user glyphs in use
+    // What the diagram operations read of the document and the run, and where their messages go.
+    std::unique_ptr<CViewDiagramLinks> m_pDiagramLinks;
     std::array<std::string, 6> m_strProjectInfo; // title block texts of printed pages
     int m_bPrintDiagram = 1;                  // which printouts the print command produces
     int m_bPrintParamList = 1;
@@ -203,7 +105,6 @@ public:
     int m_nParamPages = 0;                    // parameter list pagination of a print job
     int m_nParamFirst = 0;
     int m_nParamEnd = 0;
-    std::array<std::array<CPoint, 8>, 50> m_ptLayoutGrid{}; // cells of the automatic layout
 
     // ===== Selection, tools and mouse editing =====
     int m_nTool = 0;                          // 0 pointer, 1 text, 2..31 block type, 35 wire, 36 split; -1 none

@@ -1,7 +1,7 @@
 #include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "model/ItemList.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <gtest/gtest.h>
 
@@ -108,15 +108,15 @@ TEST(BlockFactory, UnknownCodesGiveNoBlock)
 
 TEST(BlockFactory, EditorFactoryRefusesJunctionsAndKeepsNewItem)
 {
-    CQuillPCView view;
-    auto timer = view.CreateItem(ITEM_TIMER);
+    CDiagram diagram;
+    auto timer = diagram.CreateItem(ITEM_TIMER);
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(view.m_pNewItem, timer.get());
-    EXPECT_EQ(view.CreateItem(ITEM_SPLIT), nullptr);
-    EXPECT_EQ(view.CreateItem(1), nullptr);
-    EXPECT_EQ(view.m_pNewItem, timer.get());
+    EXPECT_EQ(diagram.m_pNewItem, timer.get());
+    EXPECT_EQ(diagram.CreateItem(ITEM_SPLIT), nullptr);
+    EXPECT_EQ(diagram.CreateItem(1), nullptr);
+    EXPECT_EQ(diagram.m_pNewItem, timer.get());
     for (int code : {ITEM_HMI, ITEM_PWM, ITEM_NAND_EDGE}) {
-        auto item = view.CreateItem(code);
+        auto item = diagram.CreateItem(code);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->m_nType, code);
     }

@@ -62,7 +62,7 @@ class ConnectionRule : public ::testing::TestWithParam<RuleCase>
 
 TEST_P(ConnectionRule, DecidesAsTheRulesTableSays)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     AddRuleBlocks(d);
     for (const auto &[from, fromPin, to, toPin] : GetParam().before)
         d.Wire(from, fromPin, to, toPin);
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Blocks for the loop search: NOT N1, AND A1, OR O1, marker M01, D block D1 and output Q01.
 struct LoopFixture : ::testing::Test
 {
-    CWiredDiagram d;
-    CQuillPCView &view = d.View();
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    CDiagram &diagram = d.Diagram();
     void SetUp() override
     {
         d.Add(ITEM_NOT, "N1");
@@ -165,7 +165,7 @@ TEST_F(LoopFixture, FeedbackThroughFunctionBlocksIsRefused)
 TEST_F(LoopFixture, FeedbackThroughAJunctionPairIsRefused)
 {
     d.Wire("N1", "0", "A1", "2");
-    ASSERT_TRUE(view.InsertSplitPoint(0));
+    ASSERT_TRUE(diagram.InsertSplitPoint(0));
     EXPECT_FALSE(d.CanWire("A1", "0", kOut, "N1", "1", kIn));
 }
 
@@ -193,8 +193,8 @@ TEST_F(LoopFixture, TimerValueOutputGetsNoLoopSearch)
 {
     d.AddWithPins(ITEM_TIMER, "T0", {"0", "1"}, {"1", "2"});
     d.Wire("T0", "0", "A1", "1");
-    EXPECT_FALSE(view.FindPath(d.Out("T0", "1"), d.In("A1", "1"), "T0"));
-    EXPECT_TRUE(view.FindPath(d.Out("A1"), d.In("T0", "1"), "T0"));
+    EXPECT_FALSE(diagram.FindPath(d.Out("T0", "1"), d.In("A1", "1"), "T0"));
+    EXPECT_TRUE(diagram.FindPath(d.Out("A1"), d.In("T0", "1"), "T0"));
 }
 
 TEST_F(LoopFixture, ExistingLoopInTheDiagramEndsTheSearch)
@@ -205,47 +205,47 @@ TEST_F(LoopFixture, ExistingLoopInTheDiagramEndsTheSearch)
     d.Wire("O1", "0", "A1", "1");
     EXPECT_TRUE(d.CanWire("A1", "0", kOut, "X1", "1", kIn));
     EXPECT_FALSE(d.CanWire("A1", "0", kOut, "O1", "2", kIn));
-    EXPECT_FALSE(view.FindPath(d.Out("O1"), d.In("A1", "2"), "X1"));
+    EXPECT_FALSE(diagram.FindPath(d.Out("O1"), d.In("A1", "2"), "X1"));
 }
 
 TEST_F(LoopFixture, FeedbackLoopFromAFileIsFoundAfterLoading)
 {
-    EXPECT_EQ(view.FindFeedbackLoop(), "");
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "");
     d.Wire("N1", "0", "O1", "2");
     d.Wire("O1", "0", "A1", "3");
-    EXPECT_EQ(view.FindFeedbackLoop(), "");
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "");
     d.Wire("A1", "0", "N1", "1");
-    EXPECT_EQ(view.FindFeedbackLoop(), "N1");
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "N1");
 }
 
 TEST_F(LoopFixture, FeedbackLoopSearchFollowsJunctionsButNotMarkersOrDBlockInputs)
 {
     d.Wire("N1", "0", "A1", "2");
-    ASSERT_TRUE(view.InsertSplitPoint(0));
+    ASSERT_TRUE(diagram.InsertSplitPoint(0));
     d.Wire("A1", "0", "M01", "1");
     d.Wire("M01", "0", "N1", "1");
-    EXPECT_EQ(view.FindFeedbackLoop(), "") << "a marker ends every loop";
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "") << "a marker ends every loop";
     d.Wire("A1", "0", "D1", "1");
     d.Wire("D1", "0", "X1", "1");
     d.Wire("X1", "0", "A1", "1");
-    EXPECT_EQ(view.FindFeedbackLoop(), "") << "the D block's input is not followed";
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "") << "the D block's input is not followed";
     d.Wire("A1", "0", "O1", "1");
     d.Wire("O1", "0", "X1", "2");
-    EXPECT_EQ(view.FindFeedbackLoop(), "A1");
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "A1");
 }
 
 TEST_F(LoopFixture, BlockWiredToItsOwnInputIsALoop)
 {
     d.Wire("O1", "0", "O1", "2");
-    EXPECT_EQ(view.FindFeedbackLoop(), "O1");
+    EXPECT_EQ(diagram.FindFeedbackLoop(), "O1");
 }
 
 TEST(ConnectionRules, BlockMissingFromTheListRefusesTheConnection)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     const int n = d.AddPin("Q09", "1", 0);
-    EXPECT_FALSE(d.View().CanConnect(d.Out("I01"), d.View().m_pins[n], 0, 0));
+    EXPECT_FALSE(d.Diagram().CanConnect(d.Out("I01"), d.Diagram().m_pins[n], 0, 0));
 }
 
 TEST(ConnectionRules, ValuePinQueries)
@@ -253,34 +253,34 @@ TEST(ConnectionRules, ValuePinQueries)
     CPinInfo pin;
     pin.m_nDirection = 1;
     pin.m_strPin = "2";
-    EXPECT_TRUE(CQuillPCView::IsValuePin(pin, ITEM_AND, 0)) << "any output 1 or 2";
+    EXPECT_TRUE(CDiagram::IsValuePin(pin, ITEM_AND, 0)) << "any output 1 or 2";
     pin.m_nDirection = 0;
-    EXPECT_TRUE(CQuillPCView::IsValuePin(pin, ITEM_TIMER, 6));
-    EXPECT_FALSE(CQuillPCView::IsValuePin(pin, ITEM_TIMER, 1));
+    EXPECT_TRUE(CDiagram::IsValuePin(pin, ITEM_TIMER, 6));
+    EXPECT_FALSE(CDiagram::IsValuePin(pin, ITEM_TIMER, 1));
     pin.m_strPin = "4";
-    EXPECT_FALSE(CQuillPCView::IsValuePin(pin, ITEM_ANALOG_COMPARE, 3));
-    EXPECT_TRUE(CQuillPCView::IsFreeValuePin(pin, ITEM_ANALOG_COMPARE, 2));
+    EXPECT_FALSE(CDiagram::IsValuePin(pin, ITEM_ANALOG_COMPARE, 3));
+    EXPECT_TRUE(CDiagram::IsFreeValuePin(pin, ITEM_ANALOG_COMPARE, 2));
     pin.m_nPeerPin = 1;
-    EXPECT_FALSE(CQuillPCView::IsFreeValuePin(pin, ITEM_ANALOG_COMPARE, 2));
-    EXPECT_TRUE(CQuillPCView::IsValuePin(pin, ITEM_ANALOG_COMPARE, 2));
+    EXPECT_FALSE(CDiagram::IsFreeValuePin(pin, ITEM_ANALOG_COMPARE, 2));
+    EXPECT_TRUE(CDiagram::IsValuePin(pin, ITEM_ANALOG_COMPARE, 2));
 }
 
 TEST(ConnectionRules, OutputConnectedIgnoresAValueOutputFeedingItsOwnBlock)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_TIMER, "T0", {"0", "1"}, {"1", "2"});
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G0", {"0"}, {"1", "2", "3", "4"});
-    CQuillPCView &view = d.View();
+    CDiagram &diagram = d.Diagram();
     d.Wire("T0", "1", "G0", "2");
-    EXPECT_TRUE(view.IsOutputPinConnected("T0", 1));
+    EXPECT_TRUE(diagram.IsOutputPinConnected("T0", 1));
     d.Wire("T0", "1", "T0", "2");
-    EXPECT_FALSE(view.IsOutputPinConnected("T0", 1));
-    EXPECT_FALSE(view.IsOutputPinConnected("T0", 0));
-    EXPECT_TRUE(view.IsInputPinConnected("G0", 2));
+    EXPECT_FALSE(diagram.IsOutputPinConnected("T0", 1));
+    EXPECT_FALSE(diagram.IsOutputPinConnected("T0", 0));
+    EXPECT_TRUE(diagram.IsInputPinConnected("G0", 2));
     // A value link without a wire counts as connected: only the peer name is asked.
     d.In("G0", "3").m_strPeer = "T0";
-    EXPECT_TRUE(view.IsInputPinConnected("G0", 3));
-    EXPECT_FALSE(view.IsInputPinConnected("G0", 4));
+    EXPECT_TRUE(diagram.IsInputPinConnected("G0", 3));
+    EXPECT_FALSE(diagram.IsInputPinConnected("G0", 4));
 }
 
 struct SourceValueCase
@@ -300,12 +300,12 @@ class InputSourceValue : public ::testing::TestWithParam<SourceValueCase>
 TEST_P(InputSourceValue, InUnitsOfTheSource)
 {
     const SourceValueCase &c = GetParam();
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G0", {"0"}, {"1", "2", "3", "4"});
     d.AddWithPins(c.nSourceType, c.sourceName, {"0", "1", "2"}, {});
     d.Wire(c.sourceName, c.sourcePin, "G0", "2");
-    CQuillPCView &view = d.View();
-    view.m_fAnalogIn = {2.5f, 0.07f, 0, 0, 0, 0, 0, 9.99f};
+    CDiagram &diagram = d.Diagram();
+    d.Project().m_fAnalogIn = {2.5f, 0.07f, 0, 0, 0, 0, 0, 9.99f};
     if (c.nSourceType == ITEM_TIMER) {
         auto &timer = d.Block<CTimer>(c.sourceName);
         timer.m_nTimeBase1 = 1;
@@ -315,7 +315,7 @@ TEST_P(InputSourceValue, InUnitsOfTheSource)
     } else if (c.nSourceType == ITEM_COUNTER) {
         d.Block<CCounter>(c.sourceName).m_nCurrent = 123456;
     }
-    EXPECT_EQ(view.GetInputSourceValue("G0", 2, c.nWidth), c.expected);
+    EXPECT_EQ(diagram.GetInputSourceValue("G0", 2, c.nWidth), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,17 +335,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConnectionRules, InputSourceValueOfAnOpenOrMissingInputIsMinusOne)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_ANALOG_COMPARE, "G0", {"0"}, {"1", "2"});
-    EXPECT_EQ(d.View().GetInputSourceValue("G0", 2, 4), -1);
-    EXPECT_EQ(d.View().GetInputSourceValue("G0", 9, 4), -1);
+    EXPECT_EQ(d.Diagram().GetInputSourceValue("G0", 2, 4), -1);
+    EXPECT_EQ(d.Diagram().GetInputSourceValue("G0", 9, 4), -1);
     d.In("G0", "2").m_strPeer = "Gone";
-    EXPECT_EQ(d.View().GetInputSourceValue("G0", 2, 4), -1);
+    EXPECT_EQ(d.Diagram().GetInputSourceValue("G0", 2, 4), -1);
 }
 
 TEST(ConnectionRules, PinSourceNames)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_COUNTER, "C9", {"0", "1"}, {"1", "2", "3", "4", "5"});
     d.AddWithPins(ITEM_TIMER, "T34", {"0", "1", "2"}, {"1"});
     auto &timer = d.Block<CTimer>("T34");
@@ -360,25 +360,25 @@ TEST(ConnectionRules, PinSourceNames)
     d.Wire("C2", "1", "C9", "5");
     d.Wire("Ai03", "0", "C9", "1");
     d.Wire("T34", "0", "C9", "2");
-    CQuillPCView &view = d.View();
+    CDiagram &diagram = d.Diagram();
     const CItemBase *pCounter = &d.Block<CCounter>("C9");
-    EXPECT_EQ(view.GetPinSourceName(pCounter, 3), "T4");
-    EXPECT_EQ(view.GetPinSourceName(pCounter, 4), "T3");
-    EXPECT_EQ(view.GetPinSourceName(pCounter, 5), "C2");
-    EXPECT_EQ(view.GetPinSourceName(pCounter, 1), "A3");
-    EXPECT_EQ(view.GetPinSourceName(pCounter, 2), "T ");
-    EXPECT_EQ(view.GetPinSourceName(pCounter, 7), " ");
-    EXPECT_EQ(view.GetPinSourceName(nullptr, 1), " ");
+    EXPECT_EQ(diagram.GetPinSourceName(pCounter, 3), "T4");
+    EXPECT_EQ(diagram.GetPinSourceName(pCounter, 4), "T3");
+    EXPECT_EQ(diagram.GetPinSourceName(pCounter, 5), "C2");
+    EXPECT_EQ(diagram.GetPinSourceName(pCounter, 1), "A3");
+    EXPECT_EQ(diagram.GetPinSourceName(pCounter, 2), "T ");
+    EXPECT_EQ(diagram.GetPinSourceName(pCounter, 7), " ");
+    EXPECT_EQ(diagram.GetPinSourceName(nullptr, 1), " ");
 }
 
 TEST(ConnectionRules, RenumberInputPinKeepsPointAndPeer)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Wire("I01", "0", "B01", "2");
     const CPinInfo before = d.In("B01", "2");
-    d.View().RenumberInputPin(&d.Block<CAnd>("B01"), 2, 5);
+    d.Diagram().RenumberInputPin(&d.Block<CAnd>("B01"), 2, 5);
     const CPinInfo &after = d.In("B01", "5");
     EXPECT_EQ(after.m_nId, before.m_nId);
     EXPECT_EQ(after.m_strPeer, "I01");
@@ -398,7 +398,7 @@ int GreenPixelsOfCaption(CWiredDiagram &d, const std::string &pin)
         QPainter painter(&image);
         CDC dc(painter);
         const int n = d.PinIndex("T1", pin, 1);
-        d.View().DrawTimerPinCaption(&dc, n, 10, 10, 0, 0, 0, 0, 1.0f);
+        d.Diagram().DrawTimerPinCaption(&dc, n, 10, 10, 0, 0, 0, 0, 1.0f);
     }
     int nGreen = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -410,7 +410,7 @@ int GreenPixelsOfCaption(CWiredDiagram &d, const std::string &pin)
 
 TEST(ConnectionRules, TimerPinCaptionOnlyOnTheValueOutputsOfMode6)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1", "2"}, {"1"}));
     timer.m_nMode = 6;
     EXPECT_GT(GreenPixelsOfCaption(d, "1"), 100);
@@ -418,7 +418,7 @@ TEST(ConnectionRules, TimerPinCaptionOnlyOnTheValueOutputsOfMode6)
     EXPECT_EQ(GreenPixelsOfCaption(d, "0"), 0);
     timer.m_nMode = 5;
     EXPECT_EQ(GreenPixelsOfCaption(d, "1"), 0);
-    d.View().DrawTimerPinCaption(nullptr, 0, 0, 0, 0, 0, 0, 0, 1.0f);
+    d.Diagram().DrawTimerPinCaption(nullptr, 0, 0, 0, 0, 0, 0, 0, 1.0f);
 }
 
 } // namespace

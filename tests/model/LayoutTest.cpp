@@ -15,29 +15,29 @@ int RowY(int nRow)
 
 void ExpectAt(CWiredDiagram &d, const std::string &name, int nColumn, int nRow)
 {
-    const CItemBase &item = *d.View().m_items.GetAt(d.View().m_items.FindByName(name));
+    const CItemBase &item = *d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(name));
     EXPECT_EQ(item.m_nX, kColumnX[nColumn]) << name;
     EXPECT_EQ(item.m_nY, RowY(nRow)) << name;
 }
 
 TEST(Layout, EmptyDiagramHasOnePageAndNoWires)
 {
-    CWiredDiagram d;
-    d.View().m_nPages = 4;
-    d.View().AutoLayout();
-    EXPECT_EQ(d.View().m_nPages, 1);
-    EXPECT_EQ(d.View().m_wires.GetCount(), 0);
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    d.Diagram().m_nPages = 4;
+    d.Diagram().AutoLayout();
+    EXPECT_EQ(d.Diagram().m_nPages, 1);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 0);
 }
 
 TEST(Layout, InputWiredToOutput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01", 500, 900);
     d.Add(ITEM_OUTPUT, "Q01", 10, 10);
     d.Wire("I01", "0", "Q01", "1");
-    d.View().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
+    d.Diagram().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
 
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
 
     ExpectAt(d, "Q01", 7, 0);
     ExpectAt(d, "I01", 6, 0);
@@ -45,36 +45,36 @@ TEST(Layout, InputWiredToOutput)
     EXPECT_EQ(d.In("Q01", "1").m_nY, 70);
     EXPECT_EQ(d.Out("I01").m_nX, 893);
     EXPECT_EQ(d.Out("I01").m_nY, 70);
-    ASSERT_EQ(d.View().m_wires.GetCount(), 1);
-    const CWire &wire = d.View().m_wires[0];
+    ASSERT_EQ(d.Diagram().m_wires.GetCount(), 1);
+    const CWire &wire = d.Diagram().m_wires[0];
     EXPECT_EQ(wire.m_strFrom, "I01");
     EXPECT_EQ(wire.m_nFromPin, d.Out("I01").m_nId);
     EXPECT_EQ(wire.m_strTo, "Q01");
     EXPECT_EQ(wire.m_nToPin, d.In("Q01", "1").m_nId);
     EXPECT_TRUE(wire.m_points.empty());
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
-    EXPECT_EQ(d.View().m_nPages, 1);
+    EXPECT_EQ(d.Diagram().m_nPages, 1);
 }
 
 TEST(Layout, SourceFeedingTwoInputsIsQueuedOnce)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_OUTPUT, "Q02");
     d.Wire("I01", "0", "B01", "1");
     d.Wire("I01", "0", "B01", "2");
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
     ExpectAt(d, "Q02", 7, 1);
     ExpectAt(d, "I01", 6, 0);
-    EXPECT_EQ(d.View().m_wires.GetCount(), 2);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 2);
 }
 
 TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_OUTPUT, "Q05");
     for (const char *name : {"I01", "I02", "I03"})
@@ -82,7 +82,7 @@ TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
     d.Wire("I01", "0", "B01", "1");
     d.Wire("I02", "0", "B01", "2");
     d.Wire("I03", "0", "B01", "3");
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
     ExpectAt(d, "Q05", 7, 3);
     ExpectAt(d, "I01", 6, 0);
@@ -96,27 +96,27 @@ TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
 
 TEST(Layout, LevelsBeyondTheEighthShareColumnZero)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (int k = 1; k <= 10; ++k)
         d.Add(ITEM_NOT, "N" + std::to_string(k));
     for (int k = 1; k < 10; ++k)
         d.Wire("N" + std::to_string(k), "0", "N" + std::to_string(k + 1), "1");
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     for (int k = 10; k >= 4; --k)
         ExpectAt(d, "N" + std::to_string(k), k - 3, 0);
     ExpectAt(d, "N3", 0, 0);
     ExpectAt(d, "N2", 0, 0);
     ExpectAt(d, "N1", 0, 0);
-    EXPECT_EQ(d.View().m_wires.GetCount(), 9);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 9);
 }
 
 TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_HMI, "H01");
     d.Wire("I01", "0", "H01", "1");
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     ExpectAt(d, "H01", 7, 0);
     ExpectAt(d, "I01", 6, 0);
     // One input with the count itself as input count: pitch 60 / 2.
@@ -125,15 +125,15 @@ TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
 
 TEST(Layout, ColumnOfMoreThanFiftyBlocksIsRefusedButWiresAreRebuilt)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01", 7, 9);
     for (int k = 1; k <= 51; ++k)
         d.Add(ITEM_OUTPUT, "O" + std::to_string(k), 3 * k, 5 * k);
     d.Wire("I01", "0", "O1", "1");
-    d.View().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
+    d.Diagram().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
 
     platform::ScopedDialogScript script;
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
 
     EXPECT_EQ(script.Dialogs().size(), 1);
     for (int k = 1; k <= 51; ++k) {
@@ -142,15 +142,15 @@ TEST(Layout, ColumnOfMoreThanFiftyBlocksIsRefusedButWiresAreRebuilt)
         EXPECT_EQ(item.m_nY, 5 * k);
     }
     EXPECT_EQ(d.Block<CInput>("I01").m_nX, 7);
-    ASSERT_EQ(d.View().m_wires.GetCount(), 1);
-    EXPECT_TRUE(d.View().m_wires[0].m_points.empty());
+    ASSERT_EQ(d.Diagram().m_wires.GetCount(), 1);
+    EXPECT_TRUE(d.Diagram().m_wires[0].m_points.empty());
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
 }
 
 TEST(Layout, RowsPastTheGridContinueDownwards)
 {
     // 18 gates with three sources each: the last gates of the right-most column count past row 49.
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::View};
     for (int g = 0; g < 18; ++g)
         d.Add(ITEM_AND, "G" + std::to_string(g));
     for (int g = 0; g < 18; ++g) {
@@ -161,27 +161,27 @@ TEST(Layout, RowsPastTheGridContinueDownwards)
         }
     }
     platform::ScopedDialogScript script;
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     // The 54 sources do not fit one column.
     EXPECT_EQ(script.Dialogs().size(), 1);
     ExpectAt(d, "G16", 7, 48);
     ExpectAt(d, "G17", 7, 51);
-    EXPECT_EQ(d.View().m_nPages, (RowY(51) + 64) / 680 + 1);
+    EXPECT_EQ(d.Diagram().m_nPages, (RowY(51) + 64) / 680 + 1);
 }
 
 TEST(Layout, PageCountFollowsTheLowestBlock)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (int k = 1; k <= 6; ++k)
         d.Add(ITEM_OUTPUT, "Q0" + std::to_string(k));
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     ExpectAt(d, "Q06", 7, 5);
-    EXPECT_EQ(d.View().m_nPages, 2);
+    EXPECT_EQ(d.Diagram().m_nPages, 2);
 }
 
 TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_OUTPUT, "Q01");
@@ -192,11 +192,11 @@ TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
     d.In("Q02", "1").m_strPeer = "I02";
     d.In("Q02", "1").m_nPeerIndex = d.Out("I02").m_nId;
 
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
 
-    ASSERT_EQ(d.View().m_wires.GetCount(), 1);
-    EXPECT_EQ(d.View().m_wires[0].m_strFrom, "I02");
-    EXPECT_EQ(d.View().m_wires[0].m_strTo, "Q02");
+    ASSERT_EQ(d.Diagram().m_wires.GetCount(), 1);
+    EXPECT_EQ(d.Diagram().m_wires[0].m_strFrom, "I02");
+    EXPECT_EQ(d.Diagram().m_wires[0].m_strTo, "Q02");
     EXPECT_EQ(d.In("Q02", "1").m_nPeerPin, 1);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 0);
     EXPECT_EQ(d.Out("I02").m_nLinkCount, 1);
@@ -204,12 +204,12 @@ TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
 
 TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_AND, "B01");
     d.Wire("I01", "0", "B01", "1");
-    ASSERT_TRUE(d.View().InsertSplitPoint(0));
-    d.View().AutoLayout();
+    ASSERT_TRUE(d.Diagram().InsertSplitPoint(0));
+    d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
     ExpectAt(d, "101", 7, 1);
     ExpectAt(d, "102", 6, 0);
@@ -217,23 +217,23 @@ TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
     EXPECT_EQ(d.Out("102", "").m_nX, kColumnX[6] + 48);
     EXPECT_EQ(d.Out("102", "").m_nY, RowY(0) + 12);
     EXPECT_EQ(d.In("101", "").m_nX, kColumnX[7]);
-    EXPECT_EQ(d.View().m_wires.GetCount(), 2);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2);
 }
 
 TEST(Layout, WiredExitHalvesTakeNoRowOfTheRightColumn)
 {
     // 24 gates fed through junction pairs: 48 blocks drive nothing, and the 24 exit halves that
     // feed the gates are placed left of them only.
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     for (int g = 1; g <= 24; ++g) {
         const std::string gate = "B" + std::to_string(g);
         d.Add(ITEM_NOT, gate);
         d.Wire("I01", "0", gate, "1");
-        ASSERT_TRUE(d.View().InsertSplitPoint(d.WireIndex("I01", gate)));
+        ASSERT_TRUE(d.Diagram().InsertSplitPoint(d.WireIndex("I01", gate)));
     }
     platform::ScopedDialogScript script;
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     EXPECT_TRUE(script.Dialogs().isEmpty());
     for (int g = 1; g <= 24; ++g) {
         ExpectAt(d, "B" + std::to_string(g), 7, 2 * (g - 1));
@@ -242,19 +242,19 @@ TEST(Layout, WiredExitHalvesTakeNoRowOfTheRightColumn)
         ExpectAt(d, std::to_string(100 + 2 * g), 6, g == 1 ? 0 : g);
     }
     ExpectAt(d, "I01", 6, 1);
-    EXPECT_EQ(d.View().m_wires.GetCount(), 48);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 48);
 }
 
 TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_NOT, "B01");
     d.Wire("I01", "0", "B01", "1");
-    ASSERT_TRUE(d.View().InsertSplitPoint(0));
+    ASSERT_TRUE(d.Diagram().InsertSplitPoint(0));
     d.In("B01", "1").m_strPeer.clear(); // the gate no longer reads the pair
     d.In("B01", "1").m_nPeerPin = 0;
-    d.View().AutoLayout();
+    d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
     ExpectAt(d, "101", 7, 1);
     ExpectAt(d, "102", 7, 2);
@@ -279,7 +279,7 @@ class LayoutItemPins : public ::testing::TestWithParam<PinPlaceCase>
 TEST_P(LayoutItemPins, PlacesThePinsAroundTheBlock)
 {
     const PinPlaceCase &c = GetParam();
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CItemBase &item = d.AddWithPins(c.nType, "X", {}, {}, 100, 200);
     item.m_nInputCount = c.nInputCount;
     if (auto *p = dynamic_cast<CTimer *>(&item))
@@ -292,7 +292,7 @@ TEST_P(LayoutItemPins, PlacesThePinsAroundTheBlock)
         d.AddPin("X", n, 1, -5, -5);
     for (const char *n : c.inputs)
         d.AddPin("X", n, 0, -5, -5);
-    d.View().LayoutItemPins(&item);
+    d.Diagram().LayoutItemPins(&item);
     for (std::size_t k = 0; k < c.outputs.size(); ++k) {
         EXPECT_EQ(d.Out("X", c.outputs[k]).m_nX, c.nType == ITEM_SPLIT ? 148 : 160);
         EXPECT_EQ(d.Out("X", c.outputs[k]).m_nY, 200 + c.outputY[k]) << "output " << c.outputs[k];
@@ -322,10 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Layout, CounterMode7PinsTruncateTowardZeroAboveThePageTop)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     CItemBase &item = d.AddWithPins(ITEM_COUNTER, "C1", {}, {"1", "3"}, 0, -10);
     dynamic_cast<CCounter &>(item).m_nMode = 7;
-    d.View().LayoutItemPins(&item);
+    d.Diagram().LayoutItemPins(&item);
     EXPECT_EQ(d.In("C1", "1").m_nY, -6);
     EXPECT_EQ(d.In("C1", "3").m_nY, 17);
 }

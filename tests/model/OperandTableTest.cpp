@@ -1,5 +1,5 @@
 #include "model/OperandTable.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <gtest/gtest.h>
 
@@ -134,16 +134,16 @@ TEST(DigitConversions, HexAndLcdCodes)
 {
     const char *digits = "0123456789ABCDEF";
     for (int v = 0; v < 16; ++v) {
-        EXPECT_EQ(CQuillPCView::HexDigitChar(v), digits[v]);
-        EXPECT_EQ(CQuillPCView::HexCharValue(digits[v]), v);
-        EXPECT_EQ(CQuillPCView::LcdCodeToDigit(digits[v] + 247), v);
+        EXPECT_EQ(CDiagram::HexDigitChar(v), digits[v]);
+        EXPECT_EQ(CDiagram::HexCharValue(digits[v]), v);
+        EXPECT_EQ(CDiagram::LcdCodeToDigit(digits[v] + 247), v);
     }
-    EXPECT_EQ(CQuillPCView::HexDigitChar(16), 'G');
+    EXPECT_EQ(CDiagram::HexDigitChar(16), 'G');
     for (char c : {'a', 'f', ' ', 'G', '-'})
-        EXPECT_EQ(CQuillPCView::HexCharValue(c), 0) << c;
-    EXPECT_EQ(CQuillPCView::LcdCodeToDigit(295), 0);
-    EXPECT_EQ(CQuillPCView::LcdCodeToDigit(304), 9);
-    EXPECT_EQ(CQuillPCView::LcdCodeToDigit(312), 10);
+        EXPECT_EQ(CDiagram::HexCharValue(c), 0) << c;
+    EXPECT_EQ(CDiagram::LcdCodeToDigit(295), 0);
+    EXPECT_EQ(CDiagram::LcdCodeToDigit(304), 9);
+    EXPECT_EQ(CDiagram::LcdCodeToDigit(312), 10);
 }
 
 TEST(OperandNames, PrefixesByType)

@@ -6,30 +6,30 @@
 
 namespace {
 
-std::set<std::string> BlockNames(CQuillPCView &view)
+std::set<std::string> BlockNames(CDiagram &diagram)
 {
     std::set<std::string> names;
-    for (const auto &pItem : view.m_items)
+    for (const auto &pItem : diagram.m_items)
         names.insert(pItem->m_strName);
     return names;
 }
 
 // No wire refers to a pin that is gone.
-void ExpectNoDanglingWires(CQuillPCView &view)
+void ExpectNoDanglingWires(CDiagram &diagram)
 {
-    for (const CWire &wire : view.m_wires) {
-        EXPECT_NE(view.m_pins.FindById(wire.m_nFromPin), nullptr) << wire.m_strFrom << " -> " << wire.m_strTo;
-        EXPECT_NE(view.m_pins.FindById(wire.m_nToPin), nullptr) << wire.m_strFrom << " -> " << wire.m_strTo;
+    for (const CWire &wire : diagram.m_wires) {
+        EXPECT_NE(diagram.m_pins.FindById(wire.m_nFromPin), nullptr) << wire.m_strFrom << " -> " << wire.m_strTo;
+        EXPECT_NE(diagram.m_pins.FindById(wire.m_nToPin), nullptr) << wire.m_strFrom << " -> " << wire.m_strTo;
     }
 }
 
 TEST(PinEdits, TimerModeChangeAddsAThirdInput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1"}, {"1", "2"}, 100, 200));
     timer.m_nMode = 1;
     timer.m_nInputCount = 5;
-    d.View().AddOrRemovePin(&timer, 3, 1, 0);
+    d.Diagram().AddOrRemovePin(&timer, 3, 1, 0);
     const CPinInfo &added = d.In("T1", "3");
     EXPECT_EQ(added.m_nId, 5);
     EXPECT_EQ(added.m_strPeer, "");
@@ -41,12 +41,12 @@ TEST(PinEdits, TimerModeChangeAddsAThirdInput)
 
 TEST(PinEdits, Mode7CounterInputsSitAtTheirFixedHeights)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &counter =
         dynamic_cast<CCounter &>(d.AddWithPins(ITEM_COUNTER, "C1", {"0", "1"}, {"1", "2", "3", "4"}, 0, 300));
     counter.m_nMode = 7;
     counter.m_nInputCount = 7;
-    d.View().AddOrRemovePin(&counter, 5, 1, 0);
+    d.Diagram().AddOrRemovePin(&counter, 5, 1, 0);
     const int expected[] = {303, 315, 327, 340, 352};
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(d.In("C1", std::to_string(k)).m_nY, expected[k - 1]) << k;
@@ -54,10 +54,10 @@ TEST(PinEdits, Mode7CounterInputsSitAtTheirFixedHeights)
 
 TEST(PinEdits, Mode6TimerGetsItsSecondValueOutput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1"}, {"1"}, 0, 0));
     timer.m_nMode = 6;
-    d.View().AddOrRemovePin(&timer, 2, 1, 1);
+    d.Diagram().AddOrRemovePin(&timer, 2, 1, 1);
     EXPECT_EQ(d.Out("T1", "0").m_nY, 15);
     EXPECT_EQ(d.Out("T1", "1").m_nY, 30);
     EXPECT_EQ(d.Out("T1", "2").m_nY, 45);
@@ -66,19 +66,19 @@ TEST(PinEdits, Mode6TimerGetsItsSecondValueOutput)
 
 TEST(PinEdits, RemovingAPinTakesTheFirstOfThatNumberAndDirection)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &timer = dynamic_cast<CTimer &>(d.AddWithPins(ITEM_TIMER, "T1", {"0", "1", "2"}, {"1", "2", "3"}));
-    d.View().AddOrRemovePin(&timer, 2, 0, 0);
+    d.Diagram().AddOrRemovePin(&timer, 2, 0, 0);
     EXPECT_EQ(d.PinIndex("T1", "2", 0), -1);
     EXPECT_GE(d.PinIndex("T1", "2", 1), 0);
-    d.View().AddOrRemovePin(&timer, 7, 0, 0);
-    EXPECT_EQ(d.View().m_pins.GetCount(), 5);
+    d.Diagram().AddOrRemovePin(&timer, 7, 0, 0);
+    EXPECT_EQ(d.Diagram().m_pins.GetCount(), 5);
 }
 
 struct JunctionFixture : ::testing::Test
 {
-    CWiredDiagram d;
-    CQuillPCView &view = d.View();
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    CDiagram &diagram = d.Diagram();
     void SetUp() override
     {
         d.Add(ITEM_INPUT, "I01");
@@ -86,40 +86,40 @@ struct JunctionFixture : ::testing::Test
         d.Add(ITEM_OUTPUT, "Q01");
         d.Wire("I01", "0", "B01", "2");
         d.Wire("I01", "0", "Q01", "1");
-        ASSERT_TRUE(view.InsertSplitPoint(0));
+        ASSERT_TRUE(diagram.InsertSplitPoint(0));
     }
 };
 
 TEST_F(JunctionFixture, DeletingAPairRemovesBothHalvesTheirPinsAndTheirWires)
 {
-    view.DeleteJunctionPair("101");
-    EXPECT_EQ(BlockNames(view), (std::set<std::string>{"I01", "B01", "Q01"}));
+    diagram.DeleteJunctionPair("101");
+    EXPECT_EQ(BlockNames(diagram), (std::set<std::string>{"I01", "B01", "Q01"}));
     EXPECT_EQ(d.PinIndex("101", "", 0), -1);
     EXPECT_EQ(d.PinIndex("102", "", 1), -1);
     EXPECT_EQ(d.In("B01", "2").m_nPeerPin, 0);
     EXPECT_EQ(d.In("B01", "2").m_strPeer, "");
     // The wire from the source into the entry half goes at once, not at a later reconciliation.
-    ASSERT_EQ(view.m_wires.GetCount(), 1);
-    EXPECT_EQ(view.m_wires[0].m_strTo, "Q01");
+    ASSERT_EQ(diagram.m_wires.GetCount(), 1);
+    EXPECT_EQ(diagram.m_wires[0].m_strTo, "Q01");
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
-    ExpectNoDanglingWires(view);
+    ExpectNoDanglingWires(diagram);
 }
 
 TEST_F(JunctionFixture, DeletingByTheExitNameRemovesThePairToo)
 {
-    view.DeleteJunctionPair("102");
-    EXPECT_EQ(BlockNames(view), (std::set<std::string>{"I01", "B01", "Q01"}));
-    EXPECT_EQ(view.m_wires.GetCount(), 1);
+    diagram.DeleteJunctionPair("102");
+    EXPECT_EQ(BlockNames(diagram), (std::set<std::string>{"I01", "B01", "Q01"}));
+    EXPECT_EQ(diagram.m_wires.GetCount(), 1);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
-    ExpectNoDanglingWires(view);
+    ExpectNoDanglingWires(diagram);
 }
 
 TEST_F(JunctionFixture, OtherNamesAreIgnored)
 {
-    view.DeleteJunctionPair("I01");
-    view.DeleteJunctionPair("");
-    EXPECT_EQ(view.m_items.GetCount(), 5);
-    EXPECT_EQ(view.m_wires.GetCount(), 3);
+    diagram.DeleteJunctionPair("I01");
+    diagram.DeleteJunctionPair("");
+    EXPECT_EQ(diagram.m_items.GetCount(), 5);
+    EXPECT_EQ(diagram.m_wires.GetCount(), 3);
 }
 
 TEST_F(JunctionFixture, DisconnectFirstInputRemovesThePairThatFedIt)
@@ -127,34 +127,34 @@ TEST_F(JunctionFixture, DisconnectFirstInputRemovesThePairThatFedIt)
     d.Add(ITEM_AND, "B02");
     d.Wire("I01", "0", "B02", "1");
     const int nWire = d.WireIndex("I01", "B02");
-    ASSERT_TRUE(view.InsertSplitPoint(nWire));
+    ASSERT_TRUE(diagram.InsertSplitPoint(nWire));
 
-    view.DisconnectFirstInput("B02");
+    diagram.DisconnectFirstInput("B02");
 
     EXPECT_EQ(d.In("B02", "1").m_strPeer, "");
     EXPECT_EQ(d.In("B02", "1").m_nPeerPin, 0);
-    EXPECT_EQ(BlockNames(view), (std::set<std::string>{"I01", "B01", "B02", "Q01", "101", "102"}));
-    EXPECT_EQ(view.m_wires.GetCount(), 3);
+    EXPECT_EQ(BlockNames(diagram), (std::set<std::string>{"I01", "B01", "B02", "Q01", "101", "102"}));
+    EXPECT_EQ(diagram.m_wires.GetCount(), 3);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 2);
-    ExpectNoDanglingWires(view);
+    ExpectNoDanglingWires(diagram);
 }
 
 TEST(PinEdits, DisconnectFirstInputKeepsAPlainSource)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Wire("I01", "0", "Q01", "1");
-    d.View().DisconnectFirstInput("Q01");
-    EXPECT_EQ(d.View().m_wires.GetCount(), 0);
+    d.Diagram().DisconnectFirstInput("Q01");
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 0);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 0);
-    EXPECT_EQ(d.View().m_items.GetCount(), 2);
-    d.View().DisconnectFirstInput("Nobody");
+    EXPECT_EQ(d.Diagram().m_items.GetCount(), 2);
+    d.Diagram().DisconnectFirstInput("Nobody");
 }
 
 TEST(PinEdits, UnusedPairsAreAllRemovedWhateverTheirOrder)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     // Two unused pairs whose exit halves stand before their entry halves, and one pair in use.
     for (const char *exitName : {"102", "104", "106"})
         d.AddWithPins(ITEM_SPLIT, exitName, {""}, {});
@@ -165,24 +165,24 @@ TEST(PinEdits, UnusedPairsAreAllRemovedWhateverTheirOrder)
     d.Add(ITEM_OUTPUT, "Q01");
     d.Wire("106", "", "Q01", "1");
 
-    d.View().RemoveUnusedSplitBlocks();
+    d.Diagram().RemoveUnusedSplitBlocks();
 
-    EXPECT_EQ(BlockNames(d.View()), (std::set<std::string>{"105", "106", "Q01"}));
+    EXPECT_EQ(BlockNames(d.Diagram()), (std::set<std::string>{"105", "106", "Q01"}));
 }
 
 TEST(PinEdits, LoneExitHalfOutsideTheJunctionSeriesDoesNotStallTheScan)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.AddWithPins(ITEM_SPLIT, "200", {""}, {});
     d.Block<CSplitBlock>("200").m_nValue = 1;
-    d.View().RemoveUnusedSplitBlocks();
-    EXPECT_EQ(d.View().m_items.GetCount(), 1);
+    d.Diagram().RemoveUnusedSplitBlocks();
+    EXPECT_EQ(d.Diagram().m_items.GetCount(), 1);
 }
 
 struct ShiftFixture : ::testing::Test
 {
-    CWiredDiagram d;
-    CQuillPCView &view = d.View();
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    CDiagram &diagram = d.Diagram();
     CShift *pShift = nullptr;
     void SetUp() override
     {
@@ -190,15 +190,15 @@ struct ShiftFixture : ::testing::Test
         pShift->m_nState = 1;
         for (const char *name : {"Q01", "Q03", "Q08"})
             d.Add(ITEM_OUTPUT, name);
-        view.m_nShiftStep = 3;
+        d.Project().m_nShiftStep = 3;
     }
 };
 
 TEST_F(ShiftFixture, StepDrivesOneOutput)
 {
     d.Block<COutput>("Q01").m_nState = 1;
-    view.UpdateShiftOutputs();
-    EXPECT_EQ(view.m_ioQ, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 0}));
+    diagram.UpdateShiftOutputs();
+    EXPECT_EQ(d.Project().m_ioQ, (std::array<int, 8>{0, 0, 1, 0, 0, 0, 0, 0}));
     const CItemBase &q03 = d.Block<COutput>("Q03");
     EXPECT_EQ(q03.m_nState, 1);
     EXPECT_EQ(q03.m_bForced, 1);
@@ -215,9 +215,9 @@ TEST_F(ShiftFixture, StoppedShiftAndSecondShiftDriveNothing)
     second.m_nState = 1;
     second.m_nOutputKind = 1;
     pShift->m_nState = 0;
-    view.UpdateShiftOutputs();
-    EXPECT_EQ(view.m_ioQ, (std::array<int, 8>{}));
-    EXPECT_EQ(view.m_ioY, (std::array<int, 12>{}));
+    diagram.UpdateShiftOutputs();
+    EXPECT_EQ(d.Project().m_ioQ, (std::array<int, 8>{}));
+    EXPECT_EQ(d.Project().m_ioY, (std::array<int, 12>{}));
     EXPECT_EQ(d.Block<COutput>("Q03").m_bForced, 0);
 }
 
@@ -225,33 +225,33 @@ TEST_F(ShiftFixture, OutputCountFromAFileIsClippedToTheImage)
 {
     pShift->m_nOutputKind = 1;
     pShift->m_nOutputCount = 40;
-    view.m_nShiftStep = 12;
-    view.UpdateShiftOutputs();
-    EXPECT_EQ(view.m_ioY[11], 1);
-    EXPECT_EQ(view.m_ioY[2], 0);
-    EXPECT_EQ(view.m_ioQ, (std::array<int, 8>{}));
+    d.Project().m_nShiftStep = 12;
+    diagram.UpdateShiftOutputs();
+    EXPECT_EQ(d.Project().m_ioY[11], 1);
+    EXPECT_EQ(d.Project().m_ioY[2], 0);
+    EXPECT_EQ(d.Project().m_ioQ, (std::array<int, 8>{}));
 }
 
 TEST(PinEdits, SendingLinksFollowTheStationNumber)
 {
-    CWiredDiagram d;
-    d.Doc().m_nStationNo = 13;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    d.Project().m_nStationNo = 13;
     auto &send = dynamic_cast<CLink &>(d.Add(ITEM_LINK, "L01"));
     auto &receive = dynamic_cast<CLink &>(d.Add(ITEM_LINK, "L02"));
     receive.m_nAddressMode = 1;
     receive.m_nAddress = 3;
-    d.View().UpdateLinkAddresses();
+    d.Diagram().UpdateLinkAddresses();
     EXPECT_EQ(send.m_nStation, 5);
     EXPECT_EQ(send.m_nAddress, 41);
     EXPECT_EQ(receive.m_nAddress, 3);
-    d.Doc().m_nStationNo = 99;
-    d.View().UpdateLinkAddresses();
+    d.Project().m_nStationNo = 99;
+    d.Diagram().UpdateLinkAddresses();
     EXPECT_EQ(send.m_nAddress, 25);
 }
 
 TEST(PinEdits, CounterClampedOnlyWhileSimulatingAndOnlyInModes0And2)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     auto &c0 = dynamic_cast<CCounter &>(d.Add(ITEM_COUNTER, "C1"));
     c0.m_nPreset = 5;
     c0.m_nCurrent = 9;
@@ -261,12 +261,12 @@ TEST(PinEdits, CounterClampedOnlyWhileSimulatingAndOnlyInModes0And2)
     c1.m_nMode = 1;
     c1.m_nPreset = 5;
     c1.m_nCurrent = 9;
-    CQuillPCView &view = d.View();
-    view.ClampCounterValue("C1");
+    CDiagram &diagram = d.Diagram();
+    diagram.ClampCounterValue("C1");
     EXPECT_EQ(c0.m_nCurrent, 9);
-    view.m_bSimulate = 1;
-    view.ClampCounterValue("C1");
-    view.ClampCounterValue("C2");
+    d.Project().m_bSimulate = 1;
+    diagram.ClampCounterValue("C1");
+    diagram.ClampCounterValue("C2");
     EXPECT_EQ(c0.m_nCurrent, 5);
     EXPECT_EQ(c1.m_nCurrent, 9);
 }
@@ -287,7 +287,7 @@ class RouteInputWires : public ::testing::TestWithParam<RouteCase>
 TEST_P(RouteInputWires, StaggersTheWiresIntoMultiInputBlocks)
 {
     const RouteCase &c = GetParam();
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_AND, "B01");
     d.Add(ITEM_INPUT, "I01");
     d.In("B01", "2").m_nX = c.input.x;
@@ -296,8 +296,8 @@ TEST_P(RouteInputWires, StaggersTheWiresIntoMultiInputBlocks)
     d.Out(source).m_nX = c.source.x;
     d.Out(source).m_nY = c.source.y;
     d.Wire(source, "0", "B01", "2");
-    d.View().RouteInputWires();
-    EXPECT_EQ(d.View().m_wires[0].m_points, c.bends);
+    d.Diagram().RouteInputWires();
+    EXPECT_EQ(d.Diagram().m_wires[0].m_points, c.bends);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,46 +309,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PinEdits, RouteInputWiresLeavesTwoInputBlocksAndUnknownSourcesAlone)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
     d.Add(ITEM_AND, "B01");
     d.Wire("I01", "0", "Q01", "1");
     d.Wire("I01", "0", "B01", "1");
-    CQuillPCView &view = d.View();
-    view.m_wires[0].m_points = {CPoint{1, 1}, CPoint{1, 2}};
-    view.m_wires[1].m_points = {CPoint{3, 3}, CPoint{3, 4}};
-    view.m_wires[1].m_nFromPin = 999;
-    view.RouteInputWires();
-    EXPECT_EQ(view.m_wires[0].m_points, (std::vector<CPoint>{{1, 1}, {1, 2}}));
-    EXPECT_EQ(view.m_wires[1].m_points, (std::vector<CPoint>{{3, 3}, {3, 4}}));
+    CDiagram &diagram = d.Diagram();
+    diagram.m_wires[0].m_points = {CPoint{1, 1}, CPoint{1, 2}};
+    diagram.m_wires[1].m_points = {CPoint{3, 3}, CPoint{3, 4}};
+    diagram.m_wires[1].m_nFromPin = 999;
+    diagram.RouteInputWires();
+    EXPECT_EQ(diagram.m_wires[0].m_points, (std::vector<CPoint>{{1, 1}, {1, 2}}));
+    EXPECT_EQ(diagram.m_wires[1].m_points, (std::vector<CPoint>{{3, 3}, {3, 4}}));
 }
 
 TEST(PinEdits, RouteInputWiresSurvivesAShiftInputCountFromADamagedFile)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01", 0, 40);
     d.Add(ITEM_SHIFT, "S01", 300, 40);
     d.Wire("I01", "0", "S01", "1");
     d.Block<CShift>("S01").m_nInputCount = -1;
-    CQuillPCView &view = d.View();
-    view.RouteInputWires();
+    CDiagram &diagram = d.Diagram();
+    diagram.RouteInputWires();
     // The stagger falls back to a divisor of one: the bends lie at the input pin's own x.
     const CPinInfo &in = d.In("S01", "1");
     const CPinInfo &out = d.Out("I01");
-    EXPECT_EQ(view.m_wires[0].m_points, (std::vector<CPoint>{{in.m_nX, out.m_nY}, {in.m_nX, in.m_nY}}));
+    EXPECT_EQ(diagram.m_wires[0].m_points, (std::vector<CPoint>{{in.m_nX, out.m_nY}, {in.m_nX, in.m_nY}}));
 }
 
 TEST(PinEdits, Lookups)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_AND, "B01");
-    EXPECT_FALSE(d.View().HasAnalogCompareBlock());
+    EXPECT_FALSE(d.Diagram().HasAnalogCompareBlock());
     d.Add(ITEM_ANALOG_COMPARE, "G01");
-    EXPECT_TRUE(d.View().HasAnalogCompareBlock());
-    EXPECT_TRUE(d.View().HasItemNamed("B01", ITEM_AND));
-    EXPECT_FALSE(d.View().HasItemNamed("B01", ITEM_OR));
-    EXPECT_FALSE(d.View().HasItemNamed("B02", ITEM_AND));
+    EXPECT_TRUE(d.Diagram().HasAnalogCompareBlock());
+    EXPECT_TRUE(d.Diagram().HasItemNamed("B01", ITEM_AND));
+    EXPECT_FALSE(d.Diagram().HasItemNamed("B01", ITEM_OR));
+    EXPECT_FALSE(d.Diagram().HasItemNamed("B02", ITEM_AND));
 }
 
 } // namespace

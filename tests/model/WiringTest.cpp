@@ -19,15 +19,15 @@ std::set<std::string> SelectedNames(CQuillPCView &view)
 
 TEST(Wiring, ValidatedWireDrawnFromTheInputStartsAtTheOutput)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
-    CQuillPCView &view = d.View();
+    CDiagram &diagram = d.Diagram();
 
-    ASSERT_TRUE(view.CreateWire(d.In("Q01", "1"), d.Out("I01"), 0));
+    ASSERT_TRUE(diagram.CreateWire(d.In("Q01", "1"), d.Out("I01"), 0));
 
-    ASSERT_EQ(view.m_wires.GetCount(), 1);
-    const CWire &wire = view.m_wires[0];
+    ASSERT_EQ(diagram.m_wires.GetCount(), 1);
+    const CWire &wire = diagram.m_wires[0];
     EXPECT_EQ(wire.m_strFrom, "I01");
     EXPECT_EQ(wire.m_nFromPin, d.Out("I01").m_nId);
     EXPECT_EQ(wire.m_strTo, "Q01");
@@ -41,16 +41,16 @@ TEST(Wiring, ValidatedWireDrawnFromTheInputStartsAtTheOutput)
 
 TEST(Wiring, SecondWireOntoAnOccupiedInputIsRefusedSilently)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_OUTPUT, "Q01");
-    CQuillPCView &view = d.View();
-    ASSERT_TRUE(view.CreateWire(d.Out("I01"), d.In("Q01", "1"), 0));
+    CDiagram &diagram = d.Diagram();
+    ASSERT_TRUE(diagram.CreateWire(d.Out("I01"), d.In("Q01", "1"), 0));
 
     platform::ScopedDialogScript script;
-    EXPECT_FALSE(view.CreateWire(d.Out("I02"), d.In("Q01", "1"), 0));
-    EXPECT_EQ(view.m_wires.GetCount(), 1);
+    EXPECT_FALSE(diagram.CreateWire(d.Out("I02"), d.In("Q01", "1"), 0));
+    EXPECT_EQ(diagram.m_wires.GetCount(), 1);
     EXPECT_EQ(d.In("Q01", "1").m_strPeer, "I01");
     EXPECT_EQ(d.Out("I02").m_nLinkCount, 0);
     EXPECT_TRUE(script.Dialogs().isEmpty());
@@ -58,18 +58,18 @@ TEST(Wiring, SecondWireOntoAnOccupiedInputIsRefusedSilently)
 
 TEST(Wiring, WireWhosePinIsUnknownIsNotCreated)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     CPinInfo ghost;
     ghost.m_nId = 999;
-    EXPECT_FALSE(d.View().CreateWire(d.Out("I01"), ghost, 1));
-    EXPECT_EQ(d.View().m_wires.GetCount(), 0);
+    EXPECT_FALSE(d.Diagram().CreateWire(d.Out("I01"), ghost, 1));
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 0);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 0);
 }
 
 struct ReconnectFixture : ::testing::Test
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     void SetUp() override
     {
         for (const char *name : {"I01", "I02"})
@@ -78,23 +78,23 @@ struct ReconnectFixture : ::testing::Test
             d.Add(ITEM_OUTPUT, name);
         d.Wire("I01", "0", "Q01", "1");
         d.Wire("I02", "0", "Q02", "1");
-        d.View().m_wires[0].m_points = {CPoint{5, 5}, CPoint{5, 9}};
+        d.Diagram().m_wires[0].m_points = {CPoint{5, 5}, CPoint{5, 9}};
     }
 };
 
 TEST_F(ReconnectFixture, EndDraggedOntoAnOccupiedInputIsRefused)
 {
-    d.View().ReconnectWire(0, 1, d.PinIndex("Q02", "1", 0), 0);
-    EXPECT_EQ(d.View().m_wires[0].m_strTo, "Q01");
+    d.Diagram().ReconnectWire(0, 1, d.PinIndex("Q02", "1", 0), 0);
+    EXPECT_EQ(d.Diagram().m_wires[0].m_strTo, "Q01");
     EXPECT_EQ(d.In("Q01", "1").m_strPeer, "I01");
     EXPECT_EQ(d.In("Q02", "1").m_strPeer, "I02");
-    EXPECT_EQ(d.View().m_wires[0].m_points.size(), 2u);
+    EXPECT_EQ(d.Diagram().m_wires[0].m_points.size(), 2u);
 }
 
 TEST_F(ReconnectFixture, EndDraggedOntoAFreeInputMovesTheConnection)
 {
-    d.View().ReconnectWire(0, 1, d.PinIndex("Q03", "1", 0), 0);
-    const CWire &wire = d.View().m_wires[0];
+    d.Diagram().ReconnectWire(0, 1, d.PinIndex("Q03", "1", 0), 0);
+    const CWire &wire = d.Diagram().m_wires[0];
     EXPECT_EQ(wire.m_strTo, "Q03");
     EXPECT_EQ(wire.m_nToPin, d.In("Q03", "1").m_nId);
     EXPECT_TRUE(wire.m_points.empty());
@@ -107,8 +107,8 @@ TEST_F(ReconnectFixture, EndDraggedOntoAFreeInputMovesTheConnection)
 
 TEST_F(ReconnectFixture, StartDraggedOntoAnOutputWithOtherWiresIsAllowed)
 {
-    d.View().ReconnectWire(0, 0, d.PinIndex("I02", "0", 1), 0);
-    const CWire &wire = d.View().m_wires[0];
+    d.Diagram().ReconnectWire(0, 0, d.PinIndex("I02", "0", 1), 0);
+    const CWire &wire = d.Diagram().m_wires[0];
     EXPECT_EQ(wire.m_strFrom, "I02");
     EXPECT_TRUE(wire.m_points.empty());
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 0);
@@ -119,17 +119,17 @@ TEST_F(ReconnectFixture, StartDraggedOntoAnOutputWithOtherWiresIsAllowed)
 
 TEST_F(ReconnectFixture, IndicesOutsideTheListsChangeNothing)
 {
-    d.View().ReconnectWire(0, 1, -1, 0);
-    d.View().ReconnectWire(7, 1, 0, 0);
-    d.View().ReconnectWire(-1, 0, 0, 1);
-    EXPECT_EQ(d.View().m_wires[0].m_strTo, "Q01");
-    EXPECT_EQ(d.View().m_wires[1].m_strTo, "Q02");
+    d.Diagram().ReconnectWire(0, 1, -1, 0);
+    d.Diagram().ReconnectWire(7, 1, 0, 0);
+    d.Diagram().ReconnectWire(-1, 0, 0, 1);
+    EXPECT_EQ(d.Diagram().m_wires[0].m_strTo, "Q01");
+    EXPECT_EQ(d.Diagram().m_wires[1].m_strTo, "Q02");
 }
 
 struct SplitFixture : ::testing::Test
 {
-    CWiredDiagram d;
-    CQuillPCView &view = d.View();
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    CDiagram &diagram = d.Diagram();
     void SetUp() override
     {
         d.Add(ITEM_INPUT, "I01", 100, 100);
@@ -144,7 +144,7 @@ struct SplitFixture : ::testing::Test
 
 TEST_F(SplitFixture, JunctionPairTakesTheCutWire)
 {
-    ASSERT_TRUE(view.InsertSplitPoint(0));
+    ASSERT_TRUE(diagram.InsertSplitPoint(0));
 
     const auto &entry = d.Block<CSplitBlock>("101");
     const auto &exit = d.Block<CSplitBlock>("102");
@@ -169,8 +169,8 @@ TEST_F(SplitFixture, JunctionPairTakesTheCutWire)
     EXPECT_EQ(exitPin.m_nY, 330);
     EXPECT_EQ(exitPin.m_nLinkCount, 1);
 
-    ASSERT_EQ(view.m_wires.GetCount(), 2);
-    const CWire &cut = view.m_wires[0];
+    ASSERT_EQ(diagram.m_wires.GetCount(), 2);
+    const CWire &cut = diagram.m_wires[0];
     EXPECT_EQ(cut.m_strFrom, "I01");
     EXPECT_EQ(cut.m_strTo, "101");
     EXPECT_EQ(cut.m_nToPin, entryPin.m_nId);
@@ -178,8 +178,8 @@ TEST_F(SplitFixture, JunctionPairTakesTheCutWire)
     EXPECT_EQ(cut.m_rcEnds, (CRect{160, 130, 400, 330}));
     // The route the cut wire was drawn with before the cut.
     EXPECT_EQ(cut.m_rcBends, (CRect{280, 130, 280, 330}));
-    EXPECT_EQ(view.m_wires[1].m_strFrom, "102");
-    EXPECT_EQ(view.m_wires[1].m_strTo, "B01");
+    EXPECT_EQ(diagram.m_wires[1].m_strFrom, "102");
+    EXPECT_EQ(diagram.m_wires[1].m_strTo, "B01");
 
     const CPinInfo &target = d.In("B01", "2");
     EXPECT_EQ(target.m_strPeer, "102");
@@ -191,8 +191,8 @@ TEST_F(SplitFixture, JunctionPairTakesTheCutWire)
 TEST_F(SplitFixture, SecondJunctionOfOneSourceStacksLower)
 {
     d.Wire("I01", "0", "B01", "3");
-    ASSERT_TRUE(view.InsertSplitPoint(0));
-    ASSERT_TRUE(view.InsertSplitPoint(1));
+    ASSERT_TRUE(diagram.InsertSplitPoint(0));
+    ASSERT_TRUE(diagram.InsertSplitPoint(1));
     EXPECT_EQ(d.Block<CSplitBlock>("103").m_nY, d.Block<CSplitBlock>("101").m_nY + 48);
     EXPECT_EQ(d.Block<CSplitBlock>("103").m_strComment, "B01/3");
     EXPECT_EQ(d.In("B01", "3").m_strPeer, "104");
@@ -202,40 +202,40 @@ TEST_F(SplitFixture, PairNamesSkipAnExitNameAlreadyTaken)
 {
     // A lone exit half "102" left by an earlier paste: the new pair must not duplicate it.
     d.AddWithPins(ITEM_SPLIT, "102", {""}, {});
-    ASSERT_TRUE(view.InsertSplitPoint(0));
-    EXPECT_GE(view.m_items.FindByName("103"), 0);
-    EXPECT_GE(view.m_items.FindByName("104"), 0);
-    EXPECT_EQ(view.m_items.FindByName("101"), -1);
+    ASSERT_TRUE(diagram.InsertSplitPoint(0));
+    EXPECT_GE(diagram.m_items.FindByName("103"), 0);
+    EXPECT_GE(diagram.m_items.FindByName("104"), 0);
+    EXPECT_EQ(diagram.m_items.FindByName("101"), -1);
     int nNamed102 = 0;
-    for (const auto &pItem : view.m_items)
+    for (const auto &pItem : diagram.m_items)
         nNamed102 += pItem->m_strName == "102" ? 1 : 0;
     EXPECT_EQ(nNamed102, 1);
 }
 
 TEST(Wiring, FiftiethJunctionPairIsRefusedWithAMessage)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     for (int k = 1; k <= 50; ++k) {
         const std::string name = "O" + std::to_string(k);
         d.AddWithPins(ITEM_OUTPUT, name, {}, {"1"});
         d.Wire("I01", "0", name, "1");
     }
-    CQuillPCView &view = d.View();
+    CDiagram &diagram = d.Diagram();
     for (int k = 0; k < 49; ++k)
-        ASSERT_TRUE(view.InsertSplitPoint(k)) << k;
-    EXPECT_GE(view.m_items.FindByName("197"), 0);
-    EXPECT_GE(view.m_items.FindByName("198"), 0);
+        ASSERT_TRUE(diagram.InsertSplitPoint(k)) << k;
+    EXPECT_GE(diagram.m_items.FindByName("197"), 0);
+    EXPECT_GE(diagram.m_items.FindByName("198"), 0);
 
-    const int nItems = view.m_items.GetCount();
-    const int nWires = view.m_wires.GetCount();
+    const int nItems = diagram.m_items.GetCount();
+    const int nWires = diagram.m_wires.GetCount();
     platform::ScopedDialogScript script;
-    EXPECT_FALSE(view.InsertSplitPoint(49));
+    EXPECT_FALSE(diagram.InsertSplitPoint(49));
     EXPECT_EQ(script.Dialogs().size(), 1);
-    EXPECT_EQ(view.m_items.GetCount(), nItems);
-    EXPECT_EQ(view.m_wires.GetCount(), nWires);
-    EXPECT_EQ(view.m_wires[49].m_strTo, "O50");
-    for (const auto &pItem : view.m_items) {
+    EXPECT_EQ(diagram.m_items.GetCount(), nItems);
+    EXPECT_EQ(diagram.m_wires.GetCount(), nWires);
+    EXPECT_EQ(diagram.m_wires[49].m_strTo, "O50");
+    for (const auto &pItem : diagram.m_items) {
         if (pItem->m_nType == ITEM_SPLIT) {
             EXPECT_LE(std::stoi(pItem->m_strName), 198) << "junction names stay in the 1nn series";
         }
@@ -255,10 +255,10 @@ class MakeUniqueName : public ::testing::TestWithParam<UniqueNameCase>
 
 TEST_P(MakeUniqueName, GivesTheFirstFreeNumber)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (const std::string &name : GetParam().names)
         d.AddWithPins(ITEM_MARKER, name, {}, {});
-    EXPECT_EQ(d.View().MakeUniqueName(GetParam().prefix), GetParam().expected);
+    EXPECT_EQ(d.Diagram().MakeUniqueName(GetParam().prefix), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -269,15 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Wiring, AddWireBetweenPinsJoinsWithoutChecksAndIgnoresBadIndices)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_OUTPUT, "Q01");
-    CQuillPCView &view = d.View();
-    view.AddWireBetweenPins(-1, 0);
-    view.AddWireBetweenPins(0, 99);
-    EXPECT_EQ(view.m_wires.GetCount(), 0);
-    view.AddWireBetweenPins(d.PinIndex("I01", "0", 1), d.PinIndex("Q01", "1", 0));
-    ASSERT_EQ(view.m_wires.GetCount(), 1);
+    CDiagram &diagram = d.Diagram();
+    diagram.AddWireBetweenPins(-1, 0);
+    diagram.AddWireBetweenPins(0, 99);
+    EXPECT_EQ(diagram.m_wires.GetCount(), 0);
+    diagram.AddWireBetweenPins(d.PinIndex("I01", "0", 1), d.PinIndex("Q01", "1", 0));
+    ASSERT_EQ(diagram.m_wires.GetCount(), 1);
     EXPECT_EQ(d.In("Q01", "1").m_strPeer, "I01");
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
 }
@@ -297,7 +297,7 @@ class SelectWireSplitPoints : public ::testing::TestWithParam<SplitSelectionCase
 
 TEST_P(SelectWireSplitPoints, BringsBothHalvesOfEveryPairTouched)
 {
-    CWiredDiagram d;
+    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
     d.Add(ITEM_INPUT, "I02");
     d.Add(ITEM_AND, "B01");

@@ -3,7 +3,7 @@
 #include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "model/OperandTable.h"
-#include "view/QuillPCView.h"
+#include "model/Diagram.h"
 
 #include <string>
 #include <vector>
@@ -129,12 +129,12 @@ LargeDiagram BuildLargeDiagram()
     return std::move(b.d);
 }
 
-void InstallLargeDiagram(CQuillPCView &view)
+void InstallLargeDiagram(CDiagram &diagram)
 {
     LargeDiagram d = BuildLargeDiagram();
-    view.m_items = std::move(d.items);
-    view.m_pins = std::move(d.pins);
-    view.m_wires = std::move(d.wires);
-    view.m_texts = std::move(d.texts);
-    view.m_nPages = d.nPages;
+    diagram.m_items = std::move(d.items);
+    diagram.m_pins = std::move(d.pins);
+    diagram.m_wires = std::move(d.wires);
+    diagram.m_texts = std::move(d.texts);
+    diagram.m_nPages = d.nPages;
 }

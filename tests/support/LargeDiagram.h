@@ -4,7 +4,7 @@
 #include "model/TextBox.h"
 #include "model/Wire.h"
 
-class CQuillPCView;
+class CDiagram;
 
 // The largest diagram the limits allow: every operand of every kind (15 each), 99 function
 // blocks and a junction pair, spread over 8 pages, every function block input wired, with
@@ -20,5 +20,5 @@ struct LargeDiagram
 
 LargeDiagram BuildLargeDiagram();
 
-// Moves a freshly built large diagram into the view's live collections.
-void InstallLargeDiagram(CQuillPCView &view);
+// Moves a freshly built large diagram into a diagram's collections (a view's live one).
+void InstallLargeDiagram(CDiagram &diagram);

@@ -5,12 +5,41 @@
 
 #include <stdexcept>
 
-CWiredDiagram::CWiredDiagram() : m_pView(std::make_unique<CQuillPCView>())
+CWiredDiagram::CWiredDiagram(Host host)
 {
-    m_pView->SetDocument(&m_doc);
+    if (host == Host::View) {
+        m_pDoc = std::make_unique<CQuillPCDoc>();
+        m_pView = std::make_unique<CQuillPCView>();
+        m_pView->SetDocument(m_pDoc.get());
+        m_pDiagram = m_pView.get();
+    } else {
+        m_diagram.SetContext(&m_project);
+        m_diagram.SetMessageSink(&m_project);
+    }
 }
 
 CWiredDiagram::~CWiredDiagram() = default;
+
+CTestProject &CWiredDiagram::Project()
+{
+    if (m_pView)
+        throw std::logic_error("the diagram lives in a view");
+    return m_project;
+}
+
+CQuillPCView &CWiredDiagram::View()
+{
+    if (!m_pView)
+        throw std::logic_error("the diagram stands alone");
+    return *m_pView;
+}
+
+CQuillPCDoc &CWiredDiagram::Doc()
+{
+    if (!m_pDoc)
+        throw std::logic_error("the diagram stands alone");
+    return *m_pDoc;
+}
 
 CItemBase &CWiredDiagram::Add(int nType, const std::string &name, int x, int y)
 {
@@ -21,7 +50,7 @@ CItemBase &CWiredDiagram::Add(int nType, const std::string &name, int x, int y)
     pItem->m_nX = x;
     pItem->m_nY = y;
     CItemBase &item = *pItem;
-    m_pView->m_items.Add(std::move(pItem));
+    m_pDiagram->m_items.Add(std::move(pItem));
     if (!inputsOnly && nType != ITEM_SPLIT)
         AddPin(name, "0", 1, x + 60, y + 30);
     if (nType == ITEM_TIMER || nType == ITEM_COUNTER)
@@ -39,7 +68,7 @@ CItemBase &CWiredDiagram::AddWithPins(int nType, const std::string &name, std::i
     pItem->m_nX = x;
     pItem->m_nY = y;
     CItemBase &item = *pItem;
-    m_pView->m_items.Add(std::move(pItem));
+    m_pDiagram->m_items.Add(std::move(pItem));
     for (const char *number : outputs)
         AddPin(name, number, 1, x + 60, y + 30);
     for (const char *number : inputs)
@@ -50,18 +79,18 @@ CItemBase &CWiredDiagram::AddWithPins(int nType, const std::string &name, std::i
 int CWiredDiagram::AddPin(const std::string &owner, const std::string &number, int nDirection, int x, int y)
 {
     CPinInfo pin;
-    pin.m_nId = m_pView->m_pins.GetMaxId() + 1;
+    pin.m_nId = m_pDiagram->m_pins.GetMaxId() + 1;
     pin.m_strOwner = owner;
     pin.m_strPin = number;
     pin.m_nDirection = nDirection;
     pin.m_nX = x;
     pin.m_nY = y;
-    return m_pView->m_pins.Add(pin);
+    return m_pDiagram->m_pins.Add(pin);
 }
 
 int CWiredDiagram::PinIndex(const std::string &owner, const std::string &number, int nDirection) const
 {
-    const CPinList &pins = m_pView->m_pins;
+    const CPinList &pins = m_pDiagram->m_pins;
     for (int i = 0; i < pins.GetCount(); ++i) {
         if (pins[i].m_strOwner == owner && pins[i].m_strPin == number && pins[i].m_nDirection == nDirection)
             return i;
@@ -74,24 +103,24 @@ CPinInfo &CWiredDiagram::Pin(const std::string &owner, const std::string &number
     const int n = PinIndex(owner, number, nDirection);
     if (n < 0)
         throw std::out_of_range("no pin " + owner + "/" + number);
-    return m_pView->m_pins[n];
+    return m_pDiagram->m_pins[n];
 }
 
 void CWiredDiagram::Wire(const std::string &from, const std::string &fromPin, const std::string &to,
                          const std::string &toPin)
 {
-    m_pView->CreateWire(Out(from, fromPin), In(to, toPin), 1);
+    m_pDiagram->CreateWire(Out(from, fromPin), In(to, toPin), 1);
 }
 
 bool CWiredDiagram::CanWire(const std::string &a, const std::string &aPin, int aDir, const std::string &b,
                             const std::string &bPin, int bDir)
 {
-    return m_pView->CanConnect(Pin(a, aPin, aDir), Pin(b, bPin, bDir), 0, 0);
+    return m_pDiagram->CanConnect(Pin(a, aPin, aDir), Pin(b, bPin, bDir), 0, 0);
 }
 
 int CWiredDiagram::WireIndex(const std::string &from, const std::string &to) const
 {
-    const CWireList &wires = m_pView->m_wires;
+    const CWireList &wires = m_pDiagram->m_wires;
     for (int i = 0; i < wires.GetCount(); ++i) {
         if (wires[i].m_strFrom == from && wires[i].m_strTo == to)
             return i;
@@ -103,6 +132,10 @@ void CWiredDiagram::SetModelCounts(int nI, int nAi, int nQ, int nX, int nY, int 
                                    int nN, int nP, int nS, int nTimers, int nCounters, int nRtcs,
                                    int nComparators)
 {
-    m_doc.m_pOperandTable = std::make_unique<COperandTable>(nI, nAi, nQ, nX, nY, nH, nHsi, nL, nM, nN, nP, nS,
-                                                            nTimers, nCounters, nRtcs, nComparators);
+    auto pTable = std::make_unique<COperandTable>(nI, nAi, nQ, nX, nY, nH, nHsi, nL, nM, nN, nP, nS, nTimers,
+                                                  nCounters, nRtcs, nComparators);
+    if (m_pDoc)
+        m_pDoc->m_pOperandTable = std::move(pTable);
+    else
+        m_project.m_pOperandTable = std::move(pTable);
 }

@@ -2,6 +2,7 @@
 #include "app/QuillPCDoc.h"
 #include "model/OperandTable.h"
 #include "platform/Dc.h"
+#include "platform/DialogRunner.h"
 #include "view/QuillPCView.h"
 
 #include <QApplication>
@@ -97,10 +98,14 @@ protected:
         Release(b);
     }
 
-    // Places a block of the type at a page point with its tool, as the user would.
+    // Places a block of the type at a page point with its tool, as the user would; the dialog of
+    // a timer, counter, clock or comparator is closed with OK, keeping the block's settings.
     int Place(int type, int px, int py)
     {
         m_view->OnTool(type);
+        platform::ScopedDialogScript script;
+        if (type >= 20 && type <= 23)
+            script.Accept();
         ClickPage(px, py);
         m_view->OnToolPointer();
         return m_view->m_items.GetCount() - 1;

@@ -1,0 +1,91 @@
+#pragma once
+// What the block dialogs compute and check, apart from any window: number formatting for the
+// masked edits, time-base rescaling, range checks, the name lists and the pin work of a mode
+// change. The dialogs and the dispatcher call these; the tests call them directly.
+#include <array>
+#include <string>
+#include <vector>
+
+class COperandGroup;
+class COperandPool;
+
+namespace dialogs {
+
+// ---- Timer presets ----
+// Mask of a time base: "##.##" (0.01 s), "###.#" (0.1 s), "####" (1 s and 1 min).
+const char *TimeBaseMask(int nBase);
+// Decimal places of a time base: 2, 1, 0, 0.
+int TimeBaseScale(int nBase);
+// "%4.2f" of the value, the integer part padded with "0" to the given width (a longer one kept
+// whole), the decimals cut or extended to the given count.
+std::string FormatTime(float fValue, int nIntegerDigits, int nDecimalDigits);
+// The value rescaled from one base to another so that its digits stay and only the point moves,
+// written for the new base: 12.34 at base 0 is "123.4" at base 1 and "1234" at bases 2 and 3.
+std::string ConvertTime(float fValue, int nOldBase, int nNewBase);
+
+// ---- Counter, comparator ----
+// The preset for the "######" edit: six digits, "0" in front.
+std::string FormatPreset(int nPreset);
+// Fixed time and reference for "##.##": "%4.2f" or "%f" with a leading "0" when the point stands
+// at index 0 or 1. The reference gets 0.0001 added first, so the edit shows it cut to hundredths.
+std::string FormatFixedTime(float fValue);
+std::string FormatReference(float fValue);
+// How many counter modes the combo offers: 8 when the model has the high modes and the diagram has
+// room for another high-mode counter, 6 otherwise; a counter already in a high mode always sees
+// its own mode.
+int OfferedCounterModes(int nModelFlags, int nFastCount, int nMode);
+
+// ---- Real-time clock ----
+// Days of a month of a two-digit year (divisible by 4 is a leap year, 00 included); 0 for a month
+// outside 1..12.
+int DaysInMonth(int nYear, int nMonth);
+bool IsValidDate(int nYear, int nMonth, int nDay);
+bool IsValidTime(int nHour, int nMinute);
+
+// ---- PWM, link, high-speed input ----
+// Every period 1..32767, every pulse 0..32767 and not longer than its period.
+bool ArePwmValuesValid(const std::array<int, 8> &periods, const std::array<int, 8> &pulses);
+// Addresses end at 64, the operands within the kind's count, and both runs start at 1 or later.
+bool IsLinkRangeValid(int nAddress, int nCount, int nFirst, int nKindCount);
+bool IsHsValueValid(int nValue);
+
+// ---- Names ----
+// The names a name combo offers: the free names of the group and the block's own, in number
+// order; the own name is added at the end when the model has no such operand, so the block can
+// always keep it.
+std::vector<std::string> OfferedNames(const COperandGroup &group, const std::string &ownName);
+// True when the pool has a number whose flag is free (the free count may claim otherwise).
+bool HasFreeNumber(const COperandPool &pool);
+
+// ---- Pins of a mode change ----
+struct PinStep
+{
+    enum Op
+    {
+        RemoveWire, // the wire on the pin goes, the pin stays
+        Remove,     // the pin goes (with its wire taken off first)
+        Add,
+        Renumber, // input pin `pin` becomes input pin `to`
+    };
+    Op op;
+    int pin;
+    int direction; // 0 input, 1 output
+    int to = 0;
+
+    bool operator==(const PinStep &) const = default;
+};
+
+struct ModePlan
+{
+    int inputCount = 0;                // pins of the block in the new mode (0: unchanged)
+    std::vector<PinStep> steps;        // in this order, after the new mode is stored
+    int secondNumber = 0;              // timers: +1 reserve a second number, -1 release it
+    int highModeCounters = 0;          // counters: change of the document's high-mode count
+    bool disconnectFirstInput = false; // counters: input 1 changes meaning
+};
+
+ModePlan TimerModePlan(int nOld, int nNew);
+ModePlan CounterModePlan(int nOld, int nNew);
+ModePlan ComparatorModePlan(int nOld, int nNew);
+
+} // namespace dialogs

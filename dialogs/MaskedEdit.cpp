@@ -1,0 +1,253 @@
+#include "dialogs/MaskedEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+namespace {
+
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+constexpr QChar kHash = QLatin1Char('#');
+constexpr QChar kBackspace = QChar(8);
+
+} // namespace
+
+QString CMaskBehavior::GetValidText(const QString &text) const
+{
+    if (m_strMask.isEmpty())
+        return text;
+    QString result;
+    int j = 0;
+    for (int i = 0; i < text.size() && j < m_strMask.size(); ++i) {
+        const QChar c = text[i];
+        if (IsDigit(c)) {
+            while (j < m_strMask.size() && m_strMask[j] != kHash)
+                result += m_strMask[j++];
+            if (j >= m_strMask.size())
+                break;
+            result += c;
+            ++j;
+        } else if (c == m_strMask[j]) {
+            result += c;
+            ++j;
+        } else {
+            break;
+        }
+    }
+    return result;
+}
+
+void CMaskBehavior::ReplaceSelection(CMaskEditState &state, const QString &with)
+{
+    const int n = static_cast<int>(state.text.size());
+    const int start = std::clamp(state.selStart, 0, n);
+    const int end = std::clamp(state.selEnd, start, n);
+    state.text.replace(start, end - start, with);
+    state.selStart = state.selEnd = start + static_cast<int>(with.size());
+}
+
+void CMaskBehavior::OnChar(CMaskEditState &state, QChar ch) const
+{
+    const int n = static_cast<int>(state.text.size());
+    const int m = static_cast<int>(m_strMask.size());
+    const int s = std::clamp(state.selStart, 0, n);
+    if (m == 0) {
+        if (!IsCharAllowed(ch))
+            return;
+        if (ch == kBackspace) {
+            if (state.selEnd > s)
+                ReplaceSelection(state, {});
+            else if (s > 0) {
+                state.text.remove(s - 1, 1);
+                state.selStart = state.selEnd = s - 1;
+            }
+        } else if (ch.isPrint()) {
+            ReplaceSelection(state, ch);
+        }
+        return;
+    }
+    if (s >= m && ch != kBackspace)
+        return;
+    if (!ch.isPrint()) {
+        if (ch != kBackspace || !IsCharAllowed(ch))
+            return;
+        if (s != n) {
+            // In the middle of the text backspace only steps left: deleting there would shift
+            // the characters after it out of their mask positions.
+            state.selStart = state.selEnd = std::max(0, s - 1);
+        } else if (state.selEnd > s) {
+            ReplaceSelection(state, {});
+        } else if (s > 0) {
+            state.text.chop(1);
+            state.selStart = state.selEnd = s - 1;
+        }
+        return;
+    }
+    const auto put = [&](QChar c) {
+        // Overwrite at the caret, or append at the end; the mask never lets the text grow.
+        if (s < n)
+            state.text[s] = c;
+        else
+            state.text += c;
+        state.selStart = state.selEnd = s + 1;
+    };
+    if (m_strMask[s] == kHash) {
+        if (IsDigit(ch) && IsCharAllowed(ch))
+            put(ch);
+        return;
+    }
+    if (ch == m_strMask[s]) {
+        if (IsCharAllowed(ch))
+            put(ch);
+        return;
+    }
+    if (!IsDigit(ch))
+        return;
+    const int hash = static_cast<int>(m_strMask.indexOf(kHash, s));
+    if (hash < 0 || !IsCharAllowed(ch))
+        return;
+    // Fill in the literals up to the next digit position, then let the digit land there.
+    state.selStart = s;
+    state.selEnd = std::min(hash, n);
+    ReplaceSelection(state, m_strMask.mid(s, hash - s));
+    OnChar(state, ch);
+}
+
+bool CMaskBehavior::OnKeyDown(CMaskEditState &state) const
+{
+    const int n = static_cast<int>(state.text.size());
+    const int s = std::clamp(state.selStart, 0, n);
+    const int e = std::clamp(state.selEnd, s, n);
+    if (!m_strMask.isEmpty() && !(e == n || (s == e && s == n - 1)))
+        return false;
+    if (e > s) {
+        state.text.remove(s, e - s);
+    } else if (s < n) {
+        state.text.remove(s, 1);
+    } else {
+        return false;
+    }
+    state.selStart = state.selEnd = s;
+    return true;
+}
+
+QString CMaskBehavior::OnCut(CMaskEditState &state) const
+{
+    const int n = static_cast<int>(state.text.size());
+    const int s = std::clamp(state.selStart, 0, n);
+    const int e = std::clamp(state.selEnd, s, n);
+    if (e == s)
+        return {};
+    const QString cut = state.text.mid(s, e - s);
+    OnKeyDown(state);
+    return cut;
+}
+
+void CMaskBehavior::OnClear(CMaskEditState &state) const
+{
+    if (state.selEnd > state.selStart)
+        OnKeyDown(state);
+}
+
+void CMaskBehavior::OnPaste(CMaskEditState &state, const QString &clip) const
+{
+    const CMaskEditState before = state;
+    ReplaceSelection(state, clip);
+    const QString valid = GetValidText(state.text);
+    if (valid == state.text)
+        return;
+    state.text = valid;
+    const int n = static_cast<int>(valid.size());
+    state.selStart = std::min(before.selStart, n);
+    state.selEnd = std::min(before.selEnd, n);
+}
+
+CMaskedEdit::CMaskedEdit(const QString &mask, QWidget *parent) : QLineEdit(parent), CMaskBehavior(mask)
+{
+    // Text set by the program or a script is brought into shape as soon as it arrives.
+    connect(this, &QLineEdit::textChanged, this, &CMaskedEdit::OnTextChanged);
+}
+
+void CMaskedEdit::SetText(const QString &text)
+{
+    setText(text);
+}
+
+void CMaskedEdit::SetMask(const QString &mask)
+{
+    if (mask == m_strMask)
+        return;
+    m_strMask = mask;
+    OnTextChanged(text());
+}
+
+void CMaskedEdit::OnTextChanged(const QString &text)
+{
+    if (m_bReshaping)
+        return;
+    const QString valid = GetValidText(text);
+    if (valid == text)
+        return;
+    m_bReshaping = true;
+    setText(valid);
+    m_bReshaping = false;
+}
+
+CMaskEditState CMaskedEdit::State() const
+{
+    CMaskEditState state;
+    state.text = text();
+    if (hasSelectedText()) {
+        state.selStart = selectionStart();
+        state.selEnd = selectionEnd();
+    } else {
+        state.selStart = state.selEnd = cursorPosition();
+    }
+    return state;
+}
+
+void CMaskedEdit::Apply(const CMaskEditState &state)
+{
+    if (state.text != text()) {
+        selectAll();
+        insert(state.text);
+    }
+    if (state.selEnd > state.selStart)
+        setSelection(state.selStart, state.selEnd - state.selStart);
+    else
+        setCursorPosition(state.selStart);
+}
+
+void CMaskedEdit::keyPressEvent(QKeyEvent *event)
+{
+    CMaskEditState state = State();
+    if (event->matches(QKeySequence::Paste)) {
+        OnPaste(state, QApplication::clipboard()->text());
+        Apply(state);
+    } else if (event->matches(QKeySequence::Cut)) {
+        const QString cut = OnCut(state);
+        if (!cut.isEmpty())
+            QApplication::clipboard()->setText(cut);
+        Apply(state);
+    } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        OnKeyDown(state);
+        Apply(state);
+    } else if (event->key() == Qt::Key_Backspace) {
+        OnChar(state, kBackspace);
+        Apply(state);
+    } else if (!event->text().isEmpty() && event->text()[0].isPrint() &&
+               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        for (const QChar c : event->text())
+            OnChar(state, c);
+        Apply(state);
+    } else {
+        // Caret movement, selection, copy, undo and the dialog's own keys.
+        QLineEdit::keyPressEvent(event);
+    }
+}

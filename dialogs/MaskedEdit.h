@@ -1,0 +1,76 @@
+#pragma once
+// The validating edit of the block dialogs: a line edit whose text keeps the shape of a mask such
+// as "##.##" at every moment, while the user types, deletes, cuts or pastes and when the program
+// sets the text. The rules live in CMaskBehavior, which works on a plain text-and-selection state
+// so that they run without a window; CMaskedEdit applies them to a QLineEdit.
+#include <QLineEdit>
+#include <QString>
+
+// Text and selection of an edit: the caret is selStart; selEnd >= selStart.
+struct CMaskEditState
+{
+    QString text;
+    int selStart = 0;
+    int selEnd = 0;
+};
+
+// The mask rules. '#' stands for one decimal digit, every other character is a literal that must
+// stand at its place; an empty mask accepts any text.
+class CMaskBehavior
+{
+public:
+    explicit CMaskBehavior(QString mask = {}) : m_strMask(std::move(mask)) {}
+    virtual ~CMaskBehavior() = default;
+
+    const QString &Mask() const { return m_strMask; }
+
+    // The longest prefix of the text that fits the mask, with missing literals between digits
+    // filled in: "1234" on "##.##" is "12.34", "1.5" is "1", "-1.00" is "".
+    QString GetValidText(const QString &text) const;
+
+    // A typed character (backspace is 8). Digits overwrite in place, literals are filled in ahead
+    // of a digit, anything that cannot stand at the caret is dropped.
+    void OnChar(CMaskEditState &state, QChar ch) const;
+    // The Delete key removes characters only from the end of the text, so the positions of the
+    // others never shift under the mask. True when it deleted (or would delete) anything.
+    bool OnKeyDown(CMaskEditState &state) const;
+    // Cut and Clear: the selection is removed only where Delete may remove it; Cut returns the
+    // selected text for the clipboard whether or not it was removed.
+    QString OnCut(CMaskEditState &state) const;
+    void OnClear(CMaskEditState &state) const;
+    // Paste replaces the selection; text that then breaks the mask is cut back to its valid part,
+    // and the selection before the paste comes back.
+    void OnPaste(CMaskEditState &state, const QString &clip) const;
+
+protected:
+    virtual bool IsCharAllowed(QChar) const { return true; }
+
+    QString m_strMask;
+
+private:
+    static void ReplaceSelection(CMaskEditState &state, const QString &with);
+};
+
+class CMaskedEdit : public QLineEdit, public CMaskBehavior
+{
+    Q_OBJECT
+public:
+    explicit CMaskedEdit(const QString &mask = {}, QWidget *parent = nullptr);
+
+    QString GetText() const { return text(); }
+    // Sets the text and brings it into the mask's shape at once.
+    void SetText(const QString &text);
+    // A different mask reshapes the text; the same mask leaves it alone.
+    void SetMask(const QString &mask);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    CMaskEditState State() const;
+    // Makes the edit show the state; a change of text is one undoable edit of the line.
+    void Apply(const CMaskEditState &state);
+    void OnTextChanged(const QString &text);
+
+    bool m_bReshaping = false;
+};

@@ -1,0 +1,284 @@
+#include "dialogs/NamedFunctionDlgs.h"
+
+#include "dialogs/DialogLogic.h"
+#include "dialogs/MaskedEdit.h"
+#include "model/OperandTable.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+int ToInt(const CMaskedEdit *pEdit)
+{
+    return std::atoi(pEdit->GetText().toLatin1().constData());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// PWM
+// ---------------------------------------------------------------------------------------------
+CPWMDlg::CPWMDlg(QWidget *parent) : COperandDlg(IDD_PWM, IDC_FUNCTION_COMMENT, KIND_P, parent)
+{
+    for (int k = 0; k < 8; ++k) {
+        m_editPeriod[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_T1 + k);
+        m_editPulse[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_SMALL_T1 + k, true);
+    }
+    AddEdit(IDC_FUNCTION_COMMENT);
+    AddButtons();
+}
+
+void CPWMDlg::OnInitDialog()
+{
+    for (std::size_t k = 0; k < 8; ++k) {
+        m_editPeriod[k]->SetMask(QStringLiteral("#####"));
+        m_editPulse[k]->SetMask(QStringLiteral("#####"));
+        m_editPeriod[k]->SetText(QString::number(m_nPeriod[k]));
+        m_editPulse[k]->SetText(QString::number(m_nPulse[k]));
+    }
+    COperandDlg::OnInitDialog();
+}
+
+bool CPWMDlg::OnOKValue()
+{
+    std::array<int, 8> periods{};
+    std::array<int, 8> pulses{};
+    for (std::size_t k = 0; k < 8; ++k) {
+        periods[k] = ToInt(m_editPeriod[k]);
+        pulses[k] = ToInt(m_editPulse[k]);
+    }
+    m_nPeriod = periods;
+    m_nPulse = pulses;
+    if (!dialogs::ArePwmValuesValid(periods, pulses)) {
+        ShowMessageId(IDS_PWM_INVALID);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shift
+// ---------------------------------------------------------------------------------------------
+CShiftDlg::CShiftDlg(QWidget *parent) : COperandDlg(IDD_SHIFT, IDC_SHIFT_COMMENT, KIND_S, parent)
+{
+    AddEdit(IDC_SHIFT_COUNT);
+    m_pKind = new QButtonGroup(this);
+    AddRadio(IDC_SHIFT_OUTPUT_Q, m_pKind);
+    AddRadio(IDC_SHIFT_OUTPUT_Y, m_pKind, true);
+    AddEdit(IDC_SHIFT_COMMENT);
+    AddButtons();
+}
+
+void CShiftDlg::OnInitDialog()
+{
+    COperandDlg::OnInitDialog();
+    SetControlText(IDC_SHIFT_COUNT, QString::number(m_nOutputCount));
+    if (QAbstractButton *button = m_pKind->button(m_nOutputKind == 0 ? 0 : 1))
+        button->setChecked(true);
+}
+
+bool CShiftDlg::OnOKValue()
+{
+    const auto count = TakeInt(IDC_SHIFT_COUNT, 1, 8);
+    if (!count)
+        return false;
+    m_nOutputCount = *count;
+    m_nOutputKind = m_pKind->checkedId() == 1 ? 1 : 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link
+// ---------------------------------------------------------------------------------------------
+CLinkDlg::CLinkDlg(QWidget *parent) : COperandDlg(IDD_LINK, IDC_FUNCTION_COMMENT, KIND_L, parent)
+{
+    QStringList kinds;
+    for (const int id : {IDS_LINK_KIND_I, IDS_LINK_KIND_X, IDS_LINK_KIND_Q, IDS_LINK_KIND_Y, IDS_LINK_KIND_M,
+                         IDS_LINK_KIND_N})
+        kinds << LoadDlgString(id);
+    QStringList groups;
+    for (int g = 0; g < 8; ++g)
+        groups << QStringLiteral("%1-%2").arg(g * 8 + 1).arg(g * 8 + 8);
+    m_cbKind = AddCombo(IDC_LINK_KIND, kinds);
+    m_pMode = new QButtonGroup(this);
+    AddRadio(IDC_LINK_AUTO, m_pMode);
+    AddRadio(IDC_LINK_MANUAL, m_pMode, true);
+    m_cbGroup = AddCombo(IDC_LINK_GROUP, groups);
+    AddEdit(IDC_LINK_FIRST);
+    AddEdit(IDC_LINK_COUNT);
+    AddEdit(IDC_FUNCTION_COMMENT);
+    AddButtons();
+    connect(m_cbKind, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeKind(); });
+    connect(m_cbGroup, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeGroup(); });
+    connect(qobject_cast<QRadioButton *>(Control(IDC_LINK_AUTO)), &QRadioButton::clicked, this,
+            [this] { OnAddressAuto(); });
+    connect(qobject_cast<QRadioButton *>(Control(IDC_LINK_MANUAL)), &QRadioButton::clicked, this,
+            [this] { OnAddressManual(); });
+    connect(qobject_cast<QLineEdit *>(Control(IDC_LINK_COUNT)), &QLineEdit::textEdited, this,
+            [this] { OnChangeCount(); });
+    connect(qobject_cast<QLineEdit *>(Control(IDC_LINK_FIRST)), &QLineEdit::textEdited, this,
+            [this] { OnChangeFirst(); });
+}
+
+void CLinkDlg::OnInitDialog()
+{
+    COperandDlg::OnInitDialog();
+    const QSignalBlocker kindBlocker(m_cbKind);
+    const QSignalBlocker groupBlocker(m_cbGroup);
+    m_cbKind->setCurrentIndex(m_nKind >= 0 && m_nKind < 6 ? m_nKind : 0);
+    OnSelChangeKind();
+    if (m_nAddressMode == 1) {
+        m_cbGroup->setCurrentIndex(std::clamp((m_nAddress - 1) / 8, 0, 7));
+        m_cbGroup->setEnabled(true);
+    } else {
+        m_cbGroup->setCurrentIndex(std::clamp(m_nStationGroup, 0, 7));
+        m_nAddress = m_nStationGroup * 8 + 1;
+        m_cbGroup->setEnabled(false);
+    }
+    if (QAbstractButton *button = m_pMode->button(m_nAddressMode == 1 ? 1 : 0))
+        button->setChecked(true);
+    OnSelChangeGroup();
+    SetControlText(IDC_LINK_FIRST, QString::number(m_nFirst));
+    SetControlText(IDC_LINK_COUNT, QString::number(m_nCount));
+}
+
+void CLinkDlg::OnAddressManual()
+{
+    m_nAddressMode = 1;
+    m_cbGroup->setEnabled(true);
+}
+
+void CLinkDlg::OnAddressAuto()
+{
+    m_nAddressMode = 0;
+    m_nAddress = m_nStationGroup * 8 + 1;
+    m_cbGroup->setCurrentIndex(std::clamp(m_nStationGroup, 0, 7));
+    m_cbGroup->setEnabled(false);
+}
+
+void CLinkDlg::OnSelChangeKind()
+{
+    m_nKind = std::max(0, m_cbKind->currentIndex());
+    static constexpr int kKinds[] = {KIND_I, KIND_X, KIND_Q, KIND_Y, KIND_M, KIND_N};
+    m_nKindCount = m_pUsage ? m_pUsage->Group(kKinds[m_nKind]).GetCount() : 0;
+}
+
+void CLinkDlg::OnSelChangeGroup()
+{
+    m_nAddress = std::max(0, m_cbGroup->currentIndex()) * 8 + 1;
+}
+
+void CLinkDlg::OnChangeCount()
+{
+    auto *edit = qobject_cast<QLineEdit *>(Control(IDC_LINK_COUNT));
+    bool ok = false;
+    const int count = edit->text().toInt(&ok);
+    if (ok && count > 8) {
+        edit->setText(QStringLiteral("8"));
+        edit->setSelection(0, 1);
+    }
+}
+
+void CLinkDlg::OnChangeFirst()
+{
+    auto *edit = qobject_cast<QLineEdit *>(Control(IDC_LINK_FIRST));
+    bool ok = false;
+    const int first = edit->text().toInt(&ok);
+    if (ok && first > m_nKindCount) {
+        edit->setText(QString::number(m_nKindCount));
+        edit->selectAll();
+    }
+}
+
+bool CLinkDlg::OnOKValue()
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const auto first = TakeInt(IDC_LINK_FIRST, kMin, kMax);
+    if (!first)
+        return false;
+    const auto count = TakeInt(IDC_LINK_COUNT, kMin, kMax);
+    if (!count)
+        return false;
+    m_nFirst = *first;
+    m_nCount = *count;
+    if (!dialogs::IsLinkRangeValid(m_nAddress, m_nCount, m_nFirst, m_nKindCount)) {
+        ShowMessageId(IDS_LINK_RANGE);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// High-speed input settings
+// ---------------------------------------------------------------------------------------------
+CHSInputSetDlg::CHSInputSetDlg(QWidget *parent) : CPropertyDlg(IDD_HSINPUT_SET, parent)
+{
+    AddEdit(IDC_HSSET_VALUE1);
+    AddEdit(IDC_HSSET_VALUE2);
+    auto *apply = new QPushButton(ControlText(IDC_HSSET_APPLY), this);
+    auto *close = new QPushButton(ControlText(2), this);
+    apply->setObjectName(QString::number(IDC_HSSET_APPLY));
+    close->setObjectName(QStringLiteral("2"));
+    apply->setAutoDefault(false);
+    close->setAutoDefault(false);
+    layout()->addWidget(apply);
+    layout()->addWidget(close);
+    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void CHSInputSetDlg::UpdateControls()
+{
+    SetControlText(IDC_HSSET_VALUE1, QString::number(m_nValue1));
+    SetControlText(IDC_HSSET_VALUE2, QString::number(m_nValue2));
+}
+
+bool CHSInputSetDlg::OnApply()
+{
+    const auto value1 = TakeInt(IDC_HSSET_VALUE1, 1, 1000);
+    if (!value1)
+        return false;
+    const auto value2 = TakeInt(IDC_HSSET_VALUE2, 1, 1000);
+    if (!value2)
+        return false;
+    m_nValue1 = *value1;
+    m_nValue2 = *value2;
+    if (m_pView == nullptr)
+        return true;
+    m_pView->m_nHSInputSetting = {m_nValue1, m_nValue2};
+    for (const auto &pItem : m_pView->m_items) {
+        if (pItem->m_nType != 4)
+            continue;
+        auto *pInput = dynamic_cast<CHSInput *>(pItem.get());
+        const std::string &name = pItem->m_strName;
+        if (pInput)
+            pInput->m_nValue = !name.empty() && name.back() == '1' ? m_nValue1 : m_nValue2;
+    }
+    return true;
+}
+
+void CHSInputSetDlg::keyPressEvent(QKeyEvent *event)
+{
+    // The window stays open on Escape; Enter applies, as the Apply button does.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnApply();
+        if (QWidget *apply = findChild<QPushButton *>(QString::number(IDC_HSSET_APPLY)))
+            apply->setFocus();
+        return;
+    }
+    CPropertyDlg::keyPressEvent(event);
+}

@@ -1,0 +1,215 @@
+#include "dialogs/OperandDlgs.h"
+
+#include "dialogs/DialogLogic.h"
+#include "dialogs/MaskedEdit.h"
+#include "model/OperandTable.h"
+#include "res/resource.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <cstdio>
+#include <cstdlib>
+
+COperandDlg::COperandDlg(int nTemplate, int nCommentId, int nKind, QWidget *parent)
+    : CPropertyDlg(nTemplate, parent), m_nCommentId(nCommentId), m_nKind(nKind)
+{
+    m_cbName = AddCombo(IDC_OPERAND_NAME);
+    connect(m_cbName, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeName(); });
+}
+
+const COperandGroup *COperandDlg::Group() const
+{
+    return m_pUsage ? &m_pUsage->Group(m_nKind) : nullptr;
+}
+
+int COperandDlg::FindNameIndex(const std::string &name) const
+{
+    const COperandGroup *pGroup = Group();
+    return pGroup ? pGroup->FindIndex(name) : -1;
+}
+
+void COperandDlg::showEvent(QShowEvent *event)
+{
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+    CPropertyDlg::showEvent(event);
+}
+
+void COperandDlg::OnInitDialog()
+{
+    m_cbName->setEnabled(m_bEditable != 0);
+    SetControlText(m_nCommentId, ToDisplay(m_strComment));
+    const QSignalBlocker blocker(m_cbName);
+    m_cbName->clear();
+    if (const COperandGroup *pGroup = Group()) {
+        for (const std::string &name : dialogs::OfferedNames(*pGroup, m_strName))
+            m_cbName->addItem(QString::fromStdString(name));
+    } else if (!m_strName.empty()) {
+        m_cbName->addItem(QString::fromStdString(m_strName));
+    }
+    const int own = m_cbName->findText(QString::fromStdString(m_strName));
+    if (own >= 0)
+        m_nSel = own;
+    m_cbName->setCurrentIndex(m_nSel < m_cbName->count() ? m_nSel : 0);
+    OnSelChangeName();
+}
+
+void COperandDlg::OnSelChangeName()
+{
+    m_nSel = m_cbName->currentIndex();
+}
+
+void COperandDlg::accept()
+{
+    const auto comment = TakeTypedText(m_nCommentId);
+    if (!comment)
+        return;
+    if (!OnOKValue())
+        return;
+    // An empty list (no free name and the own one unknown) keeps the name the block has.
+    if (m_nSel >= 0 && m_nSel < m_cbName->count())
+        m_strName = m_cbName->itemText(m_nSel).toStdString();
+    m_strComment = *comment;
+    CPropertyDlg::accept();
+}
+
+CInputDlg::CInputDlg(QWidget *parent) : COperandDlg(IDD_INPUT, IDC_INPUT_COMMENT, KIND_I, parent)
+{
+    AddEdit(IDC_INPUT_COMMENT);
+    AddButtons();
+}
+
+COutputDlg::COutputDlg(QWidget *parent) : COperandDlg(IDD_OUTPUT, IDC_OPERAND_COMMENT, KIND_Q, parent)
+{
+    AddEdit(IDC_OPERAND_COMMENT);
+    AddButtons();
+}
+
+CXDlg::CXDlg(QWidget *parent) : COperandDlg(IDD_X, IDC_OPERAND_COMMENT, KIND_X, parent)
+{
+    AddEdit(IDC_OPERAND_COMMENT);
+    AddButtons();
+}
+
+CYOutDlg::CYOutDlg(QWidget *parent) : COperandDlg(IDD_YOUT, IDC_OPERAND_COMMENT, KIND_Y, parent)
+{
+    AddEdit(IDC_OPERAND_COMMENT);
+    AddButtons();
+}
+
+CMarkerDlg::CMarkerDlg(QWidget *parent) : COperandDlg(IDD_MARKER, IDC_OPERAND_COMMENT, KIND_M, parent)
+{
+    AddEdit(IDC_OPERAND_COMMENT);
+    AddButtons();
+}
+
+CNMarkerDlg::CNMarkerDlg(QWidget *parent) : COperandDlg(IDD_NMARKER, IDC_NMARKER_COMMENT, KIND_N, parent)
+{
+    AddEdit(IDC_NMARKER_COMMENT);
+    AddButtons();
+}
+
+CAinputDlg::CAinputDlg(QWidget *parent) : COperandDlg(IDD_AINPUT, IDC_OPERAND_COMMENT, KIND_AI, parent)
+{
+    m_editValue = AddMaskedEdit(IDC_AINPUT_VALUE);
+    AddEdit(IDC_OPERAND_COMMENT);
+    AddButtons();
+}
+
+void CAinputDlg::OnInitDialog()
+{
+    m_editValue->SetMask(QStringLiteral("#.##"));
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(m_fValue));
+    m_editValue->SetText(QString::fromLatin1(text));
+    COperandDlg::OnInitDialog();
+}
+
+bool CAinputDlg::OnOKValue()
+{
+    m_fValue = static_cast<float>(std::atof(m_editValue->GetText().toLatin1().constData()));
+    return true;
+}
+
+CHSInputDlg::CHSInputDlg(QWidget *parent) : COperandDlg(IDD_HSINPUT, IDC_HSINPUT_COMMENT, KIND_HSI, parent)
+{
+    m_editValue = AddMaskedEdit(IDC_HSINPUT_VALUE);
+    AddEdit(IDC_HSINPUT_COMMENT);
+    AddButtons();
+}
+
+void CHSInputDlg::OnInitDialog()
+{
+    m_editValue->SetMask(QStringLiteral("####"));
+    m_editValue->SetText(QString::number(m_nValue));
+    COperandDlg::OnInitDialog();
+}
+
+bool CHSInputDlg::OnOKValue()
+{
+    const int value = std::atoi(m_editValue->GetText().toLatin1().constData());
+    if (!dialogs::IsHsValueValid(value)) {
+        ShowMessageId(IDS_HS_VALUE_RANGE);
+        return false;
+    }
+    m_nValue = value;
+    return true;
+}
+
+CHMIDlg::CHMIDlg(QWidget *parent) : COperandDlg(IDD_HMI, IDC_OPERAND_COMMENT, KIND_H, parent)
+{
+    m_cbOption =
+        AddCombo(IDC_HMI_OPTION, {LoadDlgString(IDS_HMI_OPTION_SHOWN), LoadDlgString(IDS_HMI_OPTION_OFF)});
+    AddEdit(IDC_HMI_OPTION_TEXT)->setReadOnly(true);
+    AddEdit(IDC_OPERAND_COMMENT);
+    AddButtons();
+    connect(m_cbOption, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeOption(); });
+}
+
+void CHMIDlg::OnInitDialog()
+{
+    COperandDlg::OnInitDialog();
+    const QSignalBlocker blocker(m_cbOption);
+    m_cbOption->setCurrentIndex(m_nOption == 0 ? 0 : 1);
+    OnSelChangeOption();
+}
+
+void CHMIDlg::OnSelChangeOption()
+{
+    m_nOption = m_cbOption->currentIndex() == 0 ? 0 : 1;
+    m_strOptionText = LoadDlgString(m_nOption == 0 ? IDS_HMI_SHOWN : IDS_HMI_OFF);
+    SetControlText(IDC_HMI_OPTION_TEXT, m_strOptionText);
+}
+
+CBlockCommentDlg::CBlockCommentDlg(QWidget *parent) : CPropertyDlg(IDD_BLOCK_COMMENT, parent)
+{
+    AddEdit(IDC_BLOCK_COMMENT_INFO)->setReadOnly(true);
+    AddEdit(IDC_BLOCK_COMMENT);
+    AddButtons();
+}
+
+void CBlockCommentDlg::showEvent(QShowEvent *event)
+{
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        SetControlText(IDC_BLOCK_COMMENT, ToDisplay(m_strComment));
+        SetControlText(IDC_BLOCK_COMMENT_INFO, m_strInfo);
+        if (m_nType == 14)
+            setWindowTitle(LoadDlgString(IDS_KIND_HIGH));
+        else if (m_nType == 15)
+            setWindowTitle(LoadDlgString(IDS_KIND_LOW));
+    }
+    CPropertyDlg::showEvent(event);
+}
+
+void CBlockCommentDlg::accept()
+{
+    const auto comment = TakeTypedText(IDC_BLOCK_COMMENT);
+    if (!comment)
+        return;
+    m_strComment = *comment;
+    CPropertyDlg::accept();
+}

@@ -1,0 +1,253 @@
+#include "dialogs/PropertyDlg.h"
+
+#include "app/MessageDlg.h"
+#include "dialogs/MaskedEdit.h"
+#include "platform/CodePage.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+QString LoadDlgString(int nStringId)
+{
+    return platform::CurrentLibrary().LoadString(nStringId);
+}
+
+QString RefusedCharacters(const QString &text)
+{
+    QString refused;
+    for (const char32_t u : text.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        if (!platform::FromUnicodeExact(c) && !refused.contains(c))
+            refused += c;
+    }
+    return refused;
+}
+
+QString ToDisplay(const std::string &bytes)
+{
+    return platform::ToUnicode(bytes);
+}
+
+CPropertyDlg::CPropertyDlg(int nTemplate, QWidget *parent) : QDialog(parent), m_nTemplate(nTemplate)
+{
+    if (const auto texts = platform::CurrentLibrary().LoadDialog(nTemplate)) {
+        setWindowTitle(texts->caption);
+        m_texts = texts->controls;
+    }
+    m_pGrid = new QGridLayout(this);
+    m_pGrid->setColumnMinimumWidth(1, 180);
+}
+
+QString CPropertyDlg::ControlText(int nId) const
+{
+    const auto it = m_texts.find(nId);
+    return it == m_texts.end() ? QString() : it->second;
+}
+
+QWidget *CPropertyDlg::Control(int nId) const
+{
+    const auto it = m_controls.find(nId);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+bool CPropertyDlg::IsControlShown(int nId) const
+{
+    const auto it = m_shown.find(nId);
+    return it != m_shown.end() && it->second;
+}
+
+QWidget *CPropertyDlg::AddRow(int nId, QWidget *pControl, bool bSameRow)
+{
+    pControl->setObjectName(QString::number(nId));
+    m_controls[nId] = pControl;
+    m_shown[nId] = true;
+    if (bSameRow) {
+        m_pGrid->addWidget(pControl, m_nRow - 1, m_nColumn++);
+        return pControl;
+    }
+    m_nColumn = 2;
+    return pControl;
+}
+
+QComboBox *CPropertyDlg::AddCombo(int nId, const QStringList &entries)
+{
+    auto *label = new QLabel(ControlText(nId), this);
+    auto *combo = new QComboBox(this);
+    combo->addItems(entries);
+    label->setBuddy(combo);
+    m_pGrid->addWidget(label, m_nRow, 0);
+    m_pGrid->addWidget(combo, m_nRow, 1);
+    ++m_nRow;
+    m_labels[nId] = label;
+    AddRow(nId, combo, false);
+    return combo;
+}
+
+QLineEdit *CPropertyDlg::AddEdit(int nId)
+{
+    auto *label = new QLabel(ControlText(nId), this);
+    auto *edit = new QLineEdit(this);
+    label->setBuddy(edit);
+    m_pGrid->addWidget(label, m_nRow, 0);
+    m_pGrid->addWidget(edit, m_nRow, 1);
+    ++m_nRow;
+    m_labels[nId] = label;
+    AddRow(nId, edit, false);
+    return edit;
+}
+
+CMaskedEdit *CPropertyDlg::AddMaskedEdit(int nId, bool bSameRow)
+{
+    auto *label = new QLabel(ControlText(nId), this);
+    // Every masked edit starts without a mask; the dialog's initialisation sets the real one.
+    auto *edit = new CMaskedEdit(QString(), this);
+    label->setBuddy(edit);
+    m_labels[nId] = label;
+    if (bSameRow) {
+        m_pGrid->addWidget(label, m_nRow - 1, m_nColumn++);
+        AddRow(nId, edit, true);
+        return edit;
+    }
+    m_pGrid->addWidget(label, m_nRow, 0);
+    m_pGrid->addWidget(edit, m_nRow, 1);
+    ++m_nRow;
+    AddRow(nId, edit, false);
+    return edit;
+}
+
+QLabel *CPropertyDlg::AddStatic(int nId, bool bSameRow)
+{
+    auto *label = new QLabel(ControlText(nId), this);
+    if (!bSameRow)
+        m_pGrid->addWidget(label, m_nRow++, 0, 1, 3);
+    AddRow(nId, label, bSameRow);
+    return label;
+}
+
+void CPropertyDlg::AddStaticRow(std::initializer_list<int> ids)
+{
+    auto *row = new QHBoxLayout;
+    for (const int id : ids) {
+        auto *label = new QLabel(ControlText(id), this);
+        row->addWidget(label);
+        AddRow(id, label, false);
+    }
+    row->addStretch();
+    m_pGrid->addLayout(row, m_nRow++, 0, 1, 3);
+}
+
+QRadioButton *CPropertyDlg::AddRadio(int nId, QButtonGroup *pGroup, bool bSameRow)
+{
+    auto *radio = new QRadioButton(ControlText(nId), this);
+    pGroup->addButton(radio, static_cast<int>(pGroup->buttons().size()));
+    if (!bSameRow)
+        m_pGrid->addWidget(radio, m_nRow++, 0, 1, 2);
+    AddRow(nId, radio, bSameRow);
+    return radio;
+}
+
+void CPropertyDlg::AddButtons()
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *ok = new QPushButton(ControlText(1).isEmpty() ? QStringLiteral("OK") : ControlText(1), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto *cancel =
+        new QPushButton(ControlText(2).isEmpty() ? QStringLiteral("Cancel") : ControlText(2), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    m_pGrid->addLayout(row, m_nRow++, 0, 1, 3);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CPropertyDlg::ShowControl(int nId, bool bShow)
+{
+    m_shown[nId] = bShow;
+    if (QWidget *w = Control(nId))
+        w->setVisible(bShow);
+    if (const auto it = m_labels.find(nId); it != m_labels.end())
+        it->second->setVisible(bShow);
+}
+
+void CPropertyDlg::EnableControl(int nId, bool bEnable)
+{
+    if (QWidget *w = Control(nId))
+        w->setEnabled(bEnable);
+}
+
+void CPropertyDlg::SetControlText(int nId, const QString &text)
+{
+    QWidget *w = Control(nId);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        edit->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+}
+
+QString CPropertyDlg::GetControlText(int nId) const
+{
+    QWidget *w = Control(nId);
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        return edit->text();
+    if (auto *label = qobject_cast<QLabel *>(w))
+        return label->text();
+    return {};
+}
+
+std::optional<std::string> CPropertyDlg::TakeTypedText(int nId)
+{
+    const QString text = GetControlText(nId);
+    if (auto bytes = platform::FromUnicodeExact(text))
+        return bytes;
+    ShowMessageText(LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(RefusedCharacters(text)), {}, this);
+    if (QWidget *w = Control(nId))
+        w->setFocus();
+    return std::nullopt;
+}
+
+std::optional<int> CPropertyDlg::TakeInt(int nId, int nMin, int nMax)
+{
+    bool ok = false;
+    const int value = GetControlText(nId).trimmed().toInt(&ok);
+    if (!ok) {
+        ShowMessageId(IDS_NOT_A_NUMBER);
+    } else if (value < nMin || value > nMax) {
+        ShowMessageText(LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax), {}, this);
+        ok = false;
+    }
+    if (!ok) {
+        if (QWidget *w = Control(nId))
+            w->setFocus();
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<float> CPropertyDlg::TakeFloat(int nId)
+{
+    bool ok = false;
+    const float value = GetControlText(nId).trimmed().toFloat(&ok);
+    if (!ok) {
+        ShowMessageId(IDS_NOT_A_NUMBER);
+        if (QWidget *w = Control(nId))
+            w->setFocus();
+        return std::nullopt;
+    }
+    return value;
+}
+
+void CPropertyDlg::ShowMessageId(int nStringId)
+{
+    ShowMessage(nStringId, this);
+}

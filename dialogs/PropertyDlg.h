@@ -1,0 +1,84 @@
+#pragma once
+// Common ground of the block property dialogs: a modal dialog built from its template in the
+// language library (caption and control texts by id), each control an object named by its id,
+// with OK (1) and Cancel (2). Fields a user types into reach the file only through
+// TakeTypedText, which refuses characters the project's code page cannot hold.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+
+class CMaskedEdit;
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+class CPropertyDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    int TemplateId() const { return m_nTemplate; }
+    // The control with that id, null when the dialog has none.
+    QWidget *Control(int nId) const;
+    // True while the control and its label are to be shown (also before the dialog is shown).
+    bool IsControlShown(int nId) const;
+
+protected:
+    CPropertyDlg(int nTemplate, QWidget *parent);
+
+    // The template's text of a control; "" when the template has none.
+    QString ControlText(int nId) const;
+    // Controls in rows, each with the template's text as its label.
+    QComboBox *AddCombo(int nId, const QStringList &entries = {});
+    QLineEdit *AddEdit(int nId);
+    // With bSameRow the label and the edit follow the last control on its row.
+    CMaskedEdit *AddMaskedEdit(int nId, bool bSameRow = false);
+    // A static text showing the template's text (or the given one) in a row of its own, or
+    // beside the last control when bSameRow.
+    QLabel *AddStatic(int nId, bool bSameRow = false);
+    // Static texts side by side in a row of their own.
+    void AddStaticRow(std::initializer_list<int> ids);
+    QRadioButton *AddRadio(int nId, QButtonGroup *pGroup, bool bSameRow = false);
+    void AddButtons();
+
+    void ShowControl(int nId, bool bShow);
+    void EnableControl(int nId, bool bEnable);
+    void SetControlText(int nId, const QString &text);
+    QString GetControlText(int nId) const;
+
+    // The field's text as code-page bytes, or nullopt after telling the user which characters
+    // the project cannot store (the field keeps what was typed and gets the focus).
+    std::optional<std::string> TakeTypedText(int nId);
+    // Plain number fields: a value, or nullopt after the prompt (not a number / out of range).
+    std::optional<int> TakeInt(int nId, int nMin, int nMax);
+    std::optional<float> TakeFloat(int nId);
+
+    void ShowMessageId(int nStringId);
+
+private:
+    QWidget *AddRow(int nId, QWidget *pControl, bool bSameRow);
+
+    int m_nTemplate;
+    QString m_strCaption;
+    std::map<int, QString> m_texts;
+    std::map<int, QWidget *> m_controls;
+    std::map<int, QLabel *> m_labels;
+    std::map<int, bool> m_shown;
+    QGridLayout *m_pGrid = nullptr;
+    int m_nRow = 0;
+    int m_nColumn = 0;
+};
+
+// Text of a string of the language library.
+QString LoadDlgString(int nStringId);
+// The characters of a typed text that the project's code page cannot hold, each once.
+QString RefusedCharacters(const QString &text);
+// Shows the code-page bytes as text in an edit.
+QString ToDisplay(const std::string &bytes);

@@ -1,0 +1,212 @@
+#pragma once
+// The live diagram of a project and the operations that keep it consistent, with no window: the
+// view holds one, an upload builds one apart and puts it in place, printing draws from a copy.
+#include "model/Geometry.h"
+#include "model/ItemList.h"
+#include "model/Pin.h"
+#include "model/TextBox.h"
+#include "model/Wire.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+class CDC;
+class COperandTable;
+
+// One 16 x 16 glyph: 16 rows of 2 bytes, one bit per pixel.
+using Glyph16 = std::array<std::uint8_t, 32>;
+
+class CDiagram
+{
+public:
+    // How an operation tells the user what it refused or could not do: the id of a text of the
+    // language library. The view shows it in its message box; a diagram without a sink says nothing.
+    class IMessageSink
+    {
+    public:
+        virtual void OnModelMessage(int nStringId) = 0;
+
+    protected:
+        ~IMessageSink() = default;
+    };
+
+    // The simulated I/O image as the run-time operations see it; the simulator owns it.
+    struct CRunImage
+    {
+        std::span<const float> analogIn; // Ai01 onwards
+        std::span<int> outputsQ;         // Q01 onwards
+        std::span<int> outputsY;         // Y01 onwards
+        int nShiftStep = 1;              // current step of the shift blocks
+        bool bSimulating = false;
+    };
+
+    // What the operations need of the project around the diagram. A diagram without a context (a
+    // copy, a program being built apart) keeps no operand usage and sees no I/O image.
+    class IContext
+    {
+    public:
+        // The project's operand table, whose usage follows the blocks; null when there is none.
+        virtual COperandTable *GetOperandTable() const = 0;
+        // Counters in modes 6 and 7, recounted with the operand usage.
+        virtual void SetHighModeCounters(int nCount) = 0;
+        // Controller ID number of the project, nullopt when there is no project.
+        virtual std::optional<int> GetStationNumber() const = 0;
+        // The image the operations read and drive; the spans stay valid while the context lives.
+        virtual CRunImage GetRunImage() = 0;
+        // Where a block made without a click (an analog input for a source) is put.
+        virtual CPoint GetNewBlockPosition() const = 0;
+
+    protected:
+        ~IContext() = default;
+    };
+
+    // Analog input channels a diagram can name (Ai01 to Ai08), and the outputs of the biggest
+    // controller (Q01 to Q08, Y01 to Y12).
+    static constexpr int kAnalogInputs = 8;
+    static constexpr int kOutputsQ = 8;
+    static constexpr int kOutputsY = 12;
+
+    CDiagram() = default;
+    virtual ~CDiagram() = default;
+    // A whole, independent copy: blocks are cloned, and the copy is linked to nothing.
+    CDiagram(const CDiagram &other);
+    CDiagram &operator=(const CDiagram &other);
+    // Moving and swapping exchange the contents in one cheap step; each object keeps its links,
+    // so a diagram built apart can replace the live one without unhooking the view.
+    CDiagram(CDiagram &&other) noexcept;
+    CDiagram &operator=(CDiagram &&other) noexcept;
+    void Swap(CDiagram &other) noexcept;
+
+    void SetContext(IContext *pContext) { m_pContext = pContext; }
+    void SetMessageSink(IMessageSink *pSink) { m_pMessageSink = pSink; }
+
+    // ===== Diagram model operations =====
+    // The editor's block factory for codes 2 to 31; null (and m_pNewItem unchanged) otherwise.
+    std::unique_ptr<CItemBase> CreateItem(int nType);
+    // Digit conversions of operand numbers and LCD codes; they use no diagram state.
+    static char HexDigitChar(int v);
+    static int HexCharValue(char c);
+    static int LcdCodeToDigit(int code);
+
+    // ===== Wiring, connection rules, layout and consistency =====
+    // None of these pushes an undo snapshot, marks the document modified or repaints: the
+    // commands that call them do.
+    // --- wiring (model/Wiring.cpp) ---
+    // A wire between two pins found by id. Forced: a is the start whatever the directions; otherwise
+    // the connection check decides (silently) and the output pin becomes the start. True when a wire
+    // was appended.
+    bool CreateWire(CPinInfo a, CPinInfo b, int bForced);
+    // Moves end nEnd (0 start, 1 end) of wire nWire to pin index nPin; bJunction re-attaches the end
+    // to a junction's entry pin without any check.
+    void ReconnectWire(int nWire, int nEnd, int nPin, int bJunction);
+    // Cuts wire nWire by a junction pair; false (and a message) when no pair name is left.
+    bool InsertSplitPoint(int nWire);
+    // Joins output pin index nFrom to input pin index nTo without any check.
+    void AddWireBetweenPins(int nFrom, int nTo);
+    // Adds to a selection (block indices and their count, wire indices) the junction halves that
+    // belong to it; returns the selected block count.
+    int SelectWireSplitPoints(std::deque<int> &selItems, int &nSelItems, const std::deque<int> &selWires);
+    // prefix + "01", "02", ... : the first name no block bears.
+    std::string MakeUniqueName(const std::string &prefix) const;
+    // Entry name of a new junction pair: the first odd number from 101 whose even partner is free
+    // too; "" when the series is full (at most 49 pairs keep the "1nn" names).
+    std::string MakeJunctionName() const;
+
+    // --- connection rules (model/ConnectionRules.cpp) ---
+    bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);
+    // True when target lies upstream of the block whose output the wire p-q leaves.
+    bool FindPath(CPinInfo p, CPinInfo q, const std::string &target) const;
+    // Name of a function block that feeds itself through function blocks and junction pairs (a
+    // loop the editor would have refused), "" when the diagram holds none.
+    std::string FindFeedbackLoop() const;
+    bool ValidateConnection(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB, int bReconnect,
+                            int bEndMoved) const;
+    static bool IsValuePin(const CPinInfo &pin, int nType, int nMode);
+    static bool IsFreeValuePin(const CPinInfo &pin, int nType, int nMode);
+    bool IsInputPinConnected(const std::string &name, int nPin) const;
+    bool IsOutputPinConnected(const std::string &name, int nPin) const;
+    // "A3", "T4", "C2" for the value source wired to input nPin; " " when there is none.
+    std::string GetPinSourceName(const CItemBase *pItem, int nPin) const;
+    // Value of the source wired to input nPin in the units of the caller's field; -1 when none.
+    int GetInputSourceValue(const std::string &name, int nPin, int nWidth) const;
+    void RenumberInputPin(const CItemBase *pItem, int nFrom, int nTo);
+    void DrawTimerPinCaption(CDC *pDC, int nPin, int x, int y, int scrollX, int scrollY, int orgX, int orgY,
+                             float zoom);
+
+    // --- automatic layout (model/Layout.cpp) ---
+    void AutoLayout();
+    void LayoutGrid();
+    void PlaceItem(std::deque<int> column, int nColumn);
+    void LayoutItemPins(const CItemBase *pItem);
+
+    // --- consistency and numbering (model/Consistency.cpp) ---
+    void RebuildOperandUsage();
+    void ResolveWireEnds();
+    void CreateMissingItems();
+    bool CheckDiagram() const;
+    bool IsBlockNumberUsed(int nType, int nNumber) const;
+    void ConnectValueSource(CItemBase *pItem, int nPin, int nSourceType, int nSourceNumber);
+    void CreateAnalogInput(int nChannel);
+    void ClearInputPinPeer(const std::string &name, int nPin);
+    void DisconnectPin(const CItemBase *pItem, int nPin, int nDirection);
+    void RefreshLinkedParameters();
+
+    // --- pin and block edits (model/PinEdits.cpp) ---
+    void AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, int nDirection);
+    void DisconnectFirstInput(const std::string &name);
+    void DeleteJunctionPair(const std::string &name);
+    void RemoveUnusedSplitBlocks();
+    void UpdateShiftOutputs();
+    void UpdateLinkAddresses();
+    void ClampCounterValue(const std::string &name);
+    void RouteInputWires();
+    bool HasAnalogCompareBlock() const;
+    bool HasItemNamed(const std::string &name, int nType) const;
+    // --- services of the panel programming used above (sim/PanelBlocks.cpp) ---
+    // Type code of an operand name: the block's own code when it exists, else by the prefix.
+    int GetTypeOfName(const std::string &name) const;
+    // A new block of the type code 2 to 31 with the panel factory's input count and mode 0; the
+    // caller owns it. Null for any other code.
+    std::unique_ptr<CItemBase> NewItemOfType(int nType) const;
+    // Fills m_panelPins with the pin records of the block, ids continuing after m_pins.
+    void BuildPanelPinList(const CItemBase *pItem);
+    // ===== end of wiring, rules, layout and consistency =====
+
+    // ===== Diagram collections =====
+    CItemList m_items;                        // every block; its index identifies a block elsewhere
+    CPinList m_pins;                          // every pin record of every block
+    CWireList m_wires;                        // every wire
+    CTextBoxList m_texts;                     // free text boxes
+    CItemList m_pasteItems;                   // working copies of the clipboard during a paste
+    CWireList m_pasteWires;
+    int m_nPages = 1;                         // number of pages; saved in the project file
+    int m_nFunctionBlocks = 0;                // blocks of types 16 to 31, at most 99
+    CItemBase *m_pNewItem = nullptr;          // block most recently created (not owned)
+    std::array<Glyph16, 40> m_userGlyphs{};   // user-defined HMI glyphs; saved in the project file
+    int m_nUserGlyphs = 0;                    // user glyphs in use
+    std::array<std::array<CPoint, 8>, 50> m_ptLayoutGrid{}; // cells of the automatic layout
+    CPinList m_panelPins;                     // pin records of the block being built on the panel
+
+protected:
+    // Passes a message to the sink, when there is one.
+    void ReportModelMessage(int nStringId) const;
+    COperandTable *LinkedOperandTable() const { return m_pContext ? m_pContext->GetOperandTable() : nullptr; }
+    CRunImage LinkedRunImage() const { return m_pContext ? m_pContext->GetRunImage() : CRunImage{}; }
+    // Simulated value of analog input nChannel; 0 without an image, nullopt for a channel no
+    // diagram has.
+    std::optional<float> AnalogInputValue(int nChannel) const;
+
+private:
+    IContext *m_pContext = nullptr;
+    IMessageSink *m_pMessageSink = nullptr;
+};
+
+inline void swap(CDiagram &a, CDiagram &b) noexcept
+{
+    a.Swap(b);
+}

@@ -1,0 +1,419 @@
+#include "app/AppResources.h"
+#include "app/MessageDlg.h"
+#include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
+#include "view/ViewFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+using platform::ScopedDialogScript;
+
+// A view whose blocks are put where a double click finds them, with the usage the placement
+// tools would record.
+class PropertyDispatchTest : public ViewFixture
+{
+protected:
+    void TearDown() override
+    {
+        platform::SetProjectCodePage(platform::CodePage::Windows1252);
+        ViewFixture::TearDown();
+    }
+
+    CItemBase &AddBlock(int type, int x, int y, const std::string &name = {})
+    {
+        std::unique_ptr<CItemBase> pItem =
+            type == 36 ? std::make_unique<CSplitBlock>() : m_view->CreateItem(type);
+        pItem->m_nX = x;
+        pItem->m_nY = y;
+        COperandTable &table = *m_doc.m_pOperandTable;
+        if (COperandGroup *pGroup = table.GroupOfType(type)) {
+            const int index = name.empty() ? 0 : pGroup->FindIndex(name);
+            pGroup->SetUsed(index, true);
+            pItem->m_strName = pGroup->m_names[static_cast<std::size_t>(index)];
+        } else {
+            if (COperandPool *pPool = table.PoolOfType(type)) {
+                for (int n = 1; n <= pPool->GetCount(); ++n) {
+                    if (!pPool->IsUsed(n)) {
+                        pPool->SetUsed(n, true);
+                        break;
+                    }
+                }
+            }
+            pItem->m_strName = type == 36 ? "101"
+                                          : m_view->MakeUniqueName(type == 14   ? "High"
+                                                                   : type == 15 ? "Low"
+                                                                                : "B");
+        }
+        CItemBase &item = *pItem;
+        m_view->m_items.Add(std::move(pItem));
+        return item;
+    }
+
+    // The state a refused or cancelled dialog must leave as it found it.
+    struct Snapshot
+    {
+        std::size_t undoSteps;
+        bool modified;
+        int pins;
+        int wires;
+    };
+    Snapshot Take() const
+    {
+        return {m_view->m_undoItems.m_snapshots.size(), m_doc.IsModified(), m_view->m_pins.GetCount(),
+                m_view->m_wires.GetCount()};
+    }
+    void ExpectUnchanged(const Snapshot &before, const std::string &what) const
+    {
+        const Snapshot now = Take();
+        EXPECT_EQ(now.undoSteps, before.undoSteps) << what;
+        EXPECT_EQ(now.modified, before.modified) << what;
+        EXPECT_EQ(now.pins, before.pins) << what;
+        EXPECT_EQ(now.wires, before.wires) << what;
+    }
+};
+
+const char *DialogOfType(int type)
+{
+    switch (type) {
+    case 2:
+        return "CInputDlg";
+    case 3:
+        return "CAinputDlg";
+    case 4:
+        return "CHSInputDlg";
+    case 5:
+        return "COutputDlg";
+    case 6:
+        return "CXDlg";
+    case 7:
+        return "CYOutDlg";
+    case 8:
+        return "CMarkerDlg";
+    case 9:
+        return "CNMarkerDlg";
+    case 10:
+        return "CHMIDlg";
+    case 11:
+        return "CPWMDlg";
+    case 12:
+        return "CShiftDlg";
+    case 13:
+        return "CLinkDlg";
+    case 20:
+        return "CTimerDlg";
+    case 21:
+        return "CCounterDlg";
+    case 22:
+        return "CRTCDlg";
+    case 23:
+        return "CAnalogCompareDlg";
+    default:
+        return "CBlockCommentDlg";
+    }
+}
+
+// Comment field of each dialog.
+int CommentIdOfType(int type)
+{
+    switch (type) {
+    case 2:
+        return IDC_INPUT_COMMENT;
+    case 4:
+        return IDC_HSINPUT_COMMENT;
+    case 9:
+        return IDC_NMARKER_COMMENT;
+    case 12:
+        return IDC_SHIFT_COMMENT;
+    default:
+        return IDC_OPERAND_COMMENT; // 1093, also of the function and comment dialogs
+    }
+}
+
+TEST_F(PropertyDispatchTest, DoubleClickOpensTheDialogOfEveryTypeAndCancelChangesNothing)
+{
+    std::vector<std::pair<int, CPoint>> blocks;
+    for (int type = 2; type <= 31; ++type) {
+        const int i = type - 2;
+        const int x = 60 + (i % 8) * 120;
+        const int y = 40 + (i / 8) * 150;
+        AddBlock(type, x, y);
+        blocks.emplace_back(type, CPoint{x + 30, y + 30});
+    }
+    for (const auto &[type, point] : blocks) {
+        const Snapshot before = Take();
+        ScopedDialogScript script;
+        script.Reject();
+        DoubleClick(At(point.x, point.y));
+        ASSERT_EQ(script.Dialogs().size(), 1) << "type " << type;
+        EXPECT_TRUE(script.Dialogs().front().startsWith(QString(DialogOfType(type)) + " "))
+            << "type " << type;
+        ExpectUnchanged(before, "Cancel of type " + std::to_string(type));
+    }
+    // A junction half has no dialog at all.
+    CItemBase &junction = AddBlock(36, 100, 600);
+    ScopedDialogScript script;
+    m_view->EditItemProperties(m_view->m_items.FindByName(junction.m_strName));
+    EXPECT_TRUE(script.Dialogs().isEmpty());
+}
+
+TEST_F(PropertyDispatchTest, RenameIsCarriedIntoPinsWiresJunctionsAndUsedFlags)
+{
+    const int input = Place(2, 100, 100);  // I01
+    Place(24, 400, 100);                   // B01
+    const int output = Place(5, 700, 100); // Q01
+    ASSERT_EQ(Item(input)->m_strName, "I01");
+    Wire(PinOf("I01", "0", 1), PinOf("B01", "1", 0));
+    Wire(PinOf("B01", "0", 1), PinOf("Q01", "1", 0));
+    ASSERT_TRUE(m_view->InsertSplitPoint(0));
+    for (int w = 0; w < m_view->m_wires.GetCount(); ++w) {
+        if (m_view->m_wires[w].m_strFrom == "B01" && m_view->m_wires[w].m_strTo == "Q01") {
+            ASSERT_TRUE(m_view->InsertSplitPoint(w));
+            break;
+        }
+    }
+    const std::size_t stepsBefore = m_view->m_undoItems.m_snapshots.size();
+
+    ScopedDialogScript script;
+    script.SetText("1002", "I03").Accept();
+    m_view->EditItemProperties(input);
+
+    EXPECT_EQ(Item(input)->m_strName, "I03");
+    for (const CPinInfo &pin : m_view->m_pins)
+        EXPECT_NE(pin.m_strOwner, "I01");
+    for (const CWire &wire : m_view->m_wires) {
+        EXPECT_NE(wire.m_strFrom, "I01");
+        EXPECT_NE(wire.m_strTo, "I01");
+    }
+    bool exitHalfRenamed = false;
+    for (const auto &pItem : m_view->m_items) {
+        if (pItem->m_nType == 36 && pItem->m_strComment == "I03")
+            exitHalfRenamed = true;
+    }
+    EXPECT_TRUE(exitHalfRenamed);
+    const COperandGroup &inputs = m_doc.m_pOperandTable->Group(KIND_I);
+    EXPECT_FALSE(inputs.IsUsed(0));
+    EXPECT_TRUE(inputs.IsUsed(2));
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), stepsBefore + 1);
+    EXPECT_TRUE(m_doc.IsModified());
+
+    // A renamed target is carried into the entry half's comment, before its pin number.
+    ScopedDialogScript target;
+    target.SetText("1002", "Q03").Accept();
+    m_view->EditItemProperties(output);
+    bool entryHalfRenamed = false;
+    for (const auto &pItem : m_view->m_items)
+        entryHalfRenamed = entryHalfRenamed || (pItem->m_nType == 36 && pItem->m_strComment == "Q03/1");
+    EXPECT_TRUE(entryHalfRenamed);
+    m_view->OnEditUndo();
+
+    // The same name again changes nothing but the one undo step of the OK.
+    ScopedDialogScript again;
+    again.Accept();
+    m_view->EditItemProperties(input);
+    EXPECT_EQ(Item(input)->m_strName, "I03");
+    EXPECT_TRUE(inputs.IsUsed(2));
+    EXPECT_EQ(inputs.m_nFree, inputs.GetCount() - 1);
+
+    m_view->OnEditUndo();
+    m_view->OnEditUndo();
+    EXPECT_EQ(m_view->m_items.GetAt(input)->m_strName, "I01");
+}
+
+TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
+{
+    struct Case
+    {
+        const char *what;
+        bool simulate;
+        const char *rename;
+        int index;
+    };
+    const Case cases[] = {
+        {"same name", false, nullptr, 1},
+        {"renamed to Ai04", false, "Ai04", 3},
+        {"while simulating (name locked)", true, nullptr, 1},
+    };
+    for (const Case &c : cases) {
+        m_view->m_items.RemoveAll();
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_view->m_fAnalogIn.fill(0.0f);
+        AddBlock(3, 100, 100, "Ai02");
+        m_view->m_bSimulate = c.simulate ? 1 : 0;
+        ScopedDialogScript script;
+        script.SetText("1007", "1.25");
+        if (c.rename)
+            script.SetText("1002", c.rename);
+        script.Then([&](QDialog &d) {
+            EXPECT_EQ(d.findChild<QComboBox *>("1002")->isEnabled(), !c.simulate) << c.what;
+            d.accept();
+        });
+        m_view->EditItemProperties(0);
+        m_view->m_bSimulate = 0;
+        EXPECT_FLOAT_EQ(m_view->m_fAnalogIn[static_cast<std::size_t>(c.index)], 1.25f) << c.what;
+        EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 1.25f) << c.what;
+        if (c.index != 1) {
+            EXPECT_FLOAT_EQ(m_view->m_fAnalogIn[1], 0.0f) << c.what;
+        }
+    }
+}
+
+// A block kept from a larger model bears a name this model does not have: renaming it must not
+// free another block's name, and with no free name left it keeps its own.
+TEST_F(PropertyDispatchTest, BlockNamedOutsideTheModelKeepsOrLeavesItsNameCleanly)
+{
+    m_doc.m_pOperandTable = std::make_unique<COperandTable>(2, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    AddBlock(2, 300, 100, "I01");
+    std::unique_ptr<CItemBase> pInput = m_view->CreateItem(2);
+    pInput->m_strName = "I0C";
+    pInput->m_nX = 500;
+    pInput->m_nY = 100;
+    m_view->m_items.Add(std::move(pInput));
+    const COperandGroup &inputs = m_doc.m_pOperandTable->Group(KIND_I);
+
+    ScopedDialogScript offered;
+    QStringList names;
+    offered.Then([&](QDialog &d) {
+        const auto *combo = d.findChild<QComboBox *>("1002");
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        d.accept();
+    });
+    m_view->EditItemProperties(1);
+    EXPECT_EQ(names, (QStringList{"I02", "I0C"}));
+    EXPECT_EQ(m_view->m_items.GetAt(1)->m_strName, "I0C");
+
+    ScopedDialogScript renamed;
+    renamed.SetText("1002", "I02").Accept();
+    m_view->EditItemProperties(1);
+    EXPECT_EQ(m_view->m_items.GetAt(1)->m_strName, "I02");
+    EXPECT_TRUE(inputs.IsUsed(0)); // I01 still belongs to the other block
+    EXPECT_TRUE(inputs.IsUsed(1));
+    EXPECT_EQ(inputs.m_nFree, 0);
+}
+
+// A model may name more analog and high-speed inputs than the simulated image holds: their
+// values stay in the block, and nothing is written past the image.
+TEST_F(PropertyDispatchTest, InputsBeyondTheSimulatedImageKeepTheirValueInTheBlock)
+{
+    m_doc.m_pOperandTable =
+        std::make_unique<COperandTable>(8, 10, 4, 4, 4, 2, 3, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    AddBlock(3, 100, 100, "Ai0A");
+    AddBlock(4, 300, 100, "HS-I03");
+    ScopedDialogScript script;
+    script.SetText("1007", "2.50").Accept().SetText("1003", "700").Accept();
+    m_view->EditItemProperties(0);
+    m_view->EditItemProperties(1);
+    EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 2.5f);
+    EXPECT_EQ(static_cast<CHSInput *>(m_view->m_items.GetAt(1))->m_nValue, 700);
+    for (const float value : m_view->m_fAnalogIn)
+        EXPECT_EQ(value, 0.0f);
+    EXPECT_EQ(m_view->m_nHSInputSetting, (std::array<int, 2>{1, 1}));
+}
+
+// A value the dialog refuses gets its message and keeps the dialog open; the Cancel that
+// follows leaves the block, its pins, the pools, the undo history and the modified flag alone.
+TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
+{
+    struct Case
+    {
+        int type;
+        const char *field;
+        const char *value;
+        int message;
+    };
+    const Case cases[] = {
+        {4, "1003", "0", IDS_HS_VALUE_RANGE},   {11, "1007", "0", IDS_PWM_INVALID},
+        {12, "1326", "9", IDS_OUT_OF_RANGE},    {13, "1237", "0", IDS_LINK_RANGE},
+        {13, "1008", "-1", IDS_LINK_RANGE},     {22, "1010", "60", IDS_RTC_BAD_TIME},
+        {20, "1002", "7", IDS_TIMER_NONE_FREE}, {21, "1100", "x", IDS_NOT_A_NUMBER},
+    };
+    for (const Case &c : cases) {
+        m_view->m_items.RemoveAll();
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 1, 4, 2, 2);
+        m_doc.SetModifiedFlag(false);
+        CItemBase &item = AddBlock(c.type, 100, 100);
+        item.m_strComment = "kept";
+        const Snapshot before = Take();
+        const int freeTimers = m_doc.m_pOperandTable->m_timers.m_nFree;
+        QString shown;
+        ScopedDialogScript script;
+        script.SetText(c.field, c.value)
+            .SetText(QString::number(CommentIdOfType(c.type)), "changed")
+            .Accept();
+        script.Then([&](QDialog &box) {
+            shown = static_cast<CMessageBoxWindow &>(box).Text();
+            box.reject();
+        });
+        script.Reject();
+        m_view->EditItemProperties(0);
+        QString expected = app::LoadString(c.message);
+        if (c.message == IDS_OUT_OF_RANGE)
+            expected = expected.arg(1).arg(8);
+        EXPECT_EQ(shown, expected) << "type " << c.type << " " << c.field;
+        EXPECT_EQ(script.Unfinished(), 0);
+        EXPECT_EQ(item.m_strComment, "kept") << "type " << c.type;
+        EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, freeTimers);
+        ExpectUnchanged(before, "type " + std::to_string(c.type) + " " + c.field);
+    }
+}
+
+// Every comment field of the property dialogs: text the project's code page cannot hold is
+// refused with a message, never stored with "?" in place of what was typed.
+TEST_F(PropertyDispatchTest, CommentsRefuseCharactersTheCodePageCannotHold)
+{
+    for (int type = 2; type <= 31; ++type) {
+        m_view->m_items.RemoveAll();
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        CItemBase &item = AddBlock(type, 100, 100);
+        const QString field = QString::number(CommentIdOfType(type));
+
+        platform::SetProjectCodePage(platform::CodePage::Windows1252);
+        QString shown;
+        ScopedDialogScript refused;
+        refused.SetText(field, QString::fromUtf8("泵 Pump")).Accept();
+        refused.Then([&](QDialog &box) {
+            shown = static_cast<CMessageBoxWindow &>(box).Text();
+            box.reject();
+        });
+        refused.SetText(field, QStringLiteral("Pump")).Accept();
+        m_view->EditItemProperties(0);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8("泵"))) << "type " << type;
+        EXPECT_EQ(item.m_strComment, "Pump") << "type " << type;
+
+        platform::SetProjectCodePage(platform::CodePage::Gbk);
+        ScopedDialogScript stored;
+        stored.SetText(field, QString::fromUtf8("泵 Pump")).Accept();
+        m_view->EditItemProperties(0);
+        EXPECT_EQ(item.m_strComment, "\xB1\xC3 Pump") << "type " << type;
+        EXPECT_EQ(stored.Dialogs().size(), 1) << "type " << type;
+    }
+}
+
+TEST_F(PropertyDispatchTest, TimerModeChangeThroughItsDialogIsOneUndoStep)
+{
+    const int timer = Place(20, 300, 100);
+    auto *pTimer = static_cast<CTimer *>(m_view->m_items.GetAt(timer));
+    ASSERT_EQ(pTimer->m_nNumber, 1);
+    const int pinsBefore = m_view->m_pins.GetCount();
+    const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
+    ScopedDialogScript script;
+    script.SetText("1002", "7").Accept();
+    m_view->EditItemProperties(timer);
+    EXPECT_EQ(pTimer->m_nMode, 6);
+    EXPECT_EQ(pTimer->m_nNumber2, 2);
+    EXPECT_EQ(m_view->m_pins.GetCount(), pinsBefore + 2);
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps + 1);
+
+    m_view->OnEditUndo();
+    EXPECT_EQ(m_view->m_pins.GetCount(), pinsBefore);
+    EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, 3);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "app/MessageDlg.h"
+#include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
+#include "res/resource.h"
+#include "view/ViewFixture.h"
+
+namespace {
+
+using platform::ScopedDialogScript;
+
+class PlacementDialogTest : public ViewFixture
+{
+protected:
+    // Places with the tool while the script answers the dialog.
+    void PlaceScripted(int type, int px, int py)
+    {
+        m_view->OnTool(type);
+        ClickPage(px, py);
+        m_view->OnToolPointer();
+    }
+};
+
+TEST_F(PlacementDialogTest, TimerPlacedInModeSevenTakesTwoNumbersAndSixPins)
+{
+    m_doc.m_pOperandTable->m_timers.SetUsed(1, true);
+    ScopedDialogScript script;
+    script.SetText("1002", "7").SetText("1093", "stairs light").Accept();
+    PlaceScripted(20, 200, 100);
+    ASSERT_EQ(m_view->m_items.GetCount(), 1);
+    const auto *timer = static_cast<const CTimer *>(Item(0));
+    EXPECT_EQ(timer->m_nMode, 6);
+    EXPECT_EQ(timer->m_nNumber, 2);
+    EXPECT_EQ(timer->m_nNumber2, 3);
+    EXPECT_EQ(timer->m_strComment, "stairs light");
+    EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, 1);
+    struct Expected
+    {
+        const char *number;
+        int direction;
+        int dy;
+    };
+    const Expected pins[] = {{"0", 1, 15}, {"1", 1, 30}, {"2", 1, 45},
+                             {"1", 0, 15}, {"2", 0, 30}, {"3", 0, 45}};
+    EXPECT_EQ(m_view->m_pins.GetCount(), 6);
+    for (const Expected &e : pins) {
+        const CPinInfo *pin = m_view->m_pins.FindById(PinOf(timer->m_strName, e.number, e.direction));
+        ASSERT_NE(pin, nullptr) << e.number << "/" << e.direction;
+        EXPECT_EQ(pin->m_nY, timer->m_nY + e.dy) << e.number << "/" << e.direction;
+    }
+}
+
+TEST_F(PlacementDialogTest, CancelOrTooFewNumbersPlaceNothing)
+{
+    struct Case
+    {
+        const char *what;
+        int type;
+        int usedTimers; // of 4
+        std::function<void(ScopedDialogScript &)> answer;
+    };
+    const Case cases[] = {
+        {"timer cancelled", 20, 0, [](ScopedDialogScript &s) { s.Reject(); }},
+        {"counter cancelled", 21, 0, [](ScopedDialogScript &s) { s.Reject(); }},
+        {"clock cancelled", 22, 0, [](ScopedDialogScript &s) { s.Reject(); }},
+        {"comparator cancelled", 23, 0, [](ScopedDialogScript &s) { s.Reject(); }},
+        {"mode 7 with one timer number left", 20, 3,
+         [](ScopedDialogScript &s) {
+             s.SetText("1002", "7").Accept().Then([](QDialog &box) { box.reject(); });
+         }},
+    };
+    for (const Case &c : cases) {
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        for (int n = 1; n <= c.usedTimers; ++n)
+            m_doc.m_pOperandTable->m_timers.SetUsed(n, true);
+        const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
+        ScopedDialogScript script;
+        c.answer(script);
+        PlaceScripted(c.type, 200, 100);
+        EXPECT_EQ(m_view->m_items.GetCount(), 0) << c.what;
+        EXPECT_EQ(m_view->m_pins.GetCount(), 0) << c.what;
+        EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps) << c.what;
+        EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, 4 - c.usedTimers) << c.what;
+        EXPECT_EQ(m_view->CountFunctionBlocks(), 0) << c.what;
+        EXPECT_EQ(script.Unfinished(), 0) << c.what;
+    }
+    // The last timer number still serves a timer with one time.
+    ScopedDialogScript script;
+    script.SetText("1002", "2").Accept();
+    PlaceScripted(20, 200, 100);
+    EXPECT_EQ(m_view->m_items.GetCount(), 1);
+}
+
+TEST_F(PlacementDialogTest, CounterAndClockKeepWhatTheirDialogsSay)
+{
+    m_doc.m_nModelFlags = 0; // a model with the counters' high modes
+    ScopedDialogScript script;
+    script.SetText("1006", "8").Accept();
+    script.SetText("1002", "3").SetText("1134", "24").SetText("1011", "12").SetText("1013", "31").Accept();
+    PlaceScripted(21, 200, 100);
+    PlaceScripted(22, 400, 100);
+    ASSERT_EQ(m_view->m_items.GetCount(), 2);
+    const auto *counter = static_cast<const CCounter *>(Item(0));
+    EXPECT_EQ(counter->m_nMode, 7);
+    EXPECT_EQ(counter->m_nInputCount, 7);
+    EXPECT_EQ(m_doc.m_nHighModeCounters, 1);
+    const auto *clock = static_cast<const CRTC *>(Item(1));
+    EXPECT_EQ(clock->m_nMode, 2);
+    EXPECT_EQ(clock->m_strOnYear, "24");
+    EXPECT_EQ(clock->m_nOnMonth, 12);
+    EXPECT_EQ(clock->m_nOnDay, 31);
+    EXPECT_EQ(clock->m_nNumber, 1);
+}
+
+// The text tool places what was typed, refuses characters the project cannot store, and places
+// nothing for an empty text or Cancel.
+TEST_F(PlacementDialogTest, TextToolPlacesTypedText)
+{
+    platform::SetProjectCodePage(platform::CodePage::Windows1252);
+    struct Case
+    {
+        const char *what;
+        std::function<void(ScopedDialogScript &)> answer;
+        int texts;
+    };
+    const Case cases[] = {
+        {"typed", [](ScopedDialogScript &s) { s.SetText("1004", "Pump room").Accept(); }, 1},
+        {"empty", [](ScopedDialogScript &s) { s.SetText("1004", "").Accept(); }, 0},
+        {"cancelled", [](ScopedDialogScript &s) { s.SetText("1004", "Pump").Reject(); }, 0},
+        {"not in the code page, then cancelled",
+         [](ScopedDialogScript &s) {
+             s.SetText("1004", QString::fromUtf8("泵房"))
+                 .Accept()
+                 .Then([](QDialog &box) { box.reject(); })
+                 .Reject();
+         },
+         0},
+    };
+    for (const Case &c : cases) {
+        m_view->m_texts.RemoveAll();
+        const std::size_t steps = m_view->m_undoTexts.m_snapshots.size();
+        ScopedDialogScript script;
+        c.answer(script);
+        PlaceScripted(1, 300, 300);
+        EXPECT_EQ(m_view->m_texts.GetCount(), c.texts) << c.what;
+        EXPECT_EQ(m_view->m_undoTexts.m_snapshots.size(), steps + static_cast<std::size_t>(c.texts))
+            << c.what;
+        EXPECT_EQ(script.Unfinished(), 0) << c.what;
+        if (c.texts == 1) {
+            EXPECT_EQ(m_view->m_texts[0].m_strText, "Pump room");
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Editing a text box by double click goes through the same check as placing one.
+TEST_F(PlacementDialogTest, EditedTextBoxRefusesCharactersTheCodePageCannotHold)
+{
+    platform::SetProjectCodePage(platform::CodePage::Windows1252);
+    {
+        ScopedDialogScript script;
+        script.SetText("1004", "Pump").Accept();
+        PlaceScripted(1, 300, 300);
+    }
+    ASSERT_EQ(m_view->m_texts.GetCount(), 1);
+    Render();
+    const std::size_t steps = m_view->m_undoTexts.m_snapshots.size();
+    QString shown;
+    ScopedDialogScript script;
+    script.SetText("1004", QString::fromUtf8("泵 Pump")).Accept();
+    script.Then([&](QDialog &box) {
+        shown = static_cast<CMessageBoxWindow &>(box).Text();
+        box.reject();
+    });
+    script.SetText("1004", "Pump 2").Accept();
+    DoubleClick(At(305, 305));
+    EXPECT_EQ(script.Dialogs().size(), 2); // the text entry and its message
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("泵")));
+    EXPECT_EQ(m_view->m_texts[0].m_strText, "Pump 2");
+    EXPECT_EQ(m_view->m_undoTexts.m_snapshots.size(), steps + 1);
+}
+
+} // namespace
