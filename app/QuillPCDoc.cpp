@@ -207,10 +207,10 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
     view->Swap(project.diagram);
     for (std::size_t n = 0; n < project.analogIn.size(); ++n)
         if (project.analogIn[n])
-            view->m_fAnalogIn[n] = *project.analogIn[n];
+            view->m_sim.m_fAnalogIn[n] = *project.analogIn[n];
     for (std::size_t n = 0; n < project.hsInputSetting.size(); ++n)
         if (project.hsInputSetting[n])
-            view->m_nHSInputSetting[n] = *project.hsInputSetting[n];
+            view->m_sim.m_nHSInputSetting[n] = *project.hsInputSetting[n];
 
     m_nModelFlags = ModelFlagsOf(m_nModel) & 0xFF;
     view->viewport()->update();

@@ -1,6 +1,6 @@
 // The mode toggles of the view that the frames and the document call before closing a project.
-// Only the leaving halves have effects here: entering simulation starts the step timers and
-// marks the wires; online mode needs a connected controller, which nothing here sets up.
+// Simulation is the simulator's (sim/); online mode needs a connected controller, which nothing
+// here sets up, so only its leaving half has effects.
 #include "app/ViewModes.h"
 
 #include "app/AppResources.h"
@@ -10,42 +10,6 @@
 #include "view/QuillPCView.h"
 
 #include <QThread>
-
-void CQuillPCView::OnSimulation()
-{
-    if (m_bSimulate) {
-        m_bSimulate = 0;
-        KillTimer(1);
-        KillTimer(2);
-        KillTimer(5);
-        for (const auto &pItem : m_items) {
-            pItem->m_nState = 0;
-            pItem->m_nRunFlag = 0;
-            pItem->m_bEvaluated = 0;
-            pItem->m_bEvaluating = 0;
-        }
-        m_ioI.fill(0);
-        m_ioX.fill(0);
-        m_ioQ.fill(0);
-        m_ioY.fill(0);
-        m_ioM.fill(0);
-        m_ioN.fill(0);
-        m_nTool = 0;
-        for (CWire &wire : m_wires) {
-            wire.m_bSimulation = 0;
-            wire.m_bOnline = 0;
-        }
-    } else {
-        m_bSimulate = 1;
-        for (CWire &wire : m_wires) {
-            wire.m_bSimulation = 1;
-            wire.m_bOnline = 0;
-        }
-        SetTimer(1, 400);
-        SetTimer(2, 400);
-    }
-    viewport()->update();
-}
 
 void CQuillPCView::OnOnline()
 {

@@ -257,7 +257,7 @@ bool CHSInputSetDlg::OnApply()
     m_nValue2 = *value2;
     if (m_pView == nullptr)
         return true;
-    m_pView->m_nHSInputSetting = {m_nValue1, m_nValue2};
+    m_pView->m_sim.m_nHSInputSetting = {m_nValue1, m_nValue2};
     for (const auto &pItem : m_pView->m_items) {
         if (pItem->m_nType != 4)
             continue;

@@ -154,12 +154,12 @@ void CQuillPCView::EditItemProperties(int nIndex)
         const int index = dlg.FindNameIndex(pItem->m_strName);
         if (auto *p = dynamic_cast<CAinput *>(pItem)) {
             p->m_fValue = static_cast<CAinputDlg &>(dlg).m_fValue;
-            if (index >= 0 && index < static_cast<int>(m_fAnalogIn.size()))
-                m_fAnalogIn[static_cast<std::size_t>(index)] = p->m_fValue;
+            if (index >= 0 && index < static_cast<int>(m_sim.m_fAnalogIn.size()))
+                m_sim.m_fAnalogIn[static_cast<std::size_t>(index)] = p->m_fValue;
         } else if (auto *p = dynamic_cast<CHSInput *>(pItem)) {
             p->m_nValue = static_cast<CHSInputDlg &>(dlg).m_nValue;
-            if (index >= 0 && index < static_cast<int>(m_nHSInputSetting.size()))
-                m_nHSInputSetting[static_cast<std::size_t>(index)] = p->m_nValue;
+            if (index >= 0 && index < static_cast<int>(m_sim.m_nHSInputSetting.size()))
+                m_sim.m_nHSInputSetting[static_cast<std::size_t>(index)] = p->m_nValue;
         }
         changed = true;
     } else if (auto *pTimer = dynamic_cast<CTimer *>(pItem)) {

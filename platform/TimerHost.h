@@ -1,16 +1,21 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
-class QObject;
-
 // Window timers by id: SetTimer(id, ms) starts or restarts the timer with that id, KillTimer(id)
 // stops it, and every expiry calls OnTimer(id) on the GUI thread. The view inherits it; tests call
-// OnTimer directly instead of waiting.
+// OnTimer directly instead of waiting, or run the host on a manual clock and advance it by hand.
+//
+// Timers falling due together (within kTogetherMs of each other) run in one fixed order: first the
+// ids of the tick order, in that order, then the others by id. A timer that falls behind (the
+// thread was blocked) runs once and then keeps its own rhythm, as desktop timers do.
 class CTimerHost
 {
 public:
+    static constexpr int kTogetherMs = 10;
+
     CTimerHost();
     virtual ~CTimerHost();
     CTimerHost(const CTimerHost &) = delete;
@@ -27,6 +32,17 @@ public:
     std::vector<int> ActiveTimers() const;
     void KillAllTimers();
 
+    // The ids that run first, in this order, when several fall due together.
+    void SetTickOrder(std::vector<int> order);
+
+    // From now on time stands still until AdvanceClock moves it: no timer fires by itself.
+    void UseManualClock();
+    // Moves the manual clock forward, running every expiry on the way in time order; does
+    // nothing on the real clock.
+    void AdvanceClock(int nMilliseconds);
+    // Milliseconds on the host's clock (the manual clock starts at 0).
+    std::int64_t ClockNow() const;
+
     virtual void OnTimer(int nIDEvent);
 
 private:
@@ -34,10 +50,19 @@ private:
     friend class Dispatcher;
     struct Entry
     {
-        int qtId = 0;
         int period = 0;
+        std::int64_t due = 0;
+        std::uint64_t generation = 0;
     };
+
+    void DispatchDue(std::int64_t now);
+    void Arm();
+    int Rank(int nIDEvent) const;
 
     std::unique_ptr<Dispatcher> m_dispatcher;
     std::map<int, Entry> m_timers; // by our id
+    std::vector<int> m_tickOrder;
+    std::uint64_t m_nextGeneration = 1;
+    bool m_bManualClock = false;
+    std::int64_t m_manualNow = 0;
 };

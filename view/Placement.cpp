@@ -39,8 +39,10 @@ void CQuillPCView::OnDiagramLButtonDown(unsigned int /*nFlags*/, CPoint point)
         ShowStatusText(5, std::to_string(*pageNo));
 
     // Clicks while simulating toggle inputs; the simulator handles them.
-    if (m_bSimulate)
+    if (m_bSimulate) {
+        OnSimulationLButtonDown(m_ptDownPage, point);
         return;
+    }
     m_bRubberBand = 0;
     // Offsets of an earlier press must not steer a drag this press did not prepare.
     m_dragItemOffsets.clear();
@@ -71,10 +73,10 @@ bool CQuillPCView::TakeOperandName(int nType, CItemBase &item)
             continue;
         pGroup->SetUsed(i, true);
         item.m_strName = pGroup->m_names[static_cast<std::size_t>(i)];
-        if (nType == 3 && i < static_cast<int>(m_fAnalogIn.size()))
-            static_cast<CAinput &>(item).m_fValue = m_fAnalogIn[static_cast<std::size_t>(i)];
-        if (nType == 4 && i < static_cast<int>(m_nHSInputSetting.size()))
-            static_cast<CHSInput &>(item).m_nValue = m_nHSInputSetting[static_cast<std::size_t>(i)];
+        if (nType == 3 && i < static_cast<int>(m_sim.m_fAnalogIn.size()))
+            static_cast<CAinput &>(item).m_fValue = m_sim.m_fAnalogIn[static_cast<std::size_t>(i)];
+        if (nType == 4 && i < static_cast<int>(m_sim.m_nHSInputSetting.size()))
+            static_cast<CHSInput &>(item).m_nValue = m_sim.m_nHSInputSetting[static_cast<std::size_t>(i)];
         return true;
     }
     // The free count claimed a number the flags do not have.

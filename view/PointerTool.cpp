@@ -192,8 +192,10 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
     const view::Pt r = view::LogicalToPage(logical.x, logical.y, map.Offsets(), m_fZoom);
     const CPoint release{r.x, r.y};
 
-    if (m_bSimulate)
+    if (m_bSimulate) {
+        OnSimulationLButtonUp(release);
         return;
+    }
 
     const bool startedBand = m_bRubberBand != 0;
     m_bRubberBand = 0;

@@ -38,7 +38,8 @@ public:
     }
     CDiagram::CRunImage GetRunImage() override
     {
-        return {m_view.m_fAnalogIn, m_view.m_ioQ, m_view.m_ioY, m_view.m_nShiftStep, m_view.m_bSimulate != 0};
+        return {m_view.m_sim.m_fAnalogIn, m_view.m_sim.m_ioQ, m_view.m_sim.m_ioY, m_view.m_sim.m_nShiftStep,
+                m_view.m_bSimulate != 0};
     }
     CPoint GetNewBlockPosition() const override
     {
@@ -94,6 +95,7 @@ CQuillPCView::CQuillPCView(QWidget *parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    InitSimulation();
 }
 
 void CQuillPCView::OnInitialUpdate()

@@ -1,6 +1,7 @@
 #pragma once
 #include "comm/Protocol.h"
 #include "platform/TimerHost.h"
+#include "sim/Simulator.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/Geometry.h"
@@ -53,7 +54,6 @@ class CSetClockDlg;
 class CAnalogInputDlg;
 class CValueDlg;
 class CTogglePanelDlg;
-class CToggleTable;
 class CIOSimDlg;
 class CHSInputSetDlg;
 class CAnalogSimDlg;
@@ -175,16 +175,37 @@ public:
     std::array<int, 12> m_analogSettings{10, 10, 10, 10};  // value, signed value, sign per channel
     int m_nLcdLanguage = 1;                   // controller menu language 1 to 7
 
-    // ===== Simulated I/O image (point n at index n - 1) =====
-    std::array<int, 12> m_ioI{};
-    std::array<int, 12> m_ioX{};
-    std::array<int, 8> m_ioQ{};
-    std::array<int, 12> m_ioY{};
-    std::array<int, 15> m_ioM{};
-    std::array<int, 15> m_ioN{};
-    std::array<float, 8> m_fAnalogIn{};       // Ai01 to Ai08
-    std::array<int, 2> m_nHSInputSetting{1, 1}; // settings of high-speed inputs 1 and 2
-    int m_nShiftStep = 1;                     // current step of the shift blocks
+    // ===== Simulation: the I/O image, the link table and the evaluator (sim/) =====
+    CSimulator m_sim{*this};
+    // Simulation mode and its commands: run 32788, stop 32789, controller clock 32793; the
+    // update handlers give the enabled state (the simulation command is checked while simulating).
+    void OnRun();
+    void OnStop();
+    void OnSetClock();
+    bool OnUpdateSimulation() const;
+    bool OnUpdateRunCommand() const;
+    bool OnUpdateSetClock() const;
+    // Hides the palettes, drops the armed tool and the selection as simulation starts.
+    void DisarmTools();
+    // The view's timer table (sim/ViewTimers.h) dispatches every tick of every subsystem here.
+    void OnTimer(int nIDEvent) override;
+    // Starts a timer of the table with its period.
+    void StartViewTimer(int nIDEvent);
+    void OnSimulationStep();                  // timer 1
+    void OnTimingTick();                      // timer 2
+    void OnFixedTimeTick();                   // timer 5
+    // Connects the simulator to the view's timers and settings; the constructor calls it.
+    void InitSimulation();
+    // Diagram clicks while simulating: inputs and markers toggle, a high-speed input asks for its
+    // value. Page point and client point of the mouse.
+    void OnSimulationLButtonDown(CPoint page, CPoint client);
+    void OnSimulationLButtonUp(CPoint page);
+    // Echo of inputs 9 to 12 on the analog channels 1 to 4 (channel, new input state); the analog
+    // input panel installs it while its window exists.
+    std::function<void(int, int)> m_analogEcho;
+    // The value dialog of a high-speed input, shown for block nItem with its top-left corner at a
+    // client point, or closed (nItem -1); the simulation panels install it.
+    std::function<void(int, CPoint)> m_valueDialog;
 
     // ===== Emulated LCD and front panel =====
     std::array<LcdCode, 144> m_lcd{};         // 12 lines of 12 cells
@@ -201,7 +222,6 @@ public:
     int m_bPanelPick = 0;
     int m_bLongPress = 0;
     int m_nLongPressTicks = 0;
-    std::deque<int> m_evalList;               // blocks evaluated each step, in order
 
     // ===== Owned dialogs and panels (created by their subsystems) =====
     OwnedPtr<CConfirmDlg> m_dlgConfirm;
@@ -216,7 +236,6 @@ public:
     OwnedPtr<CAnalogInputDlg> m_pAnalogInputDlg;
     OwnedPtr<CValueDlg> m_pValueDlg;
     OwnedPtr<CTogglePanelDlg> m_pTogglePanelDlg;
-    OwnedPtr<CToggleTable> m_pToggleTable;
     OwnedPtr<CIOSimDlg> m_pIOSimDlg;
     OwnedPtr<CHSInputSetDlg> m_pHSInputSetDlg;
     OwnedPtr<CAnalogSimDlg> m_pAnalogSimDlg;

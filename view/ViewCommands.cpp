@@ -55,6 +55,10 @@ bool CQuillPCView::OnCommand(int nId)
     case ID_ZOOM_IN: OnZoomIn(); return true;
     case ID_ZOOM_OUT: OnZoomOut(); return true;
     case ID_ZOOM_RESET: OnZoomReset(); return true;
+    case ID_SIMULATION: OnSimulation(); return true;
+    case ID_RUN: OnRun(); return true;
+    case ID_STOP: OnStop(); return true;
+    case ID_SET_CLOCK: OnSetClock(); return true;
     case ID_BLOCK_LIST_ALL: OnBlockList(); return true;
     case ID_BLOCK_LIST_SELECTED: OnSelectedBlockList(); return true;
     case ID_EDIT_FIND: OnEditFind(); return true;
@@ -93,6 +97,10 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
     case ID_DEVICE_SETUP:
     case ID_PROJECT_INFO:
     case ID_FILE_CLOSE_ALL: return CommandState{!m_bOnline && !m_bSimulate, false};
+    case ID_SIMULATION: return CommandState{OnUpdateSimulation(), m_bSimulate != 0};
+    case ID_RUN: return CommandState{OnUpdateRunCommand(), false};
+    case ID_STOP: return CommandState{true, false};
+    case ID_SET_CLOCK: return CommandState{OnUpdateSetClock(), false};
     default: return std::nullopt;
     }
 }

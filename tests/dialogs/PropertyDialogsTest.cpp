@@ -272,7 +272,7 @@ TEST(HSInputSetDlgTest, ApplyStoresTheValuesInTheViewAndTheBlocks)
     second->setText("40");
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &enter);
-    EXPECT_EQ(d.View().m_nHSInputSetting, (std::array<int, 2>{250, 40}));
+    EXPECT_EQ(d.View().m_sim.m_nHSInputSetting, (std::array<int, 2>{250, 40}));
     EXPECT_EQ(d.Block<CHSInput>("HS-I01").m_nValue, 250);
     EXPECT_EQ(d.Block<CHSInput>("HS-I02").m_nValue, 40);
 

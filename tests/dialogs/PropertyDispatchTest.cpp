@@ -241,7 +241,7 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
         m_view->m_items.RemoveAll();
         m_doc.m_pOperandTable =
             std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
-        m_view->m_fAnalogIn.fill(0.0f);
+        m_view->m_sim.m_fAnalogIn.fill(0.0f);
         AddBlock(3, 100, 100, "Ai02");
         m_view->m_bSimulate = c.simulate ? 1 : 0;
         ScopedDialogScript script;
@@ -254,10 +254,10 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
         });
         m_view->EditItemProperties(0);
         m_view->m_bSimulate = 0;
-        EXPECT_FLOAT_EQ(m_view->m_fAnalogIn[static_cast<std::size_t>(c.index)], 1.25f) << c.what;
+        EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[static_cast<std::size_t>(c.index)], 1.25f) << c.what;
         EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 1.25f) << c.what;
         if (c.index != 1) {
-            EXPECT_FLOAT_EQ(m_view->m_fAnalogIn[1], 0.0f) << c.what;
+            EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[1], 0.0f) << c.what;
         }
     }
 }
@@ -310,9 +310,9 @@ TEST_F(PropertyDispatchTest, InputsBeyondTheSimulatedImageKeepTheirValueInTheBlo
     m_view->EditItemProperties(1);
     EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 2.5f);
     EXPECT_EQ(static_cast<CHSInput *>(m_view->m_items.GetAt(1))->m_nValue, 700);
-    for (const float value : m_view->m_fAnalogIn)
+    for (const float value : m_view->m_sim.m_fAnalogIn)
         EXPECT_EQ(value, 0.0f);
-    EXPECT_EQ(m_view->m_nHSInputSetting, (std::array<int, 2>{1, 1}));
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{1, 1}));
 }
 
 // A value the dialog refuses gets its message and keeps the dialog open; the Cancel that

@@ -99,4 +99,58 @@ TEST(TimerHost, PeriodLimitsAndTeardown)
     SpinFor(30);
 }
 
+TEST(TimerHost, ExpiriesFallingDueTogetherRunInTheTickOrder)
+{
+    RecordingHost host;
+    host.UseManualClock();
+    host.SetTickOrder({2, 5, 1});
+    host.SetTimer(1, 400);
+    host.SetTimer(2, 400);
+    host.SetTimer(5, 500);
+    host.AdvanceClock(2000);
+    EXPECT_EQ(host.fired, (std::vector<int>{2, 1, 5, 2, 1, 5, 2, 1, 5, 2, 1, 2, 5, 1}));
+    EXPECT_EQ(host.ClockNow(), 2000);
+}
+
+TEST(TimerHost, ManualClockRunsEveryExpiryWithoutWaiting)
+{
+    RecordingHost host;
+    host.SetTimer(7, 30);
+    host.UseManualClock();
+    SpinFor(60);
+    EXPECT_TRUE(host.fired.empty()) << "time stands still";
+    host.AdvanceClock(10 * 60 * 1000);
+    EXPECT_EQ(host.fired.size(), 20000u);
+}
+
+TEST(TimerHost, HandlerThatStopsOrRestartsAnotherTimerOfItsBatchPreventsItsTick)
+{
+    RecordingHost host;
+    host.UseManualClock();
+    host.SetTickOrder({1, 2, 3});
+    host.onTimer = [&](int id) {
+        if (id == 1 && host.fired.size() == 1) {
+            host.KillTimer(2);
+            host.SetTimer(3, 100);
+        }
+    };
+    for (int id : {1, 2, 3})
+        host.SetTimer(id, 100);
+    host.AdvanceClock(100);
+    EXPECT_EQ(host.fired, std::vector<int>{1});
+    host.AdvanceClock(100);
+    EXPECT_EQ(host.fired, (std::vector<int>{1, 1, 3}));
+}
+
+TEST(TimerHost, RealClockKeepsTheTickOrderForTimersStartedOneAfterTheOther)
+{
+    RecordingHost host;
+    host.SetTickOrder({2, 1});
+    host.SetTimer(1, 20);
+    host.SetTimer(2, 20);
+    ASSERT_TRUE(SpinUntil([&] { return host.fired.size() >= 4; }));
+    EXPECT_EQ(host.fired[0], 2);
+    EXPECT_EQ(host.fired[1], 1);
+}
+
 } // namespace

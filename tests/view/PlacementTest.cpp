@@ -145,8 +145,8 @@ TEST_F(PlacementTest, InputsBeyondTheSimulatedValuesKeepTheirDefaults)
 {
     // A model with more analog and high-speed inputs than the view keeps simulated values for.
     m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 10, 4, 4, 4, 2, 3, 2, 15, 15, 2, 1, 4, 4, 2, 2);
-    m_view->m_fAnalogIn.fill(3.5f);
-    m_view->m_nHSInputSetting = {7, 7};
+    m_view->m_sim.m_fAnalogIn.fill(3.5f);
+    m_view->m_sim.m_nHSInputSetting = {7, 7};
     for (int i = 0; i < 10; ++i)
         Place(3, 80 * (i % 8) + 10, 100 + 120 * (i / 8));
     for (int i = 0; i < 3; ++i)

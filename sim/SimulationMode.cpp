@@ -1,0 +1,135 @@
+// Simulation mode of the view: entering and leaving it, the run, stop and clock commands, and the
+// ticks of the simulation's timers.
+#include "view/QuillPCView.h"
+
+#include "app/AppResources.h"
+#include "platform/CodePage.h"
+#include "res/resource.h"
+#include "sim/ViewTimers.h"
+
+namespace {
+
+constexpr int kCursorGlyphAtMenuStart = 309;
+
+} // namespace
+
+void CQuillPCView::OnSimulation()
+{
+    m_bSimulate = m_bSimulate ? 0 : 1;
+    m_bRunning = m_bSimulate;
+    // The emulated main menu differs between run and stop; its pages 1 and 2 stay while in use.
+    if (m_nLcdScreen == 2 && ((m_nLcdMenuPage != 1 && m_nLcdMenuPage != 2) || m_nPanelEditState == -1)) {
+        m_nLcdMenuPage = 0;
+        m_nLcdMenuTop = 0;
+        m_nLcdCursor = 0;
+        m_nCursorGlyph = kCursorGlyphAtMenuStart;
+    }
+    m_sim.m_bOnline = m_bOnline;
+    m_sim.m_bKeepCounts = m_deviceSettings[3] == 1 ? 1 : 0;
+
+    if (m_bSimulate) {
+        m_sim.Enter();
+        m_bRunning = 1;
+        if (m_bPanelMode) {
+            ResolveWireEnds();
+            if (m_nLcdCursor >= 0 && m_nLcdCursor < static_cast<int>(m_lcd.size()))
+                m_lcd[static_cast<std::size_t>(m_nLcdCursor)] = m_nCursorGlyph;
+        }
+        ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_RUNNING)));
+        DisarmTools();
+        StartViewTimer(viewtimers::kSimulationStep);
+        StartViewTimer(viewtimers::kTiming);
+    } else {
+        KillTimer(viewtimers::kFixedTime);
+        KillTimer(viewtimers::kSimulationStep);
+        KillTimer(viewtimers::kTiming);
+        m_sim.Leave();
+        m_nTool = 0;
+        ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_RUNNING)));
+        m_bRunning = 0;
+        if (m_nLcdCursor >= 0 && m_nLcdCursor < static_cast<int>(m_lcd.size()) &&
+            m_lcd[static_cast<std::size_t>(m_nLcdCursor)] != 506)
+            m_nCursorGlyph = m_lcd[static_cast<std::size_t>(m_nLcdCursor)];
+    }
+    InvalidateView();
+    UpdateFrameCommands();
+}
+
+void CQuillPCView::OnRun()
+{
+    if (!m_bSimulate && !m_bPortOpen)
+        OnSimulation();
+    else if (m_bPortOpen && !m_bOnline)
+        OnOnline();
+    InvalidateView();
+}
+
+void CQuillPCView::OnStop()
+{
+    if (m_bSimulate) {
+        OnSimulation();
+    } else if (m_bPortOpen) {
+        if (m_bOnline)
+            OnOnline();
+        // The stop request to a controller that is connected but not monitored belongs to the
+        // connection; until it exists there is nothing to stop.
+    }
+    ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
+    InvalidateView();
+}
+
+void CQuillPCView::OnSetClock()
+{
+    if (m_bSimulate)
+        OnSimulation();
+    // The controller clock dialog is part of the connection's dialogs; it opens from here.
+}
+
+bool CQuillPCView::OnUpdateSimulation() const
+{
+    return !m_bOnline && !m_bUploadPending && !m_bDownloadPending;
+}
+
+bool CQuillPCView::OnUpdateRunCommand() const
+{
+    return !m_bOnline && !m_bUploadPending && !m_bDownloadPending;
+}
+
+bool CQuillPCView::OnUpdateSetClock() const
+{
+    return m_bPortOpen != 0;
+}
+
+void CQuillPCView::DisarmTools()
+{
+    HideAllPalettes();
+    if (m_nTool == 36 || m_bToolArmed) {
+        m_bToolArmed = 0;
+        if (m_nTool == 35) {
+            m_bWireStarted = 0;
+            m_bWireIdle = 1;
+        }
+    }
+    m_nTool = -1;
+    ClearSelection();
+}
+
+void CQuillPCView::OnSimulationStep()
+{
+    m_sim.m_bOnline = m_bOnline;
+    m_sim.m_bKeepCounts = m_deviceSettings[3] == 1 ? 1 : 0;
+    m_sim.Step();
+    InvalidateView();
+}
+
+void CQuillPCView::OnTimingTick()
+{
+    m_sim.OnTimingTick();
+    InvalidateView();
+}
+
+void CQuillPCView::OnFixedTimeTick()
+{
+    m_sim.OnFixedTimeTick();
+    InvalidateView();
+}

@@ -1,0 +1,70 @@
+// The view's timer table and its dispatcher.
+#include "sim/ViewTimers.h"
+
+#include "view/QuillPCView.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace viewtimers {
+
+namespace {
+
+constexpr std::array<CTimerSpec, 13> kTable{{
+    {kSimulationStep, 400, &CQuillPCView::OnSimulationStep},
+    {kTiming, 400, &CQuillPCView::OnTimingTick},
+    {kFixedTime, 500, &CQuillPCView::OnFixedTimeTick},
+    {kConnection, 400, nullptr},
+    {kHmiKey, 2500, nullptr},
+    {kLongPress, 1000, nullptr},
+    {kLcdBlink, 400, nullptr},
+    {kUpload, 200, nullptr},
+    {kDownload, 400, nullptr},
+    {kRunRequest, 400, nullptr},
+    {kGoOnline, 1000, nullptr},
+    {kBlockPoll, 800, nullptr},
+    {kStatusPoll, 4000, nullptr},
+}};
+
+} // namespace
+
+std::span<const CTimerSpec> Table()
+{
+    return kTable;
+}
+
+const CTimerSpec *Find(int nId)
+{
+    const auto it =
+        std::find_if(kTable.begin(), kTable.end(), [nId](const CTimerSpec &spec) { return spec.nId == nId; });
+    return it == kTable.end() ? nullptr : &*it;
+}
+
+} // namespace viewtimers
+
+void CQuillPCView::OnTimer(int nIDEvent)
+{
+    const viewtimers::CTimerSpec *pSpec = viewtimers::Find(nIDEvent);
+    if (pSpec != nullptr && pSpec->pOnTick != nullptr)
+        (this->*pSpec->pOnTick)();
+}
+
+void CQuillPCView::StartViewTimer(int nIDEvent)
+{
+    if (const viewtimers::CTimerSpec *pSpec = viewtimers::Find(nIDEvent))
+        SetTimer(nIDEvent, pSpec->nPeriod);
+}
+
+void CQuillPCView::InitSimulation()
+{
+    SetTickOrder(std::vector<int>(std::begin(viewtimers::kTickOrder), std::end(viewtimers::kTickOrder)));
+    // Every mode-7 counter shares the one window timer: enabling one restarts the window of all,
+    // disabling one stops it for all (the controller behaves the same way).
+    m_sim.m_runFixedTimeTimer = [this](bool bRun) {
+        if (bRun)
+            StartViewTimer(viewtimers::kFixedTime);
+        else
+            KillTimer(viewtimers::kFixedTime);
+    };
+}
