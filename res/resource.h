@@ -93,6 +93,9 @@ constexpr int IDS_SAVE_FILE_WRITE_PROTECTED = 62481; // %1 the system's reason
 constexpr int IDS_SAVE_IN_PLACE_RESTORED = 62482;    // %1 the system's reason
 constexpr int IDS_SAVE_IN_PLACE_DAMAGED = 62483;     // %1 the system's reason
 constexpr int IDS_HELP_CAPTION = 62484;
+// Further refusals of damaged project files.
+constexpr int IDS_LOAD_OUT_OF_RANGE = 62490;    // %1 value, %2 offset
+constexpr int IDS_LOAD_NAME_TWICE = 62491;      // %1 block name, %2 offset
 // Block property dialogs of our own: the two entries of the HMI dialog's screen combo.
 constexpr int IDS_HMI_OPTION_SHOWN = 62500;
 constexpr int IDS_HMI_OPTION_OFF = 62501;
