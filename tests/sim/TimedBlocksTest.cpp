@@ -76,6 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"OnDelay12", 0, 1, 1.2f, 0, {{1}, {1}, {1}, {1}}, {0, 0, 0, 1}},
         TimerCase{"OnDelay16", 0, 1, 1.6f, 0, {{1}, {1}, {1}, {1}, {1}}, {0, 0, 0, 0, 1}},
         TimerCase{"OnDelayHundredths", 0, 0, 0.8f, 0, {{1}, {1}, {1}}, {0, 0, 1}},
+        // Hundredths are never cut short: 1.23 s is due at 1.6 s, the first step not below it,
+        // and 0.04 s needs one timing tick.
+        TimerCase{"OnDelayHundredthsNotEarly", 0, 0, 1.23f, 0, {{1}, {1}, {1}, {1}, {1}}, {0, 0, 0, 0, 1}},
+        TimerCase{"OnDelayBelowATenth", 0, 0, 0.04f, 0, {{1}, {1}}, {0, 1}},
         TimerCase{"AccumulatesPausesAndResets",
                   1,
                   1,
