@@ -1,6 +1,7 @@
 #include "dialogs/BlockListDlg.h"
 
 #include "app/AppResources.h"
+#include "dialogs/PropertyDlg.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
 #include "platform/ResourceLibrary.h"
@@ -42,7 +43,7 @@ CItemListDlg::CItemListDlg(QWidget *parent) : QDialog(parent)
     m_pDetail->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(m_pDetail, 2);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
+    ApplyTemplateButtons(*buttons, IDD_ITEM_LIST);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_pList, &QListWidget::itemSelectionChanged, this, &CItemListDlg::OnItemChangedList);

@@ -4,6 +4,7 @@
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
 #include "dialogs/ProjectInfoDlg.h"
+#include "dialogs/PropertyDlg.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
 #include "platform/CodePage.h"
@@ -19,6 +20,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace commenttable {
 
@@ -52,6 +55,12 @@ int WriteBack(CItemList &items, const std::vector<CommentRow> &rows)
     return changed;
 }
 
+int CommentColumnWidth(int nGridWidth, int nNameWidth, int nRowCount)
+{
+    const int margin = nRowCount > kRowsShown ? 30 : 10;
+    return std::max(0, nGridWidth - margin - nNameWidth);
+}
+
 } // namespace commenttable
 
 CCommentTableDlg::CCommentTableDlg(CQuillPCView *pView, QWidget *parent) : QDialog(parent), m_pView(pView)
@@ -66,14 +75,12 @@ CCommentTableDlg::CCommentTableDlg(CQuillPCView *pView, QWidget *parent) : QDial
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid);
     m_edit = new QLineEdit(m_grid->viewport());
     m_edit->setObjectName(QString::number(IDC_COMMENT_CELL_EDIT));
     m_edit->hide();
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IDOK));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IDCANCEL));
+    ApplyTemplateButtons(*buttons, IDD_COMMENT_TABLE);
     // Enter in the cell editor belongs to the editor, not to the OK button.
     buttons->button(QDialogButtonBox::Ok)->setAutoDefault(false);
     buttons->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
@@ -86,7 +93,13 @@ CCommentTableDlg::CCommentTableDlg(CQuillPCView *pView, QWidget *parent) : QDial
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnGridScroll(); });
     connect(m_edit, &QLineEdit::textChanged, this, &CCommentTableDlg::OnChangeEdit);
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { CommitEdit(); });
-    resize(420, 360);
+    // Tall enough for the header and twelve blocks, so the comment column that leaves no room
+    // for a scroll bar is never given to a grid that shows one.
+    const int frame = 2 * m_grid->frameWidth();
+    m_grid->setMinimumHeight(m_grid->horizontalHeader()->sizeHint().height() +
+                             (commenttable::kRowsShown - 1) * m_grid->verticalHeader()->defaultSectionSize() +
+                             frame);
+    m_grid->setMinimumWidth(400);
     OnInitDialog();
 }
 
@@ -109,6 +122,13 @@ void CCommentTableDlg::OnInitDialog()
             comment->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             m_grid->setItem(r, 1, comment);
         }
+        // The grid fills the dialog's width inside the layout's margins; the dialog takes its
+        // size before it is first shown, when the layout has not placed the grid yet.
+        adjustSize();
+        const QMargins margins = layout()->contentsMargins();
+        const int gridWidth = width() - margins.left() - margins.right();
+        m_grid->setColumnWidth(
+            1, commenttable::CommentColumnWidth(gridWidth, m_grid->columnWidth(0), m_grid->rowCount() + 1));
         m_grid->setCurrentCell(0, 1);
     }
     m_bModified = 0;

@@ -31,6 +31,14 @@ std::vector<CommentRow> CollectRows(const CItemList &items);
 // Returns how many block comments changed.
 int WriteBack(CItemList &items, const std::vector<CommentRow> &rows);
 
+// The grid shows this many rows, the header included, before it needs a vertical scroll bar.
+constexpr int kRowsShown = 13;
+
+// Width of the comment column in pixels: the grid's outer width less the name column and a
+// margin, which grows by the room of the vertical scroll bar once the grid holds more rows (the
+// header included) than it shows.
+int CommentColumnWidth(int nGridWidth, int nNameWidth, int nRowCount);
+
 } // namespace commenttable
 
 // Comment table (template 259): a modeless dialog of its view listing every block's name and

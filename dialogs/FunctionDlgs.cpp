@@ -199,6 +199,10 @@ CCounterDlg::CCounterDlg(QWidget *parent) : CModeDlg(IDD_COUNTER, parent)
     AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
     m_editPreset = AddMaskedEdit(IDC_COUNTER_PRESET);
     AddStaticRow({IDC_COUNTER_STATIC_1, IDC_COUNTER_STATIC_2, IDC_COUNTER_STATIC_3});
+    // The limit edits carry these texts as their own labels: shown as a row of their own, the
+    // statics would stand alone in the modes without limits and twice in the mode with them.
+    for (const int id : {IDC_COUNTER_STATIC_1, IDC_COUNTER_STATIC_2, IDC_COUNTER_STATIC_3})
+        ShowControl(id, false);
     m_editFixedTime = AddMaskedEdit(IDC_COUNTER_FIXED_TIME);
     m_editUpper = AddMaskedEdit(IDC_COUNTER_UPPER);
     m_editLower = AddMaskedEdit(IDC_COUNTER_LOWER);
@@ -333,6 +337,9 @@ void CRTCDlg::OnSelChangeMode()
     const QString separator = dated ? QStringLiteral(".") : QStringLiteral(":");
     SetControlText(IDC_RTC_SEPARATOR1, separator);
     SetControlText(IDC_RTC_SEPARATOR2, separator);
+    // The separators stand beside the hour fields; with those hidden they would stand alone.
+    ShowControl(IDC_RTC_SEPARATOR1, !dated);
+    ShowControl(IDC_RTC_SEPARATOR2, !dated);
     const QDateTime now = QDateTime::currentDateTime();
     m_strNow = dated ? now.toString(QStringLiteral("yy.MM.dd")) : now.toString(QStringLiteral("HH:mm"));
     SetControlText(IDC_RTC_NOW, m_strNow);

@@ -1,8 +1,11 @@
 #include "dialogs/MaskedEdit.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <algorithm>
 
@@ -224,17 +227,67 @@ void CMaskedEdit::Apply(const CMaskEditState &state)
         setCursorPosition(state.selStart);
 }
 
+void CMaskedEdit::Cut()
+{
+    CMaskEditState state = State();
+    const QString cut = OnCut(state);
+    if (!cut.isEmpty())
+        QApplication::clipboard()->setText(cut);
+    Apply(state);
+}
+
+void CMaskedEdit::Clear()
+{
+    CMaskEditState state = State();
+    OnClear(state);
+    Apply(state);
+}
+
+void CMaskedEdit::Paste()
+{
+    CMaskEditState state = State();
+    OnPaste(state, QApplication::clipboard()->text());
+    Apply(state);
+}
+
+std::unique_ptr<QMenu> CMaskedEdit::CreateMaskedContextMenu()
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // The line edit's own Cut, Delete and Paste would take characters out of the middle of the
+    // text and shift the rest out of their mask positions, losing everything after them.
+    // The entries are known by the line edit's own texts, which carry their shortcut after a tab.
+    const auto is = [](const QAction *action, const QString &text) {
+        return action->text() == text || action->text().startsWith(text + QLatin1Char('\t'));
+    };
+    for (QAction *action : menu->actions()) {
+        void (CMaskedEdit::*masked)() = nullptr;
+        if (is(action, QLineEdit::tr("Cu&t")))
+            masked = &CMaskedEdit::Cut;
+        else if (is(action, QLineEdit::tr("Delete")))
+            masked = &CMaskedEdit::Clear;
+        else if (is(action, QLineEdit::tr("&Paste")))
+            masked = &CMaskedEdit::Paste;
+        if (masked == nullptr)
+            continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, masked);
+    }
+    return menu;
+}
+
+void CMaskedEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu = CreateMaskedContextMenu();
+    menu->exec(event->globalPos());
+}
+
 void CMaskedEdit::keyPressEvent(QKeyEvent *event)
 {
     CMaskEditState state = State();
     if (event->matches(QKeySequence::Paste)) {
-        OnPaste(state, QApplication::clipboard()->text());
-        Apply(state);
+        Paste();
     } else if (event->matches(QKeySequence::Cut)) {
-        const QString cut = OnCut(state);
-        if (!cut.isEmpty())
-            QApplication::clipboard()->setText(cut);
-        Apply(state);
+        Cut();
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         OnKeyDown(state);
         Apply(state);

@@ -6,6 +6,10 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <memory>
+
+class QMenu;
+
 // Text and selection of an edit: the caret is selStart; selEnd >= selStart.
 struct CMaskEditState
 {
@@ -63,14 +67,21 @@ public:
     // A different mask reshapes the text; the same mask leaves it alone.
     void SetMask(const QString &mask);
 
+    // The edit's context menu, whose Cut, Delete and Paste follow the mask as their keys do.
+    std::unique_ptr<QMenu> CreateMaskedContextMenu();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     CMaskEditState State() const;
     // Makes the edit show the state; a change of text is one undoable edit of the line.
     void Apply(const CMaskEditState &state);
     void OnTextChanged(const QString &text);
+    void Cut();
+    void Clear();
+    void Paste();
 
     bool m_bReshaping = false;
 };

@@ -201,6 +201,9 @@ void CBlockCommentDlg::showEvent(QShowEvent *event)
             setWindowTitle(LoadDlgString(IDS_KIND_HIGH));
         else if (m_nType == 15)
             setWindowTitle(LoadDlgString(IDS_KIND_LOW));
+        // The name and kind above only say which block this is: the comment is what is typed.
+        if (QWidget *comment = Control(IDC_BLOCK_COMMENT))
+            comment->setFocus();
     }
     CPropertyDlg::showEvent(event);
 }

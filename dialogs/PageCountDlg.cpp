@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
+#include "dialogs/PropertyDlg.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
 #include "platform/ResourceLibrary.h"
@@ -67,8 +68,7 @@ CPageCountDlg::CPageCountDlg(CQuillPCView *pView, QWidget *parent) : QDialog(par
     row->addWidget(m_comboPages);
     layout->addLayout(row);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IDOK));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IDCANCEL));
+    ApplyTemplateButtons(*buttons, IDD_PAGE_COUNT);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPageCountDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPageCountDlg::reject);

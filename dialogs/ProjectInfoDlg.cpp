@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "dialogs/PropertyDlg.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -87,8 +88,7 @@ CProjectInfoDlg::CProjectInfoDlg(CQuillPCView *pView, QWidget *parent) : QDialog
     m_pPrintParamList = check(IDC_INFO_CHECK_2);
     m_pPrintHmi = check(IDC_INFO_CHECK_3);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QString::number(IDOK));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QString::number(IDCANCEL));
+    ApplyTemplateButtons(*buttons, IDD_PROJECT_INFO);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CProjectInfoDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CProjectInfoDlg::reject);

@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,9 @@ CPropertyDlg::CPropertyDlg(int nTemplate, QWidget *parent) : QDialog(parent), m_
     }
     m_pGrid = new QGridLayout(this);
     m_pGrid->setColumnMinimumWidth(1, 180);
+    // The dialog follows the controls its mode shows: rows hidden by a mode leave no gap, and the
+    // dialog does not keep the height of the largest mode it showed.
+    m_pGrid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QString CPropertyDlg::ControlText(int nId) const
@@ -250,4 +254,19 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId)
 void CPropertyDlg::ShowMessageId(int nStringId)
 {
     ShowMessage(nStringId, this);
+}
+
+void ApplyTemplateButtons(QDialogButtonBox &buttons, int nTemplate)
+{
+    const auto texts = platform::CurrentLibrary().LoadDialog(nTemplate);
+    const auto name = [&](QDialogButtonBox::StandardButton which, int nId) {
+        QPushButton *button = buttons.button(which);
+        if (!button)
+            return;
+        button->setObjectName(QString::number(nId));
+        if (texts && !texts->Control(nId).isEmpty())
+            button->setText(texts->Control(nId));
+    };
+    name(QDialogButtonBox::Ok, IDOK);
+    name(QDialogButtonBox::Cancel, IDCANCEL);
 }

@@ -15,6 +15,7 @@
 class CMaskedEdit;
 class QButtonGroup;
 class QComboBox;
+class QDialogButtonBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -82,3 +83,6 @@ QString LoadDlgString(int nStringId);
 QString RefusedCharacters(const QString &text);
 // Shows the code-page bytes as text in an edit.
 QString ToDisplay(const std::string &bytes);
+// Names the OK (1) and Cancel (2) buttons of a button box and gives them the texts of the
+// template in the language library, so that they speak the language of the rest of the dialog.
+void ApplyTemplateButtons(QDialogButtonBox &buttons, int nTemplate);

@@ -1,5 +1,6 @@
 #include "dialogs/TextEntryDlg.h"
 
+#include "app/AppResources.h"
 #include "app/MessageDlg.h"
 #include "dialogs/PropertyDlg.h"
 #include "platform/CodePage.h"
@@ -8,6 +9,7 @@
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -20,8 +22,12 @@ CTextEntryDlg::CTextEntryDlg(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     m_pEdit = new QLineEdit(this);
     m_pEdit->setObjectName(QString::number(IDC_TEXT_ENTRY));
+    auto *label = new QLabel(app::DialogControlText(IDD_TEXT_ENTRY, IDC_TEXT_ENTRY), this);
+    label->setBuddy(m_pEdit);
+    layout->addWidget(label);
     layout->addWidget(m_pEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ApplyTemplateButtons(*buttons, IDD_TEXT_ENTRY);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CTextEntryDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CTextEntryDlg::reject);

@@ -8,6 +8,8 @@ bool CPinInfo::HitTest(int x, int y) const
 int CPinList::Add(const CPinInfo &pin)
 {
     m_pins.push_back(pin);
+    if (m_bIndexed)
+        m_indexById.try_emplace(pin.m_nId, GetCount() - 1);
     return GetCount() - 1;
 }
 
@@ -16,12 +18,31 @@ void CPinList::InsertAt(int i, const CPinInfo &pin)
     if (i < 0 || i > GetCount())
         i = GetCount();
     m_pins.insert(m_pins.begin() + i, pin);
+    m_bIndexed = false;
 }
 
 void CPinList::RemoveAt(int i)
 {
-    if (IsValidIndex(i))
+    if (IsValidIndex(i)) {
         m_pins.erase(m_pins.begin() + i);
+        m_bIndexed = false;
+    }
+}
+
+void CPinList::RemoveAll()
+{
+    m_pins.clear();
+    m_indexById.clear();
+    m_bIndexed = false;
+}
+
+void CPinList::IndexIds() const
+{
+    m_indexById.clear();
+    m_indexById.reserve(m_pins.size());
+    for (int i = 0; i < GetCount(); ++i)
+        m_indexById.try_emplace(m_pins[static_cast<std::size_t>(i)].m_nId, i);
+    m_bIndexed = true;
 }
 
 int CPinList::FindPinAt(int x, int y) const
@@ -43,9 +64,19 @@ int CPinList::GetMaxId() const
 
 int CPinList::FindIndexById(int nId) const
 {
+    if (!m_bIndexed)
+        IndexIds();
+    if (const auto it = m_indexById.find(nId); it != m_indexById.end()) {
+        const auto i = static_cast<std::size_t>(it->second);
+        if (i < m_pins.size() && m_pins[i].m_nId == nId)
+            return it->second;
+    }
+    // An id the index does not know, or one that was changed in place: the list decides.
     for (int i = 0; i < GetCount(); ++i) {
-        if (m_pins[static_cast<std::size_t>(i)].m_nId == nId)
+        if (m_pins[static_cast<std::size_t>(i)].m_nId == nId) {
+            IndexIds();
             return i;
+        }
     }
     return -1;
 }

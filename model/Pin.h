@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 // One connection point of a block. Input pins hold the connection: the feeding block's name and
 // the id of the feeding output pin; output pins count the wires that leave them.
@@ -54,7 +55,7 @@ public:
     int Add(const CPinInfo &pin);
     void InsertAt(int i, const CPinInfo &pin);
     void RemoveAt(int i);
-    void RemoveAll() { m_pins.clear(); }
+    void RemoveAll();
 
     // Id of the first pin under the point whose owner is not a junction half; -1 when none.
     int FindPinAt(int x, int y) const;
@@ -71,7 +72,15 @@ public:
     auto end() const { return m_pins.end(); }
 
 private:
+    void IndexIds() const;
+
     std::deque<CPinInfo> m_pins;
+    // Index of the first pin of each id, made by the first search after pins were inserted or
+    // removed: opening a project, drawing and hit-testing look up both pins of every wire. Ids are
+    // given before a pin joins the list and stay unique in it; a pin found through the index is
+    // checked, and an id the index does not hold is searched for in the list itself.
+    mutable std::unordered_map<int, int> m_indexById;
+    mutable bool m_bIndexed = false;
 };
 
 // Junction halves are the blocks whose names begin with "1".

@@ -3,10 +3,12 @@
 #include "platform/CodePage.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHashFunctions>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +179,15 @@ int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
     return width;
 }
 
+bool CDC::InsideDevice(const QRect &rect) const
+{
+    const QPaintDevice *device = m_painter.device();
+    if (!device)
+        return false;
+    const QRect target(0, 0, device->width(), device->height());
+    return target.contains(m_painter.deviceTransform().mapRect(rect));
+}
+
 bool CDC::FillsHairlines() const
 {
     // The raster engine plots a hairline pixel by pixel, about ten times slower than it fills a
@@ -314,11 +325,25 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
             m_painter.fillRect(r.ToQRect(), m_pen.color());
         return;
     }
+    // Selection marks and wire handles come by the hundred, most of them out of sight.
+    if (!RectVisible(r.ToQRect()))
+        return;
     ApplyRop2();
     if (m_pen.style() == Qt::NoPen) {
         // Without an outline the inside is one pixel narrower and lower.
         if (m_brush.style() != Qt::NoBrush)
             m_painter.fillRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), m_brush);
+    } else if (m_pen.widthF() <= 1.0 && FillsHairlines() && InsideDevice(r.ToQRect())) {
+        // The outline as four one-pixel spans: the line rasteriser's very pixels, without the
+        // cost of a stroke. An outline that leaves the target is clipped by the rasteriser in a
+        // way of its own, so it keeps the stroke.
+        if (m_brush.style() != Qt::NoBrush)
+            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
+        const QColor color = m_pen.color();
+        m_painter.fillRect(QRect(r.left, r.top, r.Width(), 1), color);
+        m_painter.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), color);
+        m_painter.fillRect(QRect(r.left, r.top + 1, 1, r.Height() - 2), color);
+        m_painter.fillRect(QRect(r.right - 1, r.top + 1, 1, r.Height() - 2), color);
     } else if (m_pen.widthF() <= 1.0) {
         if (m_brush.style() != Qt::NoBrush)
             m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
@@ -366,9 +391,41 @@ void CDC::FillRect(const CRect &r, const QBrush &brush)
     m_painter.fillRect(n.ToQRect(), brush);
 }
 
+namespace {
+
+// The names and comments of a diagram are drawn on every repaint; converting their bytes each time
+// costs as much as drawing the short ones.
+const QString &DisplayText(const std::string &text)
+{
+    struct Key
+    {
+        std::string bytes;
+        platform::CodePage codePage;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const
+        {
+            return std::hash<std::string>()(k.bytes) ^ static_cast<std::size_t>(k.codePage);
+        }
+    };
+    thread_local std::unordered_map<Key, QString, KeyHash> converted;
+    const platform::CodePage codePage = platform::ProjectCodePage();
+    Key key{text, codePage};
+    if (const auto it = converted.find(key); it != converted.end())
+        return it->second;
+    if (converted.size() >= 8192)
+        converted.clear();
+    QString unicode = platform::ToUnicode(text, codePage);
+    return converted.emplace(std::move(key), std::move(unicode)).first->second;
+}
+
+} // namespace
+
 void CDC::TextOut(int x, int y, const std::string &text)
 {
-    TextOut(x, y, platform::ToUnicode(text));
+    TextOut(x, y, DisplayText(text));
 }
 
 void CDC::TextOut(int x, int y, const QString &text)
@@ -383,7 +440,7 @@ void CDC::TextOut(int x, int y, const QString &text)
         m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
     m_painter.save();
     m_painter.setPen(m_textColor);
-    m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+    DrawTextLine(fm, x, y, text);
     m_painter.restore();
 }
 
@@ -400,7 +457,7 @@ CSize CDC::GetTextExtent(const QString &text) const
 
 int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
 {
-    return DrawText(platform::ToUnicode(text), rect, format);
+    return DrawText(DisplayText(text), rect, format);
 }
 
 int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
@@ -419,6 +476,90 @@ int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
     }
     DrawTextLines(lines, rect, format);
     return height;
+}
+
+namespace {
+
+// One line of text shaped in one font on one kind of device: its glyphs with their positions, and
+// the ascent of the line, which the fallback fonts of Chinese text can make taller than the font's.
+struct ShapedLine
+{
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+    bool valid = false; // false: the text is no single line, so it is drawn as it stands
+};
+
+struct ShapedKey
+{
+    QFont font;
+    int dpiX;
+    int dpiY;
+    QString text;
+    bool operator==(const ShapedKey &) const = default;
+};
+
+struct ShapedKeyHash
+{
+    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
+};
+
+ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    ShapedLine shaped;
+    for (const QChar c : text) {
+        // Breaks and tabs are laid out differently by a text layout than by a plain draw.
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return shaped;
+    }
+    if (text.isRightToLeft())
+        return shaped;
+    QTextLayout layout(text, font, device);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    const bool single = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!single || line.textLength() != text.size())
+        return shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.ascent = line.ascent();
+    shaped.valid = true;
+    return shaped;
+}
+
+} // namespace
+
+void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text)
+{
+    // Shaping a line costs far more than drawing its glyphs, and a repaint draws the same names,
+    // comments and captions in the same few fonts every time: shape each once and keep the glyphs.
+    // Glyphs placed so land on exactly the pixels the plain draw gives. Printers and PDF draw
+    // rarely and keep the plain draw.
+    if (!CanCombinePixels()) {
+        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        return;
+    }
+    thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
+    const QPaintDevice *device = m_painter.device();
+    ShapedKey key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    auto it = shapedLines.find(key);
+    if (it == shapedLines.end()) {
+        // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
+        // largest diagram.
+        if (shapedLines.size() >= 4096)
+            shapedLines.clear();
+        ShapedLine shaped = ShapeLine(m_painter.font(), device, text);
+        it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+    }
+    const ShapedLine &shaped = it->second;
+    if (!shaped.valid) {
+        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        return;
+    }
+    const QPointF origin(x, y + fm.ascent() - shaped.ascent);
+    for (const QGlyphRun &run : shaped.runs)
+        m_painter.drawGlyphRun(origin, run);
 }
 
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
@@ -440,7 +581,7 @@ void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned fo
         if (m_bkMode == BkMode::Opaque)
             m_painter.fillRect(QRect(x, y, w, fm.height()), m_bkColor);
         m_painter.setPen(m_textColor);
-        m_painter.drawText(QPoint(x, y + fm.ascent()), line);
+        DrawTextLine(fm, x, y, line);
         y += fm.height();
     }
     m_painter.restore();

@@ -135,11 +135,15 @@ private:
     bool RectVisible(const QRect &rect) const;
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
+    // The rectangle (logical units) lies wholly on the target.
+    bool InsideDevice(const QRect &rect) const;
     // Advance of one line in the painter's font (fm is that font's metrics).
     int TextWidth(const QFontMetrics &fm, const QString &text) const;
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
+    // One line with its top-left corner at (x, y), in the painter's font and pen.
+    void DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text);
     QPen DevicePen(const QPen &pen) const;
 
     QPainter &m_painter;

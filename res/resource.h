@@ -271,6 +271,12 @@ constexpr int IDS_PRINT_HEAD_NAME = 62195;
 constexpr int IDS_PRINT_HEAD_KIND = 62196;
 constexpr int IDS_PRINT_HEAD_SETTINGS = 62197;
 
+// ---- Controller records of our own: refusals of values and records the line cannot carry ----
+constexpr int IDS_CTRL_ERROR_BRAND = 62540;      // refusal code "A"
+constexpr int IDS_RECORD_VALUE_RANGE = 62541;    // %1 block name, %2 the value
+constexpr int IDS_RECORD_REF_NUMBER = 62542;     // %1 block name, %2 source number
+constexpr int IDS_RECORD_INVALID = 62543;        // %1 the record's first bytes
+
 // ============================================================================================
 // Dialog templates and their controls (IDOK 1, IDCANCEL 2 unless stated)
 // ============================================================================================

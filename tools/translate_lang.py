@@ -482,15 +482,25 @@ def translate(text):
 QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 
+def statement_key(line, m, block):
+    """Key of a quoted statement: control and item ids repeat across dialogs and menus, so the
+    key of an indented statement names the block it stands in."""
+    key = line[:m.start()].strip()
+    return (block, key) if line[:1].isspace() else ('', key)
+
+
 def existing_texts(path):
     """Statement key -> text of a language file, to keep hand translations."""
     result = {}
     if not os.path.exists(path):
         return result
+    block = ''
     for line in open(path, encoding='utf-8'):
         m = QUOTED.search(line)
+        if line[:1].strip() and not line.startswith('#'):
+            block = line.split('"')[0].strip()
         if m:
-            result[line[:m.start()].strip()] = m.group(1)
+            result[statement_key(line, m, block)] = m.group(1)
     return result
 
 
@@ -505,8 +515,10 @@ def main():
         old = existing_texts(path)
         english = existing_texts(os.path.join(LANG, 'FBDsrc.txt'))
         out = []
-        context = []
+        block = ''
         for line in master:
+            if line[:1].strip() and not line.startswith('#'):
+                block = line.split('"')[0].strip()
             if line.startswith('# Quill FBD language library'):
                 out.append(f'# Quill FBD language library: {title} '
                            f'(library "{lib.replace(".txt", ".dll")}").')
@@ -515,7 +527,7 @@ def main():
             if not m or line.lstrip().startswith('#'):
                 out.append(line)
                 continue
-            key = line[:m.start()].strip()
+            key = statement_key(line, m, block)
             src = m.group(1)
             kept = old.get(key)
             zh = translate(src)

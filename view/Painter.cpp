@@ -8,6 +8,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <cmath>
@@ -21,6 +22,16 @@ const QColor kGray(128, 128, 128);
 int Trunc(float v)
 {
     return platform::Trunc(static_cast<double>(v));
+}
+
+// Every pixel of the diagram buffer is opaque, so a plain copy gives what blending would, at a
+// fraction of the cost.
+void CopyBuffer(QPainter &painter, const QImage &buffer)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, buffer);
+    painter.restore();
 }
 
 } // namespace
@@ -87,7 +98,7 @@ void CQuillPCView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     CDC dc(painter);
     if (bufferCurrent && overlay.contains(event->rect())) {
-        painter.drawImage(0, 0, *m_pMemBitmap);
+        CopyBuffer(painter, *m_pMemBitmap);
     } else {
         OnDraw(&dc);
     }
@@ -154,7 +165,7 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
         RenderDiagram(mem, cw, ch, x, y, offX, offY, small);
     }
     m_bBufferStale = false;
-    pDC->Painter().drawImage(0, 0, *m_pMemBitmap);
+    CopyBuffer(pDC->Painter(), *m_pMemBitmap);
 }
 
 void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small)
@@ -166,12 +177,37 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
     if (small) {
         mem.FillSolidRect(CRect{-1, -1, cw + 2, ch + 2}, Qt::white);
     } else {
-        mem.FillSolidRect(CRect{-1, -1, cw + 2, ch + 2}, kGray);
+        // The frame covers all of its own rectangle, so gray goes only around it. The margins are
+        // filled again once everything is drawn, all but the client's last column and row; where
+        // a unit is one pixel those fills and a clip cover the very same pixels, so the first fill
+        // and all drawing are kept to the frame, that column and that row: long comments reach
+        // far into the margins, and a client-sized fill costs as much as a good part of the diagram.
+        const CRect frame{offX - 1, offY - 1, Trunc(W + offX), Trunc(H + offY)};
+        const CRect all{-1, -1, cw + 2, ch + 2};
+        const bool framed = frame.Width() > 0 && frame.Height() > 0;
+        const bool clipToFrame = framed && mem.Painter().deviceTransform().isIdentity();
+        if (clipToFrame) {
+            mem.FillSolidRect(CRect{cw - 1, all.top, all.right, all.bottom}, kGray);
+            mem.FillSolidRect(CRect{all.left, ch - 1, all.right, all.bottom}, kGray);
+        } else if (framed) {
+            mem.FillSolidRect(CRect{all.left, all.top, all.right, frame.top}, kGray);
+            mem.FillSolidRect(CRect{all.left, frame.bottom, all.right, all.bottom}, kGray);
+            mem.FillSolidRect(CRect{all.left, frame.top, frame.left, frame.bottom}, kGray);
+            mem.FillSolidRect(CRect{frame.right, frame.top, all.right, frame.bottom}, kGray);
+        } else {
+            mem.FillSolidRect(all, kGray);
+        }
         const QPen oldPen = mem.SelectPen(platform::SolidPen(1, Qt::black));
         const QBrush oldBrush = mem.SelectBrush(platform::SolidBrush(Qt::white));
-        mem.Rectangle(offX - 1, offY - 1, Trunc(W + offX), Trunc(H + offY));
+        mem.Rectangle(frame);
         mem.SelectBrush(oldBrush);
         mem.SelectPen(oldPen);
+        if (clipToFrame) {
+            QRegion kept(frame.ToQRect());
+            kept += QRect(cw - 1, -1, 3, ch + 3);
+            kept += QRect(-1, ch - 1, cw + 3, 3);
+            mem.Painter().setClipRegion(kept);
+        }
     }
     mem.SelectBrush(platform::NullBrush());
     mem.SelectPen(platform::SolidPen(1, Qt::black));
@@ -222,6 +258,7 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
     }
 
     if (!small) {
+        mem.Painter().setClipping(false);
         // Margins cover whatever a block, text or wire drew outside the pages.
         const int right = Trunc(W + offX);
         const int bottom = Trunc(H + offY);

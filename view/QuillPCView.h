@@ -174,6 +174,7 @@ public:
     std::array<int, 6> m_deviceSettings{1, 0, 1, 1, 1, 0}; // setting words; saved
     std::array<int, 12> m_analogSettings{10, 10, 10, 10};  // value, signed value, sign per channel
     int m_nLcdLanguage = 1;                   // controller menu language 1 to 7
+    int m_bSkipStopOnOffline = 0;             // leaving online sends no "ST" (the link is gone)
 
     // ===== Simulation: the I/O image, the link table and the evaluator (sim/) =====
     CSimulator m_sim{*this};

@@ -1,17 +1,148 @@
 // Undo and redo on whole-diagram snapshots: five parallel histories (pins, blocks, text boxes,
-// wires, page count) that always move together, so their indices stay equal.
+// wires, page count) that always move together, so their indices stay equal. Each snapshot shares
+// with the one before it whatever the step left unchanged.
 #include "view/QuillPCView.h"
 
+#include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
+#include "model/Blocks.h"
+#include "platform/Archive.h"
+
+#include <QByteArray>
 
 #include <algorithm>
+#include <tuple>
+#include <typeinfo>
+#include <vector>
+
+// Every field counts: a snapshot keeps its elements whole.
+bool SameUndoElement(const CPinInfo &a, const CPinInfo &b)
+{
+    const auto fields = [](const CPinInfo &p) {
+        return std::tie(p.m_nId, p.m_nX, p.m_nY, p.m_nDirection, p.m_strOwner, p.m_nPeerPin, p.m_strPeer,
+                        p.m_nLinkCount, p.m_strPin, p.m_nPeerIndex, p.m_nLevel, p.m_nPrevLevel);
+    };
+    return fields(a) == fields(b);
+}
+
+bool SameUndoElement(const CWire &a, const CWire &b)
+{
+    const auto fields = [](const CWire &w) {
+        return std::tie(w.m_strFrom, w.m_strTo, w.m_bSelected, w.m_rcEnds, w.m_nFromPin, w.m_nToPin, w.m_points,
+                        w.m_rcBends, w.m_nDrawPage, w.m_nFromPage, w.m_nToPage, w.m_bPageMode, w.m_bHighlight,
+                        w.m_bSimulation, w.m_bOnline);
+    };
+    return fields(a) == fields(b);
+}
+
+bool SameUndoElement(const CTextBox &a, const CTextBox &b)
+{
+    const auto fields = [](const CTextBox &t) {
+        return std::tie(t.m_bSelected, t.m_nX, t.m_nY, t.m_strText, t.m_rect, t.m_nFontSize, t.m_nExtra1,
+                        t.m_nExtra2, t.m_nPage, t.m_fZoom, t.m_ptScreen, t.m_bPageMode);
+    };
+    return fields(a) == fields(b);
+}
 
 namespace {
 
+// Everything a clone of a block carries: its project file record, and the values a clone copies
+// that the file does not hold.
+QByteArray CloneKey(std::unique_ptr<CItemBase> &clone)
+{
+    CArchiveWriter ar;
+    {
+        CItemList one;
+        one.Add(std::move(clone));
+        projectfile::WriteBlocks(ar, one);
+        clone = one.Detach(0);
+    }
+    const CItemBase &item = *clone;
+    ar.WriteString(typeid(item).name());
+    ar.WriteString(item.m_strExtra);
+    if (const auto *p = dynamic_cast<const CTimer *>(&item)) {
+        for (float v : {p->m_fCurrent1, p->m_fCurrent2, p->m_fRunPreset1, p->m_fRunPreset2})
+            ar.WriteFloat(v);
+        for (int v : {p->m_bRunning, p->m_bRunning2, p->m_nElapsed, p->m_nElapsed2})
+            ar.WriteInt32(v);
+    } else if (const auto *p = dynamic_cast<const CCounter *>(&item)) {
+        ar.WriteInt32(p->m_nCurrent);
+        ar.WriteInt32(p->m_nRunState);
+    } else if (const auto *p = dynamic_cast<const CRTC *>(&item)) {
+        ar.WriteInt32(p->m_nRunState);
+    } else if (const auto *p = dynamic_cast<const CAnalogCompare *>(&item)) {
+        ar.WriteFloat(p->m_fValue1);
+        ar.WriteFloat(p->m_fValue2);
+    }
+    return ar.Data();
+}
+
+} // namespace
+
+CItemSnapshot::CItemSnapshot(CItemList &&list)
+{
+    std::vector<std::shared_ptr<const CItemBase>> blocks;
+    for (auto &pItem : list)
+        if (pItem)
+            blocks.emplace_back(std::move(pItem));
+    m_elements = CSharedElements<CItemBase>::Build(
+        static_cast<int>(blocks.size()), nullptr, [](int, const CItemBase &) { return false; },
+        [&](int i) { return blocks[static_cast<std::size_t>(i)]; });
+}
+
+CItemSnapshot::CItemSnapshot(const CItemList &live, const CItemSnapshot *pPrevious)
+{
+    // Clones as every snapshot has held them: blocks without a clone are left out.
+    std::vector<std::unique_ptr<CItemBase>> clones;
+    clones.reserve(static_cast<std::size_t>(live.GetCount()));
+    for (const auto &pItem : live)
+        if (auto clone = pItem ? pItem->Clone() : nullptr)
+            clones.push_back(std::move(clone));
+    m_elements = CSharedElements<CItemBase>::Build(
+        static_cast<int>(clones.size()), pPrevious ? &pPrevious->m_elements : nullptr,
+        [&](int i, const CItemBase &old) {
+            std::unique_ptr<CItemBase> &clone = clones[static_cast<std::size_t>(i)];
+            if (clone->m_nType != old.m_nType || clone->m_nX != old.m_nX || clone->m_nY != old.m_nY ||
+                clone->m_strName != old.m_strName)
+                return false;
+            std::unique_ptr<CItemBase> oldClone = old.Clone();
+            return oldClone && CloneKey(clone) == CloneKey(oldClone);
+        },
+        [&](int i) { return std::shared_ptr<const CItemBase>(std::move(clones[static_cast<std::size_t>(i)])); });
+}
+
+CItemList CItemSnapshot::DeepCopy() const
+{
+    CItemList list;
+    for (int i = 0; i < GetCount(); ++i)
+        list.Add(m_elements.At(i).Clone());
+    return list;
+}
+
+CItemSnapshot::operator const CItemList &() const
+{
+    if (!m_pList)
+        m_pList = std::make_shared<const CItemList>(DeepCopy());
+    return *m_pList;
+}
+
+namespace {
+
+// The snapshot the live diagram matches, which a new one shares what it can with; null for an
+// empty history.
+template <class Snapshot>
+const Snapshot *CurrentSnapshot(const std::deque<Snapshot> &snapshots, int nCurrent)
+{
+    if (snapshots.empty())
+        return nullptr;
+    const auto index = std::min(static_cast<std::size_t>(std::max(nCurrent, 0)), snapshots.size() - 1);
+    return &snapshots[index];
+}
+
 // Drops the redo tail, appends the snapshot and makes it the current one. The indices follow the
 // queue itself, so a history whose indices went astray comes back in line.
-template <class Snapshot>
-void PushSnapshot(CUndoHistory<Snapshot> &history, Snapshot snapshot)
+template <class Collection>
+void PushSnapshot(CUndoHistory<Collection> &history, typename CUndoHistory<Collection>::Snapshot snapshot)
 {
     const auto keep = static_cast<std::size_t>(std::max(history.m_nCurrent, 0)) + 1;
     while (history.m_snapshots.size() > keep)
@@ -21,8 +152,16 @@ void PushSnapshot(CUndoHistory<Snapshot> &history, Snapshot snapshot)
     history.m_nLast = history.m_nCurrent;
 }
 
-template <class Snapshot>
-void ResetHistory(CUndoHistory<Snapshot> &history, Snapshot snapshot)
+// A snapshot of the live collection sharing what it can with the history's current one.
+template <class Collection>
+typename CUndoHistory<Collection>::Snapshot SharedSnapshot(const CUndoHistory<Collection> &history,
+                                                           const Collection &live)
+{
+    return {live, CurrentSnapshot(history.m_snapshots, history.m_nCurrent)};
+}
+
+template <class Collection>
+void ResetHistory(CUndoHistory<Collection> &history, typename CUndoHistory<Collection>::Snapshot snapshot)
 {
     history.m_snapshots.clear();
     history.m_snapshots.push_back(std::move(snapshot));
@@ -30,14 +169,14 @@ void ResetHistory(CUndoHistory<Snapshot> &history, Snapshot snapshot)
     history.m_nCurrent = 0;
 }
 
-template <class Snapshot>
-bool HasSnapshot(const CUndoHistory<Snapshot> &history, int nIndex)
+template <class Collection>
+bool HasSnapshot(const CUndoHistory<Collection> &history, int nIndex)
 {
     return nIndex >= 0 && nIndex <= history.m_nLast && nIndex < static_cast<int>(history.m_snapshots.size());
 }
 
-template <class Snapshot>
-const Snapshot &SnapshotAt(const CUndoHistory<Snapshot> &history, int nIndex)
+template <class Collection>
+const typename CUndoHistory<Collection>::Snapshot &SnapshotAt(const CUndoHistory<Collection> &history, int nIndex)
 {
     return history.m_snapshots[static_cast<std::size_t>(nIndex)];
 }
@@ -46,19 +185,19 @@ const Snapshot &SnapshotAt(const CUndoHistory<Snapshot> &history, int nIndex)
 
 void CQuillPCView::PushUndoState()
 {
-    PushSnapshot(m_undoPins, CPinList(m_pins));
-    PushSnapshot(m_undoItems, m_items.DeepCopy());
-    PushSnapshot(m_undoTexts, CTextBoxList(m_texts));
-    PushSnapshot(m_undoWires, CWireList(m_wires));
+    PushSnapshot(m_undoPins, SharedSnapshot(m_undoPins, m_pins));
+    PushSnapshot(m_undoItems, SharedSnapshot(m_undoItems, m_items));
+    PushSnapshot(m_undoTexts, SharedSnapshot(m_undoTexts, m_texts));
+    PushSnapshot(m_undoWires, SharedSnapshot(m_undoWires, m_wires));
     PushSnapshot(m_undoPages, int(m_nPages));
 }
 
 void CQuillPCView::ResetUndoHistory()
 {
-    ResetHistory(m_undoPins, CPinList(m_pins));
-    ResetHistory(m_undoItems, m_items.DeepCopy());
-    ResetHistory(m_undoTexts, CTextBoxList(m_texts));
-    ResetHistory(m_undoWires, CWireList(m_wires));
+    ResetHistory(m_undoPins, {m_pins});
+    ResetHistory(m_undoItems, {m_items.DeepCopy()});
+    ResetHistory(m_undoTexts, {m_texts});
+    ResetHistory(m_undoWires, {m_wires});
     ResetHistory(m_undoPages, int(m_nPages));
 }
 
@@ -66,8 +205,10 @@ void CQuillPCView::ClearNewestWireHighlights()
 {
     if (m_undoWires.m_snapshots.empty())
         return;
-    for (CWire &wire : m_undoWires.m_snapshots.back())
-        wire.m_bHighlight = 0;
+    // The newest snapshot shares its wires with older ones, which keep their highlights.
+    auto &newest = m_undoWires.m_snapshots.back();
+    newest = newest.With([](const CWire &wire) { return wire.m_bHighlight != 0; },
+                         [](CWire &wire) { wire.m_bHighlight = 0; });
 }
 
 // The text box history's indices stand for all five.
@@ -111,17 +252,17 @@ bool CQuillPCView::RestoreUndoStep(int nTarget)
         !HasSnapshot(m_undoPages, nTarget))
         return false;
 
-    // Fresh clones: the snapshot keeps its own, so it can be restored again.
+    // Fresh copies: the snapshot keeps its own, so it can be restored again.
     m_undoItems.m_nCurrent = nTarget;
     m_items = SnapshotAt(m_undoItems, nTarget).DeepCopy();
     RebuildOperandUsage();
 
     m_undoTexts.m_nCurrent = nTarget;
-    m_texts = SnapshotAt(m_undoTexts, nTarget);
+    m_texts = SnapshotAt(m_undoTexts, nTarget).ToList();
     m_undoWires.m_nCurrent = nTarget;
-    m_wires = SnapshotAt(m_undoWires, nTarget);
+    m_wires = SnapshotAt(m_undoWires, nTarget).ToList();
     m_undoPins.m_nCurrent = nTarget;
-    m_pins = SnapshotAt(m_undoPins, nTarget);
+    m_pins = SnapshotAt(m_undoPins, nTarget).ToList();
     m_undoPages.m_nCurrent = nTarget;
     m_nPages = SnapshotAt(m_undoPages, nTarget);
 

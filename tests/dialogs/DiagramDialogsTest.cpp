@@ -4,17 +4,23 @@
 #include "dialogs/FindDlg.h"
 #include "dialogs/PageCountDlg.h"
 #include "dialogs/ProjectInfoDlg.h"
+#include "dialogs/TextEntryDlg.h"
 
+#include "app/AppResources.h"
 #include "app/MessageDlg.h"
 #include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
+#include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/ViewFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -391,4 +397,68 @@ TEST_F(DiagramDialogsTest, CommentTableEditsInPlaceAndWritesBackByName)
     EXPECT_EQ(m_view->m_items.GetAt(3)->m_strComment, "one of two");
     EXPECT_EQ(static_cast<int>(m_view->m_undoItems.m_snapshots.size()), undoSteps + 1) << "one undo step for the written comments";
     platform::SetProjectCodePage(codePage);
+}
+
+// Until the grid holds more rows than it shows, the comment column reaches to the grid's edge;
+// from then on it leaves the vertical scroll bar its room. Neither way does the grid scroll
+// sideways.
+TEST_F(DiagramDialogsTest, CommentColumnLeavesRoomForTheScrollBarOnceTheGridScrolls)
+{
+    std::map<int, int> widths;
+    for (const int blocks : {commenttable::kRowsShown - 1, commenttable::kRowsShown}) {
+        m_view->m_items.RemoveAll();
+        for (int i = 0; i < blocks; ++i)
+            Add(ITEM_AND, "B" + std::to_string(10 + i));
+        m_view->OnCommand(ID_COMMENT_TABLE);
+        CCommentTableDlg *dlg = m_view->CommentTableDialog();
+        ASSERT_NE(dlg, nullptr);
+        QApplication::processEvents();
+        const QTableWidget &grid = *dlg->Grid();
+        widths[blocks] = grid.columnWidth(1);
+        EXPECT_EQ(grid.verticalScrollBar()->maximum() > 0, blocks >= commenttable::kRowsShown) << blocks;
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << blocks << " blocks: the comments are cut";
+        EXPECT_GT(grid.columnWidth(1), grid.columnWidth(0)) << blocks;
+        dlg->close();
+    }
+    EXPECT_EQ(widths[commenttable::kRowsShown - 1] - widths[commenttable::kRowsShown], 20);
+    EXPECT_EQ(commenttable::CommentColumnWidth(400, 100, 13), 290);
+    EXPECT_EQ(commenttable::CommentColumnWidth(400, 100, 14), 270);
+    EXPECT_EQ(commenttable::CommentColumnWidth(100, 100, 14), 0);
+}
+
+// The diagram-wide dialogs and the text entry speak the language of the library in use, their
+// buttons included.
+TEST_F(DiagramDialogsTest, ButtonsAndLabelsComeFromTheTemplateInEachLibrary)
+{
+    using Factory = std::function<std::unique_ptr<QDialog>()>;
+    const std::vector<std::pair<int, Factory>> dialogs = {
+        {IDD_TEXT_ENTRY, [] { return std::make_unique<CTextEntryDlg>(); }},
+        {IDD_ITEM_LIST, [] { return std::make_unique<CItemListDlg>(); }},
+        {IDD_PAGE_COUNT, [this] { return std::make_unique<CPageCountDlg>(m_view.get()); }},
+        {IDD_PROJECT_INFO, [this] { return std::make_unique<CProjectInfoDlg>(m_view.get()); }},
+        {IDD_COMMENT_TABLE, [this] { return std::make_unique<CCommentTableDlg>(m_view.get()); }},
+    };
+    for (const char *library : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll", "FBDsrc.dll"}) {
+        ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), library));
+        for (const auto &[templateId, make] : dialogs) {
+            const auto texts = platform::CurrentLibrary().LoadDialog(templateId);
+            ASSERT_TRUE(texts) << library << " " << templateId;
+            const std::unique_ptr<QDialog> dlg = make();
+            const std::string where = std::string(library) + " " + std::to_string(templateId);
+            EXPECT_EQ(dlg->windowTitle(), texts->caption) << where;
+            for (const int button : {IDOK, IDCANCEL}) {
+                if (!texts->HasControl(button))
+                    continue;
+                const auto *pushButton = dlg->findChild<QPushButton *>(QString::number(button));
+                ASSERT_NE(pushButton, nullptr) << where << " button " << button;
+                EXPECT_EQ(pushButton->text(), texts->Control(button)) << where << " button " << button;
+            }
+        }
+        const CTextEntryDlg entry;
+        bool labelled = false;
+        for (const QLabel *label : entry.findChildren<QLabel *>())
+            labelled = labelled || (label->buddy() == entry.findChild<QLineEdit *>(QString::number(IDC_TEXT_ENTRY)) &&
+                                    label->text() == app::DialogControlText(IDD_TEXT_ENTRY, IDC_TEXT_ENTRY));
+        EXPECT_TRUE(labelled) << library;
+    }
 }

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +159,40 @@ TEST(MaskedEditWidgetTest, KeysPasteAndSetTextKeepTheMaskShape)
     EXPECT_EQ(edit.GetText(), QStringLiteral("12.3"));
     edit.SetMask("####");
     EXPECT_EQ(edit.GetText(), QStringLiteral("12"));
+}
+
+// The context menu's Cut, Delete and Paste obey the same rules as their keys: text is taken
+// only from the end, so no digit slides out of its place.
+TEST(MaskedEditWidgetTest, ContextMenuEditsFollowTheMask)
+{
+    CMaskedEdit edit;
+    edit.SetMask("##.##");
+    edit.SetText("12.34");
+    const auto trigger = [&edit](const QString &name) {
+        const std::unique_ptr<QMenu> menu = edit.CreateMaskedContextMenu();
+        for (QAction *action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == name) {
+                action->setEnabled(true);
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    edit.setSelection(1, 1);
+    ASSERT_TRUE(trigger(QLineEdit::tr("Delete")));
+    EXPECT_EQ(edit.GetText(), QStringLiteral("12.34")) << "a digit in the middle stays";
+    edit.setSelection(0, 2);
+    ASSERT_TRUE(trigger(QLineEdit::tr("Cu&t")));
+    EXPECT_EQ(edit.GetText(), QStringLiteral("12.34"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("12")) << "copied all the same";
+    edit.setSelection(3, 2);
+    ASSERT_TRUE(trigger(QLineEdit::tr("Cu&t")));
+    EXPECT_EQ(edit.GetText(), QStringLiteral("12."));
+    QApplication::clipboard()->setText("734");
+    edit.setSelection(0, 1);
+    ASSERT_TRUE(trigger(QLineEdit::tr("&Paste")));
+    EXPECT_EQ(edit.GetText(), QStringLiteral("73.42")) << "a paste is brought into the mask's shape";
 }
 
 } // namespace

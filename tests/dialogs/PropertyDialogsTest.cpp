@@ -171,6 +171,62 @@ TEST(CounterDlgTest, ModesOfferedAndTheFieldsOfModeSeven)
     EXPECT_EQ(Text(dlg, IDC_COUNTER_PRESET), QStringLiteral("000042"));
 }
 
+// A mode that shows fewer controls gives the dialog back their room, so no gap is left between
+// the rows; and no label stands without the field it names.
+TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
+{
+    struct Case
+    {
+        std::function<std::unique_ptr<QDialog>()> make;
+        int modeCombo;
+        int largeMode;
+        int smallMode;
+        bool fewerRows; // the small mode shows fewer rows, not only other ones
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<CTimerDlg>(); }, IDC_TIMER_MODE, 6, 0, true},
+        {[] { return std::make_unique<CCounterDlg>(); }, IDC_COUNTER_MODE, 7, 0, true},
+        {[] { return std::make_unique<CRTCDlg>(); }, IDC_RTC_MODE, 2, 0, false},
+        {[] { return std::make_unique<CAnalogCompareDlg>(); }, IDC_COMPARE_MODE, 0, 3, true},
+    };
+    for (const Case &c : cases) {
+        const std::unique_ptr<QDialog> dlg = c.make();
+        dlg->show();
+        auto *combo = dlg->findChild<QComboBox *>(QString::number(c.modeCombo));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(c.largeMode);
+        QApplication::processEvents();
+        const int large = dlg->height();
+        combo->setCurrentIndex(c.smallMode);
+        QApplication::processEvents();
+        const char *where = dlg->metaObject()->className();
+        if (c.fewerRows) {
+            EXPECT_LT(dlg->height(), large) << where;
+        }
+        EXPECT_EQ(dlg->height(), dlg->sizeHint().height()) << where;
+    }
+
+    CRTCDlg rtc;
+    rtc.show();
+    for (const int mode : {0, 2}) {
+        rtc.m_cbMode->setCurrentIndex(mode);
+        // Each separator shows beside the hour field it follows, and goes with it.
+        for (const auto &[separator, hour] : {std::pair{IDC_RTC_SEPARATOR1, IDC_RTC_ON_HOUR},
+                                              std::pair{IDC_RTC_SEPARATOR2, IDC_RTC_OFF_HOUR}}) {
+            EXPECT_EQ(Control(rtc, separator)->isVisible(), Control(rtc, hour)->isVisible()) << mode;
+        }
+    }
+
+    CCounterDlg counter;
+    counter.show();
+    for (const int mode : {0, 7}) {
+        counter.m_cbMode->setCurrentIndex(mode);
+        for (const int id : {IDC_COUNTER_STATIC_1, IDC_COUNTER_STATIC_2, IDC_COUNTER_STATIC_3}) {
+            EXPECT_FALSE(Control(counter, id)->isVisible()) << mode << " " << id;
+        }
+    }
+}
+
 TEST(RtcDlgTest, DatedModeStoresTwoDigitYearsAndRefusesImpossibleDates)
 {
     CRTCDlg dlg;
@@ -314,6 +370,18 @@ TEST(BlockCommentDlgTest, ConstantBlocksShowTheirOwnCaption)
     CBlockCommentDlg gate;
     gate.show();
     EXPECT_EQ(gate.windowTitle(), platform::CurrentLibrary().LoadDialog(IDD_BLOCK_COMMENT)->caption);
+}
+
+// A double click on a gate is made to write its comment: the keys go there at once, not to the
+// read-only line that names the block.
+TEST(BlockCommentDlgTest, OpensWithTheCommentToType)
+{
+    CBlockCommentDlg dlg;
+    dlg.m_strInfo = "B01 AND";
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg.focusWidget(), Control(dlg, IDC_BLOCK_COMMENT));
 }
 
 // The text of a text box: refused while the project's code page cannot hold it, kept as typed

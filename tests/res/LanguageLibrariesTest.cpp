@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <vector>
 
@@ -150,5 +152,32 @@ TEST(LanguageLibraries, ChineseLibrariesAreTranslated)
     for (int id : {IDS_CANNOT_OPEN_FILE, IDS_SAVE_CHANGES, IDS_KIND_TIMER, IDS_CONFIRM_LANGUAGE}) {
         EXPECT_NE(english.LoadString(id), simplified.LoadString(id)) << id;
         EXPECT_NE(simplified.LoadString(id), traditional.LoadString(id)) << id;
+    }
+}
+
+// Control ids repeat from one dialog to the next: a translation taken from another dialog shows as
+// a label where the English template has none, or as a word of another field.
+TEST(LanguageLibraries, TranslatedTemplatesKeepTheEnglishBlanksAndSymbols)
+{
+    CResourceLibrary english;
+    ASSERT_TRUE(english.Load(platform::DefaultInstallDir(), "FBDsrc.dll"));
+    for (const char *name : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll"}) {
+        CResourceLibrary chinese;
+        ASSERT_TRUE(chinese.Load(platform::DefaultInstallDir(), name));
+        for (int id : kDialogs) {
+            const auto en = english.LoadDialog(id);
+            const auto zh = chinese.LoadDialog(id);
+            ASSERT_TRUE(en && zh) << name << " dialog " << id;
+            for (const auto &[control, text] : en->controls) {
+                // Field symbols such as "T:" or "Ax:" stay as they are, but for a wide colon.
+                static const QRegularExpression symbolPattern(QStringLiteral("^[A-Za-z][xy]?:$"));
+                const bool symbol = symbolPattern.match(text).hasMatch();
+                if (text.isEmpty() || symbol) {
+                    QString shown = zh->Control(control);
+                    shown.replace(QChar(0xFF1A), QLatin1Char(':'));
+                    EXPECT_EQ(shown, text) << name << " dialog " << id << " control " << control;
+                }
+            }
+        }
     }
 }

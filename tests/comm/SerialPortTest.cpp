@@ -1,0 +1,229 @@
+#include "comm/SerialPort.h"
+#include "platform/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// A pseudo-terminal whose master side the test drives, and the port under test on its slave side
+// reached as COM3 through the settings. Messages the port shows are collected.
+class SerialPortFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(::grantpt(m_master), 0);
+        ASSERT_EQ(::unlockpt(m_master), 0);
+        char name[128] = {};
+        ASSERT_EQ(::ptsname_r(m_master, name, sizeof name), 0);
+        m_strSlave = name;
+        comm::SetPortDevice(3, QString::fromStdString(m_strSlave));
+        CSerialPort::s_showMessage = [this](const QString &text) { m_messages.push_back(text); };
+    }
+    void TearDown() override
+    {
+        CSerialPort::s_showMessage = nullptr;
+        if (m_port.IsOpen())
+            m_port.Close();
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    void MasterWrite(const std::string &bytes)
+    {
+        ASSERT_EQ(::write(m_master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    platform::ScopedTestSettings m_settings;
+    int m_master = -1;
+    std::string m_strSlave;
+    CSerialPort m_port;
+    std::vector<QString> m_messages;
+};
+
+} // namespace
+
+TEST_F(SerialPortFixture, OpensAMappedPortAt19200EightNoneOne)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    EXPECT_TRUE(m_port.IsOpen());
+    EXPECT_EQ(m_port.Setup(19200, 8, 0, 0), CSerialPort::kOk);
+    EXPECT_EQ(m_port.GetBaudRate(), 19200);
+    EXPECT_EQ(m_port.GetByteSize(), 8);
+    EXPECT_EQ(m_port.GetParity(), 0);
+    EXPECT_EQ(m_port.GetStopBits(), 0);
+    // Mode 2 switches RTS on without hardware handshaking; a terminal without modem lines accepts it.
+    EXPECT_EQ(m_port.SetHandshaking(2), CSerialPort::kOk);
+    EXPECT_EQ(m_port.GetHandshaking(), 0);
+    EXPECT_EQ(m_port.GetEventMask(), 0xC1u);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(SerialPortFixture, OpenOnAnOpenPortKeepsItAndSaysSo)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    const int fd = m_port.m_hComm;
+    EXPECT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kErrAlreadyOpen);
+    EXPECT_EQ(m_port.m_hComm, fd);
+    EXPECT_EQ(m_port.m_dwLastError, CSerialPort::kErrAlreadyOpen);
+}
+
+TEST_F(SerialPortFixture, SecondOpenerOfTheSameDeviceIsRefused)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    CSerialPort other;
+    EXPECT_NE(other.Open(m_strSlave.c_str(), 2048, 2048), CSerialPort::kOk);
+    EXPECT_FALSE(other.IsOpen());
+}
+
+TEST_F(SerialPortFixture, FailedOpensLeaveThePortClosedAndReportIt)
+{
+    EXPECT_NE(m_port.Open("COM9", 2048, 2048), CSerialPort::kOk);      // no such port name
+    EXPECT_NE(m_port.Open("/dev/null", 2048, 2048), CSerialPort::kOk); // not a terminal
+    EXPECT_NE(m_port.Open("/nonexistent/tty", 2048, 2048), CSerialPort::kOk);
+    EXPECT_FALSE(m_port.IsOpen());
+    EXPECT_EQ(m_messages.size(), 3u);
+}
+
+TEST_F(SerialPortFixture, CloseOnAClosedPortShowsTheMessageAndSucceeds)
+{
+    EXPECT_EQ(m_port.Close(), CSerialPort::kOk);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], QStringLiteral("method called when device is not open!"));
+}
+
+TEST_F(SerialPortFixture, CallsOnAClosedPortFailWithNotOpen)
+{
+    char buffer[4];
+    int count = 7;
+    EXPECT_EQ(m_port.Read(buffer, 4, &count, CSerialPort::kInfinite), CSerialPort::kErrNotOpen);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(m_port.Write("x", 1, nullptr, 800), CSerialPort::kErrNotOpen);
+    EXPECT_EQ(m_port.GetBaudRate(), -1);
+    EXPECT_EQ(m_port.GetEventMask(), 0u);
+}
+
+TEST_F(SerialPortFixture, ReadTimeoutModeOtherThanZeroOrOneIsRefused)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    EXPECT_EQ(m_port.SetReadTimeouts(2), CSerialPort::kErrInvalidArg);
+    EXPECT_EQ(m_port.m_dwLastError, CSerialPort::kErrInvalidArg);
+}
+
+TEST_F(SerialPortFixture, WriteReachesTheOtherSide)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    int count = 0;
+    ASSERT_EQ(m_port.WriteString("\x02?011MR72\x03", &count, 800), CSerialPort::kOk);
+    EXPECT_EQ(count, 10);
+    char buffer[16] = {};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(::read(m_master, buffer, sizeof buffer), 10);
+    EXPECT_EQ(std::string(buffer, 10), "\x02?011MR72\x03");
+}
+
+TEST_F(SerialPortFixture, ShortAnswerEndsTheReadAfterTheGap)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    MasterWrite(std::string(14, 'x'));
+    char buffer[24];
+    int count = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(m_port.Read(buffer, 24, &count, CSerialPort::kInfinite), CSerialPort::kOk);
+    const long long ms = MsSince(start);
+    EXPECT_EQ(count, 14);
+    EXPECT_GE(ms, 55);
+    EXPECT_LT(ms, 550); // ended by the gap, not by the total limit
+}
+
+TEST_F(SerialPortFixture, SilentLineEndsTheReadAtTheTotalLimit)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    char buffer[24];
+    int count = 5;
+    const auto start = Clock::now();
+    EXPECT_EQ(m_port.Read(buffer, 24, &count, CSerialPort::kInfinite), CSerialPort::kOk);
+    const long long ms = MsSince(start);
+    EXPECT_EQ(count, 0);
+    EXPECT_GE(ms, 590);
+    EXPECT_LT(ms, 1500);
+}
+
+TEST_F(SerialPortFixture, SlowTricklingAnswerStillEndsAtTheTotalLimit)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    std::thread trickle([this] {
+        for (int i = 0; i < 60; ++i) {
+            ::write(m_master, "y", 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    char buffer[64];
+    int count = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(m_port.Read(buffer, 64, &count, CSerialPort::kInfinite), CSerialPort::kOk);
+    const long long ms = MsSince(start);
+    trickle.join();
+    // Bytes keep coming for 600 ms and more; the read still ends at its limit (or earlier, when
+    // a busy machine stretches a pause beyond the gap).
+    EXPECT_GE(count, 1);
+    EXPECT_LT(count, 60);
+    EXPECT_LT(ms, 800);
+}
+
+TEST_F(SerialPortFixture, WriteThatCannotFinishTimesOutAndIsCancelled)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    // Nobody reads the master side: the terminal's buffer fills and the write cannot finish.
+    const std::string big(1 << 20, 'z');
+    int count = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(m_port.Write(big.data(), static_cast<int>(big.size()), &count, 200), CSerialPort::kErrTimeout);
+    const long long ms = MsSince(start);
+    EXPECT_LT(count, static_cast<int>(big.size()));
+    EXPECT_GE(ms, 190);
+    EXPECT_LT(ms, 1500);
+    EXPECT_EQ(m_port.m_dwLastError, CSerialPort::kErrTimeout);
+}
+
+TEST_F(SerialPortFixture, PurgeDropsWhatArrivedBefore)
+{
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    MasterWrite("stale");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(m_port.PurgeReceive(), CSerialPort::kOk);
+    MasterWrite("fresh");
+    char buffer[5];
+    int count = 0;
+    EXPECT_EQ(m_port.Read(buffer, 5, &count, CSerialPort::kInfinite), CSerialPort::kOk);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(std::string(buffer, 5), "fresh");
+}
+
+TEST_F(SerialPortFixture, PortNamesMapThroughTheSettings)
+{
+    EXPECT_EQ(comm::DevicePathOf(QStringLiteral("COM3")), m_strSlave);
+    EXPECT_EQ(comm::DevicePathOf(QStringLiteral("/dev/ttyUSB7")), std::string("/dev/ttyUSB7"));
+    EXPECT_FALSE(comm::DevicePathOf(QStringLiteral("COM0")));
+    EXPECT_FALSE(comm::DevicePathOf(QStringLiteral("LPT1")));
+    comm::SetPortDevice(3, QString());
+    const std::vector<std::string> defaults = comm::DefaultDevicePaths();
+    EXPECT_EQ(comm::DevicePathOf(QStringLiteral("COM3")).value_or(""),
+              defaults.size() >= 3 ? defaults[2] : "");
+    // The defaults come in the same order every time.
+    EXPECT_EQ(comm::DefaultDevicePaths(), defaults);
+}

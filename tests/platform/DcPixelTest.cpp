@@ -1,0 +1,185 @@
+// Text drawn through the device context lands on exactly the pixels a plain QPainter draw gives,
+// the first time and every time after, in every font, size and pixel ratio the diagram uses.
+#include "platform/CodePage.h"
+#include "platform/Dc.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TextCase
+{
+    const char *face;
+    int tenths;
+    qreal pixelRatio;
+    const char *utf8;
+};
+
+std::ostream &operator<<(std::ostream &os, const TextCase &c)
+{
+    return os << c.face << " " << c.tenths << " x" << c.pixelRatio;
+}
+
+QImage Canvas(qreal pixelRatio)
+{
+    QImage image(QSize(900, 60) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::white);
+    return image;
+}
+
+class DcTextPixels : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(DcTextPixels, TextOutMatchesAPlainDrawEveryTime)
+{
+    const TextCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.utf8);
+    const QFont font = platform::PointFont(QString::fromLatin1(c.face), c.tenths);
+
+    QImage expected = Canvas(c.pixelRatio);
+    {
+        QPainter painter(&expected);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 250));
+        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+    }
+    // Twice: the second draw takes the laid-out text kept from the first.
+    for (int round = 0; round < 2; ++round) {
+        QImage actual = Canvas(c.pixelRatio);
+        {
+            QPainter painter(&actual);
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetTextColor(QColor(0, 0, 250));
+            dc.TextOut(7, 5, text);
+        }
+        EXPECT_EQ(actual, expected) << "round " << round;
+    }
+}
+
+const TextCase kTextCases[] = {
+    {"Courier New", 24, 1.0, "B01"},
+    {"Courier New", 80, 1.0, "Conveyor 3 start interlock: runs while the guard is closed"},
+    {"Courier New", 100, 1.0, "T:00.00s  Ai01 = 10.00V"},
+    {"Courier New", 476, 1.0, "Q0A"},
+    {"Courier New", 80, 2.0, "Conveyor 3 start interlock"},
+    {"Courier New", 80, 1.5, "\xC3\x84 \xC3\xB6 \xC3\xBC \xC3\x9F"},
+    // Chinese comes from a fallback font whose line is taller than the block font's.
+    {"Courier New", 80, 1.0, "\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE6\x8E\xA7\xE5\x88\xB6 pump 3"},
+    {"Courier New", 24, 1.0, "\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE6\x8E\xA7\xE5\x88\xB6"},
+    {"Times New Roman", 100, 1.0, "Pulse 12"},
+    {"Times New Roman", 80, 2.0, "\xE6\xB3\xA8\xE6\x84\x8F: check the stop chain"},
+    // Text that is no single line is drawn as it stands.
+    {"Courier New", 80, 1.0, "two\tcolumns"},
+    {"Courier New", 80, 1.0, "line\nbreak"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dc, DcTextPixels, ::testing::ValuesIn(kTextCases));
+
+TEST(DcText, BoxTextOfSeveralLinesMatchesPlainDrawsOfEachLine)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
+    const QString lines[] = {QStringLiteral("Line 1: filling station"), QString::fromUtf8("\xE6\xB3\xA8\xE6\x84\x8F")};
+    const QString text = lines[0] + QLatin1Char('\n') + lines[1];
+    QImage actual = Canvas(1.0);
+    CRect rect{10, 4, 10, 4};
+    {
+        QPainter painter(&actual);
+        CDC dc(painter);
+        dc.SelectFont(font);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.DrawText(text, rect, DT_LEFT | DT_CALCRECT);
+        dc.DrawText(text, rect, DT_LEFT);
+    }
+    // The box clips its text to the measured rectangle.
+    QImage expected = Canvas(1.0);
+    {
+        QPainter painter(&expected);
+        painter.setClipRect(rect.ToQRect());
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QFontMetrics fm = painter.fontMetrics();
+        painter.drawText(QPoint(10, 4 + fm.ascent()), lines[0]);
+        painter.drawText(QPoint(10, 4 + fm.height() + fm.ascent()), lines[1]);
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+// A font change between two draws of one text takes the new font, not the kept layout.
+TEST(DcText, OneTextInTwoFontsIsLaidOutForEach)
+{
+    const QString text = QStringLiteral("B42");
+    for (int tenths : {80, 100, 80}) {
+        const QFont font = platform::PointFont(QStringLiteral("Courier New"), tenths);
+        QImage expected = Canvas(1.0);
+        {
+            QPainter painter(&expected);
+            painter.setFont(font);
+            painter.drawText(QPoint(3, 3 + painter.fontMetrics().ascent()), text);
+        }
+        QImage actual = Canvas(1.0);
+        {
+            QPainter painter(&actual);
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetTextColor(Qt::black);
+            dc.TextOut(3, 3, text);
+        }
+        EXPECT_EQ(actual, expected) << tenths;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rectangles drawn on screen match a stroked outline and a filled inside, pixel for pixel, at
+// every size from the smallest the outline and inside both show, on the target and across its edges.
+TEST(DcShapes, RectanglesMatchAStrokedOutlineAtEverySize)
+{
+    const QPoint origins[] = {{5, 6}, {-3, 4}, {18, -2}, {17, 19}};
+    for (const QPoint at : origins) {
+        for (int w = 2; w <= 9; ++w) {
+            for (int h = 2; h <= 9; ++h) {
+                for (const bool filled : {false, true}) {
+                    QImage expected(24, 24, QImage::Format_ARGB32_Premultiplied);
+                    expected.fill(Qt::white);
+                    {
+                        QPainter painter(&expected);
+                        if (filled)
+                            painter.fillRect(QRect(at.x() + 1, at.y() + 1, w - 2, h - 2), QColor(250, 0, 0));
+                        QPen pen(QColor(0, 0, 255), 1);
+                        pen.setJoinStyle(Qt::MiterJoin);
+                        pen.setCapStyle(Qt::SquareCap);
+                        painter.setPen(pen);
+                        painter.setBrush(Qt::NoBrush);
+                        painter.drawRect(QRect(at.x(), at.y(), w - 1, h - 1));
+                    }
+                    QImage actual(24, 24, QImage::Format_ARGB32_Premultiplied);
+                    actual.fill(Qt::white);
+                    {
+                        QPainter painter(&actual);
+                        CDC dc(painter);
+                        dc.SelectPen(platform::SolidPen(1, QColor(0, 0, 255)));
+                        dc.SelectBrush(filled ? platform::SolidBrush(QColor(250, 0, 0)) : platform::NullBrush());
+                        dc.Rectangle(at.x(), at.y(), at.x() + w, at.y() + h);
+                    }
+                    EXPECT_EQ(actual, expected)
+                        << w << " x " << h << " at " << at.x() << "," << at.y() << (filled ? " filled" : "");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
