@@ -444,8 +444,10 @@ int CSimulator::ClockSwitchRule(int nItem)
             return 0;
         if (F >= T)
             return t >= on || t < off ? 1 : 0;
+        // With the range Sunday to Saturday, Sunday is both the first night's evening and the
+        // morning after the last night: the window is on in either part.
         if (w == F)
-            return t >= on ? 1 : 0;
+            return t >= on || (w == (T + 1) % 7 && t < off) ? 1 : 0;
         if (w > F && w <= T)
             return t >= on || t < off ? 1 : 0;
         if (w == (T + 1) % 7)

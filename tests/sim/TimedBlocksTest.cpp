@@ -423,6 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"NightSaturdayMorning", 0, kMon, kFri, 22, 6, At(kSat, 5, 0), 1},
                       ClockCase{"NightSaturdayEvening", 0, kMon, kFri, 22, 6, At(kSat, 22, 0), 0},
                       ClockCase{"NightNeverSunday", 0, kMon, kFri, 22, 6, At(kSun, 23, 0), 0},
+                      ClockCase{"NightsAllWeekSundayMorning", 0, kSun, kSat, 22, 6, At(kSun, 3, 0), 1},
+                      ClockCase{"NightsAllWeekSundayDay", 0, kSun, kSat, 22, 6, At(kSun, 12, 0), 0},
                       ClockCase{"DayWeekday", 0, kMon, kFri, 8, 17, At(kWed, 12, 0), 1},
                       ClockCase{"DayWeekend", 0, kMon, kFri, 8, 17, At(kSat, 12, 0), 0},
                       ClockCase{"DayRangeOverTheWeekend", 0, kFri, kMon, 8, 17, At(kSun, 12, 0), 1},
