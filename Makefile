@@ -37,3 +37,21 @@ bench: deps
 
 clean:
 	rm -rf build
+
+# make fuzz [FUZZ_TIME=seconds]  build the project file fuzz target with clang and run it
+# The seed corpus is fuzz/corpus; what the fuzzer learns goes to build/fuzz/corpus, and an input
+# that fails lands in fuzz/crashes, which `make test` replays from then on.
+FUZZ_DIR  := build/fuzz
+FUZZ_TIME ?= 300
+.PHONY: fuzz
+fuzz:
+	@tools/install-deps.sh fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUILL_TESTS=OFF -DQUILL_BENCH=OFF -DQUILL_FUZZ=ON -DQUILL_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" $(LAUNCHER)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_project_file
+	mkdir -p $(FUZZ_DIR)/corpus fuzz/crashes
+	QT_QPA_PLATFORM=offscreen UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ASAN_OPTIONS=detect_leaks=0 \
+	  $(FUZZ_DIR)/fuzz/fuzz_project_file -max_total_time=$(FUZZ_TIME) -timeout=20 -rss_limit_mb=4096 \
+	  -artifact_prefix=fuzz/crashes/ $(FUZZ_DIR)/corpus fuzz/corpus

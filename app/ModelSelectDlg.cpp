@@ -108,9 +108,14 @@ void CModelSelectDlg::OnInitDialog()
     }
 
     if (m_bFiltered) {
-        for (int index : m_allowedModels)
-            if (index >= 0 && index < static_cast<int>(m_pModels.size()))
-                m_wndModelCombo->addItem(QString::fromStdString(m_pModels[static_cast<std::size_t>(index)].m_strName));
+        // Without the descriptions the dialog offers nothing, filtered or not: a model chosen
+        // there could not be described, and the message has said that a file is missing.
+        if (bFilesOk) {
+            for (int index : m_allowedModels)
+                if (index >= 0 && index < static_cast<int>(m_pModels.size()))
+                    m_wndModelCombo->addItem(
+                        QString::fromStdString(m_pModels[static_cast<std::size_t>(index)].m_strName));
+        }
         // Indices the catalogue does not hold are not offered.
         std::erase_if(m_allowedModels,
                       [this](int index) { return index < 0 || index >= static_cast<int>(m_pModels.size()); });

@@ -175,6 +175,28 @@ private:
                     m_ar.ErrorOffset());
     }
 
+    // A coordinate or size with where it stands in the file, checked once the record is read.
+    struct Placed
+    {
+        std::size_t at = 0;
+        std::int32_t value = 0;
+    };
+
+    Placed ReadPlaced()
+    {
+        const std::size_t at = m_ar.Position();
+        return {at, m_ar.ReadInt32()};
+    }
+
+    bool InRange(std::initializer_list<Placed> fields, int limit = kMaxCoordinate)
+    {
+        for (const Placed &f : fields) {
+            if (f.value < -limit || f.value > limit)
+                return Fail(LoadError::OutOfRange, f.at, std::to_string(f.value));
+        }
+        return true;
+    }
+
     int ReadCount(std::size_t minRecord)
     {
         const std::size_t at = m_ar.Position();
@@ -233,25 +255,34 @@ private:
             return false;
         CTextBox box; // fields the record does not hold keep their construction values
         for (int i = 0; i < count; ++i) {
-            box.m_nX = m_ar.ReadInt32();
-            box.m_nY = m_ar.ReadInt32();
+            const Placed x = ReadPlaced();
+            const Placed y = ReadPlaced();
             box.m_strText = m_ar.ReadString();
-            const int l = m_ar.ReadInt32();
-            const int t = m_ar.ReadInt32();
-            const int r = m_ar.ReadInt32();
-            const int b = m_ar.ReadInt32();
-            box.m_rect = CRect{l, t, r, b};
+            const Placed l = ReadPlaced();
+            const Placed t = ReadPlaced();
+            const Placed r = ReadPlaced();
+            const Placed b = ReadPlaced();
             box.m_nExtra2 = m_ar.ReadInt32();
             box.m_nExtra1 = m_ar.ReadInt32();
             box.m_nPage = m_ar.ReadInt32();
+            const std::size_t zoomAt = m_ar.Position();
             box.m_fZoom = m_ar.ReadFloat();
-            if (!Check())
+            if (!Check() || !InRange({x, y}) || !InRange({l, t, r, b}, kMaxTextFrame))
                 return false;
+            // The zoom divides the stored extent when the box is hit-tested before its first
+            // drawing; 0 is a box that was never measured.
+            if (!(box.m_fZoom == 0.0f || (box.m_fZoom >= kMinTextZoom && box.m_fZoom <= kMaxTextZoom)))
+                return Fail(LoadError::OutOfRange, zoomAt, std::to_string(box.m_fZoom));
+            box.m_nX = x.value;
+            box.m_nY = y.value;
+            box.m_rect = CRect{l.value, t.value, r.value, b.value};
             p.texts.Add(box);
         }
         return true;
     }
 
+    // Marks a block's number used. The free count is the caller's: it drops per block (by two
+    // for a timer in mode 6), numbered or not, as the editor and undo count it.
     bool MarkPoolNumber(CLoadedProject &p, int nType, int nNumber, std::size_t at)
     {
         // Number 0 is a block that never got a number: nothing to mark.
@@ -264,8 +295,14 @@ private:
         // timer, and deleting either would free a number the other still holds.
         if (pool->IsUsed(nNumber))
             return Fail(LoadError::NumberUsedTwice, at, std::to_string(nNumber));
-        pool->SetUsed(nNumber, true);
+        pool->m_used[static_cast<std::size_t>(nNumber - 1)] = 1;
         return true;
+    }
+
+    static void TakeFromPool(CLoadedProject &p, int nType, int nBlocks)
+    {
+        if (COperandPool *pool = p.pOperandTable->PoolOfType(nType))
+            pool->m_nFree -= nBlocks;
     }
 
     bool ReadTypeFields(CLoadedProject &p, CItemBase &item, int nType, const std::string &name, std::size_t at)
@@ -335,6 +372,7 @@ private:
                 return false;
             if (b.m_nMode == 6 && !MarkPoolNumber(p, nType, b.m_nNumber2, at))
                 return false;
+            TakeFromPool(p, nType, b.m_nMode == 6 ? 2 : 1);
             break;
         }
         case ITEM_COUNTER: {
@@ -347,6 +385,7 @@ private:
             b.m_nNumber = m_ar.ReadInt32();
             if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
+            TakeFromPool(p, nType, 1);
             if (b.m_nMode >= 6)
                 ++p.nHighModeCounters;
             break;
@@ -369,6 +408,7 @@ private:
             b.m_nNumber = m_ar.ReadInt32();
             if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
+            TakeFromPool(p, nType, 1);
             break;
         }
         case ITEM_ANALOG_COMPARE: {
@@ -379,6 +419,7 @@ private:
             b.m_nNumber = m_ar.ReadInt32();
             if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
+            TakeFromPool(p, nType, 1);
             break;
         }
         case ITEM_SPLIT:
@@ -402,11 +443,11 @@ private:
             const int nType = m_ar.ReadInt32();
             const int nInputCount = m_ar.ReadInt32();
             const float fFactor = m_ar.ReadFloat();
-            const int nX = m_ar.ReadInt32();
-            const int nY = m_ar.ReadInt32();
+            const Placed x = ReadPlaced();
+            const Placed y = ReadPlaced();
             std::string name = m_ar.ReadString();
             std::string comment = m_ar.ReadString();
-            if (!Check())
+            if (!Check() || !InRange({x, y}))
                 return false;
             std::unique_ptr<CItemBase> item = IsBlockType(nType) ? NewBlockOfType(nType) : nullptr;
             if (!item)
@@ -419,8 +460,8 @@ private:
             item->m_nType = nType;
             item->m_nInputCount = nInputCount;
             item->m_fFactor = fFactor;
-            item->m_nX = nX;
-            item->m_nY = nY;
+            item->m_nX = x.value;
+            item->m_nY = y.value;
             item->m_strName = std::move(name);
             item->m_strComment = std::move(comment);
             item->m_strExtra.clear();
@@ -439,10 +480,14 @@ private:
             COperandGroup *group = p.pOperandTable->GroupOfType(item.m_nType);
             if (!group)
                 continue;
+            const std::size_t at = m_blockOffsets[static_cast<std::size_t>(i)];
             const int entry = group->FindIndex(item.m_strName);
             if (entry < 0)
-                return Fail(LoadError::OperandOutsideModel, m_blockOffsets[static_cast<std::size_t>(i)],
-                            item.m_strName);
+                return Fail(LoadError::OperandOutsideModel, at, item.m_strName);
+            // One operand is one terminal of the controller: the editor never places it twice,
+            // and deleting either block would free an operand the other still shows.
+            if (group->IsUsed(entry))
+                return Fail(LoadError::NameUsedTwice, at, item.m_strName);
             group->SetUsed(entry, true);
         }
         return true;
@@ -460,14 +505,14 @@ private:
             wire.m_nToPin = m_ar.ReadInt32();
             wire.m_strFrom = m_ar.ReadString();
             wire.m_nFromPin = m_ar.ReadInt32();
-            const int x0 = m_ar.ReadInt32();
-            const int y0 = m_ar.ReadInt32();
-            const int x1 = m_ar.ReadInt32();
-            const int y1 = m_ar.ReadInt32();
-            if (!Check())
+            const Placed x0 = ReadPlaced();
+            const Placed y0 = ReadPlaced();
+            const Placed x1 = ReadPlaced();
+            const Placed y1 = ReadPlaced();
+            if (!Check() || !InRange({x0, y0, x1, y1}))
                 return false;
-            wire.m_points.push_back(CPoint{x0, y0});
-            wire.m_points.push_back(CPoint{x1, y1});
+            wire.m_points.push_back(CPoint{x0.value, y0.value});
+            wire.m_points.push_back(CPoint{x1.value, y1.value});
             p.wires.Add(wire);
         }
         return true;
@@ -486,12 +531,14 @@ private:
             pin.m_strPeer = m_ar.ReadString();
             pin.m_nPeerPin = m_ar.ReadInt32();
             pin.m_nId = m_ar.ReadInt32();
-            pin.m_nX = m_ar.ReadInt32();
-            pin.m_nY = m_ar.ReadInt32();
+            const Placed x = ReadPlaced();
+            const Placed y = ReadPlaced();
             pin.m_nLinkCount = m_ar.ReadInt32();
             pin.m_nPeerIndex = m_ar.ReadInt32();
-            if (!Check())
+            if (!Check() || !InRange({x, y}))
                 return false;
+            pin.m_nX = x.value;
+            pin.m_nY = y.value;
             p.pins.Add(pin);
         }
         return true;
@@ -705,6 +752,14 @@ QString LoadErrorText(const LoadResult &r)
         break;
     case LoadError::NumberUsedTwice:
         text = {IDS_LOAD_NUMBER_TWICE, "Two blocks of one kind use number %1 (byte %2): the file is damaged."};
+        break;
+    case LoadError::NameUsedTwice:
+        text = {IDS_LOAD_NAME_TWICE, "Two blocks are named \"%1\" (byte %2): the file is damaged."};
+        break;
+    case LoadError::OutOfRange:
+        text = {IDS_LOAD_OUT_OF_RANGE,
+                "The file holds the value %1 at byte %2 as a position, size or zoom, far outside any diagram: it "
+                "is damaged."};
         break;
     case LoadError::TrailingData:
         text = {IDS_LOAD_TRAILING_DATA, "The file holds unexpected data after its end (byte %2): it is damaged."};

@@ -35,6 +35,15 @@ inline constexpr int kMaxPages = 8;
 // The editor offers eight pages, but the automatic layout stacks a long column further down and
 // counts the pages it reaches; a project saved after such a layout must open again.
 inline constexpr int kMaxStoredPages = 100;
+// Positions and sizes beyond this distance from the origin are refused: a hundred stacked pages
+// reach 68,000 units, so the bound keeps every diagram the editor or the layout can make, and
+// drawing at any zoom or printer resolution stays far inside the integer range.
+inline constexpr int kMaxCoordinate = 1'000'000;
+// A text box's zoom is the view's zoom when it was last measured (0 when it never was).
+inline constexpr float kMinTextZoom = 0.01f;
+inline constexpr float kMaxTextZoom = 100.0f;
+// A text box's frame is in device units of that zoom, so it may reach this far.
+inline constexpr int kMaxTextFrame = 100'000'000;
 inline constexpr int kAnalogInputs = 8;
 inline constexpr int kHSInputs = 2;
 
@@ -94,6 +103,8 @@ enum class LoadError
     OperandOutsideModel,// an operand name the model does not offer
     NumberOutsideModel, // a timer, counter, clock or comparator number beyond the model's pool
     NumberUsedTwice,    // two blocks holding one timer, counter, clock or comparator number
+    NameUsedTwice,      // two operand blocks of one name
+    OutOfRange,         // a position, size or zoom far outside any diagram
     TrailingData,       // bytes after the last pin record
 };
 

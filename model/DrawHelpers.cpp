@@ -4,6 +4,7 @@
 #include "platform/ResourceLibrary.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace modeldraw {
@@ -20,7 +21,7 @@ void PrepareBlock(CItemBase &item, Transform &t)
     item.m_nPage = item.m_nY / g_nPageHeight + 1;
     // Compares the page's bottom edge (diagram units) with the block's top in device units of this
     // call: at zoom 1 and origin 0 the distance to the page end.
-    if (item.m_nPage * g_nPageHeight - item.m_ptScreen.y > 48)
+    if (std::int64_t{item.m_nPage} * g_nPageHeight - item.m_ptScreen.y > 48)
         item.m_nPage2 = item.m_nPage + 1;
     if (item.m_bPageMode) {
         int nPage = 0;
@@ -61,10 +62,12 @@ ScopedBlockFont::~ScopedBlockFont()
 
 namespace {
 
-int CentredLeft(int x, int width, const std::string &text)
+// In 64 bits: a name from a file may be long and a block may stand near the integer limits.
+double CentredLeft(int x, int width, const std::string &text)
 {
     // Integer division truncates toward zero, as the layout of names always has.
-    return x + (width - 8 * static_cast<int>(text.size())) / 2;
+    const std::int64_t shift = (std::int64_t{width} - 8 * static_cast<std::int64_t>(text.size())) / 2;
+    return static_cast<double>(x + shift);
 }
 
 } // namespace
@@ -76,11 +79,11 @@ void DrawBlockTexts(CDC *pDC, const CItemBase &item, const Transform &t, int wid
     pDC->SetBkMode(BkMode::Transparent);
     if (!item.m_strComment.empty()) {
         const int above = bJunction ? 16 : 32;
-        pDC->TextOut(t.X(CentredLeft(item.m_nX, width, item.m_strComment)), t.Y(item.m_nY - above),
+        pDC->TextOut(t.X(CentredLeft(item.m_nX, width, item.m_strComment)), t.Y(double(item.m_nY) - above),
                      item.m_strComment);
     }
     if (!bJunction)
-        pDC->TextOut(t.X(CentredLeft(item.m_nX, width, item.m_strName)), t.Y(item.m_nY - 16), item.m_strName);
+        pDC->TextOut(t.X(CentredLeft(item.m_nX, width, item.m_strName)), t.Y(double(item.m_nY) - 16), item.m_strName);
 }
 
 void DrawBlockPicture(CDC *pDC, const QImage &picture, const CItemBase &item, const Transform &t, int srcW, int srcH,
@@ -112,7 +115,8 @@ void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std:
         return;
     if (!bKeepColour)
         pDC->SetTextColor(QColor(0, 0, 250));
-    CRect rect{t.X(item.m_nX), t.Y(item.m_nY + 60), t.X(item.m_nX), t.Y(item.m_nY + 60)};
+    const int top = t.Y(double(item.m_nY) + 60);
+    CRect rect{t.X(item.m_nX), top, t.X(item.m_nX), top};
     pDC->DrawText(text, rect, DT_LEFT | DT_CALCRECT);
     pDC->DrawText(text, rect, DT_LEFT);
     if (!bKeepColour)

@@ -153,18 +153,16 @@ void CDiagram::LayoutGrid()
         if (pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK)
             column.push_back(i);
     }
-    // A junction's exit half has one output pin without a number: when a wire leaves it, it
-    // drives that wire's target like any output "0" and is placed left of it, not in the
-    // right-most column, where every pair would otherwise take two of the column's 50 rows.
+    // Outputs are asked for by the numbers 0 to 2. A junction's exit half numbers its output ""
+    // and so always starts in the right-most column; the block it feeds queues it again, and its
+    // last placement, one column to the left, is where it stays.
     auto drives = [&](const CItemBase &item, int nPin) {
         const std::string &name = item.m_strName;
         const std::string number = std::to_string(nPin);
-        const bool junction = item.m_nType == ITEM_SPLIT;
         bool linked = false;
         for (const int n : index.PinsOf(name)) {
             const CPinInfo &pin = m_pins[n];
-            const bool numbered = pin.m_strPin == number || (junction && nPin == 0 && pin.m_strPin.empty());
-            if (pin.IsOutput() && numbered && pin.m_nLinkCount != 0) {
+            if (pin.IsOutput() && pin.m_strPin == number && pin.m_nLinkCount != 0) {
                 linked = true;
                 break;
             }

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -95,6 +97,20 @@ QFont PointFont(const QString &face, int tenthsOfPoint)
 
 namespace {
 
+// No device is this large. Shapes reaching further (from a diagram far off the pages, zoomed in)
+// are cut back to it first, so that widths and corners never leave the integer range.
+constexpr int kDeviceLimit = 1 << 29;
+
+int DeviceSafe(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kDeviceLimit, kDeviceLimit));
+}
+
+CRect DeviceSafe(const CRect &r)
+{
+    return {DeviceSafe(r.left), DeviceSafe(r.top), DeviceSafe(r.right), DeviceSafe(r.bottom)};
+}
+
 QStringList SplitLines(QString text)
 {
     text.remove(QLatin1Char('\r'));
@@ -131,7 +147,7 @@ bool CDC::CanCombinePixels() const
     return !m_printing && engine && engine->type() == QPaintEngine::Raster;
 }
 
-bool CDC::RectVisible(const QRect &rect) const
+bool CDC::RectVisible(const QRectF &rect) const
 {
     // Only screen pictures are culled: a diagram of eight pages shows one or two of them, and
     // drawing the others, clipped pixel by pixel, costs most of a repaint.
@@ -146,7 +162,7 @@ bool CDC::RectVisible(const QRect &rect) const
     const QRectF target(0, 0, device->width() * dpr + 1, device->height() * dpr + 1);
     const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * dpr + 2;
     const QRectF drawn =
-        m_painter.deviceTransform().mapRect(QRectF(rect.normalized())).adjusted(-pen, -pen, pen, pen);
+        m_painter.deviceTransform().mapRect(rect.normalized()).adjusted(-pen, -pen, pen, pen);
     return drawn.intersects(target);
 }
 
@@ -286,11 +302,13 @@ CPoint CDC::MoveTo(int x, int y)
 
 void CDC::LineTo(int x, int y)
 {
-    const CPoint from = m_pos;
+    const CPoint from{DeviceSafe(m_pos.x), DeviceSafe(m_pos.y)};
     m_pos = CPoint(x, y);
-    if (m_pen.style() == Qt::NoPen || from == m_pos)
+    x = DeviceSafe(x);
+    y = DeviceSafe(y);
+    if (m_pen.style() == Qt::NoPen || from == CPoint(x, y))
         return;
-    if (!RectVisible(QRect(from.ToQPoint(), QPoint(x, y))))
+    if (!RectVisible(QRectF(QPointF(from.x, from.y), QPointF(x, y))))
         return;
     ApplyRop2();
     if (m_pen.widthF() <= 1.0) {
@@ -317,7 +335,7 @@ void CDC::LineTo(int x, int y)
 
 void CDC::Rectangle(int left, int top, int right, int bottom)
 {
-    CRect r(left, top, right, bottom);
+    CRect r = DeviceSafe(CRect(left, top, right, bottom));
     r.NormalizeRect();
     if (r.Width() < 2 || r.Height() < 2) {
         // Too small for an outline and an inside: the pen covers what there is.
@@ -363,7 +381,7 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
 
 void CDC::Ellipse(int left, int top, int right, int bottom)
 {
-    CRect r(left, top, right, bottom);
+    CRect r = DeviceSafe(CRect(left, top, right, bottom));
     r.NormalizeRect();
     if (r.IsRectEmpty())
         return;
@@ -374,19 +392,19 @@ void CDC::Ellipse(int left, int top, int right, int bottom)
 
 void CDC::FillSolidRect(const CRect &r, const QColor &color)
 {
-    CRect n = r;
+    CRect n = DeviceSafe(r);
     n.NormalizeRect();
     m_painter.fillRect(n.ToQRect(), color);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, const QColor &color)
 {
-    FillSolidRect(CRect(x, y, x + cx, y + cy), color);
+    FillSolidRect(CRect(x, y, DeviceSafe(std::int64_t{x} + cx), DeviceSafe(std::int64_t{y} + cy)), color);
 }
 
 void CDC::FillRect(const CRect &r, const QBrush &brush)
 {
-    CRect n = r;
+    CRect n = DeviceSafe(r);
     n.NormalizeRect();
     m_painter.fillRect(n.ToQRect(), brush);
 }
@@ -434,8 +452,10 @@ void CDC::TextOut(int x, int y, const QString &text)
         return;
     const QFontMetrics fm = m_painter.fontMetrics();
     // Bounds from the widest glyph, so that text out of sight is never laid out.
-    if (!RectVisible(QRect(x, y, fm.maxWidth() * static_cast<int>(text.size()) + 1, fm.height() + 1)))
+    if (!RectVisible(QRectF(x, y, double(fm.maxWidth()) * static_cast<double>(text.size()) + 1, fm.height() + 1)))
         return;
+    x = DeviceSafe(x);
+    y = DeviceSafe(y);
     if (m_bkMode == BkMode::Opaque)
         m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
     m_painter.save();
@@ -565,7 +585,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
 {
     const QFontMetrics fm = m_painter.fontMetrics();
-    if (!(format & DT_NOCLIP) && !RectVisible(rect.ToQRect()))
+    if (!(format & DT_NOCLIP) && !RectVisible(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom))))
         return;
     m_painter.save();
     if (!(format & DT_NOCLIP))
@@ -631,6 +651,71 @@ const QImage &ScaledPicture(const QImage &image, const QRect &source, QSize size
     return store.emplace(key, std::move(scaled)).first->second;
 }
 
+// Draws a picture on paper as filled cells, one per run of equal pixels (runs that repeat on the
+// next rows grow downward). That is a vector drawing: it stays as sharp as the text at any printer
+// resolution and a PDF stores it without loss, where a stretched image would be resampled and
+// written as a lossy JPEG. White pixels are left out unless the picture is copied over the page.
+void FillPixelRuns(QPainter &painter, const QImage &picture, QRect target, bool bCopyWhite)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32)
+                             .mirrored(target.width() < 0, target.height() < 0);
+    const QRectF area = QRectF(target).normalized();
+    const int w = image.width();
+    const int h = image.height();
+    if (w == 0 || h == 0 || area.isEmpty())
+        return;
+    const qreal cellW = area.width() / w;
+    const qreal cellH = area.height() / h;
+
+    struct Run
+    {
+        int from;
+        int to; // one past the last pixel
+        QRgb colour;
+        int top;
+        int rows;
+    };
+    std::vector<Run> done;
+    std::vector<Run> open; // runs of the previous row, left to right
+    std::vector<Run> next;
+    for (int row = 0; row < h; ++row) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+        next.clear();
+        std::size_t k = 0;
+        for (int col = 0; col < w;) {
+            const QRgb colour = line[col] & 0x00FFFFFF;
+            int end = col + 1;
+            while (end < w && (line[end] & 0x00FFFFFF) == colour)
+                ++end;
+            if (bCopyWhite || colour != 0x00FFFFFF) {
+                while (k < open.size() && open[k].from < col)
+                    done.push_back(open[k++]);
+                if (k < open.size() && open[k].from == col && open[k].to == end && open[k].colour == colour) {
+                    Run grown = open[k++];
+                    ++grown.rows;
+                    next.push_back(grown);
+                } else {
+                    next.push_back(Run{col, end, colour, row, 1});
+                }
+            }
+            col = end;
+        }
+        done.insert(done.end(), open.begin() + static_cast<std::ptrdiff_t>(k), open.end());
+        open.swap(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    for (const Run &run : done) {
+        const QRectF cell(area.left() + run.from * cellW, area.top() + run.top * cellH, (run.to - run.from) * cellW,
+                          run.rows * cellH);
+        painter.fillRect(cell, QColor::fromRgb(run.colour));
+    }
+    painter.restore();
+}
+
 } // namespace
 
 void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, int sy, int scx, int scy,
@@ -638,7 +723,9 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
 {
     if (image.isNull() || cx == 0 || cy == 0 || scx <= 0 || scy <= 0)
         return;
-    const QRect target(x, y, cx, cy);
+    const int left = DeviceSafe(x);
+    const int top = DeviceSafe(y);
+    const QRect target(left, top, DeviceSafe(std::int64_t{x} + cx) - left, DeviceSafe(std::int64_t{y} + cy) - top);
     const QRect source(sx, sy, scx, scy);
     if (!RectVisible(target))
         return;
@@ -667,15 +754,7 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
     } else {
         // Printers and PDF cannot AND pixels: on paper, AND with white paper is the picture with its
         // white left out.
-        QImage masked = image.copy(source).convertToFormat(QImage::Format_ARGB32);
-        for (int row = 0; row < masked.height(); ++row) {
-            auto *line = reinterpret_cast<QRgb *>(masked.scanLine(row));
-            for (int col = 0; col < masked.width(); ++col) {
-                if ((line[col] & 0x00FFFFFF) == 0x00FFFFFF)
-                    line[col] = 0;
-            }
-        }
-        m_painter.drawImage(target, masked);
+        FillPixelRuns(m_painter, image.copy(source), target, rop == RasterOp::SrcCopy);
     }
     m_painter.restore();
 }

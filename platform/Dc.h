@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QRectF>
 
 #include <string>
 
@@ -132,7 +133,7 @@ public:
 private:
     // False only when nothing drawn inside the rectangle (logical units, edges included) can
     // reach the target; printers and PDF always answer true.
-    bool RectVisible(const QRect &rect) const;
+    bool RectVisible(const QRectF &rect) const;
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
     // The rectangle (logical units) lies wholly on the target.

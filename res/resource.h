@@ -87,6 +87,9 @@ constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
 constexpr int IDS_LOAD_FEEDBACK_LOOP = 62472;   // %1 block name
 constexpr int IDS_LOAD_NUMBER_TWICE = 62473;    // %1 number, %2 offset
 constexpr int IDS_TEXT_NOT_IN_CODE_PAGE = 62474; // %1 the characters refused
+// Further refusals of damaged project files.
+constexpr int IDS_LOAD_OUT_OF_RANGE = 62490;    // %1 value, %2 offset
+constexpr int IDS_LOAD_NAME_TWICE = 62491;      // %1 block name, %2 offset
 // Block property dialogs of our own: the two entries of the HMI dialog's screen combo.
 constexpr int IDS_HMI_OPTION_SHOWN = 62500;
 constexpr int IDS_HMI_OPTION_OFF = 62501;

@@ -651,9 +651,11 @@ void CQuillPCView::PasteClipboard(int dx, int dy, bool bTextsFirst)
             bottom = std::max(bottom, pItem->m_nY);
         for (const CTextBox &box : m_texts)
             bottom = std::max(bottom, box.m_nY);
-        // Pasted blocks stay within the eighth page; only blocks an automatic layout stacked
-        // further down need more, and those must not fall off the last page.
-        m_nPages = (bottom + 60) / g_nPageHeight + 1;
+        // Pasted blocks stay within the eighth page, but one standing at its foot would count a
+        // ninth. Pages an automatic layout stacked past the eighth stay, so that its blocks do
+        // not fall off the last page; a paste never adds pages beyond them.
+        const int needed = (bottom + 60) / g_nPageHeight + 1;
+        m_nPages = std::min(needed, std::max(kMaxPages, m_nPages));
         PushUndoState();
         MarkModified();
     }

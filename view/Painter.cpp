@@ -11,7 +11,10 @@
 #include <QRegion>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -360,7 +363,15 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
     const auto onSeg = [](CPoint p, CPoint a, CPoint b) {
         return view::IsPointOnSegment(p.x, p.y, a.x, a.y, b.x, b.y);
     };
-    const auto aligned = [](CPoint p, CPoint f) { return std::abs(p.x - f.x) <= 1 || std::abs(p.y - f.y) <= 1; };
+    // Pin and bend points come from the file: differences and the dot's corners are taken
+    // without wrapping even at the integer limits.
+    const auto aligned = [](CPoint p, CPoint f) {
+        return std::abs(std::int64_t{p.x} - f.x) <= 1 || std::abs(std::int64_t{p.y} - f.y) <= 1;
+    };
+    const auto corner = [](int v, int d) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + d, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
 
     const QBrush oldBrush = pDC->SelectBrush(platform::SolidBrush(Qt::black));
     for (const CPinInfo &pin : m_pins) {
@@ -395,14 +406,14 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
                     dot = (aligned(T, F) && U.x >= F.x) ? C : B;
                 else if (onJ(D))
                     dot = (aligned(U, F) && T.x > F.x) ? A : D;
-                else if (onK(A) && (std::abs(A.x - F.x) >= 2 || std::abs(A.y - F.y) >= 2))
+                else if (onK(A) && !(std::abs(std::int64_t{A.x} - F.x) < 2 && std::abs(std::int64_t{A.y} - F.y) < 2))
                     dot = A;
                 else
                     dot = onJ(C) ? C : F;
-                pDC->Ellipse(view::PageToDevice(dot.x - 3, zoom, scrollX, offX),
-                             view::PageToDevice(dot.y - 3, zoom, scrollY, offY),
-                             view::PageToDevice(dot.x + 3, zoom, scrollX, offX),
-                             view::PageToDevice(dot.y + 3, zoom, scrollY, offY));
+                pDC->Ellipse(view::PageToDevice(corner(dot.x, -3), zoom, scrollX, offX),
+                             view::PageToDevice(corner(dot.y, -3), zoom, scrollY, offY),
+                             view::PageToDevice(corner(dot.x, 3), zoom, scrollX, offX),
+                             view::PageToDevice(corner(dot.y, 3), zoom, scrollY, offY));
                 const int page = dot.y / view::kPageHeight + 1;
                 if (page >= 1 && page <= 8)
                     m_junctionDots[static_cast<std::size_t>(page - 1)].push_back(dot);

@@ -130,7 +130,10 @@ int CQuillPCView::DoPreparePrinting(CPrintInfo *pInfo)
         return 1;
     QPrinter *printer = pInfo->m_pPrinter;
     QPrintDialog dialog(printer, this);
-    dialog.setMinMax(1, std::max(1, pInfo->GetMaxPage()));
+    const int last = std::max(1, pInfo->GetMaxPage());
+    dialog.setMinMax(1, last);
+    // The dialog's "from" and "to" fields start at the printer's range, which is empty until set.
+    printer->setFromTo(1, last);
     dialog.setOption(QAbstractPrintDialog::PrintToFile);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (platform::RunModal(dialog) != QDialog::Accepted)
@@ -177,12 +180,16 @@ void CQuillPCView::OnFilePrintPreview()
 {
     if (!OnUpdateFilePrint())
         return;
-    if (!printing::HasDefaultPrinter()) {
+    QPrinter printer(QPrinter::HighResolution);
+    printing::UseChosenPrinter(printer);
+    // Without a printer the preview shows the sheets of the PDF file printing would write: that
+    // printer is always there. Only when there is no output device at all is there nothing to show.
+    if (!printing::HasDefaultPrinter())
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!printer.isValid()) {
         ShowPrintMessage(62245);
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printing::UseChosenPrinter(printer);
     CPrintInfo info;
     info.m_pPrinter = &printer;
     info.m_bPreview = true;

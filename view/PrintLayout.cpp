@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace printing {
 
@@ -87,35 +88,32 @@ std::vector<ParamListPage> PaginateRows(const std::vector<int> &rows, int rowsPe
 std::vector<std::string> SplitCommentLines(std::string_view text, std::size_t budget, bool doubleByte)
 {
     std::vector<std::string> lines;
-    if (text.empty())
-        return lines;
     budget = std::max<std::size_t>(budget, 2);
     std::size_t start = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t len = 1;
-        const auto byte = static_cast<unsigned char>(text[pos]);
-        if (doubleByte && byte >= 0x81 && byte <= 0xFE && pos + 1 < text.size())
-            len = 2;
-        if (pos + len - start > budget) {
-            // Prefer the last space of the line, so that words stay whole; a space byte is never
-            // the second byte of a double-byte character.
-            const std::size_t space = text.substr(start, pos - start).rfind(' ');
-            if (text[pos] == ' ') {
-                lines.emplace_back(text.substr(start, pos - start));
-                start = pos + 1;
-            } else if (space != std::string_view::npos && space > 0) {
-                lines.emplace_back(text.substr(start, space));
-                start += space + 1;
-            } else {
-                lines.emplace_back(text.substr(start, pos - start));
-                start = pos;
-            }
+    while (text.size() - start > budget) {
+        // Find where the character that holds the budget's last byte begins: when it is a lead
+        // byte whose trail lies past the budget, the cut moves in front of it.
+        std::size_t end = start;
+        while (end < start + budget) {
+            const auto byte = static_cast<unsigned char>(text[end]);
+            const std::size_t len = doubleByte && byte >= 0x81 && byte <= 0xFE && end + 1 < text.size() ? 2 : 1;
+            if (end + len > start + budget)
+                break;
+            end += len;
         }
-        pos += len;
+        lines.emplace_back(text.substr(start, end - start));
+        start = end;
     }
-    lines.emplace_back(text.substr(start));
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
     return lines;
+}
+
+int CommentRows(std::size_t bytes, std::size_t budget)
+{
+    if (bytes == 0 || budget == 0)
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(bytes / budget + 1, std::numeric_limits<int>::max() / 2));
 }
 
 std::string CutFixed(double value, std::size_t chars)

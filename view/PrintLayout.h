@@ -86,10 +86,13 @@ inline constexpr int kPwmRows = 8;
 // whole page starts a page of its own and continues on the following pages.
 std::vector<ParamListPage> PaginateRows(const std::vector<int> &rows, int rowsPerPage = kParamRowsPerPage);
 
-// Cuts a comment (bytes in the project's code page) into lines of at most budget bytes, at the
-// last space of a line where it has one (that space is dropped), else at the budget. With a
-// double-byte code page a lead byte (0x81..0xFE) and its trail byte stay on one line.
+// Cuts a comment (bytes in the project's code page) into lines of budget bytes, the last line
+// holding the rest. With a double-byte code page a lead byte (0x81..0xFE) and its trail byte stay
+// on one line: a cut that would part them falls one byte earlier.
 std::vector<std::string> SplitCommentLines(std::string_view text, std::size_t budget, bool doubleByte);
+// Rows the pagination gives a comment of that many bytes: none when empty, else one per full
+// budget and one more (so a comment of exactly the budget counts two rows, though it prints on one).
+int CommentRows(std::size_t bytes, std::size_t budget);
 
 // "%f" of a value cut to a number of characters, as the parameter list writes presets.
 std::string CutFixed(double value, std::size_t chars);

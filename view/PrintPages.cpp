@@ -216,8 +216,9 @@ void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScal
             const int pageTop = (nPage - 1) * printing::kDiagramPageHeight;
             for (const CPoint &dot : m_junctionDots[static_cast<std::size_t>(nPage - 1)]) {
                 const double y = dot.y - pageTop;
-                pDC->Ellipse(platform::Trunc(nMargin + fScale * (dot.x - 3)), platform::Trunc(fScale * (y - 3)),
-                             platform::Trunc(nMargin + fScale * (dot.x + 3)), platform::Trunc(fScale * (y + 3)));
+                const double x = dot.x;
+                pDC->Ellipse(platform::Trunc(nMargin + fScale * (x - 3)), platform::Trunc(fScale * (y - 3)),
+                             platform::Trunc(nMargin + fScale * (x + 3)), platform::Trunc(fScale * (y + 3)));
             }
             pDC->SelectBrush(oldBrush);
         }

@@ -170,6 +170,7 @@ ParamEntry MakeParamEntry(const CItemBase &item)
     e.name = item.m_strName;
     e.settings.emplace_back();
     e.comment = SplitCommentLines(item.m_strComment, kCommentBytesPerLine, IsDoubleByteCodePage());
+    e.commentRows = CommentRows(item.m_strComment.size(), kCommentBytesPerLine);
 
     bool colon = true;
     if (const int id = PlainKindString(item.m_nType, &colon)) {

@@ -148,8 +148,8 @@ void DrawParamListPage(CDC &dc, const PageGeometry &g, const ParamHeaders &heade
                 }
                 if (r < static_cast<int>(entry.settings.size()))
                     Text(dc, M + entry.settingsColumn * u, y, entry.settings[r]);
-            } else {
-                Text(dc, M + 24 * u, y, entry.comment[r - mainRows]);
+            } else if (const std::size_t line = static_cast<std::size_t>(r - mainRows); line < entry.comment.size()) {
+                Text(dc, M + 24 * u, y, entry.comment[line]);
             }
         }
         if (rowEnd > rowBegin)

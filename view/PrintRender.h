@@ -45,8 +45,13 @@ struct ParamEntry
     double settingsColumn = 232;
     QString settings2;                  // the second preset of a two-time timer
     std::vector<std::string> comment;   // comment lines, project code page
+    int commentRows = 0;                // rows the pagination gives the comment (at least its lines)
 
-    int Rows() const { return static_cast<int>(std::max<std::size_t>(1, settings.size()) + comment.size()); }
+    int Rows() const
+    {
+        return static_cast<int>(std::max<std::size_t>(1, settings.size()) +
+                                std::max(comment.size(), static_cast<std::size_t>(std::max(0, commentRows))));
+    }
 };
 
 struct ParamHeaders

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace view {
 
@@ -28,28 +30,43 @@ Pt LogicalToPage(int lx, int ly, Centring off, float zoom)
 
 int PageToDevice(int v, float zoom, int scroll, int offset)
 {
-    return static_cast<int>(static_cast<float>(v) * zoom - static_cast<float>(scroll) + static_cast<float>(offset));
+    const float device = static_cast<float>(v) * zoom - static_cast<float>(scroll) + static_cast<float>(offset);
+    // Far outside the int range (a point near the limits, zoomed in) the pixel saturates.
+    if (std::isnan(device))
+        return 0;
+    if (device >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (device <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(device);
 }
 
 bool IsPointOnSegment(int x, int y, int x1, int y1, int x2, int y2)
 {
-    const int left = std::min(x1, x2) - 1;
-    const int top = std::min(y1, y2) - 1;
-    const int right = std::max(x1, x2) + 1;
-    const int bottom = std::max(y1, y2) + 1;
+    // The grown box in 64 bits: the ends may lie at the integer limits.
+    const std::int64_t left = std::int64_t{std::min(x1, x2)} - 1;
+    const std::int64_t top = std::int64_t{std::min(y1, y2)} - 1;
+    const std::int64_t right = std::int64_t{std::max(x1, x2)} + 1;
+    const std::int64_t bottom = std::int64_t{std::max(y1, y2)} + 1;
     if (x < left || x >= right || y < top || y >= bottom)
         return false;
-    const double len = std::sqrt(double(x2 - x1) * (x2 - x1) + double(y2 - y1) * (y2 - y1));
+    const double dx = double(x2) - x1;
+    const double dy = double(y2) - y1;
+    const double len = std::sqrt(dx * dx + dy * dy);
     if (len == 0.0)
         return true;
-    const double dist = std::sqrt(double(x - x1) * (x - x1) + double(y - y1) * (y - y1));
-    const double proj = (double(y2 - y1) * (y - y1)) / len + (double(x2 - x1) * (x - x1)) / len;
+    const double px = double(x) - x1;
+    const double py = double(y) - y1;
+    const double dist = std::sqrt(px * px + py * py);
+    const double proj = (dy * py) / len + (dx * px) / len;
     return std::fabs(proj - dist) < 1.0;
 }
 
 bool IsPointNearPoint(int x, int y, int px, int py)
 {
-    return x >= px - 4 && x < px + 4 && y >= py - 4 && y < py + 4;
+    const std::int64_t dx = std::int64_t{x} - px;
+    const std::int64_t dy = std::int64_t{y} - py;
+    return dx >= -4 && dx < 4 && dy >= -4 && dy < 4;
 }
 
 namespace {

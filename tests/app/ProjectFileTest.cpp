@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 
 using namespace projectfile;
@@ -625,4 +628,104 @@ TEST(ProjectFileRefusedOperands, TheMessageShowsANameFromTheFileAsItStands)
     const LoadResult r = Read(d.Write());
     ASSERT_EQ(r.error, LoadError::OperandOutsideModel);
     EXPECT_TRUE(LoadErrorText(r).contains("\"I%2%1\"")) << LoadErrorText(r).toStdString();
+}
+
+TEST(ProjectFileLoad, FreeCountsDropPerBlockAsUndoCountsThem)
+{
+    // Blocks that never got a number still take their place in the pool: the count after
+    // opening must match the one the first undo rebuilds from the blocks.
+    Diagram d;
+    AddBlock<CTimer>(d, ITEM_TIMER, "B001").m_nNumber = 0;
+    auto &pair = AddBlock<CTimer>(d, ITEM_TIMER, "B002");
+    pair.m_nMode = 6;
+    pair.m_nNumber = 0;
+    pair.m_nNumber2 = 0;
+    AddBlock<CTimer>(d, ITEM_TIMER, "B003").m_nNumber = 5;
+    AddBlock<CCounter>(d, ITEM_COUNTER, "B004").m_nNumber = 0;
+    AddBlock<CRTC>(d, ITEM_RTC, "B005").m_nNumber = 0;
+    AddBlock<CAnalogCompare>(d, ITEM_ANALOG_COMPARE, "B006").m_nNumber = 0;
+    const LoadResult r = Read(d.Write());
+    ASSERT_TRUE(r.project) << LoadErrorText(r).toStdString();
+    const COperandTable &t = *r.project->pOperandTable;
+    EXPECT_EQ(t.m_timers.m_nFree, 15 - 1 - 2 - 1);
+    EXPECT_TRUE(t.m_timers.IsUsed(5));
+    EXPECT_EQ(std::count(t.m_timers.m_used.begin(), t.m_timers.m_used.end(), 1), 1);
+    EXPECT_EQ(t.m_counters.m_nFree, 14);
+    EXPECT_EQ(t.m_rtcs.m_nFree, 7);
+    EXPECT_EQ(t.m_comparators.m_nFree, 7);
+}
+
+TEST(ProjectFileRefusedOperands, SecondBlockOfOneOperandNameIsRefusedWithItsPlace)
+{
+    Diagram d;
+    AddBlock<CInput>(d, ITEM_INPUT, "I03");
+    AddBlock<CMarker>(d, ITEM_MARKER, "M02");
+    AddBlock<CInput>(d, ITEM_INPUT, "I03");
+    const QByteArray bytes = d.Write();
+    const LoadResult r = Read(bytes);
+    EXPECT_FALSE(r.project);
+    ASSERT_EQ(r.error, LoadError::NameUsedTwice);
+    EXPECT_EQ(r.strDetail, "I03");
+    // The offset names the second block's record, the last of the three.
+    const std::size_t secondAt = static_cast<std::size_t>(bytes.lastIndexOf(QByteArray("\x03I03", 4))) - 4 * 6;
+    EXPECT_EQ(r.nErrorOffset, secondAt);
+    EXPECT_TRUE(LoadErrorText(r).contains("\"I03\"")) << LoadErrorText(r).toStdString();
+    EXPECT_TRUE(LoadErrorText(r).contains(QString::number(secondAt))) << LoadErrorText(r).toStdString();
+}
+
+TEST(ProjectFileRefusedGeometry, PositionsSizesAndZoomsFarOutsideAnyDiagram)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Diagram &)> edit;
+        bool accepted;
+    };
+    const int limit = kMaxCoordinate;
+    const std::vector<Case> cases{
+        {"block at the limit", [&](Diagram &d) { d.items.GetAt(0)->m_nX = limit; }, true},
+        {"block past the limit", [&](Diagram &d) { d.items.GetAt(0)->m_nX = limit + 1; }, false},
+        {"block far above", [&](Diagram &d) { d.items.GetAt(0)->m_nY = std::numeric_limits<int>::min(); }, false},
+        {"block on page 100", [&](Diagram &d) { d.items.GetAt(0)->m_nY = 99 * 680 + 40; }, true},
+        {"pin far right", [&](Diagram &d) { d.pins.GetAt(1).m_nX = std::numeric_limits<int>::max(); }, false},
+        {"pin at minus the limit", [&](Diagram &d) { d.pins.GetAt(1).m_nY = -limit; }, true},
+        {"wire bend far away", [&](Diagram &d) { d.wires.GetAt(0).m_points[1].y = 2'000'000'000; }, false},
+        {"text box far away", [&](Diagram &d) { d.texts.GetAt(0).m_nX = -limit - 1; }, false},
+        {"text box frame measured at the largest zoom",
+         [&](Diagram &d) { d.texts.GetAt(0).m_rect.right = static_cast<int>(5.2 * limit) + 500; }, true},
+        {"text box frame too large", [&](Diagram &d) { d.texts.GetAt(0).m_rect.right = 1 << 30; }, false},
+        {"text box never measured", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = 0.0f; }, true},
+        {"text box zoom at the largest zoom", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = 5.2f; }, true},
+        {"text box zoom tiny", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = 1e-30f; }, false},
+        {"text box zoom negative", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = -1.0f; }, false},
+        {"text box zoom huge", [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = 1e30f; }, false},
+        {"text box zoom not a number",
+         [&](Diagram &d) { d.texts.GetAt(0).m_fZoom = std::numeric_limits<float>::quiet_NaN(); }, false},
+    };
+    for (const Case &c : cases) {
+        Diagram d = FullDiagram();
+        c.edit(d);
+        const LoadResult r = Read(d.Write());
+        EXPECT_EQ(r.project != nullptr, c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(r.error, LoadError::OutOfRange) << c.what;
+            const QString text = LoadErrorText(r);
+            EXPECT_TRUE(text.contains(QString::number(r.nErrorOffset))) << c.what << ": " << text.toStdString();
+            EXPECT_GE(r.nErrorOffset, kSectionsAt) << c.what;
+        }
+    }
+}
+
+TEST(ProjectFileRefusedGeometry, TheOffsetIsTheFieldItself)
+{
+    Diagram d = FullDiagram();
+    d.pins.GetAt(0).m_nY = -5'000'000;
+    const QByteArray bytes = d.Write();
+    const LoadResult r = Read(bytes);
+    ASSERT_EQ(r.error, LoadError::OutOfRange);
+    std::int32_t stored = 0;
+    ASSERT_LE(r.nErrorOffset + 4, static_cast<std::size_t>(bytes.size()));
+    std::memcpy(&stored, bytes.constData() + r.nErrorOffset, 4);
+    EXPECT_EQ(stored, -5'000'000);
+    EXPECT_EQ(r.strDetail, "-5000000");
 }

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
 
@@ -425,6 +426,39 @@ TEST_F(ShellTest, FilteredModelDialogOffersOnlyTheAllowedModels)
         EXPECT_EQ(dlg.m_nModel, 5);
         EXPECT_EQ(dlg.m_pModel->m_strName, catalogue->models[5].m_strName);
     }
+}
+
+TEST_F(ShellTest, FilteredModelDialogWithoutTheDescriptionFileSaysSoAndListsNothing)
+{
+    ASSERT_TRUE(Start());
+    const auto catalogue = ReadModelCatalogue(g_strInstallDir, g_strLanguageDll);
+    ASSERT_TRUE(catalogue);
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const QString installDir = g_strInstallDir;
+    g_strInstallDir = empty.path(); // no description file there
+    CModelSelectDlg dlg;
+    dlg.m_bFiltered = 1;
+    dlg.m_allowedModels = {3, 5};
+    dlg.m_pModels = catalogue->models;
+    dlg.m_pModel = &catalogue->models[3];
+    dlg.m_nModel = 3;
+    int listed = -1;
+    bool bOkEnabled = true;
+    auto &script = Script();
+    script.Accept()
+        .Then([&](QDialog &d) {
+            auto &m = static_cast<CModelSelectDlg &>(d);
+            listed = m.ModelCombo()->count();
+            bOkEnabled = m.OkButton()->isEnabled();
+        })
+        .Reject();
+    EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
+    g_strInstallDir = installDir;
+    ASSERT_EQ(script.Dialogs().size(), 2);
+    EXPECT_FALSE(script.Dialogs()[0].startsWith("CModelSelectDlg")) << "message 62104 first";
+    EXPECT_EQ(listed, 0);
+    EXPECT_FALSE(bOkEnabled);
 }
 
 TEST_F(ShellTest, ModelDialogWithNothingToChooseCannotBeConfirmed)

@@ -1,4 +1,5 @@
 #include "model/Blocks.h"
+#include "model/ItemFactory.h"
 #include "model/ItemList.h"
 #include "model/TextBox.h"
 #include "model/Wire.h"
@@ -6,8 +7,11 @@
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
+#include <QFontInfo>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTextItem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,3 +261,90 @@ TEST(TextBoxDraw, PageListDrawsByPage)
 }
 
 } // namespace
+
+namespace {
+
+// A paint device that notes the font every text is drawn in.
+class FontRecorder : public QPaintDevice
+{
+public:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            fonts.emplace_back(item.text(), QFontInfo(item.font()).family());
+        }
+        Type type() const override { return QPaintEngine::User; }
+        std::vector<std::pair<QString, QString>> fonts;
+    };
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    Engine &Recorded() const { return m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 6000;
+        case PdmHeight: return 4000;
+        case PdmWidthMM: return 1500;
+        case PdmHeightMM: return 1000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return 1 << 24;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    mutable Engine m_engine;
+};
+
+} // namespace
+
+TEST(BlockDraw, EveryNameComesOutInTheFontItsBlockAsksForAtEveryZoom)
+{
+    // Timers, counters, clock switches and comparators name themselves in "Times New Roman",
+    // every other block in "Courier New"; drawn one after the other, no block may keep the font
+    // of the one before. Printing names every block in "Courier New".
+    CItemList items;
+    int x = 0;
+    for (int type : {ITEM_AND, ITEM_TIMER, ITEM_OR, ITEM_COUNTER, ITEM_INPUT, ITEM_RTC, ITEM_ANALOG_COMPARE, ITEM_NOT}) {
+        auto item = NewBlockOfType(type);
+        item->m_strName = "B" + std::to_string(type);
+        item->m_nX = x += 80;
+        item->m_nY = 100;
+        items.Add(std::move(item));
+    }
+    for (const float zoom : {0.2097f, 0.8f, 4.7684f}) {
+        for (const bool print : {false, true}) {
+            FontRecorder device;
+            {
+                QPainter painter(&device);
+                CDC dc(painter, print);
+                if (print)
+                    items.PrintPage(&dc, -1, 0, 0, 0, 0, zoom);
+                else
+                    items.DrawPage(&dc, -1, 0, 0, 0, 0, zoom);
+            }
+            for (const auto &[text, family] : device.Recorded().fonts) {
+                const int type = text.mid(1).toInt();
+                const bool times = !print && type >= ITEM_TIMER && type <= ITEM_ANALOG_COMPARE;
+                if (!text.startsWith('B'))
+                    continue; // a value caption
+                EXPECT_EQ(family, times ? "Liberation Serif" : "Liberation Mono")
+                    << text.toStdString() << " at zoom " << zoom << (print ? " printed" : "");
+            }
+            EXPECT_GE(device.Recorded().fonts.size(), 8u);
+        }
+    }
+}

@@ -220,29 +220,58 @@ TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
     EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2);
 }
 
-TEST(Layout, WiredExitHalvesTakeNoRowOfTheRightColumn)
+namespace {
+
+// Gates B1..Bn, each fed by I01 through a junction pair of its own.
+void GatesThroughJunctions(CWiredDiagram &d, int n)
 {
-    // 24 gates fed through junction pairs: 48 blocks drive nothing, and the 24 exit halves that
-    // feed the gates are placed left of them only.
-    CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
-    for (int g = 1; g <= 24; ++g) {
+    for (int g = 1; g <= n; ++g) {
         const std::string gate = "B" + std::to_string(g);
         d.Add(ITEM_NOT, gate);
         d.Wire("I01", "0", gate, "1");
         ASSERT_TRUE(d.Diagram().InsertSplitPoint(d.WireIndex("I01", gate)));
     }
+}
+
+} // namespace
+
+TEST(Layout, ExitHalvesStartInTheRightColumnAndEndLeftOfTheBlockTheyFeed)
+{
+    // An exit half's output has no number, so it never counts as driving: each pair takes two
+    // rows of the right-most column besides its gate. The gate queues the exit half again, and
+    // that second placement, one column to the left, is the one that stays.
+    CWiredDiagram d{CWiredDiagram::Host::View};
+    GatesThroughJunctions(d, 16);
     platform::ScopedDialogScript script;
     d.Diagram().AutoLayout();
     EXPECT_TRUE(script.Dialogs().isEmpty());
-    for (int g = 1; g <= 24; ++g) {
-        ExpectAt(d, "B" + std::to_string(g), 7, 2 * (g - 1));
-        ExpectAt(d, std::to_string(100 + 2 * g - 1), 7, 2 * g - 1);
-        // The exit halves fill column 6 in the order their gates queued them, I01 after the first.
+    for (int g = 1; g <= 16; ++g) {
+        ExpectAt(d, "B" + std::to_string(g), 7, 3 * (g - 1));
+        ExpectAt(d, std::to_string(100 + 2 * g - 1), 7, 3 * (g - 1) + 1);
         ExpectAt(d, std::to_string(100 + 2 * g), 6, g == 1 ? 0 : g);
     }
     ExpectAt(d, "I01", 6, 1);
-    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 48);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 32);
+}
+
+TEST(Layout, SeventeenPairsOverflowTheRightColumn)
+{
+    // 17 gates, 17 entry halves and 17 exit halves make 51 blocks for the right-most column.
+    CWiredDiagram d{CWiredDiagram::Host::View};
+    GatesThroughJunctions(d, 17);
+    std::vector<std::pair<int, int>> before;
+    for (const auto &pItem : d.Diagram().m_items)
+        before.emplace_back(pItem->m_nX, pItem->m_nY);
+    platform::ScopedDialogScript script;
+    script.Accept();
+    d.Diagram().AutoLayout();
+    ASSERT_EQ(script.Dialogs().size(), 1);
+    for (int i = 0; i < d.Diagram().m_items.GetCount(); ++i) {
+        EXPECT_EQ(d.Diagram().m_items[i]->m_nX, before[static_cast<std::size_t>(i)].first) << i;
+        EXPECT_EQ(d.Diagram().m_items[i]->m_nY, before[static_cast<std::size_t>(i)].second) << i;
+    }
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 34) << "every wire is rebuilt";
 }
 
 TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)

@@ -122,6 +122,29 @@ TEST_F(DcCanvas, PictureIsAndedOnScreenAndWhiteIsTransparentOnPaper)
     }
 }
 
+TEST_F(DcCanvas, PicturesOnPaperKeepSharpCellsAtAnyScale)
+{
+    // A 3 x 2 picture stretched to 45 x 30 on paper: every cell is one exact colour up to its
+    // edge, with no blending of neighbours, and white stays the paper's own.
+    QImage picture(3, 2, QImage::Format_RGB32);
+    const QRgb cells[2][3] = {{kBlack, kRed, kWhite}, {qRgb(0, 0, 200), kBlack, kBlack}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, cells[y][x]);
+    const QRgb paper = qRgb(255, 0, 255);
+    image.fill(paper);
+    Paint([&](CDC &dc) { dc.StretchBlt(4, 6, 45, 30, picture, 0, 0, 3, 2, RasterOp::SrcAnd); }, true);
+    for (int y = 6; y < 36; ++y) {
+        for (int x = 4; x < 49; ++x) {
+            const QRgb expected = cells[(y - 6) / 15][(x - 4) / 15];
+            ASSERT_EQ(At(x, y), expected == kWhite ? paper : expected) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(At(3, 6), paper);
+    EXPECT_EQ(At(49, 20), paper);
+    EXPECT_EQ(At(20, 36), paper);
+}
+
 TEST_F(DcCanvas, StretchCopiesNearestPixels)
 {
     Paint([](CDC &dc) { dc.StretchBlt(0, 0, 60, 60, Picture(), 0, 0, 48, 48, RasterOp::SrcCopy); });
@@ -245,6 +268,27 @@ TEST_F(DcCanvas, DrawingThatReachesIntoTheTargetFromOutsideShowsItsVisiblePart)
     }
     EXPECT_GT(inked, 0) << "the letters cut by the left edge";
     EXPECT_EQ(At(5, 60), qRgb(0, 255, 0));
+}
+
+TEST_F(DcCanvas, ShapesReachingTheIntegerLimitsShowTheirVisiblePart)
+{
+    // Corners of a diagram far off the pages, zoomed in: no width may wrap around.
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Paint([](CDC &dc) {
+        dc.Ellipse(kMin, kMin, kMax, kMax);
+        dc.SelectBrush(platform::SolidBrush(QColor(250, 0, 0)));
+        dc.Rectangle(kMin, 40, kMax, 50);
+        dc.Ellipse(kMax - 6, kMax - 6, kMax, kMax);
+        dc.FillSolidRect(kMax - 5, 0, kMax, 10, QColor(0, 0, 0));
+        dc.MoveTo(kMin, 20);
+        dc.LineTo(kMax, 20);
+        dc.TextOut(kMax - 2, 0, std::string("name far right"));
+        dc.StretchBlt(kMax - 10, 0, kMax, 60, Picture(), 0, 0, 48, 48, RasterOp::SrcAnd);
+    });
+    EXPECT_EQ(At(10, 20), kBlack) << "the line across the canvas";
+    EXPECT_EQ(At(10, 40), kBlack) << "the rectangle's top edge";
+    EXPECT_EQ(At(10, 45), kRed) << "its inside";
 }
 
 TEST(Dc, TextIsMeasuredForTheResolutionOfEachTarget)

@@ -440,6 +440,25 @@ TEST_F(ClipboardTest, PasteKeepsThePagesALayoutStackedPastTheEighth)
     EXPECT_EQ(v.m_nPages, 11) << "Q01 stays on a page";
 }
 
+TEST_F(ClipboardTest, ABlockAtTheFootOfTheEighthPageGivesNoNinthPage)
+{
+    CQuillPCView &v = *src.view;
+    // The lowest point a block can be placed at on page 8 (5380 + 60 = 5440 is its foot).
+    v.m_items[v.m_items.FindByName("Q01")]->m_nY = 5380;
+    v.m_nPages = 8;
+    v.ClearSelection();
+    v.SelectItem(v.m_items.FindByName("B01"));
+    v.OnEditCopy();
+    v.OnEditPaste();
+    EXPECT_EQ(v.m_nPages, 8);
+
+    // The pages of a stacked layout are a ceiling too, not a reason to add one.
+    v.m_items[v.m_items.FindByName("Q01")]->m_nY = 10 * 680 + 620;
+    v.m_nPages = 11;
+    v.OnEditPaste();
+    EXPECT_EQ(v.m_nPages, 11);
+}
+
 TEST_F(ClipboardTest, PasteHerePutsTheTopLeftCornerAtTheMenuPoint)
 {
     CQuillPCView &v = *src.view;

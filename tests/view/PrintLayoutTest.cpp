@@ -178,18 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
                       // The same bytes in a single-byte code page are cut at 60.
                       SplitCase{"a" + std::string(60, '\xB0'), false,
                                 {"a" + std::string(59, '\xB0'), std::string(1, '\xB0')}},
-                      // Words stay whole: the line ends at its last space, which is dropped.
+                      // Lines are cut at fixed byte counts, spaces or not, and keep every byte.
                       SplitCase{std::string(50, 'a') + " bbbbbbbbbbbb cc", false,
-                                {std::string(50, 'a'), "bbbbbbbbbbbb cc"}},
-                      // A space just past the budget ends the line there.
-                      SplitCase{std::string(60, 'a') + " b", false, {std::string(60, 'a'), "b"}},
-                      // A space only at the start of the line does not help: cut at the budget.
+                                {std::string(50, 'a') + " " + std::string(9, 'b'), "bbb cc"}},
+                      SplitCase{std::string(60, 'a') + " b", false, {std::string(60, 'a'), " b"}},
                       SplitCase{" " + std::string(70, 'a'), false, {" " + std::string(59, 'a'), std::string(11, 'a')}},
-                      // Double-byte text with spaces breaks at a space too.
+                      // After an odd number of single bytes the 60th byte leads a character.
                       SplitCase{std::string(40, '\xB0') + " " + std::string(30, '\xB0'), true,
-                                {std::string(40, '\xB0'), std::string(30, '\xB0')}},
+                                {std::string(40, '\xB0') + " " + std::string(18, '\xB0'), std::string(12, '\xB0')}},
+                      // Three lines of characters, each line cut in front of a split one.
+                      SplitCase{"a" + std::string(120, '\xB0'), true,
+                                {"a" + std::string(58, '\xB0'), std::string(60, '\xB0'), std::string(2, '\xB0')}},
                       // A lone lead byte at the end is kept as one byte.
                       SplitCase{"ab\xB0", true, {"ab\xB0"}}));
+
+TEST(ParamText, CommentRowsAreOnePerFullSixtyBytesAndOneMore)
+{
+    const std::pair<std::size_t, int> cases[] = {{0, 0}, {1, 1}, {59, 1}, {60, 2}, {61, 2}, {130, 3}, {1260, 22}};
+    for (const auto &[bytes, rows] : cases)
+        EXPECT_EQ(CommentRows(bytes, 60), rows) << bytes << " bytes";
+}
 
 TEST(ParamText, PresetsFollowTheirTimeBase)
 {

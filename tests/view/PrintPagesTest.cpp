@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPaintEngine>
+#include <QPrintDialog>
+#include <QSpinBox>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
@@ -55,8 +57,12 @@ public:
         for (int i = 0; i < count; ++i)
             this->lines.push_back(QLineF(lines[i]));
     }
-    void drawRects(const QRectF *, int) override {}
-    void drawRects(const QRect *, int) override {}
+    void drawRects(const QRectF *rects, int count) override { fills.insert(fills.end(), rects, rects + count); }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            fills.push_back(QRectF(rects[i]));
+    }
     void drawEllipse(const QRectF &) override {}
     void drawEllipse(const QRect &) override {}
     Type type() const override { return QPaintEngine::User; }
@@ -68,6 +74,7 @@ public:
     };
     std::vector<Text> texts;
     std::vector<QRectF> images;
+    std::vector<QRectF> fills; // filled rectangles: a picture on paper is drawn as its cells
     std::vector<QLineF> lines;
 
     const Text *Find(const QString &text) const
@@ -235,8 +242,10 @@ TEST_F(PrintTest, RowsOfABlockCountItsCommentLines)
     EXPECT_EQ(printing::MakeParamEntry(*pwm).Rows(), 9);
     CItemBase *gate = Add(ITEM_AND, "B01", 100, 100, std::string(130, 'x'));
     EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 4);
+    // Sixty bytes print on one line but take two rows, the second left blank.
     gate->m_strComment = std::string(60, 'x');
-    EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 2); // one comment line, as printed
+    EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 3);
+    EXPECT_EQ(printing::MakeParamEntry(*gate).comment.size(), 1u);
 }
 
 TEST_F(PrintTest, BlockTallerThanAPageContinuesOnTheNextPages)
@@ -534,7 +543,9 @@ TEST(PrintHmiPage, GlyphPairsDrawOnceAndLeadCodesWithoutIndexPrintBlank)
     // 15 screens of 48 cells; screen 1 draws its two pairs once each and nothing for the lead code
     // in cell 47, screen 2 nothing for a pair whose index lies outside its table.
     EXPECT_EQ(glyphCalls, 3);
-    EXPECT_EQ(static_cast<int>(rec.images.size()), 15 * 48 - 5);
+    // Glyph pairs are copied as images; a character picture is drawn as its cells, and the
+    // test's pictures are solid, so each is one filled cell.
+    EXPECT_EQ(static_cast<int>(rec.images.size() + rec.fills.size()), 15 * 48 - 5);
     for (int n : {1, 9, 10, 15})
         EXPECT_NE(rec.Find(n < 10 ? QString("H0%1").arg(n) : QString("H%1").arg(n)), nullptr) << n;
     EXPECT_EQ(rec.Find("H16"), nullptr);
@@ -564,6 +575,33 @@ TEST_F(PrintTest, PrintCommandWithoutPrinterWritesAPdfNamedAfterTheProject)
     QFile pdf(home.filePath("Pump station.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+TEST_F(PrintTest, PrintDialogOffersTheWholeRangeOfTheJob)
+{
+    printing::SetDefaultPrinterOverride(false);
+    m_view.m_nPages = 3;
+    m_view.m_bPrintParamList = 0;
+    m_view.m_bPrintHmi = 0;
+    int from = -1;
+    int to = -1;
+    int shownTo = -1;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            auto &printDialog = dynamic_cast<QPrintDialog &>(dialog);
+            from = printDialog.fromPage();
+            to = printDialog.toPage();
+            if (auto *field = dialog.findChild<QSpinBox *>(QStringLiteral("to")))
+                shownTo = field->value();
+        });
+        script.Reject();
+        m_view.OnFilePrint();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 3);
+    EXPECT_EQ(shownTo, 3) << "the dialog's own \"to\" field";
 }
 
 TEST_F(PrintTest, CancelledPrintDialogPrintsNothing)

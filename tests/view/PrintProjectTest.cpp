@@ -17,6 +17,8 @@
 #include "view/PrintLayout.h"
 #include "view/PrintParamList.h"
 
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -210,6 +212,25 @@ TEST(PrintProject, SampleProjectPrintsEveryPageToPdfAndImages)
     }
 }
 
+TEST(PrintProject, BlockPicturesAreDrawnIntoThePdfNotEmbeddedAsPhotos)
+{
+    EditProject p = MakeSampleProject();
+    // Diagram pages only: the HMI screens copy the glyph pictures of the screen as they are.
+    p.view->m_bPrintParamList = 0;
+    p.view->m_bPrintHmi = 0;
+    ASSERT_GT(p.view->m_items.GetCount(), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("pictures.pdf");
+    ASSERT_TRUE(p.view->PrintToPdf(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // A stretched picture would be resampled and stored as a JPEG; drawn cells stay sharp.
+    EXPECT_FALSE(bytes.contains("/DCTDecode"));
+    EXPECT_FALSE(bytes.contains("/Subtype /Image"));
+}
+
 TEST(PrintProject, LargestDiagramPrintsToPdf)
 {
     EditProject p = MakeEditProject(MakeTestModel(15, 16));
@@ -285,25 +306,33 @@ TEST(PrintPreview, HidesTheFrameBarsWhileItShowsAndHandsThemBackAfter)
     EXPECT_EQ(frame.m_bPrintPreview, 0);
 }
 
-TEST(PrintPreview, WithoutAPrinterSaysSoAndLeavesTheBars)
+TEST(PrintPreview, WithoutAPrinterShowsTheSheetsOfThePdfFile)
 {
     ScopedMainFrame main;
     ASSERT_TRUE(main.Ok());
-    for (QWidget *bar : main.FrameBars())
-        bar->show();
     EditProject p = MakeSampleProject();
     printing::SetDefaultPrinterOverride(false);
+    int previewPages = -1;
+    bool pdf = false;
     {
         platform::ScopedDialogScript script;
-        script.Accept();
+        script.Then([&](QDialog &dialog) {
+            if (auto *widget = dialog.findChild<QPrintPreviewWidget *>()) {
+                widget->updatePreview();
+                previewPages = widget->pageCount();
+            }
+            if (auto *preview = dynamic_cast<QPrintPreviewDialog *>(&dialog))
+                pdf = preview->printer()->outputFormat() == QPrinter::PdfFormat;
+            dialog.accept();
+        });
         p.view->OnFilePrintPreview();
         ASSERT_EQ(script.Dialogs().size(), 1);
-        EXPECT_FALSE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << "message 62245";
+        EXPECT_TRUE(script.Dialogs()[0].startsWith("QPrintPreviewDialog")) << script.Dialogs()[0].toStdString();
     }
     printing::SetDefaultPrinterOverride(std::nullopt);
+    EXPECT_GT(previewPages, 0);
+    EXPECT_TRUE(pdf);
     EXPECT_EQ(main.Frame().m_bPrintPreview, 0);
-    for (QWidget *bar : main.FrameBars())
-        EXPECT_FALSE(bar->isHidden());
 }
 
 TEST(PrintCommands, AreRoutedAndEnabledLikeTheOtherEditorCommands)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace view;
 
 struct SegmentCase
@@ -33,7 +35,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, PointOnSegment,
                                            SegmentCase{11, 0, 0, 0, 10, 0, false},  // right edge excluded
                                            SegmentCase{-1, 0, 0, 0, 10, 0, false},  // projection -1
                                            SegmentCase{5, 6, 0, 0, 10, 10, true},
-                                           SegmentCase{3, 3, 3, 3, 3, 3, true}));   // zero length
+                                           SegmentCase{3, 3, 3, 3, 3, 3, true},     // zero length
+                                           // Ends at the integer limits: the box and the projection
+                                           // are taken without wrapping around.
+                                           SegmentCase{INT_MAX, 0, INT_MAX, 0, INT_MAX, 10, true},
+                                           SegmentCase{INT_MIN, 5, INT_MIN, 0, INT_MIN, 10, true},
+                                           SegmentCase{0, 0, INT_MIN, 0, INT_MAX, 0, true},
+                                           SegmentCase{0, 1, INT_MIN, 0, INT_MAX, 0, false},
+                                           SegmentCase{INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN, INT_MIN + 5,
+                                                       false}));
 
 TEST(PointNearPoint, EightUnitSquareWithOpenRightAndBottom)
 {
@@ -42,6 +52,15 @@ TEST(PointNearPoint, EightUnitSquareWithOpenRightAndBottom)
     EXPECT_FALSE(IsPointNearPoint(104, 100, 100, 100));
     EXPECT_FALSE(IsPointNearPoint(100, 104, 100, 100));
     EXPECT_FALSE(IsPointNearPoint(95, 100, 100, 100));
+    EXPECT_TRUE(IsPointNearPoint(INT_MAX, INT_MIN, INT_MAX - 3, INT_MIN + 3));
+    EXPECT_FALSE(IsPointNearPoint(INT_MIN, 0, INT_MAX, 0));
+}
+
+TEST(Mapping, PixelsOfPointsFarOutsideTheIntRangeSaturate)
+{
+    EXPECT_EQ(PageToDevice(INT_MAX, 4.16f, 0, 0), INT_MAX);
+    EXPECT_EQ(PageToDevice(INT_MIN, 4.16f, 0, 0), INT_MIN);
+    EXPECT_EQ(PageToDevice(1000, 4.0f, 100, 20), 3920);
 }
 
 TEST(Mapping, CentresThePagesOnlyWhereTheyFit)
