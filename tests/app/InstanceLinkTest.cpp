@@ -77,7 +77,7 @@ protected:
 
 TEST_F(HandOverWithBoxTest, TwoUnopenableFilesInARowEachGetTheirBox)
 {
-    for (const QString name : {QStringLiteral("missing.kfb"), QStringLiteral("damaged.kfb")}) {
+    for (const QString &name : {QStringLiteral("missing.kfb"), QStringLiteral("damaged.kfb")}) {
         EXPECT_TRUE(CInstanceLink(m_strName).HandOver(name));
         const qsizetype before = m_received.size();
         EXPECT_TRUE(WaitFor([&] { return m_received.size() > before && m_nDepth == 0; }));
