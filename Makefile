@@ -2,12 +2,16 @@
 # make test                     set up, build with sanitizers and run the whole test suite
 # make bench                    set up, build optimised and run the benchmarks
 JOBS  ?= $(shell nproc)
+COMMA := ,
 # Rebuilds after a branch switch or in a second work tree reuse earlier compilations when ccache is
 # there; nothing needs it.
 CCACHE := $(shell command -v ccache 2>/dev/null)
-LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# With precompiled headers ccache caches nothing unless it may ignore their macros and timestamps.
+# The launcher carries the setting too, so `cmake --build` run by hand keeps the cache as well.
+export CCACHE_SLOPPINESS := $(if $(CCACHE_SLOPPINESS),$(CCACHE_SLOPPINESS)$(COMMA))pch_defines,time_macros
+LAUNCHER := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER="env;CCACHE_SLOPPINESS=$(CCACHE_SLOPPINESS);$(CCACHE)")
 FILE  ?=
 RUN_DIR   := build/run
 TEST_DIR  := build/test
@@ -24,9 +28,10 @@ run: deps
 	$(RUN_DIR)/QuillPC $(if $(FILE),"$(FILE)")
 
 # Line tables only (-g1): sanitizer reports still name file and line, and the build takes about a
-# third less time than with full debug information.
+# third less time than with full debug information. The benchmarks are not built: the suite never
+# runs them.
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILL_SANITIZE=ON $(LAUNCHER)
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILL_SANITIZE=ON -DQUILL_BENCH=OFF $(LAUNCHER)
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite -j $(JOBS) --output-on-failure
 

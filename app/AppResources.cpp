@@ -42,7 +42,16 @@ QString ToDisplayText(const std::string &bytes)
 
 } // namespace app
 
+#include "app/AppGlobals.h"
+#include "app/DocTemplate.h"
+#include "app/QuillPCDoc.h"
+#include "platform/Settings.h"
+#include "view/QuillPCView.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace app {
 
@@ -61,32 +70,70 @@ ScopedFileDialogAnswers::~ScopedFileDialogAnswers()
     g_pFileAnswers = m_previous;
 }
 
-std::optional<QString> RunFileDialog(const FileDialogRequest &request)
+std::optional<QString> ScopedFileDialogAnswers::Take(const FileDialogRequest &request)
 {
-    if (g_pFileAnswers) {
-        ++g_pFileAnswers->m_nAsked;
-        g_pFileAnswers->m_requests.push_back(request);
-        if (g_pFileAnswers->m_answers.empty())
-            return std::nullopt;
-        // A cancelled answer and a chosen file are taken apart: moving the optional whole makes
-        // the optimiser warn about the empty case.
-        const bool bChosen = g_pFileAnswers->m_answers.front().has_value();
-        QString answer = bChosen ? std::move(*g_pFileAnswers->m_answers.front()) : QString();
-        g_pFileAnswers->m_answers.pop_front();
-        if (!bChosen)
-            return std::nullopt;
-        return answer;
+    ++m_nAsked;
+    m_requests.push_back(request);
+    if (m_answers.empty())
+        return std::nullopt;
+    // A cancelled answer and a chosen file are taken apart: moving the optional whole makes the
+    // optimiser warn about the empty case.
+    const bool bChosen = m_answers.front().has_value();
+    QString answer = bChosen ? std::move(*m_answers.front()) : QString();
+    m_answers.pop_front();
+    if (!bChosen)
+        return std::nullopt;
+    return answer;
+}
+
+QString StartFolder()
+{
+    if (g_pDocTemplate) {
+        if (const CQuillPCView *view = g_pDocTemplate->ActiveView()) {
+            const CQuillPCDoc *doc = view->GetDocument();
+            if (doc && !doc->m_bUntitled && !doc->GetPathName().isEmpty()) {
+                const QString folder = QFileInfo(doc->GetPathName()).absolutePath();
+                if (QFileInfo(folder).isDir())
+                    return folder;
+            }
+        }
     }
+    const QString last = platform::CSettings().LastFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    // Never the folder the program runs in: that is its data folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+namespace {
+
+std::optional<QString> AskForFile(const FileDialogRequest &request)
+{
     QFileDialog dialog;
     dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setDirectory(request.directory);
     if (!request.initialName.isEmpty())
         dialog.selectFile(request.initialName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+std::optional<QString> RunFileDialog(const FileDialogRequest &request)
+{
+    FileDialogRequest placed = request;
+    if (placed.directory.isEmpty())
+        placed.directory = StartFolder();
+    std::optional<QString> chosen = g_pFileAnswers ? g_pFileAnswers->Take(placed) : AskForFile(placed);
+    if (chosen && !chosen->isEmpty())
+        platform::CSettings().SetLastFolder(QFileInfo(*chosen).absolutePath());
+    return chosen;
 }
 
 } // namespace app

@@ -39,7 +39,13 @@ struct FileDialogRequest
     QString initialName;   // file name offered first (save)
     QString filter;        // e.g. "ZVR FBD Files (*.kfb)"
     QString defaultSuffix; // "kfb"
+    // Where the dialog opens; RunFileDialog fills it in (StartFolder()) when left empty.
+    QString directory;
 };
+
+// The folder a file dialog opens in: the active project's, else the last folder a file was
+// chosen in, else the user's documents folder.
+QString StartFolder();
 
 // The chosen path, or nothing when the user cancelled.
 std::optional<QString> RunFileDialog(const FileDialogRequest &request);
@@ -58,6 +64,7 @@ public:
 
 private:
     friend std::optional<QString> RunFileDialog(const FileDialogRequest &request);
+    std::optional<QString> Take(const FileDialogRequest &request);
     std::deque<std::optional<QString>> m_answers;
     std::vector<FileDialogRequest> m_requests;
     int m_nAsked = 0;

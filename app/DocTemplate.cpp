@@ -88,7 +88,7 @@ CQuillPCDoc *CDocTemplate::OpenDocumentFile(const QString &path, bool bMakeVisib
             return nullptr;
         }
     }
-    frame->setWindowTitle(doc->GetTitle());
+    doc->UpdateFrameTitle();
 
     CChildFrame *pFrame = frame.release();
     if (m_pArea)

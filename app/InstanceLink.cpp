@@ -44,15 +44,51 @@ bool CInstanceLink::Listen(std::function<void(const QString &)> onPath)
     }
     connect(m_pServer.get(), &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_pServer->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                while (socket->canReadLine()) {
-                    const QString path = QString::fromUtf8(socket->readLine()).trimmed();
-                    if (m_onPath)
-                        m_onPath(path);
-                }
+            // The socket handlers only collect paths. Opening a path may show a message box,
+            // whose event loop would deliver the socket's disconnect and delete the socket under
+            // a handler still reading it.
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadLines(*socket, false); });
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+                ReadLines(*socket, true);
+                socket->deleteLater();
             });
+            ReadLines(*socket, false);
         }
     });
     return true;
+}
+
+void CInstanceLink::ReadLines(QLocalSocket &socket, bool bFinal)
+{
+    bool bAdded = false;
+    while (socket.canReadLine()) {
+        m_pending.push_back(QString::fromUtf8(socket.readLine()).trimmed());
+        bAdded = true;
+    }
+    // A sender that ended without a line break still meant its path.
+    if (bFinal && socket.bytesAvailable() > 0) {
+        m_pending.push_back(QString::fromUtf8(socket.readAll()).trimmed());
+        bAdded = true;
+    }
+    if (bAdded && !m_bDeliveryQueued) {
+        m_bDeliveryQueued = true;
+        QMetaObject::invokeMethod(this, &CInstanceLink::DeliverPending, Qt::QueuedConnection);
+    }
+}
+
+void CInstanceLink::DeliverPending()
+{
+    m_bDeliveryQueued = false;
+    // Called again from a dialog's event loop while an earlier path is being opened: the outer
+    // call takes the new paths once that dialog has closed, so boxes never stack.
+    if (m_bDelivering)
+        return;
+    m_bDelivering = true;
+    while (!m_pending.empty()) {
+        const QString path = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (m_onPath)
+            m_onPath(path);
+    }
+    m_bDelivering = false;
 }

@@ -4,10 +4,12 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 class CInstanceLink : public QObject
 {
@@ -20,13 +22,21 @@ public:
     // When another instance listens, sends it the path (absolute; empty for none) and returns
     // true. Returns false when no instance runs.
     bool HandOver(const QString &path, int nTimeoutMs = 1000);
-    // Starts listening; each path handed over arrives at onPath. False when the name is taken.
+    // Starts listening; each path handed over arrives at onPath, one at a time and in the order
+    // they came, from the event loop. onPath may run a modal dialog: paths arriving meanwhile
+    // wait until it has returned. False when the name is taken.
     bool Listen(std::function<void(const QString &)> onPath);
 
     static QString DefaultServerName();
 
 private:
+    void ReadLines(QLocalSocket &socket, bool bFinal);
+    void DeliverPending();
+
     QString m_strName;
     std::unique_ptr<QLocalServer> m_pServer;
     std::function<void(const QString &)> m_onPath;
+    std::deque<QString> m_pending;
+    bool m_bDelivering = false;
+    bool m_bDeliveryQueued = false;
 };

@@ -14,18 +14,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
 
@@ -162,6 +164,12 @@ void CMainFrame::LoadMenu(int nIDResource)
     const std::optional<platform::CMenu> menu = platform::CurrentLibrary().LoadMenu(nIDResource);
     if (!menu)
         return;
+    // QMenuBar::clear drops the bar's actions but not the menus it made for them, which stay
+    // behind as hidden children of the bar. Deleted later: the rebuild may run from a command of
+    // one of these menus, which is still on the stack.
+    for (QAction *action : menuBar()->actions())
+        if (QMenu *popup = action->menu())
+            popup->deleteLater();
     menuBar()->clear();
     m_commands.BuildMenuBar(*menuBar(), *menu);
 }
@@ -328,10 +336,35 @@ void CMainFrame::closeEvent(QCloseEvent *event)
 
 void CMainFrame::OnHelpFile()
 {
-    // The user guide ships as HTML and opens in the desktop's browser.
+    // The user guide ships as HTML and shows in a window of the program's own, so it needs no
+    // browser or desktop launcher.
     const QString path = InstallFilePath(QStringLiteral("ZVRFBD.html"));
-    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    QFile guide(path);
+    if (!QFileInfo(path).isFile() || !guide.open(QIODevice::ReadOnly)) {
         ShowMessage(IDS_CANNOT_OPEN_FILE);
+        return;
+    }
+    guide.close();
+    if (!m_pHelp) {
+        // A window of its own that closes with the frame and never keeps the program running.
+        auto *browser = new QTextBrowser(this);
+        browser->setWindowFlag(Qt::Window);
+        browser->setObjectName(QStringLiteral("HelpWindow"));
+        browser->setOpenExternalLinks(true);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            browser->resize(screen->availableGeometry().size() * 2 / 3);
+        m_pHelp = browser;
+    }
+    m_pHelp->setWindowTitle(app::LoadString(IDS_HELP_CAPTION));
+    m_pHelp->setSource(QUrl::fromLocalFile(path));
+    m_pHelp->show();
+    m_pHelp->raise();
+    m_pHelp->activateWindow();
+}
+
+QTextBrowser *CMainFrame::HelpWindow() const
+{
+    return m_pHelp.data();
 }
 
 void CMainFrame::OnAppExit()

@@ -2,11 +2,13 @@
 #include "platform/CommandRegistry.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <optional>
 
 class QLabel;
+class QTextBrowser;
 class QMdiArea;
 class QToolBar;
 
@@ -57,7 +59,9 @@ public:
     // Close request: stop questions for every project, then the save questions. Returns whether
     // the frame may close.
     bool OnClose();
+    // The user guide in the help window (made on first use); 62104 when it cannot be read.
     void OnHelpFile();
+    QTextBrowser *HelpWindow() const;
     void OnAppExit();
 
     QToolBar *m_wndToolBar = nullptr;         // 131
@@ -91,6 +95,7 @@ private:
     std::array<QLabel *, kPanes> m_panes{};
     // Pane 0 while a menu or tool-bar command's prompt stands in it, to give back afterwards.
     std::optional<QString> m_strPromptCovers;
+    QPointer<QTextBrowser> m_pHelp;
 };
 
 // The application's main window (null before start-up and in tests that build none).

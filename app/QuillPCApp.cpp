@@ -10,6 +10,7 @@
 #include "model/Dib.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
+#include "platform/QtTranslations.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -17,11 +18,13 @@
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -29,11 +32,21 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QPainter>
+#include <QPixmap>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTextStream>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <optional>
+
+// Outside any namespace, as Qt's resource initialiser must be.
+static void InitIconResources()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 
@@ -66,6 +79,28 @@ void ShowDibMessage(const char *text)
 }
 
 } // namespace
+
+QIcon ProgramIcon()
+{
+    // The icons are compiled into the library; naming them once keeps the linker from dropping
+    // them.
+    InitIconResources();
+    // Drawn here at the usual icon sizes rather than through Qt's SVG icon plugin, so the icon
+    // does not depend on a plugin being installed.
+    QSvgRenderer renderer(QStringLiteral(":/icons/quillpc.svg"));
+    QIcon icon;
+    if (!renderer.isValid())
+        return icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 CQuillPCApp *AfxGetApp()
 {
@@ -112,7 +147,11 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     }
     g_strLanguageDll = library;
     m_bLibraryLoaded = true;
+    m_pQtTranslator = platform::InstallQtTranslations(library);
     platform::SetProjectCodePage(settings.EffectiveCodePage());
+
+    // Every window of the program carries its own icon.
+    QApplication::setWindowIcon(ProgramIcon());
 
     // The document template and the main frame.
     m_pMainFrame = std::make_unique<CMainFrame>();
@@ -125,6 +164,7 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
         return false;
     }
     ConnectCommands();
+    AddRecentFilesToMenu();
     connect(m_pMainFrame->MdiArea(), &QMdiArea::subWindowActivated, this, [this] { OnActiveFrameChanged(); });
     connect(m_pMainFrame.get(), &CMainFrame::FilesDropped, this, [this](const QStringList &paths) {
         for (const QString &p : paths)
@@ -170,6 +210,7 @@ int CQuillPCApp::ExitInstance()
     if (g_pFontFile == m_pFontFile.get())
         g_pFontFile = nullptr;
     m_pFontFile.reset();
+    m_pQtTranslator.reset();
     return 0;
 }
 
@@ -214,10 +255,33 @@ void CQuillPCApp::ConnectCommands()
     for (int i = 0; i < platform::kRecentFileCount; ++i) {
         commands.OnCommand(ID_FILE_MRU_FIRST + i, [this, i] {
             const QStringList files = platform::CSettings().RecentFiles();
-            if (i < files.size())
-                OpenProject(files[i]);
+            if (i >= files.size())
+                return;
+            // A file removed since the menu was built has been reported; it leaves the list.
+            if (!OpenProject(files[i]) && !QFileInfo::exists(files[i]))
+                OnActiveFrameChanged();
         });
     }
+}
+
+void CQuillPCApp::AddRecentFilesToMenu()
+{
+    const QList<QAction *> top = m_pMainFrame->menuBar()->actions();
+    if (top.isEmpty() || !top.front()->menu())
+        return;
+    QMenu *file = top.front()->menu();
+    QAction *exit =
+        m_pMainFrame->Commands().HasAction(ID_APP_EXIT) ? &m_pMainFrame->Commands().Action(ID_APP_EXIT) : nullptr;
+    // Projects deleted or moved away since they were used are not offered again.
+    const QStringList files = platform::CSettings().RemoveMissingRecentFiles();
+    for (int i = 0; i < files.size() && i < platform::kRecentFileCount; ++i) {
+        QAction &action = m_pMainFrame->Commands().Action(ID_FILE_MRU_FIRST + i);
+        action.setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+        action.setStatusTip(QDir::toNativeSeparators(files[i]));
+        file->insertAction(exit, &action);
+    }
+    if (!files.isEmpty())
+        file->insertSeparator(exit);
 }
 
 void CQuillPCApp::OnActiveFrameChanged()
@@ -225,22 +289,7 @@ void CQuillPCApp::OnActiveFrameChanged()
     // The project menu while a project window is active, the start menu otherwise.
     const bool bProject = m_pDocTemplate && m_pDocTemplate->ActiveFrame();
     m_pMainFrame->LoadMenu(bProject ? IDR_PROJECTTYPE : IDR_MAINFRAME);
-    // The recent files follow the File menu's entries.
-    const QList<QAction *> top = m_pMainFrame->menuBar()->actions();
-    if (!top.isEmpty() && top.front()->menu()) {
-        QMenu *file = top.front()->menu();
-        QAction *exit = m_pMainFrame->Commands().HasAction(ID_APP_EXIT) ? &m_pMainFrame->Commands().Action(ID_APP_EXIT)
-                                                                         : nullptr;
-        const QStringList files = platform::CSettings().RecentFiles();
-        for (int i = 0; i < files.size() && i < platform::kRecentFileCount; ++i) {
-            QAction &action = m_pMainFrame->Commands().Action(ID_FILE_MRU_FIRST + i);
-            action.setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
-            action.setStatusTip(QDir::toNativeSeparators(files[i]));
-            file->insertAction(exit, &action);
-        }
-        if (!files.isEmpty())
-            file->insertSeparator(exit);
-    }
+    AddRecentFilesToMenu();
     m_pMainFrame->OnPaint();
 }
 

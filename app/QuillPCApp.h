@@ -11,6 +11,8 @@
 
 class QDialog;
 class QFile;
+class QIcon;
+class QTranslator;
 class CDocTemplate;
 class CMainFrame;
 class CQuillPCDoc;
@@ -56,13 +58,19 @@ public:
 private:
     void ConnectCommands();
     void OnActiveFrameChanged();
+    // The recent files, most recent first, after the File menu's entries and before Exit.
+    void AddRecentFilesToMenu();
 
     std::unique_ptr<CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     std::unique_ptr<QFile> m_pFontFile;
+    std::unique_ptr<QTranslator> m_pQtTranslator; // Qt's own texts in the library's language
     QPointer<QDialog> m_pAbout;
     bool m_bLibraryLoaded = false;
 };
 
 // The one application object while it exists; null before and after.
 CQuillPCApp *AfxGetApp();
+
+// The program's own icon, which start-up gives every window.
+QIcon ProgramIcon();

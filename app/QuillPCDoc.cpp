@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
+#include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelCatalogue.h"
@@ -61,7 +62,30 @@ CQuillPCDoc::~CQuillPCDoc() = default;
 void CQuillPCDoc::SetPathName(const QString &path)
 {
     m_strPathName = path;
-    m_strTitle = QFileInfo(path).fileName();
+    SetTitle(QFileInfo(path).fileName());
+}
+
+void CQuillPCDoc::SetTitle(const QString &title)
+{
+    m_strTitle = title;
+    UpdateFrameTitle();
+}
+
+void CQuillPCDoc::SetModifiedFlag(bool bModified)
+{
+    if (m_bModified == bModified)
+        return;
+    m_bModified = bModified;
+    UpdateFrameTitle();
+}
+
+void CQuillPCDoc::UpdateFrameTitle() const
+{
+    if (!m_pFrame)
+        return;
+    // "[*]" is where the window system puts its mark of unsaved changes.
+    m_pFrame->setWindowTitle(m_strTitle + QStringLiteral("[*]"));
+    m_pFrame->setWindowModified(m_bModified);
 }
 
 void CQuillPCDoc::AttachView(CQuillPCView *pView, CChildFrame *pFrame)

@@ -46,9 +46,11 @@ public:
     const QString &GetPathName() const { return m_strPathName; }
     void SetPathName(const QString &path);
     const QString &GetTitle() const { return m_strTitle; }
-    void SetTitle(const QString &title) { m_strTitle = title; }
+    void SetTitle(const QString &title);
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    void SetModifiedFlag(bool bModified = true);
+    // The project window's title: the project's name, marked while it has unsaved changes.
+    void UpdateFrameTitle() const;
 
     // Reads the model catalogue of the language library in use; on failure shows 62104 and
     // returns false: a document without a catalogue cannot hold a project.

@@ -3,6 +3,7 @@
 #include "platform/InstallDir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -19,6 +20,7 @@ const QString kPathKey = kAppPathsGroup + QStringLiteral("/Path");
 const QString kLanguageKey = kAppPathsGroup + QStringLiteral("/LanguageName");
 const QString kRecentGroup = QStringLiteral("Recent File List");
 const QString kCodePageKey = QStringLiteral("Settings/CodePage");
+const QString kLastFolderKey = QStringLiteral("Settings/LastFolder");
 
 std::optional<QString> OptionalString(const QSettings &s, const QString &key)
 {
@@ -105,6 +107,29 @@ bool CSettings::AddRecentFile(const QString &path)
     while (files.size() > kRecentFileCount)
         files.removeLast();
     return SetRecentFiles(files);
+}
+
+QStringList CSettings::RemoveMissingRecentFiles()
+{
+    const QStringList files = RecentFiles();
+    QStringList existing;
+    for (const QString &path : files)
+        if (QFileInfo(path).isFile())
+            existing.append(path);
+    if (existing.size() != files.size())
+        SetRecentFiles(existing);
+    return existing;
+}
+
+QString CSettings::LastFolder() const
+{
+    return m_store->value(kLastFolderKey).toString();
+}
+
+bool CSettings::SetLastFolder(const QString &folder)
+{
+    m_store->setValue(kLastFolderKey, folder);
+    return Sync();
 }
 
 std::optional<CodePage> CSettings::CodePageOverride() const

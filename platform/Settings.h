@@ -38,6 +38,12 @@ public:
     bool SetRecentFiles(const QStringList &files);
     // Moves or inserts the path at the front and drops the oldest beyond the count.
     bool AddRecentFile(const QString &path);
+    // Drops the entries whose file no longer exists and returns the rest.
+    QStringList RemoveMissingRecentFiles();
+
+    // The folder a file was last chosen in (empty when none).
+    QString LastFolder() const;
+    bool SetLastFolder(const QString &folder);
 
     // The code page set by the user, if any.
     std::optional<CodePage> CodePageOverride() const;

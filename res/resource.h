@@ -87,6 +87,12 @@ constexpr int IDS_LOAD_TRAILING_DATA = 62471;   // %2 offset
 constexpr int IDS_LOAD_FEEDBACK_LOOP = 62472;   // %1 block name
 constexpr int IDS_LOAD_NUMBER_TWICE = 62473;    // %1 number, %2 offset
 constexpr int IDS_TEXT_NOT_IN_CODE_PAGE = 62474; // %1 the characters refused
+// Saves into a folder that allows no new file, and the program's own help window.
+constexpr int IDS_SAVE_FOLDER_CLOSED = 62480;        // %1 the system's reason
+constexpr int IDS_SAVE_FILE_WRITE_PROTECTED = 62481; // %1 the system's reason
+constexpr int IDS_SAVE_IN_PLACE_RESTORED = 62482;    // %1 the system's reason
+constexpr int IDS_SAVE_IN_PLACE_DAMAGED = 62483;     // %1 the system's reason
+constexpr int IDS_HELP_CAPTION = 62484;
 // Further refusals of damaged project files.
 constexpr int IDS_LOAD_OUT_OF_RANGE = 62490;    // %1 value, %2 offset
 constexpr int IDS_LOAD_NAME_TWICE = 62491;      // %1 block name, %2 offset

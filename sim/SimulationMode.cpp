@@ -45,7 +45,9 @@ void CQuillPCView::OnSimulation()
         KillTimer(viewtimers::kTiming);
         m_sim.Leave();
         m_nTool = 0;
-        ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_RUNNING)));
+        // The pane tells the mode the view is in now: after leaving, the editor is stopped, as the
+        // view's activation would also say.
+        ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
         m_bRunning = 0;
         if (m_nLcdCursor >= 0 && m_nLcdCursor < static_cast<int>(m_lcd.size()) &&
             m_lcd[static_cast<std::size_t>(m_nLcdCursor)] != 506)

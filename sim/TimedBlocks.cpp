@@ -15,10 +15,12 @@ namespace {
 
 // Presets are single-precision: 0.4 s is stored a little above four tenths. Elapsed time and
 // presets are therefore compared in whole tenths of the time base's unit, so that every preset
-// switches at the step it names rather than one step later.
+// switches at the step it names rather than one step later. A preset with hundredths is due at
+// the first whole tenth that is not below it (1.23 s at 1.3 s, never at 1.2 s); the margin of
+// half a hundredth only absorbs the float's representation error.
 long long PresetTenths(double preset)
 {
-    return std::llround(preset * 10.0);
+    return static_cast<long long>(std::ceil(preset * 10.0 - 0.05));
 }
 
 long long ElapsedTenths(int nElapsed, int nBase)
@@ -168,7 +170,8 @@ int CSimulator::TimerRule(int nItem)
     const long long eT = ElapsedTenths(t.m_nElapsed, t.m_nTimeBase1);
     const long long pT = PresetTenths(p);
     const bool reached = eT >= pT;
-    t.m_fCurrent1 = eT > pT ? p : static_cast<float>(e);
+    // Shown time never passes the preset; it reaches it exactly at the step the preset is due.
+    t.m_fCurrent1 = reached ? p : static_cast<float>(e);
 
     int q = 0;
     const auto finish = [&] {
@@ -258,7 +261,7 @@ int CSimulator::TimerRule(int nItem)
         const long double e2 = ScaleTimerValue(t.m_nElapsed2, t.m_nTimeBase2);
         const float p2 = t.m_fRunPreset2;
         t.m_fCurrent2 =
-            ElapsedTenths(t.m_nElapsed2, t.m_nTimeBase2) > PresetTenths(p2) ? p2 : static_cast<float>(e2);
+            ElapsedTenths(t.m_nElapsed2, t.m_nTimeBase2) >= PresetTenths(p2) ? p2 : static_cast<float>(e2);
         if (rise1) {
             t.m_bRunning = 1;
             t.m_bRunning2 = 0;
@@ -441,8 +444,10 @@ int CSimulator::ClockSwitchRule(int nItem)
             return 0;
         if (F >= T)
             return t >= on || t < off ? 1 : 0;
+        // With the range Sunday to Saturday, Sunday is both the first night's evening and the
+        // morning after the last night: the window is on in either part.
         if (w == F)
-            return t >= on ? 1 : 0;
+            return t >= on || (w == (T + 1) % 7 && t < off) ? 1 : 0;
         if (w > F && w <= T)
             return t >= on || t < off ? 1 : 0;
         if (w == (T + 1) % 7)

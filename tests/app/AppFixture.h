@@ -29,4 +29,5 @@ protected:
     std::unique_ptr<platform::ScopedDialogScript> m_script;
     std::unique_ptr<CQuillPCApp> m_app;
     QTemporaryDir m_dir;
+    QString m_strApplicationName;
 };

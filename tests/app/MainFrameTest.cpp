@@ -10,6 +10,9 @@
 #include "res/resource.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -17,7 +20,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTextBrowser>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -78,11 +83,14 @@ TEST_F(AppTest, InstallPathAndLanguageComeFromTheSettings)
     EXPECT_FALSE(m_app->OnUpdateLanguage(ID_LANGUAGE_ENGLISH));
     EXPECT_TRUE(m_app->OnUpdateLanguage(ID_LANGUAGE_SIMPLIFIED));
     EXPECT_FALSE(m_app->OnUpdateLanguage(ID_LANGUAGE_TRADITIONAL));
+    // Qt's own dialogs and buttons speak the library's language too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
     m_app.reset();
     // Back to the base library for the other tests.
     platform::CSettings().SetLanguageName("FBDsrc.dll");
     ASSERT_TRUE(Start());
     EXPECT_EQ(platform::ProjectCodePage(), platform::CodePage::Windows1252);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
     EXPECT_TRUE(m_app->OnUpdateLanguage(ID_LANGUAGE_ENGLISH));
     EXPECT_FALSE(m_app->OnUpdateLanguage(ID_LANGUAGE_SIMPLIFIED));
 }
@@ -172,10 +180,44 @@ TEST_F(AppTest, CommandPromptsShowInTheMessagePaneAndGiveItBack)
     EXPECT_EQ(frame.PaneText(0), "other.kfb");
 }
 
-TEST_F(AppTest, HelpWithoutTheHelpFileSaysSo)
+TEST_F(AppTest, HelpShowsTheGuideInAWindowOfTheProgram)
 {
     ASSERT_TRUE(Start());
-    Script().Click("2");
-    m_app->MainFrame()->OnHelpFile();
-    EXPECT_EQ(m_script->Dialogs().size(), 1);
+    CMainFrame &frame = *m_app->MainFrame();
+    Script();
+    frame.Commands().Execute(ID_HELP_FILE);
+    EXPECT_TRUE(m_script->Dialogs().isEmpty()) << m_script->Dialogs().join(", ").toStdString();
+    QTextBrowser *help = frame.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_EQ(help->windowTitle(), platform::LoadResString(IDS_HELP_CAPTION));
+    EXPECT_EQ(help->source(), QUrl::fromLocalFile(g_strInstallDir + "/ZVRFBD.html"));
+    EXPECT_TRUE(help->toPlainText().contains("Drawing the diagram"));
+
+    // Asked again, the same window comes back.
+    help->close();
+    frame.OnHelpFile();
+    EXPECT_EQ(frame.HelpWindow(), help);
+    EXPECT_TRUE(help->isVisible());
+}
+
+TEST_F(AppTest, WindowsCarryTheProgramsOwnIcon)
+{
+    const QIcon icon = ProgramIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage picture = icon.pixmap(64, 64).toImage();
+    ASSERT_EQ(picture.size(), QSize(64, 64));
+    // Not Qt's logo (green): the blue ground of our own icon fills the middle of its top edge.
+    const QColor ground = picture.pixelColor(32, 8);
+    EXPECT_GT(ground.blue(), ground.green()) << ground.name().toStdString();
+    EXPECT_GT(ground.blue(), ground.red()) << ground.name().toStdString();
+    // The project files' icon is installed for the desktop, which draws it.
+    QFile projectIcon(":/icons/quillpc-project.svg");
+    ASSERT_TRUE(projectIcon.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(projectIcon.readAll().contains("<svg"));
+
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QApplication::windowIcon().pixmap(64, 64).toImage(), picture);
+    EXPECT_EQ(m_app->MainFrame()->windowIcon().pixmap(64, 64).toImage(), picture);
 }

@@ -13,10 +13,12 @@
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
 #include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +35,10 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -515,4 +521,135 @@ TEST_F(ShellTest, ModelDialogCancelRestartsTheRequestersTimersByMode)
     view->m_bOnline = 0;
     view->m_bSimulate = 0;
     g_pNewDocView = nullptr;
+}
+
+TEST_F(ShellTest, WindowTitleNamesTheProjectAndMarksUnsavedChanges)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame &frame = *m_app->MainFrame();
+    frame.show();
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    const QString app = platform::LoadResString(IDR_MAINFRAME);
+    // What the window system shows, with the mark of unsaved changes put in.
+    const auto shown = [&] { return frame.windowHandle()->title(); };
+    EXPECT_EQ(shown(), app + " - [Project1]");
+
+    doc->SetModifiedFlag();
+    EXPECT_EQ(shown(), app + " - [Project1*]");
+    app::ScopedFileDialogAnswers answers({TempPath("renamed.kfb")});
+    ASSERT_TRUE(doc->OnFileSaveAs());
+    EXPECT_EQ(shown(), app + " - [renamed.kfb]");
+    doc->SetModifiedFlag();
+    EXPECT_EQ(shown(), app + " - [renamed.kfb*]");
+    ASSERT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(shown(), app + " - [renamed.kfb]");
+}
+
+TEST_F(ShellTest, RecentFilesShowFromTheStartAndMissingOnesLeaveTheList)
+{
+    const QString first = WriteProject("first.kfb", "x");
+    const QString gone = TempPath("deleted since.kfb");
+    const QString second = WriteProject("second.kfb", "x");
+    platform::CSettings().SetRecentFiles({first, gone, second});
+    ASSERT_TRUE(Start());
+
+    const auto fileMenu = [&] {
+        QStringList items;
+        const QList<QAction *> top = m_app->MainFrame()->menuBar()->actions();
+        if (!top.isEmpty() && top.front()->menu())
+            for (QAction *a : top.front()->menu()->actions())
+                items << a->text();
+        return items.join(" | ");
+    };
+    EXPECT_TRUE(fileMenu().contains("&1 first.kfb | &2 second.kfb")) << fileMenu().toStdString();
+    EXPECT_FALSE(fileMenu().contains("deleted since")) << fileMenu().toStdString();
+    EXPECT_EQ(platform::CSettings().RecentFiles(), (QStringList{first, second}));
+
+    // A file that goes while the menu offers it is reported once, then no longer offered.
+    ASSERT_TRUE(QFile::remove(first));
+    Script().Click("2");
+    m_app->MainFrame()->Commands().Action(ID_FILE_MRU_FIRST).trigger();
+    EXPECT_EQ(m_script->Dialogs().size(), 1);
+    EXPECT_EQ(platform::CSettings().RecentFiles(), QStringList{second});
+    EXPECT_TRUE(fileMenu().contains("&1 second.kfb")) << fileMenu().toStdString();
+    EXPECT_FALSE(fileMenu().contains("first.kfb")) << fileMenu().toStdString();
+}
+
+TEST_F(ShellTest, OpeningAndClosingProjectsLeavesNoWidgetsBehind)
+{
+    ASSERT_TRUE(Start());
+    const QString path = SavedProject("cycled.kfb");
+    const auto settledWidgetCount = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QApplication::allWidgets().size();
+    };
+    // One cycle first: widgets made once per run (the first message box, cached icons) are not
+    // a leak.
+    for (int round = 0; round < 2; ++round) {
+        CQuillPCDoc *doc = m_app->OpenProject(path);
+        ASSERT_TRUE(doc);
+        doc->OnFileClose();
+    }
+    const qsizetype before = settledWidgetCount();
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        CQuillPCDoc *doc = m_app->OpenProject(path);
+        ASSERT_TRUE(doc);
+        doc->OnFileClose();
+        ASSERT_EQ(g_pDocTemplate->GetCount(), 0);
+    }
+    EXPECT_EQ(settledWidgetCount(), before);
+}
+
+TEST_F(ShellTest, FileDialogsStartInTheProjectsFolderElseTheLastUsedElseTheDocuments)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(QDir().mkpath(TempPath("one")));
+    ASSERT_TRUE(QDir().mkpath(TempPath("two")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The folder each file dialog of the command opened in.
+    const auto folderOf = [&](const std::function<void()> &command, std::optional<QString> answer = std::nullopt) {
+        app::ScopedFileDialogAnswers answers({answer});
+        command();
+        return answers.Requests().empty() ? QString("(no dialog)") : answers.Requests().front().directory;
+    };
+    const auto open = [&] { m_app->OnFileOpen(); };
+
+    EXPECT_EQ(folderOf(open), documents);
+    EXPECT_NE(documents, g_strInstallDir);
+
+    // A new project is saved into "one": the next dialogs start there, with or without a project.
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(folderOf([&] { doc->OnFileSaveAs(); }, TempPath("one/first.kfb")), documents);
+    EXPECT_EQ(folderOf(open), TempPath("one"));
+    doc->OnFileClose();
+    EXPECT_EQ(folderOf(open), TempPath("one"));
+
+    // A project of folder "two" is active: its folder comes first, even after a file was chosen
+    // elsewhere.
+    const QString second = TempPath("two/second.kfb");
+    ASSERT_TRUE(QFile::copy(TempPath("one/first.kfb"), second));
+    EXPECT_EQ(folderOf(open, second), TempPath("one"));
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 1);
+    platform::CSettings().SetLastFolder(TempPath("one"));
+    EXPECT_EQ(folderOf(open), TempPath("two"));
+    EXPECT_EQ(folderOf([&] { g_pDocTemplate->GetDocuments().front()->OnFileSaveAs(); }), TempPath("two"));
+
+    // A last folder that has gone counts as none.
+    g_pDocTemplate->GetDocuments().front()->OnFileClose();
+    platform::CSettings().SetLastFolder(TempPath("removed since"));
+    EXPECT_EQ(folderOf(open), documents);
+}
+
+TEST_F(ShellTest, HelpWithoutTheGuideSaysAFileIsMissing)
+{
+    const QString install = OwnInstallFolder();
+    ASSERT_TRUE(QFile::remove(install + "/ZVRFBD.html"));
+    ASSERT_TRUE(Start());
+    QString shown;
+    Script().Then([&](QDialog &d) { shown = MessageText(d); }).Click("2");
+    m_app->MainFrame()->OnHelpFile();
+    EXPECT_EQ(shown, app::LoadString(IDS_CANNOT_OPEN_FILE));
+    EXPECT_EQ(m_app->MainFrame()->HelpWindow(), nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -104,9 +105,15 @@ TEST_F(SimulationView, ClicksOnInputsDriveTheOutputThroughTheWires)
     EXPECT_EQ(Block("Q01").m_nState, 0);
     EXPECT_EQ(m_view->m_wires[nWire].m_bHighlight, 0);
 
+    m_status.clear();
     m_view->OnCommand(ID_SIMULATION);
     EXPECT_FALSE(m_view->m_bSimulate);
     EXPECT_TRUE(m_view->ActiveTimers().empty());
+    const auto modeText =
+        std::find_if(m_status.rbegin(), m_status.rend(), [](const auto &s) { return s.first == 2; });
+    ASSERT_NE(modeText, m_status.rend());
+    EXPECT_EQ(modeText->second, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)))
+        << "the mode pane says stopped once simulation is off";
     EXPECT_EQ(SimulationGreen(Render()), 0);
 }
 
@@ -218,7 +225,8 @@ TEST_F(SimulationView, RunEntersAndStopLeavesWithTheirStatusTexts)
     ASSERT_EQ(m_status.size(), 2u);
     EXPECT_EQ(m_status[0].first, 2);
     EXPECT_EQ(m_status[1].second, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
-    EXPECT_EQ(m_status[0].second, platform::FromUnicode(app::LoadString(IDS_MODE_RUNNING)));
+    EXPECT_EQ(m_status[0].second, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)))
+        << "leaving simulation no longer says it runs";
 
     m_view->m_bOnline = 1;
     EXPECT_FALSE(m_view->CommandStateOf(ID_SIMULATION)->enabled);
