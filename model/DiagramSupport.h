@@ -189,4 +189,32 @@ inline int FindOwnPin(const CPinList &pins, const std::string &owner, const std:
     return -1;
 }
 
+// Count shown in a value field: a field of four digits cannot hold more, so it reads 9999.
+inline int CounterFieldValue(const CCounter &counter, int nWidth)
+{
+    if (nWidth == 4 && std::to_string(counter.m_nCurrent).size() > 4)
+        return 9999;
+    return counter.m_nCurrent;
+}
+
+// Time on timer output OUT in the units of its time base (hundredths, tenths or whole units);
+// -1 for a pin that is neither output 1 nor 2. The tenth of a unit added keeps a float stored a
+// hair below a whole unit from reading one unit low.
+inline int TimerFieldValue(const CTimer &timer, const CPinInfo &out)
+{
+    double value = 0.0;
+    int nBase = 0;
+    if (out.m_strPin == "1") {
+        value = timer.m_fCurrent1;
+        nBase = timer.m_nTimeBase1;
+    } else if (out.m_strPin == "2") {
+        value = timer.m_fCurrent2;
+        nBase = timer.m_nTimeBase2;
+    } else {
+        return -1;
+    }
+    const double scale = nBase == 0 ? 100.0 : nBase == 1 ? 10.0 : 1.0;
+    return TruncToInt(value * scale + 0.1);
+}
+
 } // namespace diagram

@@ -64,30 +64,14 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);
-        if (pCounter == nullptr)
-            return -1;
-        if (nWidth == 4 && std::to_string(pCounter->m_nCurrent).size() > 4)
-            return 9999;
-        return pCounter->m_nCurrent;
+        return pCounter == nullptr ? -1 : diagram::CounterFieldValue(*pCounter, nWidth);
     }
     case ITEM_TIMER: {
         const auto *pTimer = dynamic_cast<const CTimer *>(pSource);
         const CPinInfo *pOut = OutputPinById(pSource->m_strName, source.nPinId);
         if (pTimer == nullptr || pOut == nullptr)
             return -1;
-        double value = 0.0;
-        int nBase = 0;
-        if (pOut->m_strPin == "1") {
-            value = pTimer->m_fCurrent1;
-            nBase = pTimer->m_nTimeBase1;
-        } else if (pOut->m_strPin == "2") {
-            value = pTimer->m_fCurrent2;
-            nBase = pTimer->m_nTimeBase2;
-        } else {
-            return -1;
-        }
-        const double scale = nBase == 0 ? 100.0 : nBase == 1 ? 10.0 : 1.0;
-        return diagram::TruncToInt(value * scale + 0.1);
+        return diagram::TimerFieldValue(*pTimer, *pOut);
     }
     default:
         return -1;
