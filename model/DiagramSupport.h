@@ -5,6 +5,7 @@
 #include "model/Wire.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -188,6 +189,16 @@ inline int FindOwnPin(const CPinList &pins, const std::string &owner, const std:
     }
     return -1;
 }
+
+// Value wired to input pin nPin of the named block, read for a field of nWidth digits; -1 when
+// the pin has no source that gives a value.
+using WiredValueReader = std::function<int(const std::string &name, int nPin, int nWidth)>;
+
+// Puts the values wired to a counter's, clock switch's or comparator's parameter inputs into its
+// parameters and copies the parameters to the run-time copies the evaluator works on. Timers and
+// other blocks are left alone. The reader is the caller's: the editor reads the stored values,
+// the simulator the ones of the running image.
+void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
 
 // Count shown in a value field: a field of four digits cannot hold more, so it reads 9999.
 inline int CounterFieldValue(const CCounter &counter, int nWidth)

@@ -93,43 +93,9 @@ void CSimulator::PrepareTimedBlock(CItemBase &item)
         pTimer->m_fRunPreset1 = pTimer->m_fPreset1;
         if (nMode == 6)
             pTimer->m_fRunPreset2 = pTimer->m_fPreset2;
-    } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
-        if (pCounter->m_nMode == 7) {
-            if (const int s = FindPin(name, 3, 4); s != -1)
-                pCounter->m_fFixedTime = static_cast<float>(s * 0.01);
-            if (const int s = FindPin(name, 4, 6); s != -1)
-                pCounter->m_nUpper = s;
-            if (const int s = FindPin(name, 5, 6); s != -1)
-                pCounter->m_nLower = s;
-            pCounter->m_fRunFixedTime = pCounter->m_fFixedTime;
-            pCounter->m_nRunUpper = pCounter->m_nUpper;
-            pCounter->m_nRunLower = pCounter->m_nLower;
-        } else {
-            if (const int s = FindPin(name, 4, 6); s != -1)
-                pCounter->m_nPreset = s;
-            pCounter->m_nRunPreset = pCounter->m_nPreset;
-        }
-    } else if (auto *pRtc = dynamic_cast<CRTC *>(&item)) {
-        if (pRtc->m_nMode == 2) {
-            pRtc->m_strRunOnYear = pRtc->m_strOnYear;
-            pRtc->m_strRunOffYear = pRtc->m_strOffYear;
-            pRtc->m_nRunOnMonth = pRtc->m_nOnMonth;
-            pRtc->m_nRunOffMonth = pRtc->m_nOffMonth;
-            pRtc->m_nRunOnDay = pRtc->m_nOnDay;
-            pRtc->m_nRunOffDay = pRtc->m_nOffDay;
-        } else {
-            pRtc->m_nRunDayFrom = pRtc->m_nDayFrom;
-            pRtc->m_nRunDayTo = pRtc->m_nDayTo;
-            pRtc->m_nRunOnHour = pRtc->m_nOnHour;
-            pRtc->m_nRunOnMinute = pRtc->m_nOnMinute;
-            pRtc->m_nRunOffHour = pRtc->m_nOffHour;
-            pRtc->m_nRunOffMinute = pRtc->m_nOffMinute;
-        }
-    } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
-        const int nMode = pCompare->m_nMode;
-        if (const int s = FindPin(name, nMode >= 0 && nMode <= 2 ? 4 : 3, 4); s != -1)
-            pCompare->m_fRef = static_cast<float>(s * 0.01);
-        pCompare->m_fRunRef = pCompare->m_fRef;
+    } else {
+        diagram::ApplyWiredParameters(
+            item, [this](const std::string &owner, int nPin, int nWidth) { return FindPin(owner, nPin, nWidth); });
     }
 }
 
