@@ -200,6 +200,31 @@ using WiredValueReader = std::function<int(const std::string &name, int nPin, in
 // the simulator the ones of the running image.
 void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
 
+// Takes a clock switch's comment, mode and the switching times of the new mode from a holder of
+// its settings under the clock's own names (the clock's dialog). The times of the other mode are
+// kept, so that switching back restores them.
+template <class ClockSettings>
+void StoreClockSettings(CRTC &rtc, const ClockSettings &settings)
+{
+    rtc.m_strComment = settings.m_strComment;
+    rtc.m_nMode = settings.m_nMode;
+    if (settings.m_nMode == 2) {
+        rtc.m_strOnYear = settings.m_strOnYear;
+        rtc.m_nOnMonth = settings.m_nOnMonth;
+        rtc.m_nOnDay = settings.m_nOnDay;
+        rtc.m_strOffYear = settings.m_strOffYear;
+        rtc.m_nOffMonth = settings.m_nOffMonth;
+        rtc.m_nOffDay = settings.m_nOffDay;
+    } else {
+        rtc.m_nDayFrom = settings.m_nDayFrom;
+        rtc.m_nDayTo = settings.m_nDayTo;
+        rtc.m_nOnHour = settings.m_nOnHour;
+        rtc.m_nOnMinute = settings.m_nOnMinute;
+        rtc.m_nOffHour = settings.m_nOffHour;
+        rtc.m_nOffMinute = settings.m_nOffMinute;
+    }
+}
+
 // Count shown in a value field: a field of four digits cannot hold more, so it reads 9999.
 inline int CounterFieldValue(const CCounter &counter, int nWidth)
 {
