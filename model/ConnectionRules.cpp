@@ -396,13 +396,11 @@ int CDiagram::GetInputSourceValue(const std::string &name, int nPin, int nWidth)
 
     switch (pSource->m_nType) {
     case ITEM_AINPUT: {
-        const std::string &sourceName = pSource->m_strName;
-        const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
         // Only the channels the simulated image holds have a value.
-        const std::optional<float> value = AnalogInputValue(nChannel);
+        const std::optional<float> value = AnalogInputValue(diagram::AnalogChannelOf(*pSource));
         if (!value)
             return -1;
-        return diagram::TruncToInt(double(*value) * 100.0 + 0.001);
+        return diagram::AnalogFieldValue(*value);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/Blocks.h"
 #include "model/ItemList.h"
+#include "model/OperandTable.h"
 #include "model/Pin.h"
 #include "model/Wire.h"
 
@@ -223,6 +224,20 @@ void StoreClockSettings(CRTC &rtc, const ClockSettings &settings)
         rtc.m_nOffHour = settings.m_nOffHour;
         rtc.m_nOffMinute = settings.m_nOffMinute;
     }
+}
+
+// Channel of an analog input block, the last digit of its name; 0 for a name without one.
+inline int AnalogChannelOf(const CItemBase &input)
+{
+    const std::string &name = input.m_strName;
+    return name.empty() ? 0 : ParseIoNumber(name.substr(name.size() - 1));
+}
+
+// Analog value in the hundredths of a value field. The thousandth added keeps a float stored a hair
+// below a whole hundredth from reading one hundredth low.
+inline int AnalogFieldValue(float value)
+{
+    return TruncToInt(double(value) * 100.0 + 0.001);
 }
 
 // Count shown in a value field: a field of four digits cannot hold more, so it reads 9999.

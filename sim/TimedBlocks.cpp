@@ -55,12 +55,10 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
         return -1;
     switch (pSource->m_nType) {
     case ITEM_AINPUT: {
-        const std::string &sourceName = pSource->m_strName;
-        const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
+        const int nChannel = diagram::AnalogChannelOf(*pSource);
         if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
             return -1;
-        return diagram::TruncToInt(double(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 +
-                                   0.001);
+        return diagram::AnalogFieldValue(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);
