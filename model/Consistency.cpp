@@ -463,6 +463,24 @@ void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired)
     }
 }
 
+void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired)
+{
+    const auto scaled = [](int nValue, int nBase) {
+        return static_cast<float>(nValue * (nBase == 0 ? 0.01 : nBase == 1 ? 0.1 : 1.0));
+    };
+    const int nMode = timer.m_nMode;
+    const bool bResetInput = nMode == 1 || nMode == 2 || nMode == 3 || nMode == 5;
+    if (const int v = wired(timer.m_strName, bResetInput ? 3 : 2, 4); v != -1)
+        timer.m_fPreset1 = scaled(v, timer.m_nTimeBase1);
+    if (bSecondTime) {
+        if (const int v = wired(timer.m_strName, 3, 4); v != -1)
+            timer.m_fPreset2 = scaled(v, timer.m_nTimeBase2);
+    }
+    timer.m_fRunPreset1 = timer.m_fPreset1;
+    if (bSecondTime)
+        timer.m_fRunPreset2 = timer.m_fPreset2;
+}
+
 } // namespace diagram
 
 void CDiagram::RefreshLinkedParameters()
@@ -470,24 +488,12 @@ void CDiagram::RefreshLinkedParameters()
     auto source = [this](const std::string &name, int nPin, int nDigits) {
         return GetInputSourceValue(name, nPin, nDigits);
     };
-    auto timeScale = [](int nBase) { return nBase == 0 ? 0.01 : nBase == 1 ? 0.1 : 1.0; };
 
     for (const auto &pItem : m_items) {
-        const std::string &name = pItem->m_strName;
         if (auto *pTimer = dynamic_cast<CTimer *>(pItem.get()); pTimer && pItem->m_nType == ITEM_TIMER) {
+            // A mode outside 0..6, read from a damaged file, takes a second time here as well.
             const int nMode = pTimer->m_nMode;
-            const bool twoTimes = !(nMode >= 0 && nMode <= 5);
-            const int nValue1 = source(name, (nMode == 0 || nMode == 4 || twoTimes) ? 2 : 3, 4);
-            if (nValue1 != -1)
-                pTimer->m_fPreset1 = static_cast<float>(nValue1 * timeScale(pTimer->m_nTimeBase1));
-            if (twoTimes) {
-                const int nValue2 = source(name, 3, 4);
-                if (nValue2 != -1)
-                    pTimer->m_fPreset2 = static_cast<float>(nValue2 * timeScale(pTimer->m_nTimeBase2));
-            }
-            pTimer->m_fRunPreset1 = pTimer->m_fPreset1;
-            if (twoTimes)
-                pTimer->m_fRunPreset2 = pTimer->m_fPreset2;
+            diagram::ApplyWiredTimes(*pTimer, !(nMode >= 0 && nMode <= 5), source);
         } else {
             diagram::ApplyWiredParameters(*pItem, source);
         }

@@ -196,10 +196,15 @@ inline int FindOwnPin(const CPinList &pins, const std::string &owner, const std:
 using WiredValueReader = std::function<int(const std::string &name, int nPin, int nWidth)>;
 
 // Puts the values wired to a counter's, clock switch's or comparator's parameter inputs into its
-// parameters and copies the parameters to the run-time copies the evaluator works on. Timers and
-// other blocks are left alone. The reader is the caller's: the editor reads the stored values,
-// the simulator the ones of the running image.
+// parameters and copies the parameters to the run-time copies the evaluator works on. Timers
+// (ApplyWiredTimes) and other blocks are left alone. The reader is the caller's: the editor reads
+// the stored values, the simulator the ones of the running image.
 void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
+
+// The same for a timer's times: the first from input 3 in the modes with a reset input, from
+// input 2 in the others; the second, when bSecondTime, from input 3. Which modes take a second
+// time is the caller's rule.
+void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired);
 
 // Takes a clock switch's comment, mode and the switching times of the new mode from a holder of
 // its settings under the clock's own names (the clock's dialog). The times of the other mode are

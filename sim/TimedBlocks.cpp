@@ -28,18 +28,6 @@ long long ElapsedTenths(int nElapsed, int nBase)
     return nBase == 3 ? static_cast<long long>(CSimulator::ScaleTimerValue(nElapsed, 3)) * 10 : nElapsed;
 }
 
-float ScalePreset(int nValue, int nBase)
-{
-    switch (nBase) {
-    case 0:
-        return static_cast<float>(nValue * 0.01);
-    case 1:
-        return static_cast<float>(nValue * 0.1);
-    default:
-        return static_cast<float>(nValue);
-    }
-}
-
 } // namespace
 
 int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
@@ -78,22 +66,14 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
 
 void CSimulator::PrepareTimedBlock(CItemBase &item)
 {
-    const std::string &name = item.m_strName;
+    const auto wired = [this](const std::string &owner, int nPin, int nWidth) {
+        return FindPin(owner, nPin, nWidth);
+    };
     if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
-        const int nMode = pTimer->m_nMode;
-        const bool bResetInput = nMode == 1 || nMode == 2 || nMode == 3 || nMode == 5;
-        if (const int s = FindPin(name, bResetInput ? 3 : 2, 4); s != -1)
-            pTimer->m_fPreset1 = ScalePreset(s, pTimer->m_nTimeBase1);
-        if (nMode == 6) {
-            if (const int s2 = FindPin(name, 3, 4); s2 != -1)
-                pTimer->m_fPreset2 = ScalePreset(s2, pTimer->m_nTimeBase2);
-        }
-        pTimer->m_fRunPreset1 = pTimer->m_fPreset1;
-        if (nMode == 6)
-            pTimer->m_fRunPreset2 = pTimer->m_fPreset2;
+        // The evaluator runs a second time only in mode 6.
+        diagram::ApplyWiredTimes(*pTimer, pTimer->m_nMode == 6, wired);
     } else {
-        diagram::ApplyWiredParameters(
-            item, [this](const std::string &owner, int nPin, int nWidth) { return FindPin(owner, nPin, nWidth); });
+        diagram::ApplyWiredParameters(item, wired);
     }
 }
 
