@@ -9,6 +9,7 @@
 #include "app/ModelSelectDlg.h"
 #include "app/MessageDlg.h"
 #include "app/ProjectFile.h"
+#include "app/ProjectInfoFile.h"
 #include "app/SafeWrite.h"
 #include "app/ViewModes.h"
 #include "platform/CodePage.h"
@@ -213,6 +214,11 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
             view->m_sim.m_nHSInputSetting[n] = *project.hsInputSetting[n];
 
     m_nModelFlags = ModelFlagsOf(m_nModel) & 0xFF;
+    const app::CProjectInfo info = app::LoadProjectInfo(path);
+    view->m_strProjectInfo = info.texts;
+    view->m_bPrintDiagram = info.bPrintDiagram;
+    view->m_bPrintParamList = info.bPrintParamList;
+    view->m_bPrintHmi = info.bPrintHmi;
     view->viewport()->update();
     m_bUntitled = 0;
     SetPathName(path);
@@ -258,6 +264,20 @@ bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
     }
     SetModifiedFlag(false);
     platform::CSettings().AddRecentFile(path);
+    // The project file is whole by now; information that cannot be stored beside it is reported
+    // without undoing the save.
+    if (m_pView) {
+        app::CProjectInfo info;
+        info.texts = m_pView->m_strProjectInfo;
+        info.bPrintDiagram = m_pView->m_bPrintDiagram;
+        info.bPrintParamList = m_pView->m_bPrintParamList;
+        info.bPrintHmi = m_pView->m_bPrintHmi;
+        if (!app::StoreProjectInfo(path, info, &why)) {
+            m_dlgMessage.m_strText = app::LoadString(IDS_SAVE_FAILED)
+                                         .arg(QDir::toNativeSeparators(app::ProjectInfoPath(path)), why);
+            m_dlgMessage.DoModal();
+        }
+    }
     return true;
 }
 

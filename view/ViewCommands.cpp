@@ -13,6 +13,8 @@
 
 #include <QScreen>
 
+#include <tuple>
+
 namespace {
 
 // Opens a modeless dialog of the view where the view's dialogs open, kept on the view's screen.
@@ -158,8 +160,13 @@ void CQuillPCView::OnPageCount()
 
 void CQuillPCView::OnProjectInfo()
 {
+    const auto infoBefore = std::tie(m_strProjectInfo, m_bPrintDiagram, m_bPrintParamList, m_bPrintHmi);
+    const auto before = std::make_tuple(m_strProjectInfo, m_bPrintDiagram, m_bPrintParamList, m_bPrintHmi);
     CProjectInfoDlg dlg(this);
     platform::RunModal(dlg);
+    // The information is saved beside the project, so a change must be offered for saving.
+    if (infoBefore != before && m_pDocument)
+        m_pDocument->SetModifiedFlag(true);
     InvalidateView();
 }
 

@@ -6,6 +6,7 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelSelectDlg.h"
+#include "app/ProjectInfoFile.h"
 #include "app/QuillPCDoc.h"
 #include "app/SafeWrite.h"
 #include "model/Blocks.h"
@@ -215,6 +216,68 @@ TEST_F(DocumentTest, ProjectSurvivesSaveCloseAndOpen)
     EXPECT_EQ(view.m_items.GetAt(2)->m_strComment, "delay");
     EXPECT_TRUE(opened->m_pOperandTable->m_timers.IsUsed(1));
     EXPECT_EQ(m_app->MainFrame()->PaneText(0), "round trip.kfb");
+}
+
+// The title block texts and print options outlive the session beside the project, while the
+// project file keeps exactly the bytes it has without them.
+TEST_F(DocumentTest, ProjectInformationIsKeptBesideTheProjectFile)
+{
+    CQuillPCDoc *doc = NewProject(2);
+    ASSERT_TRUE(doc);
+    DrawSomething(*doc);
+    const QString path = TempPath("with info.kfb");
+    const QString infoPath = app::ProjectInfoPath(path);
+    {
+        app::ScopedFileDialogAnswers answers({path});
+        ASSERT_TRUE(doc->OnFileSaveAs());
+    }
+    const QByteArray plain = ReadAll(path);
+    EXPECT_FALSE(QFileInfo::exists(infoPath)) << "no file for information left at its defaults";
+
+    CQuillPCView &view = *doc->GetFirstView();
+    const std::array<std::string, 6> texts = {"Pump station", "\xD6\xD0 GBK bytes kept as stored", "", "", "", "Rev 3"};
+    view.m_strProjectInfo = texts;
+    view.m_bPrintHmi = 0;
+    ASSERT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(ReadAll(path), plain);
+    EXPECT_TRUE(QFileInfo::exists(infoPath));
+    doc->OnFileClose();
+
+    CQuillPCDoc *opened = m_app->OpenProject(path);
+    ASSERT_TRUE(opened);
+    const CQuillPCView &reopened = *opened->GetFirstView();
+    EXPECT_EQ(reopened.m_strProjectInfo, texts);
+    EXPECT_EQ(reopened.m_bPrintDiagram, 1);
+    EXPECT_EQ(reopened.m_bPrintHmi, 0);
+    EXPECT_FALSE(opened->IsModified());
+
+    // Back to the defaults: the side file goes.
+    opened->GetFirstView()->m_strProjectInfo = {};
+    opened->GetFirstView()->m_bPrintHmi = 1;
+    ASSERT_TRUE(opened->OnFileSave());
+    EXPECT_FALSE(QFileInfo::exists(infoPath));
+}
+
+TEST(ProjectInfoFile, RoundTripsAndRefusesWhatNoWriterProduced)
+{
+    app::CProjectInfo info;
+    info.texts = {"a", "", std::string(300, 'x'), "\xA4\xA4", "", "z"};
+    info.bPrintParamList = 0;
+    const QByteArray data = app::WriteProjectInfo(info);
+    EXPECT_EQ(app::ReadProjectInfo(data), info);
+
+    EXPECT_FALSE(app::ReadProjectInfo(QByteArray()));
+    EXPECT_FALSE(app::ReadProjectInfo(QByteArray("QPCINFO2") + data.mid(8)));
+    EXPECT_FALSE(app::ReadProjectInfo(data + '\0'));
+    QByteArray badFlag = data;
+    badFlag[badFlag.size() - 1] = 2;
+    EXPECT_FALSE(app::ReadProjectInfo(badFlag));
+    for (qsizetype cut = 0; cut < data.size(); ++cut)
+        EXPECT_FALSE(app::ReadProjectInfo(data.left(cut))) << cut;
+
+    EXPECT_EQ(app::ProjectInfoPath("/p/Pump.kfb"), "/p/Pump.kfi");
+    EXPECT_EQ(app::ProjectInfoPath("/p/Pump.KFB"), "/p/Pump.kfi");
+    EXPECT_EQ(app::ProjectInfoPath("/p/Pump"), "/p/Pump.kfi");
 }
 
 TEST_F(DocumentTest, OpeningTheSameFileAgainBringsTheProjectToTheTop)

@@ -288,7 +288,7 @@ TEST_F(DiagramDialogsTest, ProjectInformationKeepsEveryTextWithinItsBytesAndCode
     EXPECT_EQ(m_view->m_strProjectInfo[3], "");
     EXPECT_EQ(m_view->m_bPrintHmi, 0);
     EXPECT_EQ(m_view->m_bPrintDiagram, 1);
-    EXPECT_FALSE(m_doc.IsModified()) << "the project file does not hold the information";
+    EXPECT_TRUE(m_doc.IsModified()) << "the information is saved beside the project";
     EXPECT_NE(m_view->RenderPrintPage(1, QSize(842, 595)), before) << "the title block shows the new texts";
 
     // Under the Simplified library a double-byte character counts two bytes, and Cancel stores
@@ -299,8 +299,10 @@ TEST_F(DiagramDialogsTest, ProjectInformationKeepsEveryTextWithinItsBytesAndCode
         EXPECT_EQ(dlg.InfoEdit(4)->text(), full) << "25 bytes fit, 27 do not";
     }));
     script.Click("2");
+    m_doc.SetModifiedFlag(false);
     m_view->OnCommand(ID_PROJECT_INFO);
     EXPECT_EQ(m_view->m_strProjectInfo[4], std::string(25, 'c'));
+    EXPECT_FALSE(m_doc.IsModified()) << "nothing changed";
     platform::SetProjectCodePage(codePage);
 }
 
