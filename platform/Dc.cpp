@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -578,8 +580,95 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
         return;
     }
     const QPointF origin(x, y + fm.ascent() - shaped.ascent);
-    for (const QGlyphRun &run : shaped.runs)
+    const std::optional<std::vector<QRectF>> visible = VisibleAreas();
+    for (const QGlyphRun &run : shaped.runs) {
+        if (visible)
+            DrawVisibleGlyphs(origin, run, *visible, fm.height());
+        else
+            m_painter.drawGlyphRun(origin, run);
+    }
+}
+
+std::optional<std::vector<QRectF>> CDC::VisibleAreas() const
+{
+    const QTransform device = m_painter.deviceTransform();
+    const QPaintDevice *pd = m_painter.device();
+    if (!pd || device.type() > QTransform::TxScale || !device.isInvertible())
+        return std::nullopt;
+    const qreal dpr = pd->devicePixelRatioF();
+    // Generous bounds, as for any other culling: an image measures itself in device pixels.
+    const QRectF target(0, 0, pd->width() * dpr + 1, pd->height() * dpr + 1);
+    const QRectF onDevice = device.inverted().mapRect(target);
+    std::vector<QRectF> areas;
+    if (m_painter.hasClipping()) {
+        for (const QRect &r : m_painter.clipRegion()) {
+            const QRectF area = QRectF(r).intersected(onDevice);
+            if (!area.isEmpty())
+                areas.push_back(area);
+        }
+    } else {
+        areas.push_back(onDevice);
+    }
+    return areas;
+}
+
+void CDC::DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
+                            int lineHeight)
+{
+    // A comment of a few hundred characters mostly lies outside the pages or the client, and the
+    // paint engine costs as much for a glyph it clips away as for one it draws. Glyphs are drawn
+    // each on its own, so leaving out those that cannot touch a visible pixel changes no pixel.
+    // Decorations span the whole run and would be drawn shorter, so such runs are drawn whole.
+    if (run.underline() || run.overline() || run.strikeOut()) {
         m_painter.drawGlyphRun(origin, run);
+        return;
+    }
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (indexes.isEmpty() || indexes.size() != positions.size()) {
+        m_painter.drawGlyphRun(origin, run);
+        return;
+    }
+    // Far more than any glyph reaches from its pen position, overhangs and hinting included.
+    const qreal reach = 2 * std::max<qreal>(run.rawFont().pixelSize(), lineHeight) + 4;
+    // A line's glyphs share its baseline, so only the spans across of the areas beside it matter.
+    thread_local std::vector<std::pair<qreal, qreal>> spans;
+    spans.clear();
+    const qreal baseline = origin.y() + positions.front().y();
+    for (const QRectF &area : visible) {
+        if (area.bottom() >= baseline - reach && area.top() <= baseline + reach)
+            spans.emplace_back(area.left() - reach, area.right() + reach);
+    }
+    thread_local std::vector<quint32> keptIndexes;
+    thread_local std::vector<QPointF> keptPositions;
+    keptIndexes.clear();
+    keptPositions.clear();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const QPointF at = origin + positions[i];
+        const bool near = std::abs(at.y() - baseline) < 1 &&
+                          std::any_of(spans.begin(), spans.end(), [&](const auto &span) {
+                              return at.x() >= span.first && at.x() <= span.second;
+                          });
+        // A glyph off the baseline (rare marks) is judged by its full reach.
+        const bool reached =
+            near || (std::abs(at.y() - baseline) >= 1 &&
+                     std::any_of(visible.begin(), visible.end(), [&](const QRectF &area) {
+                         return area.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach));
+                     }));
+        if (reached) {
+            keptIndexes.push_back(indexes[i]);
+            keptPositions.push_back(positions[i]);
+        }
+    }
+    if (keptIndexes.empty())
+        return;
+    if (static_cast<qsizetype>(keptIndexes.size()) == indexes.size()) {
+        m_painter.drawGlyphRun(origin, run);
+        return;
+    }
+    QGlyphRun kept = run;
+    kept.setRawData(keptIndexes.data(), keptPositions.data(), static_cast<int>(keptIndexes.size()));
+    m_painter.drawGlyphRun(origin, kept);
 }
 
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)

@@ -7,7 +7,11 @@
 #include <QPen>
 #include <QRectF>
 
+class QGlyphRun;
+
+#include <optional>
 #include <string>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -145,6 +149,11 @@ private:
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
     // One line with its top-left corner at (x, y), in the painter's font and pen.
     void DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text);
+    // Where drawing can still reach the target (logical units), or nothing when that cannot be told
+    // by rectangles.
+    std::optional<std::vector<QRectF>> VisibleAreas() const;
+    void DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
+                           int lineHeight);
     QPen DevicePen(const QPen &pen) const;
 
     QPainter &m_painter;
