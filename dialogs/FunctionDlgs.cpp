@@ -54,15 +54,6 @@ QStringList TimeBaseEntries()
 
 } // namespace
 
-void CModeDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    CPropertyDlg::showEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Timer
 // ---------------------------------------------------------------------------------------------

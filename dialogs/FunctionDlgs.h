@@ -9,17 +9,12 @@
 class CMaskedEdit;
 class QComboBox;
 
-// Base of the four: initialisation once, when first shown.
 class CModeDlg : public CPropertyDlg
 {
     Q_OBJECT
 protected:
     using CPropertyDlg::CPropertyDlg;
-    void showEvent(QShowEvent *event) override;
-    virtual void OnInitDialog() = 0;
-
-private:
-    bool m_bInitialised = false;
+    void OnInitDialog() override = 0;
 };
 
 class CTimerDlg : public CModeDlg

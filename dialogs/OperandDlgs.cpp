@@ -29,15 +29,6 @@ int COperandDlg::FindNameIndex(const std::string &name) const
     return pGroup ? pGroup->FindIndex(name) : -1;
 }
 
-void COperandDlg::showEvent(QShowEvent *event)
-{
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    CPropertyDlg::showEvent(event);
-}
-
 void COperandDlg::OnInitDialog()
 {
     m_cbName->setEnabled(m_bEditable != 0);
@@ -191,21 +182,17 @@ CBlockCommentDlg::CBlockCommentDlg(QWidget *parent) : CPropertyDlg(IDD_BLOCK_COM
     AddButtons();
 }
 
-void CBlockCommentDlg::showEvent(QShowEvent *event)
+void CBlockCommentDlg::OnInitDialog()
 {
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        SetControlText(IDC_BLOCK_COMMENT, ToDisplay(m_strComment));
-        SetControlText(IDC_BLOCK_COMMENT_INFO, m_strInfo);
-        if (m_nType == 14)
-            setWindowTitle(LoadDlgString(IDS_KIND_HIGH));
-        else if (m_nType == 15)
-            setWindowTitle(LoadDlgString(IDS_KIND_LOW));
-        // The name and kind above only say which block this is: the comment is what is typed.
-        if (QWidget *comment = Control(IDC_BLOCK_COMMENT))
-            comment->setFocus();
-    }
-    CPropertyDlg::showEvent(event);
+    SetControlText(IDC_BLOCK_COMMENT, ToDisplay(m_strComment));
+    SetControlText(IDC_BLOCK_COMMENT_INFO, m_strInfo);
+    if (m_nType == 14)
+        setWindowTitle(LoadDlgString(IDS_KIND_HIGH));
+    else if (m_nType == 15)
+        setWindowTitle(LoadDlgString(IDS_KIND_LOW));
+    // The name and kind above only say which block this is: the comment is what is typed.
+    if (QWidget *comment = Control(IDC_BLOCK_COMMENT))
+        comment->setFocus();
 }
 
 void CBlockCommentDlg::accept()
