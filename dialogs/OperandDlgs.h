@@ -35,6 +35,8 @@ public Q_SLOTS:
 protected:
     COperandDlg(int nTemplate, int nCommentId, int nKind, QWidget *parent);
     void OnInitDialog() override;
+    // The comment edit and OK/Cancel, which close every dialog of the family.
+    void AddCommentAndButtons();
     // The member's own step of OK; false keeps the dialog open.
     virtual bool OnOKValue() { return true; }
     void OnSelChangeName();
