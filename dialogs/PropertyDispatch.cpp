@@ -9,6 +9,7 @@
 #include "dialogs/ModeChanges.h"
 #include "dialogs/NamedFunctionDlgs.h"
 #include "dialogs/OperandDlgs.h"
+#include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
@@ -253,23 +254,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
         }
         if (!Run(dlg))
             return;
-        pRtc->m_strComment = dlg.m_strComment;
-        pRtc->m_nMode = dlg.m_nMode;
-        if (dlg.m_nMode == 2) {
-            pRtc->m_strOffYear = dlg.m_strOffYear;
-            pRtc->m_strOnYear = dlg.m_strOnYear;
-            pRtc->m_nOnMonth = dlg.m_nOnMonth;
-            pRtc->m_nOnDay = dlg.m_nOnDay;
-            pRtc->m_nOffDay = dlg.m_nOffDay;
-            pRtc->m_nOffMonth = dlg.m_nOffMonth;
-        } else {
-            pRtc->m_nDayTo = dlg.m_nDayTo;
-            pRtc->m_nDayFrom = dlg.m_nDayFrom;
-            pRtc->m_nOnHour = dlg.m_nOnHour;
-            pRtc->m_nOnMinute = dlg.m_nOnMinute;
-            pRtc->m_nOffHour = dlg.m_nOffHour;
-            pRtc->m_nOffMinute = dlg.m_nOffMinute;
-        }
+        diagram::StoreClockSettings(*pRtc, dlg);
         changed = true;
     } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem)) {
         CAnalogCompareDlg dlg;

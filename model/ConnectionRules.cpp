@@ -396,21 +396,15 @@ int CDiagram::GetInputSourceValue(const std::string &name, int nPin, int nWidth)
 
     switch (pSource->m_nType) {
     case ITEM_AINPUT: {
-        const std::string &sourceName = pSource->m_strName;
-        const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
         // Only the channels the simulated image holds have a value.
-        const std::optional<float> value = AnalogInputValue(nChannel);
+        const std::optional<float> value = AnalogInputValue(diagram::AnalogChannelOf(*pSource));
         if (!value)
             return -1;
-        return diagram::TruncToInt(double(*value) * 100.0 + 0.001);
+        return diagram::AnalogFieldValue(*value);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);
-        if (pCounter == nullptr)
-            return -1;
-        if (nWidth == 4 && std::to_string(pCounter->m_nCurrent).size() > 4)
-            return 9999;
-        return pCounter->m_nCurrent;
+        return pCounter == nullptr ? -1 : diagram::CounterFieldValue(*pCounter, nWidth);
     }
     case ITEM_TIMER: {
         const auto *pTimer = dynamic_cast<const CTimer *>(pSource);
@@ -423,21 +417,7 @@ int CDiagram::GetInputSourceValue(const std::string &name, int nPin, int nWidth)
                 break;
             }
         }
-        if (pOut == nullptr)
-            return -1;
-        double value = 0.0;
-        int nBase = 0;
-        if (pOut->m_strPin == "1") {
-            value = pTimer->m_fCurrent1;
-            nBase = pTimer->m_nTimeBase1;
-        } else if (pOut->m_strPin == "2") {
-            value = pTimer->m_fCurrent2;
-            nBase = pTimer->m_nTimeBase2;
-        } else {
-            return -1;
-        }
-        const double scale = nBase == 0 ? 100.0 : nBase == 1 ? 10.0 : 1.0;
-        return diagram::TruncToInt(value * scale + 0.1);
+        return pOut == nullptr ? -1 : diagram::TimerFieldValue(*pTimer, *pOut);
     }
     default:
         return -1;

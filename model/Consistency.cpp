@@ -417,69 +417,85 @@ void CDiagram::DisconnectPin(const CItemBase *pItem, int nPin, int nDirection)
     ResolveWireEnds();
 }
 
+namespace diagram {
+
+void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired)
+{
+    const std::string &name = item.m_strName;
+    if (auto *pCounter = dynamic_cast<CCounter *>(&item); pCounter && item.m_nType == ITEM_COUNTER) {
+        if (pCounter->m_nMode == 7) {
+            if (const int v = wired(name, 3, 4); v != -1)
+                pCounter->m_fFixedTime = static_cast<float>(v * 0.01);
+            if (const int v = wired(name, 4, 6); v != -1)
+                pCounter->m_nUpper = v;
+            if (const int v = wired(name, 5, 6); v != -1)
+                pCounter->m_nLower = v;
+            pCounter->m_fRunFixedTime = pCounter->m_fFixedTime;
+            pCounter->m_nRunUpper = pCounter->m_nUpper;
+            pCounter->m_nRunLower = pCounter->m_nLower;
+        } else {
+            if (const int v = wired(name, 4, 6); v != -1)
+                pCounter->m_nPreset = v;
+            pCounter->m_nRunPreset = pCounter->m_nPreset;
+        }
+    } else if (auto *pRtc = dynamic_cast<CRTC *>(&item); pRtc && item.m_nType == ITEM_RTC) {
+        if (pRtc->m_nMode == 2) {
+            pRtc->m_strRunOnYear = pRtc->m_strOnYear;
+            pRtc->m_nRunOnMonth = pRtc->m_nOnMonth;
+            pRtc->m_nRunOnDay = pRtc->m_nOnDay;
+            pRtc->m_strRunOffYear = pRtc->m_strOffYear;
+            pRtc->m_nRunOffMonth = pRtc->m_nOffMonth;
+            pRtc->m_nRunOffDay = pRtc->m_nOffDay;
+        } else {
+            pRtc->m_nRunDayFrom = pRtc->m_nDayFrom;
+            pRtc->m_nRunDayTo = pRtc->m_nDayTo;
+            pRtc->m_nRunOnHour = pRtc->m_nOnHour;
+            pRtc->m_nRunOnMinute = pRtc->m_nOnMinute;
+            pRtc->m_nRunOffHour = pRtc->m_nOffHour;
+            pRtc->m_nRunOffMinute = pRtc->m_nOffMinute;
+        }
+    } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item);
+               pCompare && item.m_nType == ITEM_ANALOG_COMPARE) {
+        const int nMode = pCompare->m_nMode;
+        if (const int v = wired(name, nMode >= 0 && nMode <= 2 ? 4 : 3, 4); v != -1)
+            pCompare->m_fRef = static_cast<float>(v * 0.01);
+        pCompare->m_fRunRef = pCompare->m_fRef;
+    }
+}
+
+void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired)
+{
+    const auto scaled = [](int nValue, int nBase) {
+        return static_cast<float>(nValue * (nBase == 0 ? 0.01 : nBase == 1 ? 0.1 : 1.0));
+    };
+    const int nMode = timer.m_nMode;
+    const bool bResetInput = nMode == 1 || nMode == 2 || nMode == 3 || nMode == 5;
+    if (const int v = wired(timer.m_strName, bResetInput ? 3 : 2, 4); v != -1)
+        timer.m_fPreset1 = scaled(v, timer.m_nTimeBase1);
+    if (bSecondTime) {
+        if (const int v = wired(timer.m_strName, 3, 4); v != -1)
+            timer.m_fPreset2 = scaled(v, timer.m_nTimeBase2);
+    }
+    timer.m_fRunPreset1 = timer.m_fPreset1;
+    if (bSecondTime)
+        timer.m_fRunPreset2 = timer.m_fPreset2;
+}
+
+} // namespace diagram
+
 void CDiagram::RefreshLinkedParameters()
 {
     auto source = [this](const std::string &name, int nPin, int nDigits) {
         return GetInputSourceValue(name, nPin, nDigits);
     };
-    auto timeScale = [](int nBase) { return nBase == 0 ? 0.01 : nBase == 1 ? 0.1 : 1.0; };
 
     for (const auto &pItem : m_items) {
-        const std::string &name = pItem->m_strName;
         if (auto *pTimer = dynamic_cast<CTimer *>(pItem.get()); pTimer && pItem->m_nType == ITEM_TIMER) {
+            // A mode outside 0..6, read from a damaged file, takes a second time here as well.
             const int nMode = pTimer->m_nMode;
-            const bool twoTimes = !(nMode >= 0 && nMode <= 5);
-            const int nValue1 = source(name, (nMode == 0 || nMode == 4 || twoTimes) ? 2 : 3, 4);
-            if (nValue1 != -1)
-                pTimer->m_fPreset1 = static_cast<float>(nValue1 * timeScale(pTimer->m_nTimeBase1));
-            if (twoTimes) {
-                const int nValue2 = source(name, 3, 4);
-                if (nValue2 != -1)
-                    pTimer->m_fPreset2 = static_cast<float>(nValue2 * timeScale(pTimer->m_nTimeBase2));
-            }
-            pTimer->m_fRunPreset1 = pTimer->m_fPreset1;
-            if (twoTimes)
-                pTimer->m_fRunPreset2 = pTimer->m_fPreset2;
-        } else if (auto *pCounter = dynamic_cast<CCounter *>(pItem.get());
-                   pCounter && pItem->m_nType == ITEM_COUNTER) {
-            if (pCounter->m_nMode == 7) {
-                if (const int v = source(name, 3, 4); v != -1)
-                    pCounter->m_fFixedTime = static_cast<float>(v * 0.01);
-                if (const int v = source(name, 4, 6); v != -1)
-                    pCounter->m_nUpper = v;
-                if (const int v = source(name, 5, 6); v != -1)
-                    pCounter->m_nLower = v;
-                pCounter->m_fRunFixedTime = pCounter->m_fFixedTime;
-                pCounter->m_nRunUpper = pCounter->m_nUpper;
-                pCounter->m_nRunLower = pCounter->m_nLower;
-            } else {
-                if (const int v = source(name, 4, 6); v != -1)
-                    pCounter->m_nPreset = v;
-                pCounter->m_nRunPreset = pCounter->m_nPreset;
-            }
-        } else if (auto *pRtc = dynamic_cast<CRTC *>(pItem.get()); pRtc && pItem->m_nType == ITEM_RTC) {
-            if (pRtc->m_nMode == 2) {
-                pRtc->m_strRunOnYear = pRtc->m_strOnYear;
-                pRtc->m_nRunOnMonth = pRtc->m_nOnMonth;
-                pRtc->m_nRunOnDay = pRtc->m_nOnDay;
-                pRtc->m_strRunOffYear = pRtc->m_strOffYear;
-                pRtc->m_nRunOffMonth = pRtc->m_nOffMonth;
-                pRtc->m_nRunOffDay = pRtc->m_nOffDay;
-            } else {
-                pRtc->m_nRunDayFrom = pRtc->m_nDayFrom;
-                pRtc->m_nRunDayTo = pRtc->m_nDayTo;
-                pRtc->m_nRunOnHour = pRtc->m_nOnHour;
-                pRtc->m_nRunOnMinute = pRtc->m_nOnMinute;
-                pRtc->m_nRunOffHour = pRtc->m_nOffHour;
-                pRtc->m_nRunOffMinute = pRtc->m_nOffMinute;
-            }
-        } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem.get());
-                   pCompare && pItem->m_nType == ITEM_ANALOG_COMPARE) {
-            const int nMode = pCompare->m_nMode;
-            const int v = source(name, nMode >= 0 && nMode <= 2 ? 4 : 3, 4);
-            if (v != -1)
-                pCompare->m_fRef = static_cast<float>(v * 0.01);
-            pCompare->m_fRunRef = pCompare->m_fRef;
+            diagram::ApplyWiredTimes(*pTimer, !(nMode >= 0 && nMode <= 5), source);
+        } else {
+            diagram::ApplyWiredParameters(*pItem, source);
         }
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "model/Blocks.h"
 #include "model/ItemList.h"
+#include "model/OperandTable.h"
 #include "model/Pin.h"
 #include "model/Wire.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -187,6 +189,88 @@ inline int FindOwnPin(const CPinList &pins, const std::string &owner, const std:
             return i;
     }
     return -1;
+}
+
+// Value wired to input pin nPin of the named block, read for a field of nWidth digits; -1 when
+// the pin has no source that gives a value.
+using WiredValueReader = std::function<int(const std::string &name, int nPin, int nWidth)>;
+
+// Puts the values wired to a counter's, clock switch's or comparator's parameter inputs into its
+// parameters and copies the parameters to the run-time copies the evaluator works on. Timers
+// (ApplyWiredTimes) and other blocks are left alone. The reader is the caller's: the editor reads
+// the stored values, the simulator the ones of the running image.
+void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
+
+// The same for a timer's times: the first from input 3 in the modes with a reset input, from
+// input 2 in the others; the second, when bSecondTime, from input 3. Which modes take a second
+// time is the caller's rule.
+void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired);
+
+// Takes a clock switch's comment, mode and the switching times of the new mode from a holder of
+// its settings under the clock's own names (the clock's dialog). The times of the other mode are
+// kept, so that switching back restores them.
+template <class ClockSettings>
+void StoreClockSettings(CRTC &rtc, const ClockSettings &settings)
+{
+    rtc.m_strComment = settings.m_strComment;
+    rtc.m_nMode = settings.m_nMode;
+    if (settings.m_nMode == 2) {
+        rtc.m_strOnYear = settings.m_strOnYear;
+        rtc.m_nOnMonth = settings.m_nOnMonth;
+        rtc.m_nOnDay = settings.m_nOnDay;
+        rtc.m_strOffYear = settings.m_strOffYear;
+        rtc.m_nOffMonth = settings.m_nOffMonth;
+        rtc.m_nOffDay = settings.m_nOffDay;
+    } else {
+        rtc.m_nDayFrom = settings.m_nDayFrom;
+        rtc.m_nDayTo = settings.m_nDayTo;
+        rtc.m_nOnHour = settings.m_nOnHour;
+        rtc.m_nOnMinute = settings.m_nOnMinute;
+        rtc.m_nOffHour = settings.m_nOffHour;
+        rtc.m_nOffMinute = settings.m_nOffMinute;
+    }
+}
+
+// Channel of an analog input block, the last digit of its name; 0 for a name without one.
+inline int AnalogChannelOf(const CItemBase &input)
+{
+    const std::string &name = input.m_strName;
+    return name.empty() ? 0 : ParseIoNumber(name.substr(name.size() - 1));
+}
+
+// Analog value in the hundredths of a value field. The thousandth added keeps a float stored a hair
+// below a whole hundredth from reading one hundredth low.
+inline int AnalogFieldValue(float value)
+{
+    return TruncToInt(double(value) * 100.0 + 0.001);
+}
+
+// Count shown in a value field: a field of four digits cannot hold more, so it reads 9999.
+inline int CounterFieldValue(const CCounter &counter, int nWidth)
+{
+    if (nWidth == 4 && std::to_string(counter.m_nCurrent).size() > 4)
+        return 9999;
+    return counter.m_nCurrent;
+}
+
+// Time on timer output OUT in the units of its time base (hundredths, tenths or whole units);
+// -1 for a pin that is neither output 1 nor 2. The tenth of a unit added keeps a float stored a
+// hair below a whole unit from reading one unit low.
+inline int TimerFieldValue(const CTimer &timer, const CPinInfo &out)
+{
+    double value = 0.0;
+    int nBase = 0;
+    if (out.m_strPin == "1") {
+        value = timer.m_fCurrent1;
+        nBase = timer.m_nTimeBase1;
+    } else if (out.m_strPin == "2") {
+        value = timer.m_fCurrent2;
+        nBase = timer.m_nTimeBase2;
+    } else {
+        return -1;
+    }
+    const double scale = nBase == 0 ? 100.0 : nBase == 1 ? 10.0 : 1.0;
+    return TruncToInt(value * scale + 0.1);
 }
 
 } // namespace diagram

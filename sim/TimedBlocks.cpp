@@ -28,18 +28,6 @@ long long ElapsedTenths(int nElapsed, int nBase)
     return nBase == 3 ? static_cast<long long>(CSimulator::ScaleTimerValue(nElapsed, 3)) * 10 : nElapsed;
 }
 
-float ScalePreset(int nValue, int nBase)
-{
-    switch (nBase) {
-    case 0:
-        return static_cast<float>(nValue * 0.01);
-    case 1:
-        return static_cast<float>(nValue * 0.1);
-    default:
-        return static_cast<float>(nValue);
-    }
-}
-
 } // namespace
 
 int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
@@ -55,39 +43,21 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
         return -1;
     switch (pSource->m_nType) {
     case ITEM_AINPUT: {
-        const std::string &sourceName = pSource->m_strName;
-        const int nChannel = sourceName.empty() ? 0 : ParseIoNumber(sourceName.substr(sourceName.size() - 1));
+        const int nChannel = diagram::AnalogChannelOf(*pSource);
         if (nChannel < 1 || nChannel > static_cast<int>(m_fAnalogIn.size()))
             return -1;
-        return diagram::TruncToInt(double(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]) * 100.0 +
-                                   0.001);
+        return diagram::AnalogFieldValue(m_fAnalogIn[static_cast<std::size_t>(nChannel - 1)]);
     }
     case ITEM_COUNTER: {
         const auto *pCounter = dynamic_cast<const CCounter *>(pSource);
-        if (pCounter == nullptr)
-            return -1;
-        if (nWidth == 4 && std::to_string(pCounter->m_nCurrent).size() > 4)
-            return 9999;
-        return pCounter->m_nCurrent;
+        return pCounter == nullptr ? -1 : diagram::CounterFieldValue(*pCounter, nWidth);
     }
     case ITEM_TIMER: {
         const auto *pTimer = dynamic_cast<const CTimer *>(pSource);
         const CPinInfo *pOut = OutputPinById(pSource->m_strName, source.nPinId);
         if (pTimer == nullptr || pOut == nullptr)
             return -1;
-        double value = 0.0;
-        int nBase = 0;
-        if (pOut->m_strPin == "1") {
-            value = pTimer->m_fCurrent1;
-            nBase = pTimer->m_nTimeBase1;
-        } else if (pOut->m_strPin == "2") {
-            value = pTimer->m_fCurrent2;
-            nBase = pTimer->m_nTimeBase2;
-        } else {
-            return -1;
-        }
-        const double scale = nBase == 0 ? 100.0 : nBase == 1 ? 10.0 : 1.0;
-        return diagram::TruncToInt(value * scale + 0.1);
+        return diagram::TimerFieldValue(*pTimer, *pOut);
     }
     default:
         return -1;
@@ -96,56 +66,14 @@ int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
 
 void CSimulator::PrepareTimedBlock(CItemBase &item)
 {
-    const std::string &name = item.m_strName;
+    const auto wired = [this](const std::string &owner, int nPin, int nWidth) {
+        return FindPin(owner, nPin, nWidth);
+    };
     if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
-        const int nMode = pTimer->m_nMode;
-        const bool bResetInput = nMode == 1 || nMode == 2 || nMode == 3 || nMode == 5;
-        if (const int s = FindPin(name, bResetInput ? 3 : 2, 4); s != -1)
-            pTimer->m_fPreset1 = ScalePreset(s, pTimer->m_nTimeBase1);
-        if (nMode == 6) {
-            if (const int s2 = FindPin(name, 3, 4); s2 != -1)
-                pTimer->m_fPreset2 = ScalePreset(s2, pTimer->m_nTimeBase2);
-        }
-        pTimer->m_fRunPreset1 = pTimer->m_fPreset1;
-        if (nMode == 6)
-            pTimer->m_fRunPreset2 = pTimer->m_fPreset2;
-    } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
-        if (pCounter->m_nMode == 7) {
-            if (const int s = FindPin(name, 3, 4); s != -1)
-                pCounter->m_fFixedTime = static_cast<float>(s * 0.01);
-            if (const int s = FindPin(name, 4, 6); s != -1)
-                pCounter->m_nUpper = s;
-            if (const int s = FindPin(name, 5, 6); s != -1)
-                pCounter->m_nLower = s;
-            pCounter->m_fRunFixedTime = pCounter->m_fFixedTime;
-            pCounter->m_nRunUpper = pCounter->m_nUpper;
-            pCounter->m_nRunLower = pCounter->m_nLower;
-        } else {
-            if (const int s = FindPin(name, 4, 6); s != -1)
-                pCounter->m_nPreset = s;
-            pCounter->m_nRunPreset = pCounter->m_nPreset;
-        }
-    } else if (auto *pRtc = dynamic_cast<CRTC *>(&item)) {
-        if (pRtc->m_nMode == 2) {
-            pRtc->m_strRunOnYear = pRtc->m_strOnYear;
-            pRtc->m_strRunOffYear = pRtc->m_strOffYear;
-            pRtc->m_nRunOnMonth = pRtc->m_nOnMonth;
-            pRtc->m_nRunOffMonth = pRtc->m_nOffMonth;
-            pRtc->m_nRunOnDay = pRtc->m_nOnDay;
-            pRtc->m_nRunOffDay = pRtc->m_nOffDay;
-        } else {
-            pRtc->m_nRunDayFrom = pRtc->m_nDayFrom;
-            pRtc->m_nRunDayTo = pRtc->m_nDayTo;
-            pRtc->m_nRunOnHour = pRtc->m_nOnHour;
-            pRtc->m_nRunOnMinute = pRtc->m_nOnMinute;
-            pRtc->m_nRunOffHour = pRtc->m_nOffHour;
-            pRtc->m_nRunOffMinute = pRtc->m_nOffMinute;
-        }
-    } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
-        const int nMode = pCompare->m_nMode;
-        if (const int s = FindPin(name, nMode >= 0 && nMode <= 2 ? 4 : 3, 4); s != -1)
-            pCompare->m_fRef = static_cast<float>(s * 0.01);
-        pCompare->m_fRunRef = pCompare->m_fRef;
+        // The evaluator runs a second time only in mode 6.
+        diagram::ApplyWiredTimes(*pTimer, pTimer->m_nMode == 6, wired);
+    } else {
+        diagram::ApplyWiredParameters(item, wired);
     }
 }
 

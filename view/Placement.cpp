@@ -6,6 +6,7 @@
 #include "app/QuillPCDoc.h"
 #include "dialogs/FunctionDlgs.h"
 #include "dialogs/TextEntryDlg.h"
+#include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
@@ -258,23 +259,7 @@ bool CQuillPCView::RunPlacementDialog(CItemBase &item)
         }
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return false;
-        pRtc->m_strComment = dlg.m_strComment;
-        pRtc->m_nMode = dlg.m_nMode;
-        if (dlg.m_nMode == 2) {
-            pRtc->m_strOffYear = dlg.m_strOffYear;
-            pRtc->m_strOnYear = dlg.m_strOnYear;
-            pRtc->m_nOffDay = dlg.m_nOffDay;
-            pRtc->m_nOffMonth = dlg.m_nOffMonth;
-            pRtc->m_nOnDay = dlg.m_nOnDay;
-            pRtc->m_nOnMonth = dlg.m_nOnMonth;
-        } else {
-            pRtc->m_nDayFrom = dlg.m_nDayFrom;
-            pRtc->m_nDayTo = dlg.m_nDayTo;
-            pRtc->m_nOffHour = dlg.m_nOffHour;
-            pRtc->m_nOffMinute = dlg.m_nOffMinute;
-            pRtc->m_nOnHour = dlg.m_nOnHour;
-            pRtc->m_nOnMinute = dlg.m_nOnMinute;
-        }
+        diagram::StoreClockSettings(*pRtc, dlg);
     } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
         CAnalogCompareDlg dlg;
         dlg.m_fValue1 = pCompare->m_fValue1;
