@@ -169,6 +169,8 @@ private:
     };
     // One attempt: purge, write, read, judge. Sets bRefused when the reply was a refusal.
     Attempt RunAttempt(const std::string &request, int nIndex, std::string &reply, bool &bRefused);
+    // What an attempt's outcome tells the caller of Transact.
+    static int AttemptResult(Attempt attempt);
     int Recover(const std::string &request, int nIndex, std::string &reply, bool bRefused);
     int SearchStation(int nFrom, int nTo);
     void LeaveOnlineQuietly();

@@ -165,6 +165,21 @@ CExchangeScope::~CExchangeScope()
     --s_nExchangeScopes;
 }
 
+int CProtocol::AttemptResult(Attempt attempt)
+{
+    switch (attempt) {
+    case Attempt::Accepted:
+        return comm::kResultAccepted;
+    case Attempt::EmptyBlock:
+        return comm::kResultRecovered;
+    case Attempt::LiveFailed:
+        return comm::kResultLiveFailed;
+    case Attempt::Failed:
+        break;
+    }
+    return comm::kResultFailed;
+}
+
 CProtocol::Attempt CProtocol::RunAttempt(const std::string &request, int nIndex, std::string &reply,
                                          bool &bRefused)
 {
@@ -251,16 +266,9 @@ int CProtocol::Transact(const std::string &request, int nIndex, std::string &rep
     const bool bParamWrite = LettersAre(request, 5, "PW");
     bool bRefused = false;
     for (int nAttempt = 0; nAttempt < 3; ++nAttempt) {
-        switch (RunAttempt(request, nIndex, reply, bRefused)) {
-        case Attempt::Accepted:
-            return comm::kResultAccepted;
-        case Attempt::EmptyBlock:
-            return comm::kResultRecovered;
-        case Attempt::LiveFailed:
-            return comm::kResultLiveFailed;
-        case Attempt::Failed:
-            break;
-        }
+        const Attempt attempt = RunAttempt(request, nIndex, reply, bRefused);
+        if (attempt != Attempt::Failed)
+            return AttemptResult(attempt);
         if (bLiveRead && g_pCommView && g_pCommView->m_bOnline)
             return comm::kResultLiveFailed;
         if (bParamWrite)
@@ -367,17 +375,7 @@ int CProtocol::Recover(const std::string &request, int nIndex, std::string &repl
     // The controller is there again. Send the request once more and report what that brings:
     // the buffer of the failed attempts is no reply a caller may read.
     bool bAgainRefused = false;
-    switch (RunAttempt(Readdressed(request, nIndex), nIndex, reply, bAgainRefused)) {
-    case Attempt::Accepted:
-        return comm::kResultAccepted;
-    case Attempt::EmptyBlock:
-        return comm::kResultRecovered;
-    case Attempt::LiveFailed:
-        return comm::kResultLiveFailed;
-    case Attempt::Failed:
-        break;
-    }
-    return comm::kResultFailed;
+    return AttemptResult(RunAttempt(Readdressed(request, nIndex), nIndex, reply, bAgainRefused));
 }
 
 int CProtocol::SearchStation(int nFrom, int nTo)

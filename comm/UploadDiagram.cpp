@@ -64,6 +64,19 @@ bool IsPossibleSource(const std::string &ref, bool bValue)
     return kPoints.find(ref[0]) != std::string::npos && ref[1] == '0' && NumberChar(ref[2]) > 0;
 }
 
+// nDirection: 1 an output pin, 0 an input.
+CPinInfo MakePin(int nId, const std::string &owner, const char *pinName, int nDirection, int nX, int nY)
+{
+    CPinInfo pin;
+    pin.m_nId = nId;
+    pin.m_strOwner = owner;
+    pin.m_strPin = pinName;
+    pin.m_nDirection = nDirection;
+    pin.m_nX = nX;
+    pin.m_nY = nY;
+    return pin;
+}
+
 struct PinPlan
 {
     CPinInfo pin;
@@ -443,13 +456,7 @@ void CUploadedDiagram::CreateReferencedInputs()
         pItem->m_nInputCount = 1;
         pItem->m_nX = kind == KIND_AI ? 300 : 100;
         pItem->m_nY = (kind == KIND_AI ? 300 : 100) + 50 * b;
-        CPinInfo out;
-        out.m_nId = base + 1;
-        out.m_strPin = "0";
-        out.m_nDirection = 1;
-        out.m_nX = pItem->m_nX + 60;
-        out.m_nY = pItem->m_nY + 30;
-        out.m_strOwner = name;
+        const CPinInfo out = MakePin(base + 1, name, "0", 1, pItem->m_nX + 60, pItem->m_nY + 30);
         items.Add(std::move(pItem));
         pins.Add(out);
         ++b;
@@ -499,22 +506,8 @@ void CUploadedDiagram::CreateReferencedCoils()
         pItem->m_nInputCount = 2;
         pItem->m_nX = 100;
         pItem->m_nY = 200;
-        CPinInfo out;
-        out.m_nId = pins.GetMaxId() + 1;
-        out.m_strOwner = name;
-        out.m_strPin = "0";
-        out.m_nDirection = 1;
-        out.m_nX = 148;
-        out.m_nY = 224;
-        pins.Add(out);
-        CPinInfo in;
-        in.m_nId = pins.GetMaxId() + 1;
-        in.m_strOwner = name;
-        in.m_strPin = "1";
-        in.m_nDirection = 0;
-        in.m_nX = 100;
-        in.m_nY = 224;
-        pins.Add(in);
+        pins.Add(MakePin(pins.GetMaxId() + 1, name, "0", 1, 148, 224));
+        pins.Add(MakePin(pins.GetMaxId() + 1, name, "1", 0, 100, 224));
         items.Add(std::move(pItem));
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -54,13 +55,40 @@ QStringList TimeBaseEntries()
 
 } // namespace
 
-void CModeDlg::showEvent(QShowEvent *event)
+void CModeDlg::AddModeControls(int nComboId, const QStringList &entries)
 {
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    CPropertyDlg::showEvent(event);
+    m_cbMode = AddCombo(nComboId, entries);
+    AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
+    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
+}
+
+bool CModeDlg::TakeMode()
+{
+    const int sel = m_cbMode->currentIndex();
+    if (sel < 0)
+        return false;
+    m_nMode = sel;
+    return true;
+}
+
+void CModeDlg::ShowModeText(int nStringId)
+{
+    m_strModeText = LoadDlgString(nStringId);
+    SetControlText(IDC_MODE_TEXT, m_strModeText);
+}
+
+std::optional<CModeDlg::CValuesAndComment> CModeDlg::TakeValuesAndComment(int nValue1Id, int nValue2Id)
+{
+    const auto value1 = TakeFloat(nValue1Id);
+    if (!value1)
+        return std::nullopt;
+    const auto value2 = TakeFloat(nValue2Id);
+    if (!value2)
+        return std::nullopt;
+    auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
+    if (!comment)
+        return std::nullopt;
+    return CValuesAndComment{*value1, *value2, std::move(*comment)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -68,8 +96,7 @@ void CModeDlg::showEvent(QShowEvent *event)
 // ---------------------------------------------------------------------------------------------
 CTimerDlg::CTimerDlg(QWidget *parent) : CModeDlg(IDD_TIMER, parent)
 {
-    m_cbMode = AddCombo(IDC_TIMER_MODE, ModeEntries(7));
-    AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
+    AddModeControls(IDC_TIMER_MODE, ModeEntries(7));
     AddStatic(IDC_TIMER_MODE6_1);
     m_cbTimeBase1 = AddCombo(IDC_TIMER_BASE1, TimeBaseEntries());
     m_editTime1 = AddMaskedEdit(IDC_TIMER_TIME1);
@@ -84,7 +111,6 @@ CTimerDlg::CTimerDlg(QWidget *parent) : CModeDlg(IDD_TIMER, parent)
     AddStatic(IDC_TIMER_UNIT2B, true);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
     connect(m_cbTimeBase1, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeTimeBase1(); });
     connect(m_cbTimeBase2, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeTimeBase2(); });
     connect(m_editTime1, &QLineEdit::textChanged, this, [this] { OnChangeTime1(); });
@@ -119,12 +145,10 @@ void CTimerDlg::OnSelChangeMode()
     static constexpr std::array<int, 7> kModeTexts = {IDS_TIMER_MODE_0, IDS_TIMER_MODE_1, IDS_TIMER_MODE_2,
                                                       IDS_TIMER_MODE_3, IDS_TIMER_MODE_4, IDS_TIMER_MODE_5,
                                                       IDS_TIMER_MODE_6};
-    const int sel = m_cbMode->currentIndex();
-    if (sel < 0)
+    if (!TakeMode())
         return;
-    m_nMode = sel;
-    m_strModeText = LoadDlgString(kModeTexts[static_cast<std::size_t>(sel)]);
-    SetControlText(IDC_MODE_TEXT, m_strModeText);
+    const int sel = m_nMode;
+    ShowModeText(kModeTexts[static_cast<std::size_t>(sel)]);
     const bool second = sel == 6;
     for (const int id : {IDC_TIMER_BASE2, IDC_TIMER_VALUE2, IDC_TIMER_TIME2, IDC_TIMER_MODE6_1,
                          IDC_TIMER_MODE6_2, IDC_TIMER_UNIT2, IDC_TIMER_UNIT2B})
@@ -166,14 +190,8 @@ void CTimerDlg::OnChangeTime2()
 
 void CTimerDlg::accept()
 {
-    const auto value1 = TakeFloat(IDC_TIMER_VALUE1);
-    if (!value1)
-        return;
-    const auto value2 = TakeFloat(IDC_TIMER_VALUE2);
-    if (!value2)
-        return;
-    const auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
-    if (!comment)
+    auto taken = TakeValuesAndComment(IDC_TIMER_VALUE1, IDC_TIMER_VALUE2);
+    if (!taken)
         return;
     // Refused here, before the caller writes anything, so that the user can choose another mode.
     if (m_nMode == 6 && !m_bSecondNumberFree) {
@@ -184,9 +202,9 @@ void CTimerDlg::accept()
     m_fTime2 = m_fCurTime2;
     m_nTimeBase1 = m_nCurBase1;
     m_nTimeBase2 = m_nCurBase2;
-    m_fValue1 = *value1;
-    m_fValue2 = *value2;
-    m_strComment = *comment;
+    m_fValue1 = taken->fValue1;
+    m_fValue2 = taken->fValue2;
+    m_strComment = std::move(taken->strComment);
     CModeDlg::accept();
 }
 
@@ -195,8 +213,7 @@ void CTimerDlg::accept()
 // ---------------------------------------------------------------------------------------------
 CCounterDlg::CCounterDlg(QWidget *parent) : CModeDlg(IDD_COUNTER, parent)
 {
-    m_cbMode = AddCombo(IDC_COUNTER_MODE);
-    AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
+    AddModeControls(IDC_COUNTER_MODE);
     m_editPreset = AddMaskedEdit(IDC_COUNTER_PRESET);
     AddStaticRow({IDC_COUNTER_STATIC_1, IDC_COUNTER_STATIC_2, IDC_COUNTER_STATIC_3});
     // The limit edits carry these texts as their own labels: shown as a row of their own, the
@@ -209,7 +226,6 @@ CCounterDlg::CCounterDlg(QWidget *parent) : CModeDlg(IDD_COUNTER, parent)
     AddEdit(IDC_COUNTER_CURRENT);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
 }
 
 void CCounterDlg::OnInitDialog()
@@ -233,12 +249,10 @@ void CCounterDlg::OnSelChangeMode()
     static constexpr std::array<int, 8> kModeTexts = {
         IDS_COUNTER_MODE_0, IDS_COUNTER_MODE_1, IDS_COUNTER_MODE_2, IDS_COUNTER_MODE_3,
         IDS_COUNTER_MODE_4, IDS_COUNTER_MODE_5, IDS_COUNTER_MODE_6, IDS_COUNTER_MODE_7};
-    const int sel = m_cbMode->currentIndex();
-    if (sel < 0)
+    if (!TakeMode())
         return;
-    m_nMode = sel;
-    m_strModeText = LoadDlgString(kModeTexts[static_cast<std::size_t>(sel)]);
-    SetControlText(IDC_MODE_TEXT, m_strModeText);
+    const int sel = m_nMode;
+    ShowModeText(kModeTexts[static_cast<std::size_t>(sel)]);
     const bool limits = sel == 7;
     for (const int id : {IDC_COUNTER_FIXED_TIME, IDC_COUNTER_UPPER, IDC_COUNTER_LOWER})
         ShowControl(id, limits);
@@ -285,8 +299,7 @@ CRTCDlg::CRTCDlg(QWidget *parent) : CModeDlg(IDD_RTC, parent)
     QStringList days;
     for (int id = IDS_WEEKDAY_0; id <= IDS_WEEKDAY_6; ++id)
         days << LoadDlgString(id);
-    m_cbMode = AddCombo(IDC_RTC_MODE, ModeEntries(3));
-    AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
+    AddModeControls(IDC_RTC_MODE, ModeEntries(3));
     AddEdit(IDC_RTC_NOW)->setReadOnly(true);
     AddStatic(IDC_RTC_LABEL1);
     m_cbDayFrom = AddCombo(IDC_RTC_DAY1, days);
@@ -306,7 +319,6 @@ CRTCDlg::CRTCDlg(QWidget *parent) : CModeDlg(IDD_RTC, parent)
     m_editOffDay = AddMaskedEdit(IDC_RTC_OFF_DAY);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
 }
 
 void CRTCDlg::OnInitDialog()
@@ -325,12 +337,10 @@ void CRTCDlg::OnInitDialog()
 
 void CRTCDlg::OnSelChangeMode()
 {
-    const int sel = m_cbMode->currentIndex();
-    if (sel < 0)
+    if (!TakeMode())
         return;
-    m_nMode = sel;
-    m_strModeText = LoadDlgString(sel == 0 ? IDS_RTC_MODE_0 : sel == 1 ? IDS_RTC_MODE_1 : IDS_RTC_MODE_2);
-    SetControlText(IDC_MODE_TEXT, m_strModeText);
+    const int sel = m_nMode;
+    ShowModeText(sel == 0 ? IDS_RTC_MODE_0 : sel == 1 ? IDS_RTC_MODE_1 : IDS_RTC_MODE_2);
     const bool dated = sel == 2;
     SetControlText(IDC_RTC_LABEL1, LoadDlgString(dated ? IDS_RTC_DATED_ON : IDS_RTC_WEEKLY_ON));
     SetControlText(IDC_RTC_LABEL2, LoadDlgString(dated ? IDS_RTC_DATED_OFF : IDS_RTC_WEEKLY_OFF));
@@ -408,8 +418,7 @@ void CRTCDlg::accept()
 // ---------------------------------------------------------------------------------------------
 CAnalogCompareDlg::CAnalogCompareDlg(QWidget *parent) : CModeDlg(IDD_ANALOG_COMPARE, parent)
 {
-    m_cbMode = AddCombo(IDC_COMPARE_MODE, ModeEntries(5));
-    AddEdit(IDC_MODE_TEXT)->setReadOnly(true);
+    AddModeControls(IDC_COMPARE_MODE, ModeEntries(5));
     m_editRef = AddMaskedEdit(IDC_COMPARE_REF);
     m_editParam = AddMaskedEdit(IDC_COMPARE_PARAM);
     AddEdit(IDC_COMPARE_VALUE1);
@@ -417,7 +426,6 @@ CAnalogCompareDlg::CAnalogCompareDlg(QWidget *parent) : CModeDlg(IDD_ANALOG_COMP
     AddStatic(IDC_COMPARE_STATIC, true);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
-    connect(m_cbMode, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeMode(); });
 }
 
 void CAnalogCompareDlg::OnInitDialog()
@@ -437,12 +445,10 @@ void CAnalogCompareDlg::OnInitDialog()
 
 void CAnalogCompareDlg::OnSelChangeMode()
 {
-    const int sel = m_cbMode->currentIndex();
-    if (sel < 0)
+    if (!TakeMode())
         return;
-    m_nMode = sel;
-    m_strModeText = LoadDlgString(IDS_COMPARE_MODE_0 + sel);
-    SetControlText(IDC_MODE_TEXT, m_strModeText);
+    const int sel = m_nMode;
+    ShowModeText(IDS_COMPARE_MODE_0 + sel);
     ShowControl(IDC_COMPARE_VALUE2, sel <= 2);
     ShowControl(IDC_COMPARE_STATIC, sel <= 2);
     m_editRef->setEnabled(m_bRefWired == 0);
@@ -450,19 +456,13 @@ void CAnalogCompareDlg::OnSelChangeMode()
 
 void CAnalogCompareDlg::accept()
 {
-    const auto value1 = TakeFloat(IDC_COMPARE_VALUE1);
-    if (!value1)
-        return;
-    const auto value2 = TakeFloat(IDC_COMPARE_VALUE2);
-    if (!value2)
-        return;
-    const auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
-    if (!comment)
+    auto taken = TakeValuesAndComment(IDC_COMPARE_VALUE1, IDC_COMPARE_VALUE2);
+    if (!taken)
         return;
     m_nParam = ToInt(m_editParam);
     m_fRefValue = ToFloat(m_editRef);
-    m_fValue1 = *value1;
-    m_fValue2 = *value2;
-    m_strComment = *comment;
+    m_fValue1 = taken->fValue1;
+    m_fValue2 = taken->fValue2;
+    m_strComment = std::move(taken->strComment);
     CModeDlg::accept();
 }

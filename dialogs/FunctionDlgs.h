@@ -4,22 +4,41 @@
 // run them modally and read the members back after OK; the dialogs never touch a block.
 #include "dialogs/PropertyDlg.h"
 
+#include <optional>
 #include <string>
 
 class CMaskedEdit;
 class QComboBox;
 
-// Base of the four: initialisation once, when first shown.
+// Base of the four: a mode list with the explanation of the chosen mode beside it, and a comment.
 class CModeDlg : public CPropertyDlg
 {
     Q_OBJECT
+public:
+    QComboBox *m_cbMode = nullptr;
+    QString m_strModeText;
+    std::string m_strComment;
+    int m_nMode = 0;
+    int m_bEditable = 1;
+
+    virtual void OnSelChangeMode() = 0;
+
 protected:
     using CPropertyDlg::CPropertyDlg;
-    void showEvent(QShowEvent *event) override;
-    virtual void OnInitDialog() = 0;
+    // The mode list and its read-only explanation, in rows of their own.
+    void AddModeControls(int nComboId, const QStringList &entries = {});
+    // Takes the list's choice into m_nMode; false while nothing is chosen.
+    bool TakeMode();
+    void ShowModeText(int nStringId);
 
-private:
-    bool m_bInitialised = false;
+    struct CValuesAndComment
+    {
+        float fValue1;
+        float fValue2;
+        std::string strComment;
+    };
+    // The two plain value fields and the comment, or nullopt after the prompt of the first refused.
+    std::optional<CValuesAndComment> TakeValuesAndComment(int nValue1Id, int nValue2Id);
 };
 
 class CTimerDlg : public CModeDlg
@@ -32,17 +51,12 @@ public:
     CMaskedEdit *m_editTime1 = nullptr;
     QComboBox *m_cbTimeBase2 = nullptr;
     QComboBox *m_cbTimeBase1 = nullptr;
-    QComboBox *m_cbMode = nullptr;
     float m_fValue1 = 0.0f;
     float m_fValue2 = 0.0f;
-    QString m_strModeText;
-    std::string m_strComment;
-    int m_nMode = 0;
     int m_nTimeBase1 = 0;
     int m_nTimeBase2 = 0;
     int m_nCurBase1 = 0;
     int m_nCurBase2 = 0;
-    int m_bEditable = 1;
     float m_fCurTime1 = 0.0f;
     float m_fCurTime2 = 0.0f;
     float m_fTime1 = 0.0f;
@@ -53,7 +67,7 @@ public:
     // refused (a timer already in mode 6 keeps its number, so its caller leaves this at 1).
     int m_bSecondNumberFree = 1;
 
-    void OnSelChangeMode();
+    void OnSelChangeMode() override;
     void OnSelChangeTimeBase1();
     void OnSelChangeTimeBase2();
     void OnChangeTime1();
@@ -80,12 +94,7 @@ public:
     CMaskedEdit *m_editFixedTime = nullptr;
     CMaskedEdit *m_editPreset = nullptr;
     CMaskedEdit *m_editLower = nullptr;
-    QComboBox *m_cbMode = nullptr;
     int m_nCurValue = 0;
-    std::string m_strComment;
-    QString m_strModeText;
-    int m_nMode = 0;
-    int m_bEditable = 1;
     int m_nPreset = 0;
     float m_fFixedTime = 0.0f;
     int m_nUpper = 0;
@@ -96,7 +105,7 @@ public:
     int m_bUpperWired = 0;
     int m_bLowerWired = 0;
 
-    void OnSelChangeMode();
+    void OnSelChangeMode() override;
 
 public Q_SLOTS:
     void accept() override;
@@ -121,13 +130,9 @@ public:
     CMaskedEdit *m_editOffMinute = nullptr;
     CMaskedEdit *m_editOffDay = nullptr;
     CMaskedEdit *m_editOffYear = nullptr;
-    QComboBox *m_cbMode = nullptr;
-    QString m_strModeText;
     int m_nDayTo = 0;
     int m_nDayFrom = 0;
     QString m_strNow;
-    std::string m_strComment;
-    int m_nMode = 0;
     int m_nOffDay = 1;
     int m_nOffMonth = 1;
     int m_nOffHour = 0;
@@ -138,9 +143,8 @@ public:
     int m_nOnMinute = 0;
     std::string m_strOffYear = "03";
     std::string m_strOnYear = "03";
-    int m_bEditable = 1;
 
-    void OnSelChangeMode();
+    void OnSelChangeMode() override;
 
 public Q_SLOTS:
     void accept() override;
@@ -161,18 +165,13 @@ public:
 
     CMaskedEdit *m_editRef = nullptr;
     CMaskedEdit *m_editParam = nullptr;
-    QComboBox *m_cbMode = nullptr;
     float m_fValue1 = 0.0f;
     float m_fValue2 = 0.0f;
-    QString m_strModeText;
-    std::string m_strComment;
-    int m_nMode = 0;
-    int m_bEditable = 1;
     int m_nParam = 0;
     float m_fRefValue = 0.0f;
     int m_bRefWired = 0;
 
-    void OnSelChangeMode();
+    void OnSelChangeMode() override;
 
 public Q_SLOTS:
     void accept() override;

@@ -35,8 +35,7 @@ CPWMDlg::CPWMDlg(QWidget *parent) : COperandDlg(IDD_PWM, IDC_FUNCTION_COMMENT, K
         m_editPeriod[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_T1 + k);
         m_editPulse[static_cast<std::size_t>(k)] = AddMaskedEdit(IDC_PWM_SMALL_T1 + k, true);
     }
-    AddEdit(IDC_FUNCTION_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 void CPWMDlg::OnInitDialog()
@@ -76,8 +75,7 @@ CShiftDlg::CShiftDlg(QWidget *parent) : COperandDlg(IDD_SHIFT, IDC_SHIFT_COMMENT
     m_pKind = new QButtonGroup(this);
     AddRadio(IDC_SHIFT_OUTPUT_Q, m_pKind);
     AddRadio(IDC_SHIFT_OUTPUT_Y, m_pKind, true);
-    AddEdit(IDC_SHIFT_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 void CShiftDlg::OnInitDialog()
@@ -117,8 +115,7 @@ CLinkDlg::CLinkDlg(QWidget *parent) : COperandDlg(IDD_LINK, IDC_FUNCTION_COMMENT
     m_cbGroup = AddCombo(IDC_LINK_GROUP, groups);
     AddEdit(IDC_LINK_FIRST);
     AddEdit(IDC_LINK_COUNT);
-    AddEdit(IDC_FUNCTION_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
     connect(m_cbKind, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeKind(); });
     connect(m_cbGroup, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeGroup(); });
     connect(qobject_cast<QRadioButton *>(Control(IDC_LINK_AUTO)), &QRadioButton::clicked, this,

@@ -29,13 +29,10 @@ int COperandDlg::FindNameIndex(const std::string &name) const
     return pGroup ? pGroup->FindIndex(name) : -1;
 }
 
-void COperandDlg::showEvent(QShowEvent *event)
+void COperandDlg::AddCommentAndButtons()
 {
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        OnInitDialog();
-    }
-    CPropertyDlg::showEvent(event);
+    AddEdit(m_nCommentId);
+    AddButtons();
 }
 
 void COperandDlg::OnInitDialog()
@@ -78,45 +75,38 @@ void COperandDlg::accept()
 
 CInputDlg::CInputDlg(QWidget *parent) : COperandDlg(IDD_INPUT, IDC_INPUT_COMMENT, KIND_I, parent)
 {
-    AddEdit(IDC_INPUT_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 COutputDlg::COutputDlg(QWidget *parent) : COperandDlg(IDD_OUTPUT, IDC_OPERAND_COMMENT, KIND_Q, parent)
 {
-    AddEdit(IDC_OPERAND_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 CXDlg::CXDlg(QWidget *parent) : COperandDlg(IDD_X, IDC_OPERAND_COMMENT, KIND_X, parent)
 {
-    AddEdit(IDC_OPERAND_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 CYOutDlg::CYOutDlg(QWidget *parent) : COperandDlg(IDD_YOUT, IDC_OPERAND_COMMENT, KIND_Y, parent)
 {
-    AddEdit(IDC_OPERAND_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 CMarkerDlg::CMarkerDlg(QWidget *parent) : COperandDlg(IDD_MARKER, IDC_OPERAND_COMMENT, KIND_M, parent)
 {
-    AddEdit(IDC_OPERAND_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 CNMarkerDlg::CNMarkerDlg(QWidget *parent) : COperandDlg(IDD_NMARKER, IDC_NMARKER_COMMENT, KIND_N, parent)
 {
-    AddEdit(IDC_NMARKER_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 CAinputDlg::CAinputDlg(QWidget *parent) : COperandDlg(IDD_AINPUT, IDC_OPERAND_COMMENT, KIND_AI, parent)
 {
     m_editValue = AddMaskedEdit(IDC_AINPUT_VALUE);
-    AddEdit(IDC_OPERAND_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 void CAinputDlg::OnInitDialog()
@@ -137,8 +127,7 @@ bool CAinputDlg::OnOKValue()
 CHSInputDlg::CHSInputDlg(QWidget *parent) : COperandDlg(IDD_HSINPUT, IDC_HSINPUT_COMMENT, KIND_HSI, parent)
 {
     m_editValue = AddMaskedEdit(IDC_HSINPUT_VALUE);
-    AddEdit(IDC_HSINPUT_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
 }
 
 void CHSInputDlg::OnInitDialog()
@@ -164,8 +153,7 @@ CHMIDlg::CHMIDlg(QWidget *parent) : COperandDlg(IDD_HMI, IDC_OPERAND_COMMENT, KI
     m_cbOption =
         AddCombo(IDC_HMI_OPTION, {LoadDlgString(IDS_HMI_OPTION_SHOWN), LoadDlgString(IDS_HMI_OPTION_OFF)});
     AddEdit(IDC_HMI_OPTION_TEXT)->setReadOnly(true);
-    AddEdit(IDC_OPERAND_COMMENT);
-    AddButtons();
+    AddCommentAndButtons();
     connect(m_cbOption, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeOption(); });
 }
 
@@ -191,21 +179,17 @@ CBlockCommentDlg::CBlockCommentDlg(QWidget *parent) : CPropertyDlg(IDD_BLOCK_COM
     AddButtons();
 }
 
-void CBlockCommentDlg::showEvent(QShowEvent *event)
+void CBlockCommentDlg::OnInitDialog()
 {
-    if (!m_bInitialised) {
-        m_bInitialised = true;
-        SetControlText(IDC_BLOCK_COMMENT, ToDisplay(m_strComment));
-        SetControlText(IDC_BLOCK_COMMENT_INFO, m_strInfo);
-        if (m_nType == 14)
-            setWindowTitle(LoadDlgString(IDS_KIND_HIGH));
-        else if (m_nType == 15)
-            setWindowTitle(LoadDlgString(IDS_KIND_LOW));
-        // The name and kind above only say which block this is: the comment is what is typed.
-        if (QWidget *comment = Control(IDC_BLOCK_COMMENT))
-            comment->setFocus();
-    }
-    CPropertyDlg::showEvent(event);
+    SetControlText(IDC_BLOCK_COMMENT, ToDisplay(m_strComment));
+    SetControlText(IDC_BLOCK_COMMENT_INFO, m_strInfo);
+    if (m_nType == 14)
+        setWindowTitle(LoadDlgString(IDS_KIND_HIGH));
+    else if (m_nType == 15)
+        setWindowTitle(LoadDlgString(IDS_KIND_LOW));
+    // The name and kind above only say which block this is: the comment is what is typed.
+    if (QWidget *comment = Control(IDC_BLOCK_COMMENT))
+        comment->setFocus();
 }
 
 void CBlockCommentDlg::accept()

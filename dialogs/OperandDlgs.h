@@ -34,8 +34,9 @@ public Q_SLOTS:
 
 protected:
     COperandDlg(int nTemplate, int nCommentId, int nKind, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
-    virtual void OnInitDialog();
+    void OnInitDialog() override;
+    // The comment edit and OK/Cancel, which close every dialog of the family.
+    void AddCommentAndButtons();
     // The member's own step of OK; false keeps the dialog open.
     virtual bool OnOKValue() { return true; }
     void OnSelChangeName();
@@ -46,7 +47,6 @@ protected:
 
 private:
     int m_nKind;
-    bool m_bInitialised = false;
 };
 
 class CInputDlg : public COperandDlg
@@ -148,8 +148,5 @@ public Q_SLOTS:
     void accept() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_bInitialised = false;
+    void OnInitDialog() override;
 };

@@ -37,6 +37,15 @@ QString ToDisplay(const std::string &bytes)
     return platform::ToUnicode(bytes);
 }
 
+void CPropertyDlg::showEvent(QShowEvent *event)
+{
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
 CPropertyDlg::CPropertyDlg(int nTemplate, QWidget *parent) : QDialog(parent), m_nTemplate(nTemplate)
 {
     if (const auto texts = platform::CurrentLibrary().LoadDialog(nTemplate)) {

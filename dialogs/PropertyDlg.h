@@ -34,6 +34,11 @@ public:
 protected:
     CPropertyDlg(int nTemplate, QWidget *parent);
 
+    // Fills the controls from the members the caller preloaded. It runs when the dialog is first
+    // shown, not in the constructor, because the caller sets those members in between.
+    virtual void OnInitDialog() {}
+    void showEvent(QShowEvent *event) override;
+
     // The template's text of a control; "" when the template has none.
     QString ControlText(int nId) const;
     // Controls in rows, each with the template's text as its label.
@@ -75,6 +80,7 @@ private:
     QGridLayout *m_pGrid = nullptr;
     int m_nRow = 0;
     int m_nColumn = 0;
+    bool m_bInitialised = false;
 };
 
 // Text of a string of the language library.

@@ -19,6 +19,19 @@ inline std::string Frame(const std::string &body)
     return f;
 }
 
+// Sets the station ID frames carry for one test and gives the previous one back after it.
+class StationGuard
+{
+public:
+    explicit StationGuard(int nId) : m_nSaved(g_nStationId) { g_nStationId = nId; }
+    ~StationGuard() { g_nStationId = m_nSaved; }
+    StationGuard(const StationGuard &) = delete;
+    StationGuard &operator=(const StationGuard &) = delete;
+
+private:
+    int m_nSaved;
+};
+
 // A frame shown with its control bytes named, for readable failure messages.
 inline std::string Show(const std::string &bytes)
 {

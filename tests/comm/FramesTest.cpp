@@ -6,18 +6,9 @@
 
 using commtest::Frame;
 using commtest::Show;
+using commtest::StationGuard;
 
 namespace {
-
-class StationGuard
-{
-public:
-    explicit StationGuard(int nId) : m_nSaved(g_nStationId) { g_nStationId = nId; }
-    ~StationGuard() { g_nStationId = m_nSaved; }
-
-private:
-    int m_nSaved;
-};
 
 std::string Bytes(std::initializer_list<int> values)
 {

@@ -15,18 +15,9 @@
 using comm::CRecordEncoder;
 using comm::CRecordError;
 using commtest::Show;
+using commtest::StationGuard;
 
 namespace {
-
-class StationGuard
-{
-public:
-    explicit StationGuard(int nId) : m_nSaved(g_nStationId) { g_nStationId = nId; }
-    ~StationGuard() { g_nStationId = m_nSaved; }
-
-private:
-    int m_nSaved;
-};
 
 // A diagram built by hand: blocks with their pins ("0" output, "1".. inputs, value outputs "1",
 // "2" where asked) and wires as the pins record them.

@@ -1,14 +1,9 @@
 // A drag step of a selection on the largest project moves blocks, pins and wires exactly as moving
 // each selected block with its wires, one after the other, does.
-#include "support/BenchProject.h"
+#include "support/BenchView.h"
 
-#include "app/ProjectFile.h"
-#include "platform/Dc.h"
 #include "view/QuillPCView.h"
 #include "view/ViewGeometry.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -36,26 +31,6 @@ struct MoveCase
 std::ostream &operator<<(std::ostream &os, const MoveCase &c)
 {
     return os << c.name;
-}
-
-std::unique_ptr<CQuillPCView> OpenView(const BenchProject &project)
-{
-    projectfile::LoadResult result = projectfile::ReadProject(project.bytes, project.catalogue);
-    if (!result.project)
-        return nullptr;
-    auto view = std::make_unique<CQuillPCView>();
-    view->resize(1400, 900);
-    view->m_items = std::move(result.project->items);
-    view->m_pins = std::move(result.project->pins);
-    view->m_wires = std::move(result.project->wires);
-    view->m_texts = std::move(result.project->texts);
-    view->m_nPages = result.project->header.nPages;
-    // A first paint routes every wire, as a window does before anyone can drag.
-    QImage target(1400, 900, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    CDC dc(painter);
-    view->DrawDiagram(&dc);
-    return view;
 }
 
 void Select(CQuillPCView &view, Pick pick)
@@ -93,8 +68,8 @@ TEST_P(SelectionMoveStep, MatchesMovingEachBlockWithItsWires)
     const MoveCase &c = GetParam();
     const BenchProject project = BuildBenchProject();
     ASSERT_FALSE(project.bytes.isEmpty()) << "the staged model catalogue was not found";
-    auto dragged = OpenView(project);
-    auto expected = OpenView(project);
+    auto dragged = OpenBenchProjectView(project);
+    auto expected = OpenBenchProjectView(project);
     ASSERT_TRUE(dragged && expected);
     Select(*dragged, c.pick);
     Select(*expected, c.pick);

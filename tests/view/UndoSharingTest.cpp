@@ -1,17 +1,13 @@
 // Undo snapshots share what a step left unchanged, and undo and redo across them still bring back
 // every step exactly.
-#include "support/BenchProject.h"
+#include "support/BenchView.h"
 
 #include "app/ProjectFile.h"
 #include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "platform/Archive.h"
-#include "platform/Dc.h"
 #include "view/QuillPCView.h"
 #include "view/ViewGeometry.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -22,23 +18,12 @@
 
 namespace {
 
+// Opened with no history, as after opening a file: the first undo step is the test's own.
 std::unique_ptr<CQuillPCView> OpenBenchView(const BenchProject &project)
 {
-    projectfile::LoadResult result = projectfile::ReadProject(project.bytes, project.catalogue);
-    if (!result.project)
-        return nullptr;
-    auto view = std::make_unique<CQuillPCView>();
-    view->resize(1400, 900);
-    view->m_items = std::move(result.project->items);
-    view->m_pins = std::move(result.project->pins);
-    view->m_wires = std::move(result.project->wires);
-    view->m_texts = std::move(result.project->texts);
-    view->m_nPages = result.project->header.nPages;
-    QImage target(1400, 900, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    CDC dc(painter);
-    view->DrawDiagram(&dc);
-    view->ResetUndoHistory();
+    auto view = OpenBenchProjectView(project);
+    if (view)
+        view->ResetUndoHistory();
     return view;
 }
 
