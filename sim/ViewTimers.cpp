@@ -11,7 +11,7 @@ namespace viewtimers {
 
 namespace {
 
-constexpr std::array<CTimerSpec, 13> kTable{{
+constexpr std::array<CTimerEntry, 13> kTable{{
     {kSimulationStep, 400, &CQuillPCView::OnSimulationStep},
     {kTiming, 400, &CQuillPCView::OnTimingTick},
     {kFixedTime, 500, &CQuillPCView::OnFixedTimeTick},
@@ -29,15 +29,15 @@ constexpr std::array<CTimerSpec, 13> kTable{{
 
 } // namespace
 
-std::span<const CTimerSpec> Table()
+std::span<const CTimerEntry> Table()
 {
     return kTable;
 }
 
-const CTimerSpec *Find(int nId)
+const CTimerEntry *Find(int nId)
 {
     const auto it =
-        std::find_if(kTable.begin(), kTable.end(), [nId](const CTimerSpec &spec) { return spec.nId == nId; });
+        std::find_if(kTable.begin(), kTable.end(), [nId](const CTimerEntry &entry) { return entry.nId == nId; });
     return it == kTable.end() ? nullptr : &*it;
 }
 
@@ -45,15 +45,15 @@ const CTimerSpec *Find(int nId)
 
 void CQuillPCView::OnTimer(int nIDEvent)
 {
-    const viewtimers::CTimerSpec *pSpec = viewtimers::Find(nIDEvent);
-    if (pSpec != nullptr && pSpec->pOnTick != nullptr)
-        (this->*pSpec->pOnTick)();
+    const viewtimers::CTimerEntry *pEntry = viewtimers::Find(nIDEvent);
+    if (pEntry != nullptr && pEntry->pOnTick != nullptr)
+        (this->*pEntry->pOnTick)();
 }
 
 void CQuillPCView::StartViewTimer(int nIDEvent)
 {
-    if (const viewtimers::CTimerSpec *pSpec = viewtimers::Find(nIDEvent))
-        SetTimer(nIDEvent, pSpec->nPeriod);
+    if (const viewtimers::CTimerEntry *pEntry = viewtimers::Find(nIDEvent))
+        SetTimer(nIDEvent, pEntry->nPeriod);
 }
 
 void CQuillPCView::InitSimulation()

@@ -25,15 +25,15 @@ enum : int
     kStatusPoll = 101,   // controller status
 };
 
-struct CTimerSpec
+struct CTimerEntry
 {
     int nId;
     int nPeriod; // ms; the starter may give another (see the owning subsystem)
     void (CQuillPCView::*pOnTick)();
 };
 
-std::span<const CTimerSpec> Table();
-const CTimerSpec *Find(int nId);
+std::span<const CTimerEntry> Table();
+const CTimerEntry *Find(int nId);
 
 // Expiries falling due together run in this order: time advances (2, 5) before the step (1) sees
 // it, so a timer switches at the step its preset names.

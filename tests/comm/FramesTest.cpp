@@ -121,7 +121,7 @@ TEST(Frames, ReplyVectorsOfTheProtocolPage)
 
 TEST(Frames, LengthTablesCoverEveryIndexAndTheCommandTableRows)
 {
-    // Rows the Parts lay out: request and reply lengths by index.
+    // Request and reply lengths by command index.
     const std::tuple<int, int, int> rows[] = {
         {0, 10, 14},  {1, 12, 10},   {3, 10, 16},  {7, 14, 11},  {8, 13, 24},  {13, 13, 41},
         {20, 13, 65}, {22, 13, 106}, {25, 35, 13}, {28, 41, 13}, {35, 65, 13}, {37, 106, 13},

@@ -75,7 +75,7 @@ struct MiniDiagram
 
 } // namespace
 
-// ---- the Parts' examples ----------------------------------------------------------------------------
+// ---- worked examples of the record layouts --------------------------------------------------------
 
 TEST(ProgramImage, AndBlockWithAnInputTheConstantHighAndAnOpenPin)
 {
