@@ -178,7 +178,7 @@ void CCommentTableDlg::OnChangeEdit(const QString &text)
         return;
     // A comment the project's code page cannot hold would be saved with '?' in its place.
     if (!platform::FromUnicodeExact(text)) {
-        const QString refused = projectinfo::RefusedCharacters(text, platform::ProjectCodePage());
+        const QString refused = platform::CharactersNotInCodePage(text, platform::ProjectCodePage());
         m_bSettingText = true;
         m_edit->setText(m_strEditLast);
         m_bSettingText = false;

@@ -18,26 +18,13 @@
 
 namespace projectinfo {
 
-QString RefusedCharacters(const QString &text, platform::CodePage codePage)
-{
-    QString refused;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        if (!platform::FromUnicodeExact(character, codePage) && !refused.contains(character))
-            refused += character;
-        i += length;
-    }
-    return refused;
-}
-
 CheckedText CheckText(const QString &text, int nLimit, platform::CodePage codePage)
 {
     CheckedText checked;
     std::optional<std::string> bytes = platform::FromUnicodeExact(text, codePage);
     if (!bytes) {
         checked.result = TextCheck::NotInCodePage;
-        checked.refused = RefusedCharacters(text, codePage);
+        checked.refused = platform::CharactersNotInCodePage(text, codePage);
         return checked;
     }
     if (nLimit >= 0 && static_cast<int>(bytes->size()) > nLimit) {

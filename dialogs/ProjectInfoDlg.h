@@ -32,9 +32,6 @@ struct CheckedText
 // limit). Text is taken or refused whole, so a double-byte character is never cut in half.
 CheckedText CheckText(const QString &text, int nLimit, platform::CodePage codePage);
 
-// The characters of text that the code page cannot hold, each once, in the order typed.
-QString RefusedCharacters(const QString &text, platform::CodePage codePage);
-
 // Byte limits of the six texts, in the order of the view's m_strProjectInfo.
 inline constexpr std::array<int, 6> kLimits{70, 70, 70, 110, 25, 25};
 

@@ -21,17 +21,6 @@ QString LoadDlgString(int nStringId)
     return platform::CurrentLibrary().LoadString(nStringId);
 }
 
-QString RefusedCharacters(const QString &text)
-{
-    QString refused;
-    for (const char32_t u : text.toUcs4()) {
-        const QString c = QString::fromUcs4(&u, 1);
-        if (!platform::FromUnicodeExact(c) && !refused.contains(c))
-            refused += c;
-    }
-    return refused;
-}
-
 QString ToDisplay(const std::string &bytes)
 {
     return platform::ToUnicode(bytes);
@@ -223,7 +212,7 @@ std::optional<std::string> CPropertyDlg::TakeTypedText(int nId)
     const QString text = GetControlText(nId);
     if (auto bytes = platform::FromUnicodeExact(text))
         return bytes;
-    ShowMessageText(LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(RefusedCharacters(text)), {}, this);
+    ShowMessageText(LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(platform::CharactersNotInCodePage(text, platform::ProjectCodePage())), {}, this);
     if (QWidget *w = Control(nId))
         w->setFocus();
     return std::nullopt;

@@ -85,8 +85,6 @@ private:
 
 // Text of a string of the language library.
 QString LoadDlgString(int nStringId);
-// The characters of a typed text that the project's code page cannot hold, each once.
-QString RefusedCharacters(const QString &text);
 // Shows the code-page bytes as text in an edit.
 QString ToDisplay(const std::string &bytes);
 // Names the OK (1) and Cancel (2) buttons of a button box and gives them the texts of the

@@ -74,7 +74,7 @@ void CTextEntryDlg::accept()
     const QString text = m_pEdit->text();
     const auto bytes = platform::FromUnicodeExact(text);
     if (!bytes) {
-        ShowMessageText(platform::LoadResString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(RefusedCharacters(text)), {}, this);
+        ShowMessageText(platform::LoadResString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(platform::CharactersNotInCodePage(text, platform::ProjectCodePage())), {}, this);
         m_pEdit->setFocus();
         return;
     }

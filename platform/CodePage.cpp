@@ -185,6 +185,17 @@ std::optional<std::string> FromUnicodeExact(const QString &text)
     return FromUnicodeExact(text, g_projectCodePage);
 }
 
+QString CharactersNotInCodePage(const QString &text, CodePage codePage)
+{
+    QString refused;
+    for (const char32_t u : text.toUcs4()) {
+        const QString c = QString::fromUcs4(&u, 1);
+        if (!FromUnicodeExact(c, codePage) && !refused.contains(c))
+            refused += c;
+    }
+    return refused;
+}
+
 QString ToUnicode(std::string_view bytes)
 {
     return ToUnicode(bytes, g_projectCodePage);

@@ -30,6 +30,8 @@ std::string FromUnicode(const QString &text);
 // refuses such text instead of storing '?' in place of what was typed.
 std::optional<std::string> FromUnicodeExact(const QString &text, CodePage codePage);
 std::optional<std::string> FromUnicodeExact(const QString &text);
+// The characters of text the code page cannot hold, each once, in order (for the refusal message).
+QString CharactersNotInCodePage(const QString &text, CodePage codePage);
 
 CodePage ProjectCodePage();
 void SetProjectCodePage(CodePage codePage);

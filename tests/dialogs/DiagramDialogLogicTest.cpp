@@ -159,7 +159,7 @@ TEST(ProjectInfoTextTest, ByteLimitsInEachCodePage)
     }
     EXPECT_EQ(projectinfo::CheckText(QString::fromUtf8("Pump 水泵水"), 70, CodePage::Windows1252).refused,
               QString::fromUtf8("水泵"));
-    EXPECT_EQ(projectinfo::RefusedCharacters(QString::fromUtf8("边界"), CodePage::Big5), QString::fromUtf8("边"))
+    EXPECT_EQ(platform::CharactersNotInCodePage(QString::fromUtf8("边界"), CodePage::Big5), QString::fromUtf8("边"))
         << "a Simplified-only character has no place in Big5";
 }
 
