@@ -155,6 +155,8 @@ private:
     void DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
                            int lineHeight);
     QPen DevicePen(const QPen &pen) const;
+    // Text drawn now would land on exactly the pixels of a cached picture of its glyphs.
+    bool DrawsTextSprites() const;
 
     QPainter &m_painter;
     bool m_printing;
