@@ -50,6 +50,8 @@ struct SpriteCase
     qreal pixelRatio = 1.0;
     int letterSpacing = 0; // pixels; negative ones make glyphs overlap
     Path path = Path::Sprite;
+    bool underline = false;
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
 };
 
 std::ostream &operator<<(std::ostream &os, const SpriteCase &c)
@@ -58,6 +60,8 @@ std::ostream &operator<<(std::ostream &os, const SpriteCase &c)
 }
 
 const char *const kComment = "Conveyor 3 start interlock: runs while the guard is closed (reset key).";
+const char *const kLongComment = "Conveyor 3 start interlock: runs while the guard is closed (reset key). "
+                                 "Conveyor 4 start interlock: runs while the guard is closed (reset key).";
 // Chinese is drawn from a fallback font whose line is taller than the block font's, so its glyphs
 // sit at a fractional height.
 const char *const kChinese =
@@ -67,7 +71,7 @@ constexpr QSize kCanvas(420, 48);
 
 QImage Background(const SpriteCase &c)
 {
-    QImage image(kCanvas * c.pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kCanvas * c.pixelRatio, c.format);
     image.fill(Qt::white);
     if (c.under == Under::RandomColours) {
         std::uint32_t seed = 20261212;
@@ -116,6 +120,7 @@ QFont FontOf(const SpriteCase &c)
     QFont font = platform::PointFont(QString::fromLatin1(c.face), c.tenths);
     if (c.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, c.letterSpacing);
+    font.setUnderline(c.underline);
     return font;
 }
 
@@ -191,6 +196,13 @@ const SpriteCase kSpriteCases[] = {
      Path::Glyphs},
     {"OverlappingGlyphsKeepGlyphs", "Courier New", 100, "WWMMWW", Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 0), 1.0, -5, Path::Glyphs},
+    {"OnOpaqueTarget", "Courier New", 80, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0), 1.0, 0,
+     Path::Sprite, false, QImage::Format_RGB32},
+    // Some 5,500 pixels wide, mostly out of sight: a picture would hold megabytes for a few glyphs.
+    {"TooWideKeepsGlyphs", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900, qRgb(0, 0, 0),
+     1.0, 0, Path::Glyphs},
+    {"UnderlinedKeepsGlyphs", "Courier New", 100, kComment, Under::TextAndLines, Clip::None, 6, qRgb(0, 0, 0), 1.0,
+     0, Path::Glyphs, true},
     {"PixelRatioTwoKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
      2.0, 0, Path::Glyphs},
 };
