@@ -599,7 +599,13 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
             spriteBytes -= shaped.sprite->Bytes();
             shaped.sprite.reset();
         }
-        if (!shaped.sprite && ++shaped.nDraws >= 2) {
+        if (!shaped.sprite)
+            shaped.nDraws = std::min(shaped.nDraws + 1, 2);
+        if (!shaped.sprite && shaped.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
+            qsizetype glyphs = 0;
+            for (const QGlyphRun &run : shaped.runs)
+                glyphs += run.glyphIndexes().size();
+            m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
             std::optional<platform::TextSprite> made = platform::MakeTextSprite(shaped.runs, fraction);
             if (!made) {
                 shaped.spriteRefused = true;

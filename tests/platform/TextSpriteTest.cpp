@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -254,6 +255,44 @@ TEST(TextSprite, OverlappingGlyphsAreRefusedOnce)
     for (int round = 0; round < 4; ++round)
         dc.TextOut(4, 4, QStringLiteral("mmmWWW refused"));
     EXPECT_EQ(platform::TextSpriteStatistics().refused, before + 1);
+}
+
+// A paint that meets many lines for the second time makes pictures of some of them and leaves the
+// rest to the next paints, drawing their glyphs meanwhile.
+TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 60);
+    constexpr int kLines = 60; // some 4,000 glyphs
+    const auto line = [](int i) { return QStringLiteral("Line %1 of a long list of names: pump, valve, motor.").arg(i); };
+    const auto paint = [&](bool viaDc) {
+        QImage image(QSize(420, kLines * 8 + 8), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        if (viaDc) {
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            for (int i = 0; i < kLines; ++i)
+                dc.TextOut(2, 2 + 8 * i, line(i));
+        } else {
+            for (int i = 0; i < kLines; ++i)
+                painter.drawText(QPoint(2, 2 + 8 * i + painter.fontMetrics().ascent()), line(i));
+        }
+        painter.end();
+        return image;
+    };
+    const QImage expected = paint(false);
+    const long long before = platform::TextSpriteStatistics().made;
+    std::vector<long long> made;
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(paint(true), expected) << "round " << round;
+        made.push_back(platform::TextSpriteStatistics().made - before);
+    }
+    EXPECT_EQ(made[0], 0);
+    EXPECT_GT(made[1], 0);
+    EXPECT_LT(made[1], kLines);
+    EXPECT_EQ(made.back(), kLines);
 }
 
 } // namespace
