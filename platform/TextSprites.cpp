@@ -113,7 +113,8 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
     std::vector<int> layerRight;
     for (const qsizetype g : order) {
         const QRect &box = glyphs[g].box;
-        const auto free = std::find_if(layerRight.begin(), layerRight.end(), [&](int right) { return right < box.left(); });
+        const auto free =
+            std::find_if(layerRight.begin(), layerRight.end(), [&](int right) { return right < box.left(); });
         if (free != layerRight.end()) {
             *free = box.right();
             layers[static_cast<std::size_t>(free - layerRight.begin())].push_back(g);
@@ -207,8 +208,10 @@ bool SpritesMatchGlyphs(QImage::Format format)
         auto *row = reinterpret_cast<QRgb *>(background.scanLine(y));
         for (int x = 0; x < background.width(); ++x) {
             seed = seed * 1664525u + 1013904223u;
-            const int alpha = (format == QImage::Format_RGB32 || (seed >> 31) != 0) ? 255 : int(seed >> 23 & 0xff);
-            row[x] = qPremultiply(qRgba(int(seed >> 8 & 0xff), int(seed >> 16 & 0xff), int(seed & 0xff), alpha));
+            const int alpha =
+                (format == QImage::Format_RGB32 || (seed >> 31) != 0) ? 255 : int(seed >> 23 & 0xff);
+            row[x] =
+                qPremultiply(qRgba(int(seed >> 8 & 0xff), int(seed >> 16 & 0xff), int(seed & 0xff), alpha));
         }
     }
     QImage direct = background;

@@ -21,7 +21,7 @@ namespace platform {
 
 struct TextSprite
 {
-    QImage image; // Format_ARGB32_Premultiplied, black at the glyphs' coverage
+    QImage image;  // Format_ARGB32_Premultiplied, black at the glyphs' coverage
     QPoint offset; // top-left corner, relative to the whole-pixel part of the line's origin
     qsizetype Bytes() const { return image.sizeInBytes(); }
 };

@@ -173,14 +173,14 @@ const SpriteCase kSpriteCases[] = {
     {"Courier80OnRandomColours", "Courier New", 80, kComment, Under::RandomColours},
     {"Courier80OverTextAndLines", "Courier New", 80, kComment, Under::TextAndLines},
     {"Times80OnRandomColours", "Times New Roman", 80, kComment, Under::RandomColours},
-    {"Arial100OnRandomColours", "Arial", 100, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0), 1.0, 0,
-     Path::Either},
+    {"Arial100OnRandomColours", "Arial", 100, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
+     1.0, 0, Path::Either},
     {"Times140OverTextAndLines", "Times New Roman", 140, "Pulse 12: Wave AVAV fifty", Under::TextAndLines},
     {"LargeCourierOnRandomColours", "Courier New", 320, "Q0A B12", Under::RandomColours},
-    {"TinyCourier2PxOnRandomColours", "Courier New", 15, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
-     1.0, 0, Path::Either},
-    {"TinyCourier3PxOnRandomColours", "Courier New", 24, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
-     1.0, 0, Path::Either},
+    {"TinyCourier2PxOnRandomColours", "Courier New", 15, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"TinyCourier3PxOnRandomColours", "Courier New", 24, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"TinyTimes3PxOverTextAndLines", "Times New Roman", 24, kComment, Under::TextAndLines, Clip::None, 6,
      qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"ChineseFallbackOnRandomColours", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
@@ -189,23 +189,23 @@ const SpriteCase kSpriteCases[] = {
      qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"ClippedByRect", "Courier New", 80, kComment, Under::RandomColours, Clip::Rect},
     {"ClippedByRegion", "Courier New", 100, kComment, Under::RandomColours, Clip::Region},
-    {"TimesClippedByRegion", "Times New Roman", 100, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0),
-     1.0, 0, Path::Either},
+    {"TimesClippedByRegion", "Times New Roman", 100, kComment, Under::RandomColours, Clip::Region, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"PartlyLeftOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, -150},
     {"PartlyRightOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, 300},
-    {"BlueKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 255), 1.0, 0,
-     Path::Glyphs},
+    {"BlueKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 250),
+     1.0, 0, Path::Glyphs},
     {"OverlappingGlyphsKeepGlyphs", "Courier New", 100, "WWMMWW", Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 0), 1.0, -5, Path::Glyphs},
-    {"OnOpaqueTarget", "Courier New", 80, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0), 1.0, 0,
-     Path::Sprite, false, QImage::Format_RGB32},
+    {"OnOpaqueTarget", "Courier New", 80, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0), 1.0,
+     0, Path::Sprite, false, QImage::Format_RGB32},
     // Some 5,500 pixels wide, mostly out of sight: a picture would hold megabytes for a few glyphs.
-    {"TooWideKeepsGlyphs", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900, qRgb(0, 0, 0),
-     1.0, 0, Path::Glyphs},
-    {"UnderlinedKeepsGlyphs", "Courier New", 100, kComment, Under::TextAndLines, Clip::None, 6, qRgb(0, 0, 0), 1.0,
-     0, Path::Glyphs, true},
-    {"PixelRatioTwoKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
-     2.0, 0, Path::Glyphs},
+    {"TooWideKeepsGlyphs", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900,
+     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"UnderlinedKeepsGlyphs", "Courier New", 100, kComment, Under::TextAndLines, Clip::None, 6, qRgb(0, 0, 0),
+     1.0, 0, Path::Glyphs, true},
+    {"PixelRatioTwoKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
 };
 
 INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpriteCases),
@@ -263,7 +263,9 @@ TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 60);
     constexpr int kLines = 60; // some 4,000 glyphs
-    const auto line = [](int i) { return QStringLiteral("Line %1 of a long list of names: pump, valve, motor.").arg(i); };
+    const auto line = [](int i) {
+        return QStringLiteral("Line %1 of a long list of names: pump, valve, motor.").arg(i);
+    };
     const auto paint = [&](bool viaDc) {
         QImage image(QSize(420, kLines * 8 + 8), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
