@@ -8,10 +8,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -255,6 +258,38 @@ TEST(TextSprite, OverlappingGlyphsAreRefusedOnce)
     for (int round = 0; round < 4; ++round)
         dc.TextOut(4, 4, QStringLiteral("mmmWWW refused"));
     EXPECT_EQ(platform::TextSpriteStatistics().refused, before + 1);
+}
+
+// A line placed between pixels: the picture made for that fraction and moved by whole pixels
+// lands where the glyphs do, for fractions either way of a half.
+TEST(TextSprite, PictureForAFractionalOriginMatchesTheGlyphs)
+{
+    QTextLayout layout(QString::fromLatin1(kComment),
+                       platform::PointFont(QStringLiteral("Courier New"), 100));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QPointF origin :
+         {QPointF(10.25, 3.5), QPointF(-20.75, 4.25), QPointF(7.5, 2.75), QPointF(3, 6)}) {
+        const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+        const std::optional<platform::TextSprite> sprite = platform::MakeTextSprite(runs, origin - whole);
+        ASSERT_TRUE(sprite) << origin.x() << ", " << origin.y();
+        SpriteCase c{"", "", 0, "", Under::RandomColours};
+        QImage expected = Background(c);
+        {
+            QPainter painter(&expected);
+            painter.setPen(Qt::black);
+            for (const QGlyphRun &run : runs)
+                painter.drawGlyphRun(origin, run);
+        }
+        QImage actual = Background(c);
+        {
+            QPainter painter(&actual);
+            painter.drawImage(whole.toPoint() + sprite->offset, sprite->image);
+        }
+        EXPECT_EQ(actual, expected) << origin.x() << ", " << origin.y();
+    }
 }
 
 // A paint that meets many lines for the second time makes pictures of some of them and leaves the
