@@ -1,6 +1,7 @@
 #include "platform/Dc.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextSprites.h"
 
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -509,6 +510,12 @@ struct ShapedLine
     QList<QGlyphRun> runs;
     qreal ascent = 0;
     bool valid = false; // false: the text is no single line, so it is drawn as it stands
+    // The line as one picture, made the second time it is drawn: a window opened once is painted
+    // without making pictures of lines that may never be drawn again.
+    int nDraws = 0;
+    std::optional<platform::TextSprite> sprite;
+    QPointF spriteFraction;
+    bool spriteRefused = false;
 };
 
 struct ShapedKey
@@ -563,23 +570,69 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
         return;
     }
     thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
+    thread_local qsizetype spriteBytes = 0;
     const QPaintDevice *device = m_painter.device();
     ShapedKey key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
     auto it = shapedLines.find(key);
     if (it == shapedLines.end()) {
         // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
         // largest diagram.
-        if (shapedLines.size() >= 4096)
+        if (shapedLines.size() >= 4096) {
             shapedLines.clear();
+            spriteBytes = 0;
+        }
         ShapedLine shaped = ShapeLine(m_painter.font(), device, text);
         it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
     }
-    const ShapedLine &shaped = it->second;
+    ShapedLine &shaped = it->second;
     if (!shaped.valid) {
         m_painter.drawText(QPoint(x, y + fm.ascent()), text);
         return;
     }
     const QPointF origin(x, y + fm.ascent() - shaped.ascent);
+    if (!shaped.spriteRefused && DrawsTextSprites()) {
+        // Glyphs are placed by the fractional part of their position, so a picture is made for
+        // one fraction and moved by whole pixels only.
+        const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+        const QPointF fraction = origin - whole;
+        if (shaped.sprite && shaped.spriteFraction != fraction) {
+            spriteBytes -= shaped.sprite->Bytes();
+            shaped.sprite.reset();
+        }
+        if (!shaped.sprite)
+            shaped.nDraws = std::min(shaped.nDraws + 1, 2);
+        if (!shaped.sprite && shaped.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
+            qsizetype glyphs = 0;
+            for (const QGlyphRun &run : shaped.runs)
+                glyphs += run.glyphIndexes().size();
+            m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
+            std::optional<platform::TextSprite> made = platform::MakeTextSprite(shaped.runs, fraction);
+            if (!made) {
+                shaped.spriteRefused = true;
+                ++platform::TextSpriteStatistics().refused;
+            } else {
+                // A few zoom levels of the largest diagram fit; past that the pictures of levels
+                // left behind go, and the lines in view are made again as they are drawn.
+                constexpr qsizetype kMaxSpriteBytes = 32 * 1024 * 1024;
+                if (spriteBytes + made->Bytes() > kMaxSpriteBytes) {
+                    for (auto &entry : shapedLines) {
+                        entry.second.sprite.reset();
+                        entry.second.nDraws = 0;
+                    }
+                    spriteBytes = 0;
+                }
+                spriteBytes += made->Bytes();
+                shaped.sprite = std::move(made);
+                shaped.spriteFraction = fraction;
+                ++platform::TextSpriteStatistics().made;
+            }
+        }
+        if (shaped.sprite) {
+            m_painter.drawImage(whole.toPoint() + shaped.sprite->offset, shaped.sprite->image);
+            ++platform::TextSpriteStatistics().drawn;
+            return;
+        }
+    }
     const std::optional<std::vector<QRectF>> visible = VisibleAreas();
     for (const QGlyphRun &run : shaped.runs) {
         if (visible)
@@ -587,6 +640,35 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
         else
             m_painter.drawGlyphRun(origin, run);
     }
+}
+
+bool CDC::DrawsTextSprites() const
+{
+    // A picture blended over the target matches the glyphs only for an opaque black pen blended
+    // normally, on an image the engine blends as it blends text, with one logical unit one device
+    // pixel and whole-pixel moves, so that the picture needs no resampling.
+    const QPen pen = m_painter.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
+        pen.color().rgba() != qRgba(0, 0, 0, 255))
+        return false;
+    if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_painter.opacity() != 1.0 ||
+        !m_painter.testRenderHint(QPainter::TextAntialiasing))
+        return false;
+    const QFont font = m_painter.font();
+    if (font.underline() || font.overline() || font.strikeOut())
+        return false;
+    const QPaintDevice *device = m_painter.device();
+    if (!device || device->devicePixelRatioF() != 1.0)
+        return false;
+    const QTransform transform = m_painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return false;
+    const QPaintEngine *engine = m_painter.paintEngine();
+    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    if (!target || target->devType() != QInternal::Image)
+        return false;
+    return platform::SpritesMatchGlyphs(static_cast<const QImage *>(target)->format());
 }
 
 std::optional<std::vector<QRectF>> CDC::VisibleAreas() const

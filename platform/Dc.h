@@ -155,6 +155,8 @@ private:
     void DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
                            int lineHeight);
     QPen DevicePen(const QPen &pen) const;
+    // Text drawn now would land on exactly the pixels of a cached picture of its glyphs.
+    bool DrawsTextSprites() const;
 
     QPainter &m_painter;
     bool m_printing;
@@ -168,4 +170,7 @@ private:
     BkMode m_bkMode = BkMode::Opaque;
     Rop2 m_rop2 = Rop2::CopyPen;
     CPoint m_pos;
+    // Glyphs this paint may still spend on making pictures of lines: after a zoom step every line
+    // in view wants a new picture, and making them all at once would stall one paint.
+    int m_nSpriteGlyphsLeft = 2000;
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QPointF>
+
+#include <optional>
+
+// A line of black text kept as one premultiplied picture of its glyphs. The raster engine spends
+// one call per glyph however few pixels it covers; a repaint of a large diagram draws thousands of
+// glyphs of the same few hundred lines, and blending one picture per line costs a fraction of that.
+//
+// The picture is only ever used where it lands on exactly the pixels of the glyphs drawn one by
+// one. For a black pen a glyph of coverage c turns a channel d into (d * (255 - c)) / 255 rounded,
+// and a picture of alpha c blended over d gives the very same value. That no longer holds where two
+// glyphs cover one pixel (two roundings instead of one), with coloured (LCD) coverage, or with
+// gamma-corrected blending, so those lines and engines keep drawing glyph by glyph.
+namespace platform {
+
+struct TextSprite
+{
+    QImage image;  // Format_ARGB32_Premultiplied, black at the glyphs' coverage
+    QPoint offset; // top-left corner, relative to the whole-pixel part of the line's origin
+    qsizetype Bytes() const { return image.sizeInBytes(); }
+};
+
+// The glyphs of runs drawn from an origin whose fractional part is fraction (each coordinate in
+// [0, 1)), or nothing when one picture could not give exactly their pixels: glyphs that share a
+// pixel, coloured coverage, decorations, or a picture too large to be worth keeping.
+std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction);
+
+// Whether black sprites blended over a target of this format reproduce the glyphs drawn directly
+// on it. Found out once per format by drawing a sample both ways over many background colours, so
+// an engine that blends text in another way (gamma, sub-pixel) simply never uses sprites.
+bool SpritesMatchGlyphs(QImage::Format format);
+
+// How many lines were drawn from a sprite and how many sprites were made or refused, for tests that
+// must know which way a line went.
+struct TextSpriteCounters
+{
+    long long drawn = 0;
+    long long made = 0;
+    long long refused = 0;
+};
+TextSpriteCounters &TextSpriteStatistics();
+
+} // namespace platform

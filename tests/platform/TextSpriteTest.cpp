@@ -1,0 +1,335 @@
+// Black text drawn again and again through the device context comes from a kept picture of the
+// line, and that picture lands on exactly the pixels of the glyphs drawn one by one, whatever lies
+// under it; lines a picture could not reproduce keep drawing their glyphs.
+#include "platform/Dc.h"
+#include "platform/TextSprites.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+enum class Under
+{
+    White,
+    RandomColours, // seeded, so a failure repeats
+    TextAndLines,  // other text in another font and lines crossing the line
+};
+
+enum class Clip
+{
+    None,
+    Rect,
+    Region,
+};
+
+enum class Path
+{
+    Sprite, // drawn from its picture once it has been drawn before
+    Glyphs, // never drawn from a picture
+    Either, // a picture only where no two glyphs share a pixel, which depends on font and text
+};
+
+struct SpriteCase
+{
+    const char *name;
+    const char *face;
+    int tenths;
+    const char *utf8;
+    Under under;
+    Clip clip = Clip::None;
+    int x = 6;
+    QRgb colour = qRgb(0, 0, 0);
+    qreal pixelRatio = 1.0;
+    int letterSpacing = 0; // pixels; negative ones make glyphs overlap
+    Path path = Path::Sprite;
+    bool underline = false;
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+};
+
+std::ostream &operator<<(std::ostream &os, const SpriteCase &c)
+{
+    return os << c.name;
+}
+
+const char *const kComment = "Conveyor 3 start interlock: runs while the guard is closed (reset key).";
+const char *const kLongComment = "Conveyor 3 start interlock: runs while the guard is closed (reset key). "
+                                 "Conveyor 4 start interlock: runs while the guard is closed (reset key).";
+// Chinese is drawn from a fallback font whose line is taller than the block font's, so its glyphs
+// sit at a fractional height.
+const char *const kChinese =
+    "\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE6\x8E\xA7\xE5\x88\xB6 pump 3 \xE6\xB3\xA8\xE6\x84\x8F: stop";
+
+constexpr QSize kCanvas(420, 48);
+
+QImage Background(const SpriteCase &c)
+{
+    QImage image(kCanvas * c.pixelRatio, c.format);
+    image.fill(Qt::white);
+    if (c.under == Under::RandomColours) {
+        std::uint32_t seed = 20261212;
+        for (int y = 0; y < image.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                row[x] = qRgb(int(seed >> 24), int(seed >> 16 & 0xff), int(seed >> 8 & 0xff));
+            }
+        }
+    }
+    image.setDevicePixelRatio(c.pixelRatio);
+    if (c.under == Under::TextAndLines) {
+        QPainter painter(&image);
+        painter.setFont(platform::PointFont(QStringLiteral("Times New Roman"), 140));
+        painter.setPen(QColor(200, 30, 30));
+        painter.drawText(QPoint(2, 30), QStringLiteral("Underneath: overlapping words ANDOR"));
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(40, 22), QStringLiteral("black words below the line"));
+        painter.drawLine(0, 12, 419, 14);
+        painter.fillRect(QRect(60, 0, 1, 48), Qt::black);
+    }
+    return image;
+}
+
+void ApplyClip(QPainter &painter, Clip clip)
+{
+    switch (clip) {
+    case Clip::None:
+        break;
+    case Clip::Rect:
+        painter.setClipRect(QRect(31, 7, 140, 13));
+        break;
+    case Clip::Region: {
+        QRegion kept(QRect(10, 4, 90, 40));
+        kept += QRect(150, 0, 3, 48);
+        kept += QRect(200, 10, 100, 5);
+        painter.setClipRegion(kept);
+        break;
+    }
+    }
+}
+
+QFont FontOf(const SpriteCase &c)
+{
+    QFont font = platform::PointFont(QString::fromLatin1(c.face), c.tenths);
+    if (c.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, c.letterSpacing);
+    font.setUnderline(c.underline);
+    return font;
+}
+
+class TextSpritePixels : public ::testing::TestWithParam<SpriteCase>
+{
+};
+
+// Three draws, each a few pixels further right: the first may lay the line out, the second makes
+// its picture, the third only moves it.
+TEST_P(TextSpritePixels, MatchGlyphsDrawnOneByOne)
+{
+    const SpriteCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.utf8);
+    const QFont font = FontOf(c);
+    const platform::TextSpriteCounters before = platform::TextSpriteStatistics();
+    for (int round = 0; round < 3; ++round) {
+        const int x = c.x + 7 * round;
+        QImage expected = Background(c);
+        {
+            QPainter painter(&expected);
+            ApplyClip(painter, c.clip);
+            painter.setFont(font);
+            painter.setPen(QColor(c.colour));
+            painter.drawText(QPoint(x, 5 + painter.fontMetrics().ascent()), text);
+        }
+        QImage actual = Background(c);
+        {
+            QPainter painter(&actual);
+            ApplyClip(painter, c.clip);
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SetTextColor(QColor(c.colour));
+            dc.TextOut(x, 5, text);
+        }
+        ASSERT_EQ(actual, expected) << "round " << round;
+    }
+    const platform::TextSpriteCounters after = platform::TextSpriteStatistics();
+    const long long drawn = after.drawn - before.drawn;
+    if (c.path == Path::Sprite) {
+        EXPECT_GE(drawn, 1);
+    } else if (c.path == Path::Glyphs) {
+        EXPECT_EQ(drawn, 0);
+    }
+}
+
+const SpriteCase kSpriteCases[] = {
+    {"Courier80OnWhite", "Courier New", 80, kComment, Under::White},
+    {"Courier80OnRandomColours", "Courier New", 80, kComment, Under::RandomColours},
+    {"Courier80OverTextAndLines", "Courier New", 80, kComment, Under::TextAndLines},
+    {"Times80OnRandomColours", "Times New Roman", 80, kComment, Under::RandomColours},
+    {"Arial100OnRandomColours", "Arial", 100, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
+     1.0, 0, Path::Either},
+    {"Times140OverTextAndLines", "Times New Roman", 140, "Pulse 12: Wave AVAV fifty", Under::TextAndLines},
+    {"LargeCourierOnRandomColours", "Courier New", 320, "Q0A B12", Under::RandomColours},
+    {"TinyCourier2PxOnRandomColours", "Courier New", 15, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"TinyCourier3PxOnRandomColours", "Courier New", 24, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"TinyTimes3PxOverTextAndLines", "Times New Roman", 24, kComment, Under::TextAndLines, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"ChineseFallbackOnRandomColours", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"ChineseFallbackClippedByRegion", "Courier New", 100, kChinese, Under::TextAndLines, Clip::Region, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"ClippedByRect", "Courier New", 80, kComment, Under::RandomColours, Clip::Rect},
+    {"ClippedByRegion", "Courier New", 100, kComment, Under::RandomColours, Clip::Region},
+    {"TimesClippedByRegion", "Times New Roman", 100, kComment, Under::RandomColours, Clip::Region, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"PartlyLeftOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, -150},
+    {"PartlyRightOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, 300},
+    {"BlueKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 250),
+     1.0, 0, Path::Glyphs},
+    {"OverlappingGlyphsKeepGlyphs", "Courier New", 100, "WWMMWW", Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, -5, Path::Glyphs},
+    {"OnOpaqueTarget", "Courier New", 80, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0), 1.0,
+     0, Path::Sprite, false, QImage::Format_RGB32},
+    // Some 5,500 pixels wide, mostly out of sight: a picture would hold megabytes for a few glyphs.
+    {"TooWideKeepsGlyphs", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900,
+     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"UnderlinedKeepsGlyphs", "Courier New", 100, kComment, Under::TextAndLines, Clip::None, 6, qRgb(0, 0, 0),
+     1.0, 0, Path::Glyphs, true},
+    {"PixelRatioTwoKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
+};
+
+INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpriteCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A window that is not painted from a raster picture at one device pixel per unit, or is painted
+// through a transform, never uses pictures.
+TEST(TextSprite, ScaledPainterKeepsGlyphs)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 80);
+    const QString text = QString::fromLatin1(kComment);
+    const long long before = platform::TextSpriteStatistics().drawn;
+    for (int round = 0; round < 3; ++round) {
+        QImage expected(kCanvas, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::white);
+        QImage actual = expected;
+        {
+            QPainter painter(&expected);
+            painter.translate(0.5, 0);
+            painter.setFont(font);
+            painter.drawText(QPoint(4, 4 + painter.fontMetrics().ascent()), text);
+        }
+        {
+            QPainter painter(&actual);
+            painter.translate(0.5, 0);
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.TextOut(4, 4, text);
+        }
+        ASSERT_EQ(actual, expected) << "round " << round;
+    }
+    EXPECT_EQ(platform::TextSpriteStatistics().drawn, before);
+}
+
+// Pictures of a line that overlaps itself are refused once and not attempted again.
+TEST(TextSprite, OverlappingGlyphsAreRefusedOnce)
+{
+    QFont font = platform::PointFont(QStringLiteral("Times New Roman"), 100);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -6);
+    const long long before = platform::TextSpriteStatistics().refused;
+    QImage image(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    CDC dc(painter);
+    dc.SelectFont(font);
+    for (int round = 0; round < 4; ++round)
+        dc.TextOut(4, 4, QStringLiteral("mmmWWW refused"));
+    EXPECT_EQ(platform::TextSpriteStatistics().refused, before + 1);
+}
+
+// A line placed between pixels: the picture made for that fraction and moved by whole pixels
+// lands where the glyphs do, for fractions either way of a half.
+TEST(TextSprite, PictureForAFractionalOriginMatchesTheGlyphs)
+{
+    QTextLayout layout(QString::fromLatin1(kComment),
+                       platform::PointFont(QStringLiteral("Courier New"), 100));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    for (const QPointF origin :
+         {QPointF(10.25, 3.5), QPointF(-20.75, 4.25), QPointF(7.5, 2.75), QPointF(3, 6)}) {
+        const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+        const std::optional<platform::TextSprite> sprite = platform::MakeTextSprite(runs, origin - whole);
+        ASSERT_TRUE(sprite) << origin.x() << ", " << origin.y();
+        SpriteCase c{"", "", 0, "", Under::RandomColours};
+        QImage expected = Background(c);
+        {
+            QPainter painter(&expected);
+            painter.setPen(Qt::black);
+            for (const QGlyphRun &run : runs)
+                painter.drawGlyphRun(origin, run);
+        }
+        QImage actual = Background(c);
+        {
+            QPainter painter(&actual);
+            painter.drawImage(whole.toPoint() + sprite->offset, sprite->image);
+        }
+        EXPECT_EQ(actual, expected) << origin.x() << ", " << origin.y();
+    }
+}
+
+// A paint that meets many lines for the second time makes pictures of some of them and leaves the
+// rest to the next paints, drawing their glyphs meanwhile.
+TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 60);
+    constexpr int kLines = 60; // some 4,000 glyphs
+    const auto line = [](int i) {
+        return QStringLiteral("Line %1 of a long list of names: pump, valve, motor.").arg(i);
+    };
+    const auto paint = [&](bool viaDc) {
+        QImage image(QSize(420, kLines * 8 + 8), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        if (viaDc) {
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            for (int i = 0; i < kLines; ++i)
+                dc.TextOut(2, 2 + 8 * i, line(i));
+        } else {
+            for (int i = 0; i < kLines; ++i)
+                painter.drawText(QPoint(2, 2 + 8 * i + painter.fontMetrics().ascent()), line(i));
+        }
+        painter.end();
+        return image;
+    };
+    const QImage expected = paint(false);
+    const long long before = platform::TextSpriteStatistics().made;
+    std::vector<long long> made;
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_EQ(paint(true), expected) << "round " << round;
+        made.push_back(platform::TextSpriteStatistics().made - before);
+    }
+    EXPECT_EQ(made[0], 0);
+    EXPECT_GT(made[1], 0);
+    EXPECT_LT(made[1], kLines);
+    EXPECT_EQ(made.back(), kLines);
+}
+
+} // namespace
