@@ -6,6 +6,7 @@
 #include "platform/Dc.h"
 #include "view/ViewGeometry.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -158,6 +159,23 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
 
     const QSize pixels = BufferPixelSize();
     const qreal dpr = m_fPixelRatio > 0 ? m_fPixelRatio : viewport()->devicePixelRatioF();
+    // Where one unit is one pixel on both sides, the diagram is drawn straight onto the target:
+    // the window keeps its own off-screen picture, and a copy of a whole client costs as much as
+    // drawing a good part of the diagram. A rubber band moves over the last picture without
+    // drawing the diagram again, so while one is out the picture is kept here to copy from.
+    QPainter &target = pDC->Painter();
+    const QPaintDevice *device = target.device();
+    const bool bandOut = m_bRubberBand && m_bLButtonDown;
+    if (dpr == 1 && !bandOut && device && device->devicePixelRatioF() == 1 && !pDC->IsPrinting() &&
+        target.paintEngine() && target.paintEngine()->type() == QPaintEngine::Raster) {
+        {
+            CDC direct(target);
+            RenderDiagram(direct, cw, ch, x, y, offX, offY, small);
+        }
+        m_bBufferStale = true; // the buffer, if any, shows an older picture
+        return;
+    }
+
     if (!m_pMemBitmap || m_pMemBitmap->size() != pixels || m_pMemBitmap->devicePixelRatio() != dpr) {
         m_pMemBitmap = MakeOwned<QImage>(pixels, QImage::Format_ARGB32_Premultiplied);
         m_pMemBitmap->setDevicePixelRatio(dpr);
@@ -168,7 +186,7 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
         RenderDiagram(mem, cw, ch, x, y, offX, offY, small);
     }
     m_bBufferStale = false;
-    CopyBuffer(pDC->Painter(), *m_pMemBitmap);
+    CopyBuffer(target, *m_pMemBitmap);
 }
 
 void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small)

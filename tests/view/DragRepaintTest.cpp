@@ -255,6 +255,28 @@ TEST_P(DragStepPixels, WindowMatchesAFreshPaintOfTheSameDiagram)
     EXPECT_EQ(window, Paint(*fresh, FreshWindow(*fresh)));
 }
 
+// A paint straight onto the window and one through the view's own picture, kept while a rubber
+// band is out, give the very same pixels, right and bottom edges included.
+TEST_P(DragStepPixels, DirectPaintMatchesThePaintThroughTheKeptPicture)
+{
+    const DragCase &c = GetParam();
+    const BenchProject project = BuildBenchProject();
+    ASSERT_FALSE(project.bytes.isEmpty()) << "the staged model catalogue was not found";
+    auto view = OpenView(project, ZoomOf(c.zoom));
+    ASSERT_TRUE(view);
+    Paint(*view, FreshWindow(*view)); // routes every wire
+    Select(*view, c.selectAll);
+    const CItemBase *pMiddle = view->m_items[view->m_items.GetCount() / 2];
+    view->horizontalScrollBar()->setValue(static_cast<int>(pMiddle->m_nX * view->m_fZoom) - 300);
+    view->verticalScrollBar()->setValue(static_cast<int>(pMiddle->m_nY * view->m_fZoom) - 300);
+    const QImage direct = Paint(*view, FreshWindow(*view));
+    view->m_bRubberBand = 1;
+    view->m_bLButtonDown = 1;
+    const QImage kept = Paint(*view, FreshWindow(*view));
+    ASSERT_TRUE(view->m_pMemBitmap);
+    EXPECT_EQ(direct, kept);
+}
+
 const DragCase kDragCases[] = {
     {"SomeBlocksSmallestZoom", Zoom::Smallest, false},
     {"SomeBlocksDefaultZoom", Zoom::Default, false},
