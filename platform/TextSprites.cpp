@@ -284,6 +284,9 @@ bool FontBlendsAsSprites(const QRawFont &font)
     thread_local QHash<QRawFont, bool> known;
     if (const auto it = known.constFind(font); it != known.cend())
         return *it;
+    // Each zoom step brings new sizes; the answers keep their fonts loaded.
+    if (known.size() >= 256)
+        known.clear();
     // Glyphs with many edge pixels, set apart so that none shares a pixel with another, in rows
     // enough to meet each edge coverage over many colours.
     QList<quint32> indexes;
