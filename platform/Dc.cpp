@@ -82,6 +82,22 @@ QString ResolveFontFamily(const QString &face)
 
 QFont PointFont(const QString &face, int tenthsOfPoint)
 {
+    // Every block asks for its font on every repaint, and a font made anew is resolved anew by the
+    // painter each time: the few faces and sizes of a diagram are made once.
+    struct Key
+    {
+        QString face;
+        int tenths;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const { return qHashMulti(0, k.face, k.tenths); }
+    };
+    thread_local std::unordered_map<Key, QFont, KeyHash> made;
+    Key key{face, tenthsOfPoint};
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
     QFont font(ResolveFontFamily(face));
     if (font.family().contains(QLatin1String("Mono")))
         font.setStyleHint(QFont::TypeWriter);
@@ -93,6 +109,9 @@ QFont PointFont(const QString &face, int tenthsOfPoint)
     // Whole-pixel advances, as the desktop lays out text: the diagram centres names at 8 pixels per
     // character at 10 points.
     font.setHintingPreference(QFont::PreferFullHinting);
+    if (made.size() >= 1024)
+        made.clear();
+    made.emplace(std::move(key), font);
     return font;
 }
 
