@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -68,11 +69,18 @@ struct OpenedProject
     std::unique_ptr<CQuillPCView> view;
     QImage target;
 
+    // As the window's paint does: what the view asked to repaint is painted, the rest of the
+    // window keeps its pixels.
     void Paint()
     {
-        QPainter painter(&target);
-        CDC dc(painter);
-        view->OnDraw(&dc);
+        QPaintEngine *engine = target.paintEngine();
+        engine->setSystemClip(view->PendingRepaint());
+        {
+            QPainter painter(&target);
+            CDC dc(painter);
+            view->OnDraw(&dc);
+        }
+        engine->setSystemClip(QRegion());
     }
 };
 

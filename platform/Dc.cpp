@@ -82,6 +82,22 @@ QString ResolveFontFamily(const QString &face)
 
 QFont PointFont(const QString &face, int tenthsOfPoint)
 {
+    // Every block asks for its font on every repaint, and a font made anew is resolved anew by the
+    // painter each time: the few faces and sizes of a diagram are made once.
+    struct Key
+    {
+        QString face;
+        int tenths;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const { return qHashMulti(0, k.face, k.tenths); }
+    };
+    thread_local std::unordered_map<Key, QFont, KeyHash> made;
+    Key key{face, tenthsOfPoint};
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
     QFont font(ResolveFontFamily(face));
     if (font.family().contains(QLatin1String("Mono")))
         font.setStyleHint(QFont::TypeWriter);
@@ -93,6 +109,9 @@ QFont PointFont(const QString &face, int tenthsOfPoint)
     // Whole-pixel advances, as the desktop lays out text: the diagram centres names at 8 pixels per
     // character at 10 points.
     font.setHintingPreference(QFont::PreferFullHinting);
+    if (made.size() >= 1024)
+        made.clear();
+    made.emplace(std::move(key), font);
     return font;
 }
 
@@ -144,28 +163,47 @@ CDC::~CDC()
     m_painter.restore();
 }
 
+const CDC::DeviceFacts &CDC::Device() const
+{
+    const QTransform &world = m_painter.worldTransform();
+    if (m_device.valid && m_device.world == world)
+        return m_device;
+    DeviceFacts facts;
+    facts.valid = true;
+    facts.world = world;
+    facts.device = m_painter.deviceTransform();
+    const QPaintEngine *engine = m_painter.paintEngine();
+    facts.combines = !m_printing && engine && engine->type() == QPaintEngine::Raster;
+    if (const QPaintDevice *device = m_painter.device()) {
+        facts.hasDevice = true;
+        facts.dpr = device->devicePixelRatioF();
+        facts.pixels = QRect(0, 0, device->width(), device->height());
+    }
+    facts.wholePixelMoves = facts.device.type() <= QTransform::TxTranslate &&
+                            facts.device.dx() == std::floor(facts.device.dx()) &&
+                            facts.device.dy() == std::floor(facts.device.dy());
+    m_device = facts;
+    return m_device;
+}
+
 bool CDC::CanCombinePixels() const
 {
-    const QPaintEngine *engine = m_painter.paintEngine();
-    return !m_printing && engine && engine->type() == QPaintEngine::Raster;
+    return Device().combines;
 }
 
 bool CDC::RectVisible(const QRectF &rect) const
 {
     // Only screen pictures are culled: a diagram of eight pages shows one or two of them, and
     // drawing the others, clipped pixel by pixel, costs most of a repaint.
-    if (!CanCombinePixels())
+    const DeviceFacts &device = Device();
+    if (!device.combines || !device.hasDevice)
         return true;
-    const QPaintDevice *device = m_painter.device();
-    if (!device)
-        return true;
-    const qreal dpr = device->devicePixelRatioF();
+    const qreal dpr = device.dpr;
     // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
     // device pixels.
-    const QRectF target(0, 0, device->width() * dpr + 1, device->height() * dpr + 1);
+    const QRectF target(0, 0, device.pixels.width() * dpr + 1, device.pixels.height() * dpr + 1);
     const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * dpr + 2;
-    const QRectF drawn =
-        m_painter.deviceTransform().mapRect(rect.normalized()).adjusted(-pen, -pen, pen, pen);
+    const QRectF drawn = device.device.mapRect(rect.normalized()).adjusted(-pen, -pen, pen, pen);
     return drawn.intersects(target);
 }
 
@@ -200,11 +238,10 @@ int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
 
 bool CDC::InsideDevice(const QRect &rect) const
 {
-    const QPaintDevice *device = m_painter.device();
-    if (!device)
+    const DeviceFacts &device = Device();
+    if (!device.hasDevice)
         return false;
-    const QRect target(0, 0, device->width(), device->height());
-    return target.contains(m_painter.deviceTransform().mapRect(rect));
+    return device.pixels.contains(device.device.mapRect(rect));
 }
 
 bool CDC::FillsHairlines() const
@@ -212,12 +249,10 @@ bool CDC::FillsHairlines() const
     // The raster engine plots a hairline pixel by pixel, about ten times slower than it fills a
     // span; nearly every wire segment is level or upright, so those become one-pixel rectangles
     // with the very same pixels wherever one logical unit is one device pixel.
-    if (m_rop2 != Rop2::CopyPen || m_pen.style() != Qt::SolidLine || m_pen.brush().style() != Qt::SolidPattern ||
-        !CanCombinePixels())
+    if (m_rop2 != Rop2::CopyPen || m_pen.style() != Qt::SolidLine || m_pen.brush().style() != Qt::SolidPattern)
         return false;
-    const QTransform device = m_painter.deviceTransform();
-    return device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
-           device.dy() == std::floor(device.dy());
+    const DeviceFacts &device = Device();
+    return device.combines && device.wholePixelMoves;
 }
 
 QPen CDC::SelectPen(const QPen &pen)
@@ -358,9 +393,17 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
         // The outline as four one-pixel spans: the line rasteriser's very pixels, without the
         // cost of a stroke. An outline that leaves the target is clipped by the rasteriser in a
         // way of its own, so it keeps the stroke.
+        const QColor color = m_pen.color();
+        if (m_brush.style() == Qt::SolidPattern && m_brush.color().alpha() == 255 && color.alpha() == 255) {
+            // Both opaque: the pen's colour over the whole rectangle, then the inside over it,
+            // leave the very pixels of an outline around an inside, in two fills instead of five.
+            m_painter.fillRect(r.ToQRect(), color);
+            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
+            ResetRop2();
+            return;
+        }
         if (m_brush.style() != Qt::NoBrush)
             m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
-        const QColor color = m_pen.color();
         m_painter.fillRect(QRect(r.left, r.top, r.Width(), 1), color);
         m_painter.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), color);
         m_painter.fillRect(QRect(r.left, r.top + 1, 1, r.Height() - 2), color);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPen>
+#include <QTransform>
 #include <QRectF>
 
 class QGlyphRun;
@@ -155,6 +156,20 @@ private:
     void DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
                            int lineHeight);
     QPen DevicePen(const QPen &pen) const;
+    // What every culling test asks of the target, found once per painter transform: a repaint
+    // makes thousands of such tests, most of them for shapes out of sight.
+    struct DeviceFacts
+    {
+        bool valid = false;
+        QTransform world;          // the painter's transform these facts hold for
+        QTransform device;         // logical units to device pixels
+        bool combines = false;     // the raster engine draws pixels (not a printer or PDF)
+        bool hasDevice = false;
+        qreal dpr = 1;
+        QRect pixels;              // the device, in its own pixels
+        bool wholePixelMoves = false; // device is a translation by whole pixels at most
+    };
+    const DeviceFacts &Device() const;
     // Text drawn now would land on exactly the pixels of a cached picture of its glyphs.
     bool DrawsTextSprites() const;
 
@@ -173,4 +188,5 @@ private:
     // Glyphs this paint may still spend on making pictures of lines: after a zoom step every line
     // in view wants a new picture, and making them all at once would stall one paint.
     int m_nSpriteGlyphsLeft = 2000;
+    mutable DeviceFacts m_device;
 };

@@ -260,7 +260,7 @@ void CQuillPCView::MoveSelection(CPoint page, CPoint logical)
         box.m_nX = X + m_dragTextOffsets[j].x;
         box.m_nY = Y + m_dragTextOffsets[j].y;
     }
-    InvalidateView();
+    InvalidatePages();
 }
 
 int CQuillPCView::DragWireSegment(CPoint page)

@@ -88,7 +88,30 @@ void CQuillPCView::UpdateScrollSizes()
 void CQuillPCView::InvalidateView()
 {
     m_bBufferStale = true;
+    m_rgnAsked = QRect(QPoint(0, 0), viewport()->size());
     viewport()->update();
+}
+
+void CQuillPCView::InvalidatePages()
+{
+    m_bBufferStale = true;
+    const int cw = viewport()->width();
+    const int ch = viewport()->height();
+    const float zoom = m_fZoom;
+    const float W = view::kPageWidth * zoom;
+    const float H = static_cast<float>(view::kPageHeight * m_nPages) * zoom;
+    const view::Centring off = view::ComputeCentring(cw, ch, zoom, m_nPages);
+    if (cw < W && ch < view::kPageHeight * zoom) {
+        InvalidateView(); // the pages fill the client
+        return;
+    }
+    // The page frame with its outline, and the client's last pixel, which the margins drawn over
+    // the rest of a drawing leave out.
+    QRegion pages(QRect(QPoint(off.x - 1, off.y - 1), QPoint(Trunc(W + off.x), Trunc(H + off.y))));
+    pages += QRect(cw - 1, ch - 1, 1, 1);
+    pages &= QRect(0, 0, cw, ch);
+    m_rgnAsked += pages;
+    viewport()->update(pages);
 }
 
 void CQuillPCView::paintEvent(QPaintEvent *event)
@@ -173,6 +196,7 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
             RenderDiagram(direct, cw, ch, x, y, offX, offY, small);
         }
         m_bBufferStale = true; // the buffer, if any, shows an older picture
+        m_rgnAsked = QRegion();
         return;
     }
 
@@ -186,11 +210,15 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
         RenderDiagram(mem, cw, ch, x, y, offX, offY, small);
     }
     m_bBufferStale = false;
+    m_rgnAsked = QRegion();
     CopyBuffer(target, *m_pMemBitmap);
 }
 
 void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small)
 {
+    // A caller's clip stays: the drawing's own clips are taken within it.
+    const bool callerClips = mem.Painter().hasClipping();
+    const QRegion callerClip = callerClips ? mem.Painter().clipRegion() : QRegion();
     const float zoom = m_fZoom;
     const float W = view::kPageWidth * zoom;
     const float H = static_cast<float>(view::kPageHeight * m_nPages) * zoom;
@@ -227,7 +255,7 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
             QRegion kept(frame.ToQRect());
             kept += QRect(cw - 1, -1, 3, ch + 3);
             kept += QRect(-1, ch - 1, cw + 3, 3);
-            mem.Painter().setClipRegion(kept);
+            mem.Painter().setClipRegion(kept, callerClips ? Qt::IntersectClip : Qt::ReplaceClip);
         }
     }
     mem.SelectBrush(platform::NullBrush());
@@ -279,7 +307,10 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
     }
 
     if (!small) {
-        mem.Painter().setClipping(false);
+        if (callerClips)
+            mem.Painter().setClipRegion(callerClip);
+        else
+            mem.Painter().setClipping(false);
         // Margins cover whatever a block, text or wire drew outside the pages.
         const int right = Trunc(W + offX);
         const int bottom = Trunc(H + offY);

@@ -364,6 +364,12 @@ public:
     void UpdateScrollSizes();
     // Repaints the whole diagram at the next paint.
     void InvalidateView();
+    // Asks for a repaint of the pages only, for a change that cannot reach the margins: they keep
+    // their pixels on the window.
+    void InvalidatePages();
+    // What the view asked to repaint since its last paint (client coordinates), which is what the
+    // paint that follows covers.
+    QRegion PendingRepaint() const { return m_rgnAsked; }
 
     // Painting.
     void OnInitialUpdate();
@@ -542,6 +548,7 @@ private:
 
     bool m_bBufferStale = true;               // the buffer no longer shows the diagram
     QRect m_rcOverlayDirty;                   // area only the rubber band changed since the last paint
+    QRegion m_rgnAsked;                       // what the view asked to repaint since its last paint
     bool m_bActivationLinked = false;         // the project window's activation reaches the view
     int m_nViewCursor = -1;                   // cursor id shown, 0 the default
     std::array<bool, 3> m_localPalettes{};    // palette flags while no frame is attached

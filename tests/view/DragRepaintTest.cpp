@@ -9,6 +9,7 @@
 #include "view/ViewGeometry.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
@@ -255,20 +256,96 @@ TEST_P(DragStepPixels, WindowMatchesAFreshPaintOfTheSameDiagram)
     EXPECT_EQ(window, Paint(*fresh, FreshWindow(*fresh)));
 }
 
+// The largest project at the case's zoom, painted once (which routes every wire), with the case's
+// selection and a selected block in the middle of it scrolled well into sight; null when the
+// staged model catalogue is missing.
+std::unique_ptr<CQuillPCView> OpenSelectedView(const DragCase &c, const CItemBase **ppGrip, QImage *pWindow)
+{
+    const BenchProject project = BuildBenchProject();
+    auto view = project.bytes.isEmpty() ? nullptr : OpenView(project, ZoomOf(c.zoom));
+    if (!view)
+        return nullptr;
+    QImage window = Paint(*view, FreshWindow(*view));
+    Select(*view, c.selectAll);
+    if (view->m_selItems.empty())
+        return nullptr;
+    const CItemBase *pGrip = view->m_items[view->m_selItems[view->m_selItems.size() / 2]];
+    view->horizontalScrollBar()->setValue(static_cast<int>(pGrip->m_nX * view->m_fZoom) - 300);
+    view->verticalScrollBar()->setValue(static_cast<int>(pGrip->m_nY * view->m_fZoom) - 300);
+    view->InvalidateView();
+    if (ppGrip)
+        *ppGrip = pGrip;
+    if (pWindow)
+        *pWindow = window;
+    return view;
+}
+
+// As a paint event after the step: only what the view asked for is painted, the rest of the
+// window keeps its pixels.
+QImage PaintAsEvent(CQuillPCView &view, QImage window, const QRegion &asked)
+{
+    window.bits(); // a painter on a shared image paints a copy, with an engine of its own
+    QPaintEngine *engine = window.paintEngine();
+    engine->setSystemClip(asked);
+    {
+        QPainter painter(&window);
+        CDC dc(painter);
+        view.DrawDiagram(&dc);
+    }
+    engine->setSystemClip(QRegion());
+    return window;
+}
+
+TEST_P(DragStepPixels, EachStepRepaintsThePagesOnlyAndMatchesAWholePaint)
+{
+    const CItemBase *pGrip = nullptr;
+    QImage window;
+    auto view = OpenSelectedView(GetParam(), &pGrip, &window);
+    ASSERT_TRUE(view);
+    const DragCase &c = GetParam();
+    window = PaintAsEvent(*view, window, view->PendingRepaint());
+    const view::Pt grip = view->Mapping().PageToClient(pGrip->m_nX + 30, pGrip->m_nY + 30);
+    view->OnDiagramLButtonDown(CQuillPCView::MK_LBUTTON, {grip.x, grip.y});
+    window = PaintAsEvent(*view, window, view->PendingRepaint());
+    const QRect client(QPoint(0, 0), view->viewport()->size());
+    const CPoint steps[] = {{4, 4}, {-4, -4}, {9, 2}, {17, 13}, {-6, 21}, {1, 0}, {0, -1}};
+    int moved = 0;
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        view->OnDiagramMouseMove(CQuillPCView::MK_LBUTTON, {grip.x + steps[k].x, grip.y + steps[k].y});
+        const QRegion asked = view->PendingRepaint();
+        if (asked.isEmpty())
+            continue; // the selection stands at the edge of the pages: nothing moved
+        ++moved;
+        if (c.zoom == Zoom::Smallest) {
+            // All pages stand in a narrow column: the margins beside it keep their pixels.
+            EXPECT_FALSE(asked.contains(QPoint(2, client.height() / 2))) << "step " << k;
+            EXPECT_FALSE(asked.contains(QPoint(client.width() - 3, client.height() / 2))) << "step " << k;
+        }
+        // Margins painted in a colour no drawing uses show any pixel the step leaves to them.
+        QImage marked = window;
+        for (const QRect &r : QRegion(client).subtracted(asked)) {
+            QPainter painter(&marked);
+            painter.fillRect(r, Qt::magenta);
+        }
+        window = PaintAsEvent(*view, window, asked);
+        marked = PaintAsEvent(*view, marked, asked);
+        view->InvalidateView();
+        const QImage whole = Paint(*view, FreshWindow(*view));
+        ASSERT_EQ(window, whole) << "step " << k;
+        if (c.zoom == Zoom::Smallest) {
+            EXPECT_NE(marked, whole) << "step " << k; // the margins really were left alone
+        }
+    }
+    EXPECT_GE(moved, 4);
+    ASSERT_TRUE(view->m_bMovingSelection);
+}
+
 // A paint straight onto the window and one through the view's own picture, kept while a rubber
 // band is out, give the very same pixels, right and bottom edges included.
 TEST_P(DragStepPixels, DirectPaintMatchesThePaintThroughTheKeptPicture)
 {
-    const DragCase &c = GetParam();
-    const BenchProject project = BuildBenchProject();
-    ASSERT_FALSE(project.bytes.isEmpty()) << "the staged model catalogue was not found";
-    auto view = OpenView(project, ZoomOf(c.zoom));
+    auto view = OpenSelectedView(GetParam(), nullptr, nullptr);
     ASSERT_TRUE(view);
-    Paint(*view, FreshWindow(*view)); // routes every wire
-    Select(*view, c.selectAll);
-    const CItemBase *pMiddle = view->m_items[view->m_items.GetCount() / 2];
-    view->horizontalScrollBar()->setValue(static_cast<int>(pMiddle->m_nX * view->m_fZoom) - 300);
-    view->verticalScrollBar()->setValue(static_cast<int>(pMiddle->m_nY * view->m_fZoom) - 300);
     const QImage direct = Paint(*view, FreshWindow(*view));
     view->m_bRubberBand = 1;
     view->m_bLButtonDown = 1;
