@@ -33,7 +33,8 @@ struct TextSprite
 
 // The glyphs of runs drawn from an origin whose fractional part is fraction (each coordinate in
 // [0, 1)), or nothing when the pictures could not give exactly their pixels: three glyphs on one
-// pixel, coloured coverage, decorations, or a picture too large to be worth keeping.
+// pixel, coloured coverage, a font the engine blends with gamma correction, decorations, or a
+// picture too large to be worth keeping.
 std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction);
 
 // Whether black sprites blended over a target of this format reproduce the glyphs drawn directly
