@@ -80,6 +80,12 @@ QString ResolveFontFamily(const QString &face)
     return face;
 }
 
+long long &EllipseStampsDrawn()
+{
+    thread_local long long drawn = 0;
+    return drawn;
+}
+
 QFont PointFont(const QString &face, int tenthsOfPoint)
 {
     // Every block asks for its font on every repaint, and a font made anew is resolved anew by the
@@ -242,6 +248,12 @@ bool CDC::InsideDevice(const QRect &rect) const
     if (!device.hasDevice)
         return false;
     return device.pixels.contains(device.device.mapRect(rect));
+}
+
+bool CDC::FillsHairlinesAt(Rop2 rop) const
+{
+    const DeviceFacts &device = Device();
+    return m_rop2 == rop && device.combines && device.wholePixelMoves;
 }
 
 bool CDC::FillsHairlines() const
@@ -425,14 +437,78 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
     ResetRop2();
 }
 
+namespace {
+
+// Room around a stamp for the outline's pixels, which may reach a pixel beyond the rectangle.
+constexpr int kStampMargin = 2;
+
+// An aliased ellipse drawn once on an empty picture: its pixels are either the pen's or the
+// brush's colour at full strength or untouched, so copying the picture anywhere whole pixels away
+// gives what drawing the ellipse there gives.
+const QImage &EllipseStamp(QSize size, const QPen &pen, const QBrush &brush)
+{
+    struct Key
+    {
+        int w, h;
+        QRgb pen, brush;
+        bool hasBrush;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const
+        {
+            return qHashMulti(0, k.w, k.h, k.pen, k.brush, k.hasBrush);
+        }
+    };
+    thread_local std::unordered_map<Key, QImage, KeyHash> stamps;
+    const bool hasBrush = brush.style() != Qt::NoBrush;
+    const Key key{size.width(), size.height(), pen.color().rgba(), hasBrush ? brush.color().rgba() : 0, hasBrush};
+    if (const auto it = stamps.find(key); it != stamps.end())
+        return it->second;
+    if (stamps.size() >= 256)
+        stamps.clear();
+    QImage stamp(size + QSize(2 * kStampMargin + 1, 2 * kStampMargin + 1), QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+        QPainter painter(&stamp);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawEllipse(QRect(QPoint(kStampMargin, kStampMargin), size));
+    }
+    return stamps.emplace(key, std::move(stamp)).first->second;
+}
+
+} // namespace
+
 void CDC::Ellipse(int left, int top, int right, int bottom)
 {
     CRect r = DeviceSafe(CRect(left, top, right, bottom));
     r.NormalizeRect();
     if (r.IsRectEmpty())
         return;
+    if (!RectVisible(r.ToQRect()))
+        return;
+    const QRect outline(r.left, r.top, std::max(0, r.Width() - 1), std::max(0, r.Height() - 1));
+    // Junction dots come by the hundred, all of a few sizes, and the engine builds and fills a
+    // curve for each: where one unit is one pixel and both colours are opaque, a dot is a stamp of
+    // opaque and empty pixels, drawn once and copied. Within the target only: at its edges the
+    // engine clips outlines in a way of its own.
+    const QRect stamped = outline.adjusted(-kStampMargin, -kStampMargin, kStampMargin, kStampMargin);
+    const auto opaque = [](const QColor &c) { return c.alpha() == 255; };
+    // An inside without an outline is filled in a way that depends on where it lies.
+    const bool penOk = m_pen.style() == Qt::SolidLine && m_pen.widthF() <= 1.0 &&
+                       m_pen.brush().style() == Qt::SolidPattern && opaque(m_pen.color());
+    const bool brushOk = m_brush.style() == Qt::NoBrush || (m_brush.style() == Qt::SolidPattern && opaque(m_brush.color()));
+    if (penOk && brushOk && outline.width() <= 256 && outline.height() <= 256 && FillsHairlinesAt(Rop2::CopyPen) &&
+        Device().dpr == 1 && InsideDevice(stamped)) {
+        m_painter.drawImage(stamped.topLeft(), EllipseStamp(outline.size(), m_pen, m_brush));
+        ++platform::EllipseStampsDrawn();
+        return;
+    }
     ApplyRop2();
-    m_painter.drawEllipse(QRect(r.left, r.top, std::max(0, r.Width() - 1), std::max(0, r.Height() - 1)));
+    m_painter.drawEllipse(outline);
     ResetRop2();
 }
 

@@ -36,6 +36,8 @@ QPen NullPen();
 QBrush SolidBrush(const QColor &color);
 QBrush NullBrush();
 // A font of the given face at tenths of a point, e.g. PointFont("Courier New", 100) for 10 pt.
+// How many ellipses were copied from a stamp, for tests that must know which way one went.
+long long &EllipseStampsDrawn();
 QFont PointFont(const QString &face, int tenthsOfPoint);
 // The family that stands in for a desktop font name ("Courier New" -> "Liberation Mono").
 QString ResolveFontFamily(const QString &face);
@@ -141,6 +143,8 @@ private:
     bool RectVisible(const QRectF &rect) const;
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
+    // The raster engine draws with the given mode at whole-pixel moves.
+    bool FillsHairlinesAt(Rop2 rop) const;
     // The rectangle (logical units) lies wholly on the target.
     bool InsideDevice(const QRect &rect) const;
     // Advance of one line in the painter's font (fm is that font's metrics).
