@@ -60,6 +60,7 @@ void CQuillPCView::PointerPress(CPoint page, CPoint logical, CPoint /*client*/)
     m_bDragWire = 0;
     m_bDraggingWireEnd = 0;
     m_bMovingSelection = 0;
+    m_dragStep.reset();
     // The band start belongs to this press, whatever it hits.
     m_ptRubberPage = page;
 
@@ -206,6 +207,7 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
                 MarkModified();
             }
             m_bMovingSelection = 0;
+            m_dragStep.reset();
         } else if (m_bDragWire) {
             m_bDragWire = 0;
             PushUndoState();

@@ -11,6 +11,7 @@
 #include "model/TextBox.h"
 #include "model/Wire.h"
 #include "view/OwnedPtr.h"
+#include "view/SelectionStep.h"
 #include "view/UndoHistory.h"
 #include "view/ViewGeometry.h"
 
@@ -501,6 +502,7 @@ public:
     int m_bDragWire = 0;                      // the first segment of m_nDragWire is dragged
     std::array<int, 4> m_ptDragWireOffset{};  // its two bends minus the press point
     int m_bMovingSelection = 0;               // a pressed selection has moved
+    std::optional<CSelectionStep> m_dragStep; // lookups of the drag under way
     int m_nWireStartPinId = 0;                // wire tool: id of the first pin
     CPoint m_ptWireStart;                     // wire tool: logical start; end drag: pin point
     CPoint m_ptWireEnd;                       // logical pointer while wiring or dragging an end

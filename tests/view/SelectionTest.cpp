@@ -111,6 +111,33 @@ TEST_F(SelectionTest, DraggingASelectionMovesEveryBlockByTheSameStep)
     EXPECT_EQ(Item(2)->m_nY, 400);
 }
 
+// A drag finds its blocks, pins and wires once and moves them over many steps; an undo taken in the
+// middle of it puts other lists in place, which the next steps find anew.
+TEST_F(SelectionTest, ManyStepsAndAnUndoInTheMiddleOfADragKeepPinsAndWiresWithTheirBlocks)
+{
+    const int out = PinOf("I01", "0", 1);
+    const int in = PinOf("Q01", "1", 0);
+    Wire(out, in);
+    DragPage(50, 50, 500, 200); // I01 and Q01, a step of its own on the undo history
+    const auto pinOffset = [&](int nPin, int nItem) {
+        const CPinInfo *pPin = m_view->m_pins.FindById(nPin);
+        return pPin ? CPoint{pPin->m_nX - Item(nItem)->m_nX, pPin->m_nY - Item(nItem)->m_nY} : CPoint{-9999, -9999};
+    };
+    const CPoint outOffset = pinOffset(out, 0);
+    const CPoint inOffset = pinOffset(in, 1);
+    Move(At(130, 130));
+    Press(At(130, 130));
+    for (int k = 1; k <= 6; ++k) {
+        Move(At(130 + 10 * k, 130 + 5 * k), Qt::LeftButton);
+        if (k == 3)
+            m_view->OnEditUndo(); // takes the wire back
+        EXPECT_TRUE(pinOffset(out, 0) == outOffset) << "step " << k;
+        EXPECT_TRUE(pinOffset(in, 1) == inOffset) << "step " << k;
+        ASSERT_EQ(m_view->m_wires.GetCount(), k < 3 ? 1 : 0) << "step " << k;
+    }
+    Release(At(190, 160));
+}
+
 TEST_F(SelectionTest, DragStopsAtThePageEdge)
 {
     ClickPage(130, 130);
