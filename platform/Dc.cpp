@@ -748,6 +748,8 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
         }
         if (shaped.sprite) {
             m_painter.drawImage(whole.toPoint() + shaped.sprite->offset, shaped.sprite->image);
+            if (!shaped.sprite->second.isNull())
+                m_painter.drawImage(whole.toPoint() + shaped.sprite->secondOffset, shaped.sprite->second);
             ++platform::TextSpriteStatistics().drawn;
             return;
         }

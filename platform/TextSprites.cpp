@@ -2,6 +2,7 @@
 
 #include "platform/Dc.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -23,12 +24,14 @@ constexpr int kMaxSpriteWidth = 4096;
 constexpr int kMaxSpriteHeight = 256;
 constexpr qsizetype kMaxSpritePixels = qsizetype{1} << 19;
 // Ink never reaches further than this beyond a glyph's box (anti-aliasing and hinting included):
-// it keeps glyphs apart when they are sorted into layers, and the picture's outermost ring, which
+// it keeps glyphs apart when they are sorted into layers, and each box's outermost ring, which
 // must stay blank, proves it for the line at hand.
 constexpr int kInkMargin = 2;
 // Glyphs so tightly packed that more layers would be needed (the tiniest fonts) are no line for a
 // picture: making it would cost more than the glyphs ever will.
 constexpr int kMaxLayers = 8;
+// Glyphs are told apart per pixel by their place in the line.
+constexpr std::size_t kMaxGlyphs = 0xffff;
 
 constexpr QRgb kWhite = 0xffffffffu;
 
@@ -41,7 +44,7 @@ struct PlacedGlyph
 
 // Draws the chosen glyphs of the runs in black on an opaque white canvas.
 void DrawGlyphs(QImage &canvas, const QList<QGlyphRun> &runs, const std::vector<PlacedGlyph> &glyphs,
-                const std::vector<qsizetype> &chosen, QPointF origin)
+                const std::vector<std::size_t> &chosen, QPointF origin)
 {
     QPainter painter(&canvas);
     painter.setPen(Qt::black);
@@ -52,7 +55,7 @@ void DrawGlyphs(QImage &canvas, const QList<QGlyphRun> &runs, const std::vector<
         const QList<QPointF> runPositions = runs[r].positions();
         indexes.clear();
         positions.clear();
-        for (const qsizetype g : chosen) {
+        for (const std::size_t g : chosen) {
             if (glyphs[g].run == r) {
                 indexes.push_back(runIndexes[glyphs[g].glyph]);
                 positions.push_back(runPositions[glyphs[g].glyph]);
@@ -66,12 +69,52 @@ void DrawGlyphs(QImage &canvas, const QList<QGlyphRun> &runs, const std::vector<
     }
 }
 
-} // namespace
+// The glyphs inking one pixel, in the order they are drawn: the first one's coverage goes into
+// the picture, the second one's into the picture blended over it.
+struct InkedPixel
+{
+    std::uint8_t count = 0;
+    std::array<std::uint8_t, 2> coverage{};
+    std::array<std::uint16_t, 2> glyph{};
 
-std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction)
+    // False for a third glyph: that would take a third picture.
+    bool Add(std::uint16_t g, std::uint8_t c)
+    {
+        if (count == 2)
+            return false;
+        if (count == 1 && g < glyph[0]) {
+            glyph[1] = glyph[0];
+            coverage[1] = coverage[0];
+            glyph[0] = g;
+            coverage[0] = c;
+        } else {
+            glyph[count] = g;
+            coverage[count] = c;
+        }
+        ++count;
+        return true;
+    }
+};
+
+// The largest pixel size the raster engine draws from its glyph cache, one glyph after another;
+// larger glyphs are filled as outlines. The engine reads the same variable.
+int MaxCachedGlyphSize()
+{
+    static const int size = [] {
+        const int set = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return set != 0 ? std::abs(set) : 64;
+    }();
+    return size;
+}
+
+// The pictures of the runs' glyphs, whatever the engine makes of their fonts.
+std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF fraction)
 {
     std::vector<PlacedGlyph> glyphs;
     QRect bounds;
+    // Glyphs larger than the engine keeps in its glyph cache are filled as one outline per run, so
+    // where two of them overlap the pixel gets the coverage of their union, not two blends.
+    bool blendsGlyphByGlyph = true;
     for (int r = 0; r < runs.size(); ++r) {
         const QGlyphRun &run = runs[r];
         // Decorations span the whole run: they cross the glyphs they pass under.
@@ -82,6 +125,8 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
         if (indexes.size() != positions.size())
             return std::nullopt;
         const QRawFont font = run.rawFont();
+        if (font.pixelSize() > MaxCachedGlyphSize())
+            blendsGlyphByGlyph = false;
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             const QRectF ink = font.boundingRect(indexes[i]).translated(fraction + positions[i]);
             if (!std::isfinite(ink.left()) || !std::isfinite(ink.top()) || std::abs(ink.left()) > 1e6 ||
@@ -90,28 +135,30 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
             const QRect box = ink.toAlignedRect().adjusted(-kInkMargin, -kInkMargin, kInkMargin, kInkMargin);
             glyphs.push_back({r, i, box});
             bounds = bounds.united(box);
-            if (bounds.width() > kMaxSpriteWidth)
+            if (bounds.width() > kMaxSpriteWidth || glyphs.size() > kMaxGlyphs)
                 return std::nullopt;
         }
     }
     if (glyphs.empty())
         return std::nullopt;
-    // One blank pixel all round: any ink found there may have been cut off.
-    bounds.adjust(-1, -1, 1, 1);
     if (bounds.width() > kMaxSpriteWidth || bounds.height() > kMaxSpriteHeight ||
         qsizetype{bounds.width()} * bounds.height() > kMaxSpritePixels)
         return std::nullopt;
+    const int width = bounds.width();
+    const int height = bounds.height();
+    const QPoint corner = bounds.topLeft();
 
-    // Glyphs whose boxes lie apart share no pixel, so they may go onto one layer; the glyphs of
-    // different layers are compared pixel by pixel. Boxes sorted by their left edge and each put
-    // on the first layer free at that edge use the fewest layers.
-    std::vector<qsizetype> order(glyphs.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return glyphs[a].box.left() < glyphs[b].box.left(); });
-    std::vector<std::vector<qsizetype>> layers;
+    // Glyphs whose boxes lie apart share no pixel, so they may go onto one layer, and there each
+    // inked pixel belongs to the one glyph whose box holds it. Boxes sorted by their left edge and
+    // each put on the first layer free at that edge use the fewest layers.
+    std::vector<std::size_t> order(glyphs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return glyphs[a].box.left() < glyphs[b].box.left();
+    });
+    std::vector<std::vector<std::size_t>> layers;
     std::vector<int> layerRight;
-    for (const qsizetype g : order) {
+    for (const std::size_t g : order) {
         const QRect &box = glyphs[g].box;
         const auto free =
             std::find_if(layerRight.begin(), layerRight.end(), [&](int right) { return right < box.left(); });
@@ -126,74 +173,72 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
         }
     }
 
-    // The glyphs are drawn on opaque white rather than on a transparent picture: white turns into
-    // 255 - coverage exactly, and coloured coverage shows as channels that differ.
-    const QPointF origin = fraction - QPointF(bounds.topLeft());
+    // Each layer is drawn on opaque white rather than on a transparent picture: white turns into
+    // 255 - coverage exactly, and coloured coverage shows as channels that differ. What every
+    // glyph inks is gathered per pixel in the order the glyphs are drawn, whatever their layers.
+    std::vector<InkedPixel> inked(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const QPointF origin = fraction - QPointF(corner);
     QImage canvas(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(kWhite);
-    DrawGlyphs(canvas, runs, glyphs, layers.front(), origin);
-    QImage layer;
-    for (std::size_t k = 1; k < layers.size(); ++k) {
-        if (layer.isNull())
-            layer = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        layer.fill(kWhite);
-        DrawGlyphs(layer, runs, glyphs, layers[k], origin);
-        for (int y = 0; y < bounds.height(); ++y) {
-            auto *to = reinterpret_cast<QRgb *>(canvas.scanLine(y));
-            const auto *from = reinterpret_cast<const QRgb *>(layer.constScanLine(y));
-            for (int x = 0; x < bounds.width(); ++x) {
-                if (from[x] == kWhite)
-                    continue;
-                if (to[x] != kWhite)
-                    return std::nullopt;
-                to[x] = from[x];
+    for (const std::vector<std::size_t> &layer : layers) {
+        canvas.fill(kWhite);
+        DrawGlyphs(canvas, runs, glyphs, layer, origin);
+        for (const std::size_t g : layer) {
+            const QRect box = glyphs[g].box.translated(-corner);
+            const auto glyph = static_cast<std::uint16_t>(g);
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+                const bool edgeRow = y == box.top() || y == box.bottom();
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QRgb v = row[x];
+                    if (v == kWhite)
+                        continue;
+                    // Ink on the box's outermost ring may reach past it, into another glyph's box.
+                    if (edgeRow || x == box.left() || x == box.right())
+                        return std::nullopt;
+                    const int red = qRed(v);
+                    if (red != qGreen(v) || red != qBlue(v))
+                        return std::nullopt;
+                    InkedPixel &pixel = inked[static_cast<std::size_t>(y) * width + x];
+                    if (!pixel.Add(glyph, static_cast<std::uint8_t>(255 - red)))
+                        return std::nullopt;
+                }
             }
         }
     }
 
-    TextSprite sprite{QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied), bounds.topLeft()};
-    const int last = bounds.height() - 1;
-    for (int y = 0; y <= last; ++y) {
-        const auto *from = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+    TextSprite sprite{QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied), corner, {}, {}};
+    QRect shared;
+    for (int y = 0; y < height; ++y) {
         auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y));
-        const bool edgeRow = y == 0 || y == last;
-        for (int x = 0; x < bounds.width(); ++x) {
-            const QRgb v = from[x];
-            if (v == kWhite) {
-                to[x] = 0;
-                continue;
-            }
-            if (edgeRow || x == 0 || x == bounds.width() - 1)
-                return std::nullopt;
-            const int red = qRed(v);
-            if (red != qGreen(v) || red != qBlue(v))
-                return std::nullopt;
-            to[x] = static_cast<QRgb>(255 - red) << 24;
+        const InkedPixel *from = inked.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            to[x] = static_cast<QRgb>(from[x].coverage[0]) << 24;
+            if (from[x].count == 2)
+                shared |= QRect(x, y, 1, 1);
+        }
+    }
+    if (!shared.isEmpty()) {
+        if (!blendsGlyphByGlyph)
+            return std::nullopt;
+        sprite.second = QImage(shared.size(), QImage::Format_ARGB32_Premultiplied);
+        sprite.secondOffset = corner + shared.topLeft();
+        for (int y = 0; y < shared.height(); ++y) {
+            auto *to = reinterpret_cast<QRgb *>(sprite.second.scanLine(y));
+            const InkedPixel *from =
+                inked.data() + static_cast<std::size_t>(y + shared.top()) * width + shared.left();
+            for (int x = 0; x < shared.width(); ++x)
+                to[x] = static_cast<QRgb>(from[x].coverage[1]) << 24;
         }
     }
     return sprite;
 }
 
-bool SpritesMatchGlyphs(QImage::Format format)
+// Whether the runs' pictures blended over random colours give the pixels of their glyphs drawn on
+// a target of this format.
+bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format)
 {
-    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
-        return false;
-    thread_local std::array<int, QImage::NImageFormats> known{}; // 0 unknown, 1 yes, 2 no
-    int &answer = known[static_cast<std::size_t>(format)];
-    if (answer != 0)
-        return answer == 1;
-    answer = 2;
-
-    const QString sample = QStringLiteral("Quill 8g {Wm}");
-    QTextLayout layout(sample, PointFont(QStringLiteral("Courier New"), 100));
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return false;
-    const QList<QGlyphRun> runs = layout.glyphRuns();
     const QPointF fraction(0, 0.5);
-    const std::optional<TextSprite> sprite = MakeTextSprite(runs, fraction);
+    const std::optional<TextSprite> sprite = BuildSprite(runs, fraction);
     if (!sprite)
         return false;
     // The picture's corner at (4, 4), the line where that puts it.
@@ -225,8 +270,81 @@ bool SpritesMatchGlyphs(QImage::Format format)
     {
         QPainter painter(&blended);
         painter.drawImage(corner, sprite->image);
+        if (!sprite->second.isNull())
+            painter.drawImage(corner - sprite->offset + sprite->secondOffset, sprite->second);
     }
-    answer = direct == blended ? 1 : 2;
+    return direct == blended;
+}
+
+// Whether the engine blends the glyphs of this font as a picture blends. It does not for fonts it
+// blends with gamma correction (those whose outlines it darkens, such as the fallback font of
+// Chinese text): there it differs by one in a channel here and there.
+bool FontBlendsAsSprites(const QRawFont &font)
+{
+    thread_local QHash<QRawFont, bool> known;
+    if (const auto it = known.constFind(font); it != known.cend())
+        return *it;
+    // Each zoom step brings new sizes; the answers keep their fonts loaded.
+    if (known.size() >= 256)
+        known.clear();
+    // Glyphs with many edge pixels, set apart so that none shares a pixel with another, in rows
+    // enough to meet each edge coverage over many colours.
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    const QList<quint32> sample = font.glyphIndexesForString(QStringLiteral("Wg8&@MqQ"));
+    const qreal step = font.averageCharWidth() * 3 + 2 * kInkMargin + 4;
+    const qreal rowHeight = font.ascent() + font.descent() + 2 * kInkMargin + 4;
+    // Large glyphs have edge pixels enough in one row; the rows must fit in one picture.
+    const int rows = std::clamp(static_cast<int>((kMaxSpriteHeight - 8) / rowHeight), 1, 8);
+    for (int row = 0; row < rows; ++row) {
+        for (int i = 0; i < sample.size(); ++i) {
+            if (sample[i] == 0)
+                continue;
+            indexes.push_back(sample[i]);
+            positions.push_back(QPointF(i * step + row, font.ascent() + row * rowHeight));
+        }
+    }
+    bool blends = false;
+    if (!indexes.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        blends = BlendsAsGlyphs({run}, QImage::Format_ARGB32_Premultiplied);
+    }
+    known.insert(font, blends);
+    return blends;
+}
+
+} // namespace
+
+std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction)
+{
+    for (const QGlyphRun &run : runs) {
+        if (!FontBlendsAsSprites(run.rawFont()))
+            return std::nullopt;
+    }
+    return BuildSprite(runs, fraction);
+}
+
+bool SpritesMatchGlyphs(QImage::Format format)
+{
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        return false;
+    thread_local std::array<int, QImage::NImageFormats> known{}; // 0 unknown, 1 yes, 2 no
+    int &answer = known[static_cast<std::size_t>(format)];
+    if (answer != 0)
+        return answer == 1;
+    answer = 2;
+
+    const QString sample = QStringLiteral("Quill 8g {Wm}");
+    QTextLayout layout(sample, PointFont(QStringLiteral("Courier New"), 100));
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return false;
+    answer = BlendsAsGlyphs(layout.glyphRuns(), format) ? 1 : 2;
     return answer == 1;
 }
 

@@ -14,21 +14,27 @@
 //
 // The picture is only ever used where it lands on exactly the pixels of the glyphs drawn one by
 // one. For a black pen a glyph of coverage c turns a channel d into (d * (255 - c)) / 255 rounded,
-// and a picture of alpha c blended over d gives the very same value. That no longer holds where two
-// glyphs cover one pixel (two roundings instead of one), with coloured (LCD) coverage, or with
-// gamma-corrected blending, so those lines and engines keep drawing glyph by glyph.
+// and a picture of alpha c blended over d gives the very same value. Where two glyphs cover one
+// pixel the glyphs round twice, first for the glyph drawn first, so the line takes a second
+// picture holding the second glyph's coverage there, blended after the first. Three glyphs on one
+// pixel, coloured (LCD) coverage and gamma-corrected blending keep drawing glyph by glyph.
 namespace platform {
 
 struct TextSprite
 {
-    QImage image;  // Format_ARGB32_Premultiplied, black at the glyphs' coverage
+    QImage image;  // Format_ARGB32_Premultiplied, black at the coverage of each pixel's first glyph
     QPoint offset; // top-left corner, relative to the whole-pixel part of the line's origin
-    qsizetype Bytes() const { return image.sizeInBytes(); }
+    // Null, or blended after image: black at the coverage of the second glyph on pixels that two
+    // glyphs share, and only as large as those pixels need.
+    QImage second;
+    QPoint secondOffset;
+    qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes(); }
 };
 
 // The glyphs of runs drawn from an origin whose fractional part is fraction (each coordinate in
-// [0, 1)), or nothing when one picture could not give exactly their pixels: glyphs that share a
-// pixel, coloured coverage, decorations, or a picture too large to be worth keeping.
+// [0, 1)), or nothing when the pictures could not give exactly their pixels: three glyphs on one
+// pixel, coloured coverage, a font the engine blends with gamma correction, decorations, or a
+// picture too large to be worth keeping.
 std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction);
 
 // Whether black sprites blended over a target of this format reproduce the glyphs drawn directly

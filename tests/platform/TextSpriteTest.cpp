@@ -71,6 +71,9 @@ const char *const kLongComment = "Conveyor 3 start interlock: runs while the gua
 const char *const kChinese =
     "\xE6\xB0\xB4\xE6\xB3\xB5\xE7\xAB\x99\xE6\x8E\xA7\xE5\x88\xB6 pump 3 \xE6\xB3\xA8\xE6\x84\x8F: stop";
 
+// Chinese characters set apart by spaces, so that no two glyphs share a pixel.
+const char *const kChineseApart = "\xE6\xB0\xB4  \xE6\xB3\xB5  \xE7\xAB\x99";
+
 constexpr QSize kCanvas(420, 48);
 
 QImage Background(const SpriteCase &c)
@@ -209,6 +212,44 @@ const SpriteCase kSpriteCases[] = {
      1.0, 0, Path::Glyphs, true},
     {"PixelRatioTwoKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
+    // Glyphs that share pixels, two to a pixel at most: a second picture holds the glyph drawn
+    // second there.
+    {"TinyCourier2PxOnWhite", "Courier New", 15, kComment, Under::White},
+    {"TinyCourier2PxOverRandomColours", "Courier New", 15, kComment, Under::RandomColours},
+    {"TinyCourier2PxOverTextAndLines", "Courier New", 15, kComment, Under::TextAndLines},
+    {"TinyCourier2PxClippedByRect", "Courier New", 15, kComment, Under::RandomColours, Clip::Rect, 40},
+    {"TinyCourier2PxClippedByRegion", "Courier New", 15, kComment, Under::TextAndLines, Clip::Region},
+    {"TinyCourier3PxOnWhite", "Courier New", 24, kComment, Under::White},
+    {"TinyCourier3PxOverRandomColours", "Courier New", 24, kComment, Under::RandomColours},
+    {"TinyCourier3PxOverTextAndLines", "Courier New", 24, kComment, Under::TextAndLines},
+    {"TinyCourier3PxClippedByRect", "Courier New", 24, kComment, Under::RandomColours, Clip::Rect, 40},
+    {"TinyCourier3PxClippedByRegion", "Courier New", 24, kComment, Under::RandomColours, Clip::Region},
+    {"TouchingGlyphsOnWhite", "Courier New", 100, "WWMMWW wavy AVAV", Under::White, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, -2},
+    {"TouchingGlyphsOverRandomColours", "Courier New", 100, "WWMMWW wavy AVAV", Under::RandomColours,
+     Clip::None, 6, qRgb(0, 0, 0), 1.0, -2},
+    {"TouchingGlyphsOverTextAndLines", "Times New Roman", 100, "mmm WWW wavy AVAV", Under::TextAndLines,
+     Clip::None, 6, qRgb(0, 0, 0), 1.0, -2},
+    {"TouchingGlyphsClippedByRect", "Courier New", 100, "WWMMWW wavy AVAV", Under::RandomColours, Clip::Rect,
+     6, qRgb(0, 0, 0), 1.0, -2},
+    {"TouchingGlyphsClippedByRegion", "Times New Roman", 100, "mmm WWW wavy AVAV", Under::RandomColours,
+     Clip::Region, 6, qRgb(0, 0, 0), 1.0, -2},
+    {"TouchingGlyphsOnOpaqueTarget", "Courier New", 100, "WWMMWW wavy AVAV", Under::RandomColours,
+     Clip::Region, 6, qRgb(0, 0, 0), 1.0, -2, Path::Sprite, false, QImage::Format_RGB32},
+    // The fallback font of Chinese text is blended with gamma correction, which no picture blended
+    // over the target reproduces: its lines keep their glyphs, even where no two glyphs touch.
+    {"ChineseFallbackOnWhite", "Courier New", 80, kChinese, Under::White, Clip::None, 6, qRgb(0, 0, 0), 1.0,
+     0, Path::Glyphs},
+    {"ChineseFallbackOverRandomColours", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"ChineseFallbackOverTextAndLines", "Courier New", 80, kChinese, Under::TextAndLines, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"ChineseFallbackClippedByRect", "Courier New", 100, kChinese, Under::RandomColours, Clip::Rect, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours, Clip::None,
+     6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region,
+     6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
 };
 
 INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpriteCases),
