@@ -624,18 +624,89 @@ namespace {
 
 // One line of text shaped in one font on one kind of device: its glyphs with their positions, and
 // the ascent of the line, which the fallback fonts of Chinese text can make taller than the font's.
-struct ShapedLine
+// A stretch of a line's glyphs drawn from one picture: the whole line, or for a line far wider
+// than any client a piece of it, so that only the pieces in sight are made and kept.
+struct LinePiece
 {
     QList<QGlyphRun> runs;
-    qreal ascent = 0;
-    bool valid = false; // false: the text is no single line, so it is drawn as it stands
-    // The line as one picture, made the second time it is drawn: a window opened once is painted
+    qreal left = 0;  // first and last glyph position across, from the line's origin
+    qreal right = 0;
+    // The picture is made the second time the piece is drawn: a window opened once is painted
     // without making pictures of lines that may never be drawn again.
     int nDraws = 0;
     std::optional<platform::TextSprite> sprite;
     QPointF spriteFraction;
     bool spriteRefused = false;
 };
+
+struct ShapedLine
+{
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+    bool valid = false; // false: the text is no single line, so it is drawn as it stands
+    std::vector<LinePiece> pieces;
+};
+
+// Lines wider than this are cut into pieces about a client's width apart.
+constexpr qreal kWholeLineWidth = 2048;
+constexpr qreal kPieceWidth = 1024;
+
+std::vector<LinePiece> CutIntoPieces(const QList<QGlyphRun> &runs)
+{
+    qreal left = 0;
+    qreal right = 0;
+    bool any = false;
+    for (const QGlyphRun &run : runs) {
+        for (const QPointF &p : run.positions()) {
+            left = any ? std::min(left, p.x()) : p.x();
+            right = any ? std::max(right, p.x()) : p.x();
+            any = true;
+        }
+    }
+    std::vector<LinePiece> pieces;
+    const auto whole = [&] {
+        LinePiece piece;
+        piece.runs = runs;
+        piece.left = left;
+        piece.right = right;
+        return piece;
+    };
+    if (!any || right - left <= kWholeLineWidth) {
+        pieces.push_back(whole());
+        return pieces;
+    }
+    // Runs in their order, each cut where its glyphs have gone a piece's width: drawn in that
+    // order the pieces lay the glyphs down in the very order the line does.
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (indexes.size() != positions.size()) {
+            pieces.clear();
+            pieces.push_back(whole());
+            return pieces;
+        }
+        qsizetype start = 0;
+        while (start < indexes.size()) {
+            qsizetype end = start + 1;
+            while (end < indexes.size() && std::abs(positions[end].x() - positions[start].x()) < kPieceWidth)
+                ++end;
+            QGlyphRun part = run;
+            part.setGlyphIndexes(indexes.mid(start, end - start));
+            part.setPositions(positions.mid(start, end - start));
+            LinePiece piece;
+            piece.runs = {part};
+            piece.left = positions[start].x();
+            piece.right = positions[start].x();
+            for (qsizetype i = start; i < end; ++i) {
+                piece.left = std::min(piece.left, positions[i].x());
+                piece.right = std::max(piece.right, positions[i].x());
+            }
+            pieces.push_back(std::move(piece));
+            start = end;
+        }
+    }
+    return pieces;
+}
 
 struct ShapedKey
 {
@@ -673,6 +744,7 @@ ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QStrin
     shaped.runs = layout.glyphRuns();
     shaped.ascent = line.ascent();
     shaped.valid = true;
+    shaped.pieces = CutIntoPieces(shaped.runs);
     return shaped;
 }
 
@@ -709,50 +781,77 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
         return;
     }
     const QPointF origin(x, y + fm.ascent() - shaped.ascent);
-    if (!shaped.spriteRefused && DrawsTextSprites()) {
+    if (DrawsTextSprites()) {
         // Glyphs are placed by the fractional part of their position, so a picture is made for
         // one fraction and moved by whole pixels only.
         const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
         const QPointF fraction = origin - whole;
-        if (shaped.sprite && shaped.spriteFraction != fraction) {
-            spriteBytes -= shaped.sprite->Bytes();
-            shaped.sprite.reset();
-        }
-        if (!shaped.sprite)
-            shaped.nDraws = std::min(shaped.nDraws + 1, 2);
-        if (!shaped.sprite && shaped.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
-            qsizetype glyphs = 0;
-            for (const QGlyphRun &run : shaped.runs)
-                glyphs += run.glyphIndexes().size();
-            m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
-            std::optional<platform::TextSprite> made = platform::MakeTextSprite(shaped.runs, fraction);
-            if (!made) {
-                shaped.spriteRefused = true;
-                ++platform::TextSpriteStatistics().refused;
-            } else {
-                // A few zoom levels of the largest diagram fit; past that the pictures of levels
-                // left behind go, and the lines in view are made again as they are drawn.
-                constexpr qsizetype kMaxSpriteBytes = 32 * 1024 * 1024;
-                if (spriteBytes + made->Bytes() > kMaxSpriteBytes) {
-                    for (auto &entry : shapedLines) {
-                        entry.second.sprite.reset();
-                        entry.second.nDraws = 0;
+        const std::optional<std::vector<QRectF>> visible = VisibleAreas();
+        qreal pixelSize = 0;
+        for (const QGlyphRun &run : shaped.runs)
+            pixelSize = std::max(pixelSize, run.rawFont().pixelSize());
+        // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
+        const qreal reach = 2 * std::max<qreal>(pixelSize, fm.height()) + 4;
+        const qreal baseline = origin.y() + (shaped.runs.isEmpty() || shaped.runs.front().positions().isEmpty()
+                                                 ? 0
+                                                 : shaped.runs.front().positions().front().y());
+        for (LinePiece &piece : shaped.pieces) {
+            if (visible) {
+                const QRectF reached(origin.x() + piece.left - reach, baseline - reach,
+                                     piece.right - piece.left + 2 * reach, 2 * reach);
+                if (std::none_of(visible->begin(), visible->end(),
+                                 [&](const QRectF &area) { return area.intersects(reached); }))
+                    continue; // no glyph of it can reach a visible pixel
+            }
+            if (piece.sprite && piece.spriteFraction != fraction) {
+                spriteBytes -= piece.sprite->Bytes();
+                piece.sprite.reset();
+            }
+            if (!piece.sprite && !piece.spriteRefused)
+                piece.nDraws = std::min(piece.nDraws + 1, 2);
+            if (!piece.sprite && !piece.spriteRefused && piece.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
+                qsizetype glyphs = 0;
+                for (const QGlyphRun &run : piece.runs)
+                    glyphs += run.glyphIndexes().size();
+                m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
+                std::optional<platform::TextSprite> made = platform::MakeTextSprite(piece.runs, fraction);
+                if (!made) {
+                    piece.spriteRefused = true;
+                    ++platform::TextSpriteStatistics().refused;
+                } else {
+                    // A few zoom levels of the largest diagram fit; past that the pictures of levels
+                    // left behind go, and the lines in view are made again as they are drawn.
+                    constexpr qsizetype kMaxSpriteBytes = 64 * 1024 * 1024;
+                    if (spriteBytes + made->Bytes() > kMaxSpriteBytes) {
+                        for (auto &entry : shapedLines) {
+                            for (LinePiece &other : entry.second.pieces) {
+                                other.sprite.reset();
+                                other.nDraws = 0;
+                            }
+                        }
+                        spriteBytes = 0;
                     }
-                    spriteBytes = 0;
+                    spriteBytes += made->Bytes();
+                    piece.sprite = std::move(made);
+                    piece.spriteFraction = fraction;
+                    ++platform::TextSpriteStatistics().made;
                 }
-                spriteBytes += made->Bytes();
-                shaped.sprite = std::move(made);
-                shaped.spriteFraction = fraction;
-                ++platform::TextSpriteStatistics().made;
+            }
+            if (piece.sprite) {
+                m_painter.drawImage(whole.toPoint() + piece.sprite->offset, piece.sprite->image);
+                if (!piece.sprite->second.isNull())
+                    m_painter.drawImage(whole.toPoint() + piece.sprite->secondOffset, piece.sprite->second);
+                ++platform::TextSpriteStatistics().drawn;
+                continue;
+            }
+            for (const QGlyphRun &run : piece.runs) {
+                if (visible)
+                    DrawVisibleGlyphs(origin, run, *visible, fm.height());
+                else
+                    m_painter.drawGlyphRun(origin, run);
             }
         }
-        if (shaped.sprite) {
-            m_painter.drawImage(whole.toPoint() + shaped.sprite->offset, shaped.sprite->image);
-            if (!shaped.sprite->second.isNull())
-                m_painter.drawImage(whole.toPoint() + shaped.sprite->secondOffset, shaped.sprite->second);
-            ++platform::TextSpriteStatistics().drawn;
-            return;
-        }
+        return;
     }
     const std::optional<std::vector<QRectF>> visible = VisibleAreas();
     for (const QGlyphRun &run : shaped.runs) {

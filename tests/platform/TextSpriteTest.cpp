@@ -205,9 +205,13 @@ const SpriteCase kSpriteCases[] = {
      qRgb(0, 0, 0), 1.0, -5, Path::Glyphs},
     {"OnOpaqueTarget", "Courier New", 80, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0), 1.0,
      0, Path::Sprite, false, QImage::Format_RGB32},
-    // Some 5,500 pixels wide, mostly out of sight: a picture would hold megabytes for a few glyphs.
-    {"TooWideKeepsGlyphs", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900,
-     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    // Some 5,500 pixels wide, mostly out of sight: only the pieces in sight get pictures.
+    {"VeryWideLineInPieces", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900,
+     qRgb(0, 0, 0), 1.0, 0, Path::Sprite},
+    {"VeryWideLineInPiecesClippedByRegion", "Courier New", 476, kLongComment, Under::TextAndLines, Clip::Region,
+     -2300, qRgb(0, 0, 0), 1.0, 0, Path::Sprite},
+    {"VeryWideTinyLineInPieces", "Courier New", 24, kLongComment, Under::RandomColours, Clip::None, -40,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"UnderlinedKeepsGlyphs", "Courier New", 100, kComment, Under::TextAndLines, Clip::None, 6, qRgb(0, 0, 0),
      1.0, 0, Path::Glyphs, true},
     {"PixelRatioTwoKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
