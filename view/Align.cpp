@@ -45,24 +45,7 @@ void CQuillPCView::MoveItemWithWires(int dx, int dy, int nItem, int bKeepSelecte
             const CPinInfo *pOther = m_pins.FindById(starts ? wire.m_nToPin : wire.m_nFromPin);
             if (!pOther)
                 continue; // a wire without both pins is left to the consistency pass
-            if (wire.m_points.size() < 2) {
-                // A wire that was never drawn gets its route from where its pins stood.
-                CPinInfo before = pin;
-                before.m_nX = O.x;
-                before.m_nY = O.y;
-                wire.m_points.clear();
-                if (starts)
-                    wire.ApplyDefaultRoute(before, *pOther);
-                else
-                    wire.ApplyDefaultRoute(*pOther, before);
-                if (wire.m_points.size() < 2)
-                    continue;
-            }
-            view::Bends b{{wire.m_points[0].x, wire.m_points[0].y}, {wire.m_points[1].x, wire.m_points[1].y}};
-            const view::Pt other{pOther->m_nX, pOther->m_nY};
-            b = starts ? view::FollowStartPin(b, O, P, dx, dy, other) : view::FollowEndPin(b, O, P, dx, dy, other);
-            wire.m_points[0] = {b.p0.x, b.p0.y};
-            wire.m_points[1] = {b.p1.x, b.p1.y};
+            FollowMovedPin(wire, starts, pin, O, P, dx, dy, *pOther);
         }
     }
 }

@@ -9,6 +9,31 @@
 #include <unordered_map>
 #include <vector>
 
+// Makes a wire follow the pin at its start (or end) moved from O to P by (dx, dy); other is the pin
+// at its other end.
+inline void FollowMovedPin(CWire &wire, bool starts, const CPinInfo &pin, view::Pt O, view::Pt P, int dx, int dy,
+                           const CPinInfo &other)
+{
+    if (wire.m_points.size() < 2) {
+        // A wire that was never drawn gets its route from where its pins stood.
+        CPinInfo before = pin;
+        before.m_nX = O.x;
+        before.m_nY = O.y;
+        wire.m_points.clear();
+        if (starts)
+            wire.ApplyDefaultRoute(before, other);
+        else
+            wire.ApplyDefaultRoute(other, before);
+        if (wire.m_points.size() < 2)
+            return;
+    }
+    view::Bends b{{wire.m_points[0].x, wire.m_points[0].y}, {wire.m_points[1].x, wire.m_points[1].y}};
+    const view::Pt at{other.m_nX, other.m_nY};
+    b = starts ? view::FollowStartPin(b, O, P, dx, dy, at) : view::FollowEndPin(b, O, P, dx, dy, at);
+    wire.m_points[0] = {b.p0.x, b.p0.y};
+    wire.m_points[1] = {b.p1.x, b.p1.y};
+}
+
 // What one step of a selection move looks up by name or id, found once for a drag: a step moves
 // every selected block with its pins and wires, and searching the lists for each of them made a
 // Select All drag cost far more than the square of the diagram. Names, ids and selection do not
@@ -74,25 +99,7 @@ public:
                 const CPinInfo *pOther = FindPin(starts ? wire.m_nToPin : wire.m_nFromPin);
                 if (!pOther)
                     continue; // a wire without both pins is left to the consistency pass
-                if (wire.m_points.size() < 2) {
-                    // A wire that was never drawn gets its route from where its pins stood.
-                    CPinInfo before = pin;
-                    before.m_nX = O.x;
-                    before.m_nY = O.y;
-                    wire.m_points.clear();
-                    if (starts)
-                        wire.ApplyDefaultRoute(before, *pOther);
-                    else
-                        wire.ApplyDefaultRoute(*pOther, before);
-                    if (wire.m_points.size() < 2)
-                        continue;
-                }
-                view::Bends b{{wire.m_points[0].x, wire.m_points[0].y}, {wire.m_points[1].x, wire.m_points[1].y}};
-                const view::Pt other{pOther->m_nX, pOther->m_nY};
-                b = starts ? view::FollowStartPin(b, O, P, dx, dy, other)
-                           : view::FollowEndPin(b, O, P, dx, dy, other);
-                wire.m_points[0] = {b.p0.x, b.p0.y};
-                wire.m_points[1] = {b.p1.x, b.p1.y};
+                FollowMovedPin(wire, starts, pin, O, P, dx, dy, *pOther);
             }
         }
     }
