@@ -604,16 +604,6 @@ CRecordLimits CRecordLimits::FromTable(const COperandTable &t)
 
 namespace {
 
-// A number character "1".."9", "A".."F"; 0 for anything else.
-int NumberChar(char c)
-{
-    if (c >= '1' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -754,7 +744,7 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecord
     }
     const char kind = r[11];
     const char digit = r[12];
-    const int n = NumberChar(r[14]);
+    const int n = RecordNumberChar(r[14]);
     const auto numberOk = [&](int nLimit) {
         if (n < 1 || (nLimit > 0 && n > nLimit)) {
             d.Fail("number");
@@ -787,7 +777,7 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecord
         } else {
             if (r.size() < 33)
                 return d.Fail("length"), nullptr;
-            p->m_nNumber2 = NumberChar(r[16]);
+            p->m_nNumber2 = RecordNumberChar(r[16]);
             if (p->m_nNumber2 < 1 || (limits.nTimers > 0 && p->m_nNumber2 > limits.nTimers))
                 return d.Fail("second number"), nullptr;
             if (!base(20, p->m_nTimeBase1) || !preset(21, p->m_nTimeBase1, p->m_fPreset1) ||
@@ -909,7 +899,7 @@ std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &r, int nIndex,
     }
     if (r[10] == ' ' && (letter != 'S' || r[13] == ' '))
         return nullptr; // not in use
-    const int n = NumberChar(r[9]);
+    const int n = RecordNumberChar(r[9]);
     if (r[7] != letter || r[8] != '0' || n < 1 || (nLimit > 0 && n > nLimit)) {
         d.Fail("name");
         return nullptr;
@@ -939,7 +929,7 @@ std::unique_ptr<CItemBase> DecodeOperandRecord(const std::string &r, int nIndex,
         static constexpr char kKinds[] = "IXQYMN";
         const char *pKind = std::char_traits<char>::find(kKinds, 6, r[15]);
         const int count = r[14] - '0';
-        const int start = NumberChar(r[17]);
+        const int start = RecordNumberChar(r[17]);
         const long long address = DigitsAt(r, 18, 2);
         if (r[13] < '1' || r[13] > '9' || pKind == nullptr || count < 1 || count > 9 || start < 1 ||
             address < 1 || address + count - 1 > 64)
@@ -1159,6 +1149,15 @@ std::optional<std::vector<CRecord>> BuildProgramImage(const CItemList &items, co
     }
     records.push_back({CMD_PA, CProtocol::BuildPA(nPassword)});
     return records;
+}
+
+int RecordNumberChar(char c)
+{
+    if (c >= '1' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
 }
 
 } // namespace comm

@@ -114,6 +114,9 @@ struct CAnalogChannel
 };
 std::optional<CAnalogChannel> DecodeAnalogRead(const std::string &reply);
 
+// A number character of a record: "1".."9", "A".."F" give 1..15, anything else 0.
+int RecordNumberChar(char c);
+
 } // namespace comm
 
 namespace comm {

@@ -21,15 +21,6 @@ bool StartsWith(const std::string &text, const char *prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-int NumberChar(char c)
-{
-    if (c >= '1' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
 // Number of an operand name: "A".."F" last give 10..15, otherwise the last two digits.
 int GetNameNumber(const std::string &name)
 {
@@ -57,11 +48,11 @@ bool IsPossibleSource(const std::string &ref, bool bValue)
         return false;
     if (bValue)
         return (ref[0] == 'A' && ref[1] == '0' && ref[2] >= '1' && ref[2] <= '8') ||
-               ((ref[0] == 'T' || ref[0] == 'C') && ref[1] == '0' && NumberChar(ref[2]) > 0);
+               ((ref[0] == 'T' || ref[0] == 'C') && ref[1] == '0' && comm::RecordNumberChar(ref[2]) > 0);
     if (ref[0] == 'B')
         return ref[1] >= '0' && ref[1] <= '9' && ref[2] >= '0' && ref[2] <= '9' && ref != "B00";
     static const std::string kPoints = "IXQYMN";
-    return kPoints.find(ref[0]) != std::string::npos && ref[1] == '0' && NumberChar(ref[2]) > 0;
+    return kPoints.find(ref[0]) != std::string::npos && ref[1] == '0' && comm::RecordNumberChar(ref[2]) > 0;
 }
 
 // nDirection: 1 an output pin, 0 an input.
@@ -374,7 +365,7 @@ bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &re
                 peer.clear();
             else
                 peer = "HS-I" + field.substr(1, 2);
-            if (peer.empty() || field[1] != '0' || NumberChar(field[2]) == 0) {
+            if (peer.empty() || field[1] != '0' || comm::RecordNumberChar(field[2]) == 0) {
                 if (pError)
                     *pError = RecordError(block.m_strName + " " + field);
                 return false;

@@ -166,14 +166,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
     } else if (auto *pTimer = dynamic_cast<CTimer *>(pItem)) {
         CTimerDlg dlg;
         dlg.m_bEditable = modeEditable;
-        dlg.m_strComment = pTimer->m_strComment;
-        dlg.m_nMode = pTimer->m_nMode;
-        dlg.m_nTimeBase1 = pTimer->m_nTimeBase1;
-        dlg.m_nTimeBase2 = pTimer->m_nTimeBase2;
-        dlg.m_fValue1 = pTimer->m_fCurrent1;
-        dlg.m_fValue2 = pTimer->m_fCurrent2;
-        dlg.m_fTime1 = pTimer->m_fPreset1;
-        dlg.m_fTime2 = pTimer->m_fPreset2;
+        diagram::LoadTimerSettings(dlg, *pTimer);
         const std::string &name = pTimer->m_strName;
         if (pTimer->m_nMode == 0 || pTimer->m_nMode == 4) {
             dlg.m_bTime1Wired = IsInputPinConnected(name, 2);
@@ -205,13 +198,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
     } else if (auto *pCounter = dynamic_cast<CCounter *>(pItem)) {
         CCounterDlg dlg;
         dlg.m_bEditable = modeEditable;
-        dlg.m_strComment = pCounter->m_strComment;
-        dlg.m_nCurValue = pCounter->m_nCurrent;
-        dlg.m_nPreset = pCounter->m_nPreset;
-        dlg.m_nMode = pCounter->m_nMode;
-        dlg.m_fFixedTime = pCounter->m_fFixedTime;
-        dlg.m_nUpper = pCounter->m_nUpper;
-        dlg.m_nLower = pCounter->m_nLower;
+        diagram::LoadCounterSettings(dlg, *pCounter);
         dlg.m_nFastCount = pDoc ? pDoc->m_nHighModeCounters : 0;
         dlg.m_nModelFlags = pDoc ? pDoc->m_nModelFlags : 0;
         const std::string &name = pCounter->m_strName;
@@ -235,23 +222,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
     } else if (auto *pRtc = dynamic_cast<CRTC *>(pItem)) {
         CRTCDlg dlg;
         dlg.m_bEditable = modeEditable;
-        dlg.m_strComment = pRtc->m_strComment;
-        dlg.m_nMode = pRtc->m_nMode;
-        if (pRtc->m_nMode == 2) {
-            dlg.m_strOffYear = pRtc->m_strOffYear;
-            dlg.m_strOnYear = pRtc->m_strOnYear;
-            dlg.m_nOnMonth = pRtc->m_nOnMonth;
-            dlg.m_nOnDay = pRtc->m_nOnDay;
-            dlg.m_nOffDay = pRtc->m_nOffDay;
-            dlg.m_nOffMonth = pRtc->m_nOffMonth;
-        } else {
-            dlg.m_nDayTo = pRtc->m_nDayTo;
-            dlg.m_nDayFrom = pRtc->m_nDayFrom;
-            dlg.m_nOnHour = pRtc->m_nOnHour;
-            dlg.m_nOnMinute = pRtc->m_nOnMinute;
-            dlg.m_nOffHour = pRtc->m_nOffHour;
-            dlg.m_nOffMinute = pRtc->m_nOffMinute;
-        }
+        diagram::LoadClockSettings(dlg, *pRtc);
         if (!Run(dlg))
             return;
         diagram::StoreClockSettings(*pRtc, dlg);
@@ -259,12 +230,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
     } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem)) {
         CAnalogCompareDlg dlg;
         dlg.m_bEditable = modeEditable;
-        dlg.m_strComment = pCompare->m_strComment;
-        dlg.m_nMode = pCompare->m_nMode;
-        dlg.m_fValue1 = pCompare->m_fValue1;
-        dlg.m_fValue2 = pCompare->m_fValue2;
-        dlg.m_fRefValue = pCompare->m_fRef;
-        dlg.m_nParam = pCompare->m_nParam;
+        diagram::LoadComparatorSettings(dlg, *pCompare);
         dlg.m_bRefWired = IsInputPinConnected(pCompare->m_strName, pCompare->m_nMode <= 2 ? 4 : 3);
         if (!Run(dlg))
             return;

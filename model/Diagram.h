@@ -16,6 +16,7 @@
 #include <string>
 
 class CDC;
+class CShift;
 class COperandTable;
 
 // One 16 x 16 glyph: 16 rows of 2 bytes, one bit per pixel.
@@ -162,6 +163,8 @@ public:
     void DeleteJunctionPair(const std::string &name);
     void RemoveUnusedSplitBlocks();
     void UpdateShiftOutputs();
+    // The diagram's shift block (it has one at most), or null.
+    const CShift *ShiftBlock() const;
     void UpdateLinkAddresses();
     void ClampCounterValue(const std::string &name);
     void RouteInputWires();

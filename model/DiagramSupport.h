@@ -206,6 +206,67 @@ void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
 // time is the caller's rule.
 void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired);
 
+// The counterparts: fill a holder of a block's settings under the block's own names (its dialog)
+// from the block, as a dialog shows them before the user changes anything.
+template <class TimerSettings>
+void LoadTimerSettings(TimerSettings &settings, const CTimer &timer)
+{
+    settings.m_strComment = timer.m_strComment;
+    settings.m_nMode = timer.m_nMode;
+    settings.m_nTimeBase1 = timer.m_nTimeBase1;
+    settings.m_nTimeBase2 = timer.m_nTimeBase2;
+    settings.m_fValue1 = timer.m_fCurrent1;
+    settings.m_fValue2 = timer.m_fCurrent2;
+    settings.m_fTime1 = timer.m_fPreset1;
+    settings.m_fTime2 = timer.m_fPreset2;
+}
+
+template <class CounterSettings>
+void LoadCounterSettings(CounterSettings &settings, const CCounter &counter)
+{
+    settings.m_strComment = counter.m_strComment;
+    settings.m_nCurValue = counter.m_nCurrent;
+    settings.m_nPreset = counter.m_nPreset;
+    settings.m_nMode = counter.m_nMode;
+    settings.m_fFixedTime = counter.m_fFixedTime;
+    settings.m_nUpper = counter.m_nUpper;
+    settings.m_nLower = counter.m_nLower;
+}
+
+// Only the switching times of the clock's mode: the others keep the holder's own.
+template <class ClockSettings>
+void LoadClockSettings(ClockSettings &settings, const CRTC &rtc)
+{
+    settings.m_strComment = rtc.m_strComment;
+    settings.m_nMode = rtc.m_nMode;
+    if (rtc.m_nMode == 2) {
+        settings.m_strOnYear = rtc.m_strOnYear;
+        settings.m_nOnMonth = rtc.m_nOnMonth;
+        settings.m_nOnDay = rtc.m_nOnDay;
+        settings.m_strOffYear = rtc.m_strOffYear;
+        settings.m_nOffMonth = rtc.m_nOffMonth;
+        settings.m_nOffDay = rtc.m_nOffDay;
+    } else {
+        settings.m_nDayFrom = rtc.m_nDayFrom;
+        settings.m_nDayTo = rtc.m_nDayTo;
+        settings.m_nOnHour = rtc.m_nOnHour;
+        settings.m_nOnMinute = rtc.m_nOnMinute;
+        settings.m_nOffHour = rtc.m_nOffHour;
+        settings.m_nOffMinute = rtc.m_nOffMinute;
+    }
+}
+
+template <class ComparatorSettings>
+void LoadComparatorSettings(ComparatorSettings &settings, const CAnalogCompare &compare)
+{
+    settings.m_strComment = compare.m_strComment;
+    settings.m_nMode = compare.m_nMode;
+    settings.m_fValue1 = compare.m_fValue1;
+    settings.m_fValue2 = compare.m_fValue2;
+    settings.m_fRefValue = compare.m_fRef;
+    settings.m_nParam = compare.m_nParam;
+}
+
 // Takes a clock switch's comment, mode and the switching times of the new mode from a holder of
 // its settings under the clock's own names (the clock's dialog). The times of the other mode are
 // kept, so that switching back restores them.

@@ -151,15 +151,18 @@ void CDiagram::RemoveUnusedSplitBlocks()
     }
 }
 
+const CShift *CDiagram::ShiftBlock() const
+{
+    for (const auto &pItem : m_items) {
+        if (pItem->m_nType == ITEM_SHIFT)
+            return dynamic_cast<const CShift *>(pItem.get());
+    }
+    return nullptr;
+}
+
 void CDiagram::UpdateShiftOutputs()
 {
-    const CShift *pShift = nullptr;
-    for (const auto &pItem : m_items) {
-        if (pItem->m_nType == ITEM_SHIFT) {
-            pShift = dynamic_cast<const CShift *>(pItem.get());
-            break;
-        }
-    }
+    const CShift *pShift = ShiftBlock();
     if (pShift == nullptr || pShift->m_nState == 0)
         return;
     const bool toQ = pShift->m_nOutputKind == 0;

@@ -250,12 +250,6 @@ bool CDC::InsideDevice(const QRect &rect) const
     return device.pixels.contains(device.device.mapRect(rect));
 }
 
-bool CDC::FillsHairlinesAt(Rop2 rop) const
-{
-    const DeviceFacts &device = Device();
-    return m_rop2 == rop && device.combines && device.wholePixelMoves;
-}
-
 bool CDC::FillsHairlines() const
 {
     // The raster engine plots a hairline pixel by pixel, about ten times slower than it fills a
@@ -501,8 +495,8 @@ void CDC::Ellipse(int left, int top, int right, int bottom)
     const bool penOk = m_pen.style() == Qt::SolidLine && m_pen.widthF() <= 1.0 &&
                        m_pen.brush().style() == Qt::SolidPattern && opaque(m_pen.color());
     const bool brushOk = m_brush.style() == Qt::NoBrush || (m_brush.style() == Qt::SolidPattern && opaque(m_brush.color()));
-    if (penOk && brushOk && outline.width() <= 256 && outline.height() <= 256 && FillsHairlinesAt(Rop2::CopyPen) &&
-        Device().dpr == 1 && InsideDevice(stamped)) {
+    if (penOk && brushOk && outline.width() <= 256 && outline.height() <= 256 && m_rop2 == Rop2::CopyPen &&
+        Device().combines && Device().wholePixelMoves && Device().dpr == 1 && InsideDevice(stamped)) {
         m_painter.drawImage(stamped.topLeft(), EllipseStamp(outline.size(), m_pen, m_brush));
         ++platform::EllipseStampsDrawn();
         return;

@@ -143,8 +143,6 @@ private:
     bool RectVisible(const QRectF &rect) const;
     bool CanCombinePixels() const;
     bool FillsHairlines() const;
-    // The raster engine draws with the given mode at whole-pixel moves.
-    bool FillsHairlinesAt(Rop2 rop) const;
     // The rectangle (logical units) lies wholly on the target.
     bool InsideDevice(const QRect &rect) const;
     // Advance of one line in the painter's font (fm is that font's metrics).

@@ -707,13 +707,7 @@ void CSimulator::WriteIoImage()
 void CSimulator::UpdateShiftOutputs()
 {
     CIndexScope scope(*this);
-    const CShift *pShift = nullptr;
-    for (const auto &pItem : m_diagram.m_items) {
-        if (pItem->m_nType == ITEM_SHIFT) {
-            pShift = dynamic_cast<const CShift *>(pItem.get());
-            break;
-        }
-    }
+    const CShift *pShift = m_diagram.ShiftBlock();
     if (pShift == nullptr || pShift->m_nState == 0)
         return;
     const bool toQ = pShift->m_nOutputKind == 0;

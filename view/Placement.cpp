@@ -191,14 +191,7 @@ bool CQuillPCView::RunPlacementDialog(CItemBase &item)
     const CQuillPCDoc *pDoc = GetDocument();
     if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
         CTimerDlg dlg;
-        dlg.m_strComment = pTimer->m_strComment;
-        dlg.m_nMode = pTimer->m_nMode;
-        dlg.m_nTimeBase1 = pTimer->m_nTimeBase1;
-        dlg.m_fValue1 = pTimer->m_fCurrent1;
-        dlg.m_fTime1 = pTimer->m_fPreset1;
-        dlg.m_nTimeBase2 = pTimer->m_nTimeBase2;
-        dlg.m_fValue2 = pTimer->m_fCurrent2;
-        dlg.m_fTime2 = pTimer->m_fPreset2;
+        diagram::LoadTimerSettings(dlg, *pTimer);
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return false;
         // Only mode 6 takes two numbers: the other modes are placed with the last free one.
@@ -221,12 +214,7 @@ bool CQuillPCView::RunPlacementDialog(CItemBase &item)
         item.m_nInputCount = (mode == 0 || mode == 4) ? 4 : (mode == 6 ? 6 : 5);
     } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
         CCounterDlg dlg;
-        dlg.m_nCurValue = pCounter->m_nCurrent;
-        dlg.m_nPreset = pCounter->m_nPreset;
-        dlg.m_nMode = pCounter->m_nMode;
-        dlg.m_fFixedTime = pCounter->m_fFixedTime;
-        dlg.m_nUpper = pCounter->m_nUpper;
-        dlg.m_nLower = pCounter->m_nLower;
+        diagram::LoadCounterSettings(dlg, *pCounter);
         dlg.m_nFastCount = pDoc ? pDoc->m_nHighModeCounters : 0;
         dlg.m_nModelFlags = pDoc ? pDoc->m_nModelFlags : 0;
         if (platform::RunModal(dlg) != QDialog::Accepted)
@@ -241,32 +229,13 @@ bool CQuillPCView::RunPlacementDialog(CItemBase &item)
         item.m_nInputCount = pCounter->m_nMode == 7 ? 7 : 6;
     } else if (auto *pRtc = dynamic_cast<CRTC *>(&item)) {
         CRTCDlg dlg;
-        dlg.m_nMode = pRtc->m_nMode;
-        dlg.m_nDayFrom = pRtc->m_nDayFrom;
-        dlg.m_nDayTo = pRtc->m_nDayTo;
-        if (pRtc->m_nMode == 2) {
-            dlg.m_strOffYear = pRtc->m_strOffYear;
-            dlg.m_strOnYear = pRtc->m_strOnYear;
-            dlg.m_nOffDay = pRtc->m_nOffDay;
-            dlg.m_nOffMonth = pRtc->m_nOffMonth;
-            dlg.m_nOnDay = pRtc->m_nOnDay;
-            dlg.m_nOnMonth = pRtc->m_nOnMonth;
-        } else {
-            dlg.m_nOffHour = pRtc->m_nOffHour;
-            dlg.m_nOffMinute = pRtc->m_nOffMinute;
-            dlg.m_nOnHour = pRtc->m_nOnHour;
-            dlg.m_nOnMinute = pRtc->m_nOnMinute;
-        }
+        diagram::LoadClockSettings(dlg, *pRtc);
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return false;
         diagram::StoreClockSettings(*pRtc, dlg);
     } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
         CAnalogCompareDlg dlg;
-        dlg.m_fValue1 = pCompare->m_fValue1;
-        dlg.m_fValue2 = pCompare->m_fValue2;
-        dlg.m_fRefValue = pCompare->m_fRef;
-        dlg.m_nMode = pCompare->m_nMode;
-        dlg.m_nParam = pCompare->m_nParam;
+        diagram::LoadComparatorSettings(dlg, *pCompare);
         if (platform::RunModal(dlg) != QDialog::Accepted)
             return false;
         pCompare->m_strComment = dlg.m_strComment;

@@ -12,22 +12,13 @@
 
 namespace {
 
-class DiagramDialogCommandsTest : public ViewFixture
+class DiagramDialogCommandsTest : public FramedViewFixture
 {
 protected:
     void SetUp() override
     {
-        ViewFixture::SetUp();
-        m_frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(m_frame->LoadFrame(IDR_PROJECTTYPE));
-        SetMainWnd(m_frame.get());
+        FramedViewFixture::SetUp();
         m_view->OnActivateView(true, m_view.get(), nullptr);
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        SetMainWnd(nullptr);
-        m_frame.reset();
     }
 
     bool Enabled(int id)
@@ -35,8 +26,6 @@ protected:
         m_frame->Commands().UpdateAll();
         return m_frame->Commands().Action(id).isEnabled();
     }
-
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
+#include "app/MainFrame.h"
 #include "app/QuillPCDoc.h"
 #include "model/OperandTable.h"
 #include "platform/Dc.h"
 #include "platform/DialogRunner.h"
+#include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QApplication>
@@ -155,4 +157,25 @@ protected:
 
     CQuillPCDoc m_doc;
     std::unique_ptr<CQuillPCView> m_view;
+};
+
+// The view under a real main frame with its bars and status panes.
+class FramedViewFixture : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame(IDR_PROJECTTYPE));
+        SetMainWnd(m_frame.get());
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        SetMainWnd(nullptr);
+        m_frame.reset();
+    }
+
+    std::unique_ptr<CMainFrame> m_frame;
 };

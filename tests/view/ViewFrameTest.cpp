@@ -154,27 +154,16 @@ TEST_F(ViewCursorTest, PaintBufferFollowsThePixelRatio)
 }
 
 // The view under a real main frame with its bars and status panes.
-class ViewFrameTest : public ViewFixture
+class ViewFrameTest : public FramedViewFixture
 {
 protected:
     void SetUp() override
     {
-        ViewFixture::SetUp();
-        m_frame = std::make_unique<CMainFrame>();
-        ASSERT_TRUE(m_frame->LoadFrame(IDR_PROJECTTYPE));
-        SetMainWnd(m_frame.get());
+        FramedViewFixture::SetUp();
         m_doc.m_pModel->m_strName = "TV-12";
-    }
-    void TearDown() override
-    {
-        m_view.reset();
-        SetMainWnd(nullptr);
-        m_frame.reset();
     }
 
     QAction &Action(int id) { return m_frame->Commands().Action(id); }
-
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 TEST_F(ViewFrameTest, ActivationWritesTheStatusPanesOfTheProject)
