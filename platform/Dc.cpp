@@ -1,6 +1,7 @@
 #include "platform/Dc.h"
 
 #include "platform/CodePage.h"
+#include "platform/PictureAnd.h"
 #include "platform/TextSprites.h"
 
 #include <QFontMetrics>
@@ -1131,7 +1132,8 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
         if (cx > 0 && cy > 0 && !pixels.isEmpty() && world.type() <= QTransform::TxScale &&
             base.type() <= QTransform::TxScale && base.m11() > 0 && base.m11() == base.m22()) {
             const QImage &scaled = ScaledPicture(image, source, pixels.size(), base.m11());
-            m_painter.drawImage(base.inverted().map(QPointF(pixels.topLeft())), scaled);
+            if (!platform::AndPictureOntoTarget(m_painter, pixels.topLeft(), scaled))
+                m_painter.drawImage(base.inverted().map(QPointF(pixels.topLeft())), scaled);
         } else {
             m_painter.setWorldTransform(world);
             m_painter.drawImage(target, image.convertToFormat(QImage::Format_RGB32), source);

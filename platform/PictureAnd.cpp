@@ -1,0 +1,82 @@
+#include "platform/PictureAnd.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QTransform>
+
+#include <cmath>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+bool IsWholePixelMove(const QTransform &t)
+{
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+// Both formats keep a pixel as one 32-bit word the engine ANDs as it stands; others are converted
+// on the way in and out, which a word-wise AND would not reproduce.
+bool IsWordFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+long long &PicturesAndedInPlace()
+{
+    static long long count = 0;
+    return count;
+}
+
+bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
+        return false;
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0)
+        return false;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage &target = *static_cast<const QImage *>(device);
+    if (!IsWordFormat(target.format()) || target.devicePixelRatio() != 1.0)
+        return false;
+
+    // The clip is kept in logical units: only a move by whole pixels maps it without rounding.
+    const QTransform &toDevice = painter.deviceTransform();
+    if (!IsWholePixelMove(toDevice))
+        return false;
+
+    QRegion area = QRegion(QRect(at, picture.size())).intersected(target.rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        area &= system;
+    else if (painter.device() != device)
+        return false;
+    if (painter.hasClipping())
+        area &= toDevice.map(painter.clipRegion());
+
+    // The engine draws straight into this buffer; constBits() reaches it without a detach that
+    // would leave the painter drawing into a copy.
+    auto *const bits = const_cast<uchar *>(target.constBits());
+    const qsizetype stride = target.bytesPerLine();
+    for (const QRect &r : area) {
+        const int width = r.width();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto *const d = reinterpret_cast<std::uint32_t *>(bits + y * stride) + r.left();
+            const auto *const s =
+                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
+            for (int i = 0; i < width; ++i)
+                d[i] = (s[i] & d[i]) | 0xff000000u;
+        }
+    }
+    ++PicturesAndedInPlace();
+    return true;
+}
+
+} // namespace platform

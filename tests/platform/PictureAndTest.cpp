@@ -1,0 +1,216 @@
+// Pictures ANDed straight into the painted image land on exactly the pixels the paint engine's own
+// AND gives: over any background, translucent ones included, within every kind of clip, and in a
+// widget painted into its window's larger image. Where the result could differ, nothing is drawn
+// and the caller is told to draw through the painter.
+#include "platform/Dc.h"
+#include "platform/PictureAnd.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <random>
+
+namespace {
+
+// Random pixels; in a format with alpha, also translucent ones, kept valid for premultiplied data.
+QImage Noise(QSize size, QImage::Format format, unsigned seed)
+{
+    QImage image(size, format);
+    std::mt19937 random(seed);
+    const bool alpha = image.hasAlphaChannel();
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = alpha && random() % 3 == 0 ? int(random() % 256) : 255;
+            const auto channel = [&] { return int(random() % (a + 1)); };
+            image.setPixel(x, y, qRgba(channel(), channel(), channel(), a));
+        }
+    }
+    return image;
+}
+
+// A block picture's kind of content: mostly white, with grays, colours and black.
+QImage Picture(QSize size, unsigned seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const unsigned pick = random() % 8;
+            image.setPixel(x, y, pick < 4 ? 0xFFFFFFFFu : pick == 4 ? 0xFF000000u : 0xFF000000u | (random() & 0xFFFFFFu));
+        }
+    }
+    return image;
+}
+
+struct AndCase
+{
+    const char *name;
+    QImage::Format format;
+    QPoint at;                // where the picture goes, in device pixels
+    QPoint move;              // the painter's translation
+    QRegion clip;             // in logical units; empty: none
+    QRegion systemClip;       // in device pixels; empty: none
+    bool direct;              // whether the picture can be ANDed in place
+};
+
+std::ostream &operator<<(std::ostream &os, const AndCase &c)
+{
+    return os << c.name;
+}
+
+QRegion FrameAndEdges()
+{
+    QRegion kept(QRect(10, 6, 70, 50));
+    kept += QRect(95, -1, 3, 83);
+    kept += QRect(-1, 77, 103, 3);
+    return kept;
+}
+
+const AndCase kCases[] = {
+    {"Inside", QImage::Format_ARGB32_Premultiplied, {20, 15}, {}, {}, {}, true},
+    {"OpaqueFormat", QImage::Format_RGB32, {20, 15}, {}, {}, {}, true},
+    {"AcrossTheTopLeftCorner", QImage::Format_ARGB32_Premultiplied, {-17, -9}, {}, {}, {}, true},
+    {"AcrossTheBottomRightCorner", QImage::Format_RGB32, {80, 61}, {}, {}, {}, true},
+    {"EntirelyOutside", QImage::Format_ARGB32_Premultiplied, {300, 20}, {}, {}, {}, true},
+    {"RectangleClip", QImage::Format_ARGB32_Premultiplied, {20, 15}, {}, QRegion(31, 20, 13, 40), {}, true},
+    {"FrameAndEdgesClip", QImage::Format_RGB32, {5, 3}, {}, FrameAndEdges(), {}, true},
+    {"ClipUnderAMove", QImage::Format_ARGB32_Premultiplied, {20, 15}, {7, -4}, QRegion(20, 20, 30, 30), {}, true},
+    {"SystemClip", QImage::Format_ARGB32_Premultiplied, {60, 50}, {}, {}, FrameAndEdges(), true},
+    {"SystemClipAndClip", QImage::Format_RGB32, {50, 30}, {3, 2}, QRegion(55, 10, 40, 60), FrameAndEdges(), true},
+    {"ClipShutEverythingOut", QImage::Format_RGB32, {20, 15}, {}, QRegion(200, 200, 5, 5), {}, true},
+    {"NonPremultipliedTarget", QImage::Format_ARGB32, {20, 15}, {}, {}, {}, false},
+    {"SixteenBitTarget", QImage::Format_RGB16, {20, 15}, {}, {}, {}, false},
+};
+
+class AndPixels : public ::testing::TestWithParam<AndCase>
+{
+};
+
+TEST_P(AndPixels, MatchTheEnginesAnd)
+{
+    const AndCase &c = GetParam();
+    const QImage picture = Picture({45, 38}, 7);
+    const QImage background = Noise({100, 80}, c.format, 11);
+    const auto paint = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image = background;
+        image.bits(); // the copy of its own the painter would make, made before the clip is set on it
+        QPaintEngine *engine = image.paintEngine();
+        engine->setSystemClip(c.systemClip);
+        {
+            QPainter painter(&image);
+            painter.translate(c.move);
+            if (!c.clip.isEmpty())
+                painter.setClipRegion(c.clip);
+            draw(painter);
+        }
+        engine->setSystemClip(QRegion());
+        return image;
+    };
+    const QImage expected = paint([&](QPainter &painter) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        painter.drawImage(c.at - c.move, picture);
+    });
+    bool direct = false;
+    const QImage actual =
+        paint([&](QPainter &painter) { direct = platform::AndPictureOntoTarget(painter, c.at, picture); });
+    EXPECT_EQ(direct, c.direct);
+    EXPECT_EQ(actual, c.direct ? expected : background);
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureAnd, AndPixels, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(PictureAnd, DrawsNothingWhereItCannotMatchThePainter)
+{
+    const QImage picture = Picture({20, 20}, 3);
+    const QImage background = Noise({60, 60}, QImage::Format_ARGB32_Premultiplied, 5);
+    const std::pair<const char *, std::function<void(QPainter &)>> setups[] = {
+        {"scaled", [](QPainter &p) { p.scale(2, 2); }},
+        {"moved by part of a pixel", [](QPainter &p) { p.translate(0.5, 0); }},
+        {"translucent", [](QPainter &p) { p.setOpacity(0.5); }},
+    };
+    for (const auto &[name, setup] : setups) {
+        SCOPED_TRACE(name);
+        QImage image = background;
+        {
+            QPainter painter(&image);
+            setup(painter);
+            EXPECT_FALSE(platform::AndPictureOntoTarget(painter, {10, 10}, picture));
+        }
+        EXPECT_EQ(image, background);
+    }
+    QImage image = background;
+    QPainter painter(&image);
+    EXPECT_FALSE(platform::AndPictureOntoTarget(painter, {10, 10}, picture.convertToFormat(QImage::Format_ARGB32)))
+        << "a picture with alpha";
+    QImage doubleRatio = picture;
+    doubleRatio.setDevicePixelRatio(2);
+    EXPECT_FALSE(platform::AndPictureOntoTarget(painter, {10, 10}, doubleRatio));
+}
+
+// A widget inside a window paints into the window's image, shifted by its place in it and kept
+// to the area its paint event names.
+class Panel : public QWidget
+{
+public:
+    Panel(QWidget *parent, bool direct) : QWidget(parent), m_direct(direct) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // A new picture each time: ANDing one twice changes nothing, so a repaint reaching
+        // outside its area would go unseen.
+        ++m_paints;
+        painter.drawImage(QPoint(0, 0), Noise(size(), QImage::Format_RGB32, m_paints));
+        const QImage picture = Picture({50, 40}, m_paints);
+        CDC dc(painter);
+        if (m_direct) {
+            dc.StretchBlt(13, 9, picture.width(), picture.height(), picture, 0, 0, picture.width(),
+                          picture.height(), RasterOp::SrcAnd);
+        } else {
+            painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            painter.drawImage(QPoint(13, 9), picture);
+        }
+    }
+
+private:
+    bool m_direct;
+    unsigned m_paints = 0;
+};
+
+TEST(PictureAnd, WidgetInAWindowMatchesTheEnginesAnd)
+{
+    QWidget window;
+    window.resize(220, 120);
+    Panel direct(&window, true);
+    direct.setGeometry(7, 11, 90, 70);
+    Panel engine(&window, false);
+    engine.setGeometry(117, 11, 90, 70);
+    window.show();
+    QCoreApplication::processEvents();
+    const long long before = platform::PicturesAndedInPlace();
+    for (const QRect area : {QRect(0, 0, 90, 70), QRect(20, 15, 17, 30)}) {
+        SCOPED_TRACE(area.width());
+        direct.repaint(area);
+        engine.repaint(area);
+        const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        ASSERT_FALSE(grabbed.isNull());
+        EXPECT_EQ(grabbed.copy(direct.geometry()), grabbed.copy(engine.geometry()));
+    }
+    EXPECT_EQ(platform::PicturesAndedInPlace() - before, 2) << "both paints ANDed in the window's image";
+}
+
+} // namespace
