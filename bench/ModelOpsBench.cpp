@@ -18,7 +18,7 @@ namespace {
 
 // The largest diagram that the biggest controller model allows and that the layout can place:
 // every operand of that model (12 I, 4 Ai, 2 HS-I, 12 X, 15 M, 15 N feeding; 8 Q, 12 Y, 15 H,
-// 2 P, 1 S, 8 L fed), 99 function blocks in layers, every block input wired, four wires through
+// 2 P, 1 S, 8 L fed), 99 function blocks in layers, every block input wired, two wires through
 // junction pairs. No layout column holds more than 50 blocks.
 class CLayoutDiagram
 {
@@ -85,9 +85,9 @@ public:
         const std::vector<int> &last = layerOutputs.back();
         for (std::size_t k = 0; nSink < sinkInputs.size(); ++k)
             Connect(last[k % last.size()], sinkInputs[nSink++]);
-        // Junction pairs on a few wires spread over the diagram. Their entry halves drive nothing,
-        // so the layout puts them into the right-most column beside the 46 fed operands, which
-        // leaves room for four.
+        // Junction pairs on wires spread over the diagram. Neither half has a numbered output, so
+        // the layout starts both halves of every pair in the right-most column beside the 46 fed
+        // operands: its 50 rows leave room for two pairs, and a third would have it refused.
         const int nWires = m_view.m_wires.GetCount();
         for (int w = 0; w < kJunctionPairs; ++w)
             m_view.InsertSplitPoint(w * (nWires / kJunctionPairs));
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    static constexpr int kJunctionPairs = 4;
+    static constexpr int kJunctionPairs = 2;
     static constexpr int kFunctionTypes[] = {ITEM_AND, ITEM_OR, ITEM_NOT, ITEM_XOR, ITEM_RS, ITEM_PULSE,
                                              ITEM_NAND, ITEM_NOR, ITEM_TIMER, ITEM_COUNTER, ITEM_AND_EDGE};
 
