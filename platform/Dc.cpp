@@ -1,7 +1,7 @@
 #include "platform/Dc.h"
 
 #include "platform/CodePage.h"
-#include "platform/PictureAnd.h"
+#include "platform/TargetPixels.h"
 #include "platform/TextSprites.h"
 
 #include <QFontMetrics>
@@ -832,10 +832,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
                     ++platform::TextSpriteStatistics().made;
                 }
             }
-            if (piece.sprite) {
-                m_painter.drawImage(whole.toPoint() + piece.sprite->offset, piece.sprite->image);
-                if (!piece.sprite->second.isNull())
-                    m_painter.drawImage(whole.toPoint() + piece.sprite->secondOffset, piece.sprite->second);
+            if (piece.sprite && platform::DrawTextSprite(m_painter, whole.toPoint(), *piece.sprite)) {
                 ++platform::TextSpriteStatistics().drawn;
                 continue;
             }

@@ -1,6 +1,7 @@
 #include "platform/TextSprites.h"
 
 #include "platform/Dc.h"
+#include "platform/TargetPixels.h"
 
 #include <QHash>
 #include <QPainter>
@@ -34,6 +35,16 @@ constexpr int kMaxLayers = 8;
 constexpr std::size_t kMaxGlyphs = 0xffff;
 
 constexpr QRgb kWhite = 0xffffffffu;
+// Marks a picture's pixel as one of a glyph the engine blends with gamma correction.
+constexpr QRgb kGammaMark = 0x00010000u;
+
+// How the engine blends a font's glyphs, as far as pictures can follow it.
+enum class FontBlend
+{
+    Plain, // as a premultiplied picture blends
+    Gamma, // with gamma correction over opaque pixels, as the picture's own blend follows it
+    None,  // neither: the font's lines keep their glyphs
+};
 
 struct PlacedGlyph
 {
@@ -42,7 +53,7 @@ struct PlacedGlyph
     QRect box; // pixels the glyph may ink, relative to the whole-pixel part of the origin
 };
 
-// Draws the chosen glyphs of the runs in black on an opaque white canvas.
+// Draws the chosen glyphs of the runs in black on the canvas.
 void DrawGlyphs(QImage &canvas, const QList<QGlyphRun> &runs, const std::vector<PlacedGlyph> &glyphs,
                 const std::vector<std::size_t> &chosen, QPointF origin)
 {
@@ -76,24 +87,30 @@ struct InkedPixel
     std::uint8_t count = 0;
     std::array<std::uint8_t, 2> coverage{};
     std::array<std::uint16_t, 2> glyph{};
+    std::array<bool, 2> gamma{};
 
     // False for a third glyph: that would take a third picture.
-    bool Add(std::uint16_t g, std::uint8_t c)
+    bool Add(std::uint16_t g, std::uint8_t c, bool bGamma)
     {
         if (count == 2)
             return false;
         if (count == 1 && g < glyph[0]) {
             glyph[1] = glyph[0];
             coverage[1] = coverage[0];
+            gamma[1] = gamma[0];
             glyph[0] = g;
             coverage[0] = c;
+            gamma[0] = bGamma;
         } else {
             glyph[count] = g;
             coverage[count] = c;
+            gamma[count] = bGamma;
         }
         ++count;
         return true;
     }
+
+    QRgb Pixel(int k) const { return static_cast<QRgb>(coverage[k]) << 24 | (gamma[k] ? kGammaMark : 0); }
 };
 
 // The largest pixel size the raster engine draws from its glyph cache, one glyph after another;
@@ -107,9 +124,136 @@ int MaxCachedGlyphSize()
     return size;
 }
 
-// The pictures of the runs' glyphs, whatever the engine makes of their fonts.
-std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF fraction)
+// What the engine's gamma-corrected blend of black makes of a channel under each coverage over an
+// opaque pixel: each channel on its own, as the engine blends. Learnt from glyphs it draws over
+// plain colours, so it is the engine's own arithmetic whatever its gamma.
+struct GammaBlend
 {
+    std::array<std::array<std::uint8_t, 256>, 256> value{}; // [coverage][channel]
+    std::array<bool, 256> known{};
+    bool broken = false; // one coverage and channel gave two results: the blend is no such table
+};
+
+GammaBlend &Gamma()
+{
+    thread_local GammaBlend gamma;
+    return gamma;
+}
+
+// The raster engine's multiplication of a pixel's four channels by a / 255, rounded its way.
+std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// One glyph's coverage of a pixel, blended as the engine blends black text over it.
+std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gamma)
+{
+    const std::uint32_t c = s >> 24;
+    if (c == 0)
+        return d;
+    if (c == 255)
+        return 0xff000000u;
+    // Plain glyphs, and gamma-corrected ones over translucent pixels, blend as premultiplied
+    // black of alpha c.
+    if ((s & kGammaMark) == 0 || d < 0xff000000u)
+        return (c << 24) + ByteMul(d, 255 - c);
+    const std::array<std::uint8_t, 256> &v = gamma.value[c];
+    return 0xff000000u | std::uint32_t{v[(d >> 16) & 0xff]} << 16 | std::uint32_t{v[(d >> 8) & 0xff]} << 8 |
+           v[d & 0xff];
+}
+
+bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture)
+{
+    const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
+    if (!target)
+        return false;
+    const GammaBlend &gamma = Gamma();
+    for (const QRect &r : target->area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            std::uint32_t *const d = target->Row(y) + r.left();
+            const auto *const s =
+                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
+            for (int i = 0; i < r.width(); ++i) {
+                if (s[i] != 0)
+                    d[i] = BlendBlack(d[i], s[i], gamma);
+            }
+        }
+    }
+    return true;
+}
+
+// Learns what the blend makes of the coverages on the canvas (glyphs drawn on a transparent
+// canvas, no two on one pixel) that are not known yet, from the same glyphs drawn by the engine over
+// plain colours: 86 colours give each channel all 256 values. False where the blend proves to be no
+// table of coverage and channel.
+bool LearnGamma(const QImage &coverage, const QList<QGlyphRun> &runs, const std::vector<PlacedGlyph> &glyphs,
+                const std::vector<std::size_t> &part, QPointF origin)
+{
+    GammaBlend &gamma = Gamma();
+    if (gamma.broken)
+        return false;
+    std::array<bool, 256> wanted{};
+    bool any = false;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+        for (int x = 0; x < coverage.width(); ++x) {
+            const auto c = static_cast<std::size_t>(qAlpha(row[x]));
+            if (c != 0 && c != 255 && !gamma.known[c])
+                any = wanted[c] = true;
+        }
+    }
+    if (!any)
+        return true;
+    QImage canvas(coverage.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<bool> seen(256 * 256);
+    for (int k = 0; k < 86; ++k) {
+        const std::array<int, 3> under{k, k + 86, (k + 172) % 256};
+        canvas.fill(qRgb(under[0], under[1], under[2]));
+        DrawGlyphs(canvas, runs, glyphs, part, origin);
+        for (int y = 0; y < canvas.height(); ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+            const auto *covered = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+            for (int x = 0; x < canvas.width(); ++x) {
+                const auto c = static_cast<std::size_t>(qAlpha(covered[x]));
+                if (!wanted[c])
+                    continue;
+                if (qAlpha(row[x]) != 255) {
+                    gamma.broken = true;
+                    return false;
+                }
+                const std::array<int, 3> blended{qRed(row[x]), qGreen(row[x]), qBlue(row[x])};
+                for (std::size_t ch = 0; ch < 3; ++ch) {
+                    const auto d = static_cast<std::size_t>(under[ch]);
+                    std::uint8_t &value = gamma.value[c][d];
+                    // Pixels of one coverage over one colour must agree.
+                    if (seen[c * 256 + d] && value != blended[ch]) {
+                        gamma.broken = true;
+                        return false;
+                    }
+                    seen[c * 256 + d] = true;
+                    value = static_cast<std::uint8_t>(blended[ch]);
+                }
+            }
+        }
+    }
+    for (std::size_t c = 0; c < wanted.size(); ++c)
+        gamma.known[c] = gamma.known[c] || wanted[c];
+    return true;
+}
+
+// The pictures of the runs' glyphs, each run's font blended as blends says.
+std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF fraction,
+                                      const std::vector<FontBlend> &blends)
+{
+    if (blends.size() != static_cast<std::size_t>(runs.size()))
+        return std::nullopt;
     std::vector<PlacedGlyph> glyphs;
     QRect bounds;
     // Glyphs larger than the engine keeps in its glyph cache are filled as one outline per run, so
@@ -125,8 +269,12 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
         if (indexes.size() != positions.size())
             return std::nullopt;
         const QRawFont font = run.rawFont();
-        if (font.pixelSize() > MaxCachedGlyphSize())
+        if (font.pixelSize() > MaxCachedGlyphSize()) {
+            // Filled outlines are not gamma-corrected.
+            if (blends[static_cast<std::size_t>(r)] == FontBlend::Gamma)
+                return std::nullopt;
             blendsGlyphByGlyph = false;
+        }
         for (qsizetype i = 0; i < indexes.size(); ++i) {
             const QRectF ink = font.boundingRect(indexes[i]).translated(fraction + positions[i]);
             if (!std::isfinite(ink.left()) || !std::isfinite(ink.top()) || std::abs(ink.left()) > 1e6 ||
@@ -173,34 +321,57 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
         }
     }
 
-    // Each layer is drawn on opaque white rather than on a transparent picture: white turns into
-    // 255 - coverage exactly, and coloured coverage shows as channels that differ. What every
-    // glyph inks is gathered per pixel in the order the glyphs are drawn, whatever their layers.
+    // Glyphs blended plainly are drawn on opaque white rather than on a transparent picture: white
+    // turns into 255 - coverage exactly, and coloured coverage shows as channels that differ.
+    // Gamma-corrected ones are drawn on a transparent picture, where the engine blends plainly, so
+    // that the alpha is the coverage. What every glyph inks is gathered per pixel in the order the
+    // glyphs are drawn, whatever their layers.
     std::vector<InkedPixel> inked(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const QPointF origin = fraction - QPointF(corner);
     QImage canvas(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    std::vector<std::size_t> part;
     for (const std::vector<std::size_t> &layer : layers) {
-        canvas.fill(kWhite);
-        DrawGlyphs(canvas, runs, glyphs, layer, origin);
-        for (const std::size_t g : layer) {
-            const QRect box = glyphs[g].box.translated(-corner);
-            const auto glyph = static_cast<std::uint16_t>(g);
-            for (int y = box.top(); y <= box.bottom(); ++y) {
-                const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
-                const bool edgeRow = y == box.top() || y == box.bottom();
-                for (int x = box.left(); x <= box.right(); ++x) {
-                    const QRgb v = row[x];
-                    if (v == kWhite)
-                        continue;
-                    // Ink on the box's outermost ring may reach past it, into another glyph's box.
-                    if (edgeRow || x == box.left() || x == box.right())
-                        return std::nullopt;
-                    const int red = qRed(v);
-                    if (red != qGreen(v) || red != qBlue(v))
-                        return std::nullopt;
-                    InkedPixel &pixel = inked[static_cast<std::size_t>(y) * width + x];
-                    if (!pixel.Add(glyph, static_cast<std::uint8_t>(255 - red)))
-                        return std::nullopt;
+        for (const bool gamma : {false, true}) {
+            part.clear();
+            for (const std::size_t g : layer) {
+                if ((blends[static_cast<std::size_t>(glyphs[g].run)] == FontBlend::Gamma) == gamma)
+                    part.push_back(g);
+            }
+            if (part.empty())
+                continue;
+            const QRgb blank = gamma ? 0u : kWhite;
+            canvas.fill(blank);
+            DrawGlyphs(canvas, runs, glyphs, part, origin);
+            if (gamma && !LearnGamma(canvas, runs, glyphs, part, origin))
+                return std::nullopt;
+            for (const std::size_t g : part) {
+                const QRect box = glyphs[g].box.translated(-corner);
+                const auto glyph = static_cast<std::uint16_t>(g);
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+                    const bool edgeRow = y == box.top() || y == box.bottom();
+                    for (int x = box.left(); x <= box.right(); ++x) {
+                        const QRgb v = row[x];
+                        if (v == blank)
+                            continue;
+                        // Ink on the box's outermost ring may reach past it, into another glyph's box.
+                        if (edgeRow || x == box.left() || x == box.right())
+                            return std::nullopt;
+                        int coverage = 0;
+                        if (gamma) {
+                            if ((v & 0xffffffu) != 0)
+                                return std::nullopt;
+                            coverage = qAlpha(v);
+                        } else {
+                            const int red = qRed(v);
+                            if (red != qGreen(v) || red != qBlue(v))
+                                return std::nullopt;
+                            coverage = 255 - red;
+                        }
+                        InkedPixel &pixel = inked[static_cast<std::size_t>(y) * width + x];
+                        if (!pixel.Add(glyph, static_cast<std::uint8_t>(coverage), gamma))
+                            return std::nullopt;
+                    }
                 }
             }
         }
@@ -212,7 +383,8 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
         auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y));
         const InkedPixel *from = inked.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            to[x] = static_cast<QRgb>(from[x].coverage[0]) << 24;
+            to[x] = from[x].Pixel(0);
+            sprite.gamma = sprite.gamma || from[x].gamma[0];
             if (from[x].count == 2)
                 shared |= QRect(x, y, 1, 1);
         }
@@ -226,8 +398,10 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
             auto *to = reinterpret_cast<QRgb *>(sprite.second.scanLine(y));
             const InkedPixel *from =
                 inked.data() + static_cast<std::size_t>(y + shared.top()) * width + shared.left();
-            for (int x = 0; x < shared.width(); ++x)
-                to[x] = static_cast<QRgb>(from[x].coverage[1]) << 24;
+            for (int x = 0; x < shared.width(); ++x) {
+                to[x] = from[x].count == 2 ? from[x].Pixel(1) : 0u;
+                sprite.gamma = sprite.gamma || (from[x].count == 2 && from[x].gamma[1]);
+            }
         }
     }
     return sprite;
@@ -235,10 +409,10 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
 
 // Whether the runs' pictures blended over random colours give the pixels of their glyphs drawn on
 // a target of this format.
-bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format)
+bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends)
 {
     const QPointF fraction(0, 0.5);
-    const std::optional<TextSprite> sprite = BuildSprite(runs, fraction);
+    const std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
     if (!sprite)
         return false;
     // The picture's corner at (4, 4), the line where that puts it.
@@ -269,19 +443,18 @@ bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format)
     QImage blended = background;
     {
         QPainter painter(&blended);
-        painter.drawImage(corner, sprite->image);
-        if (!sprite->second.isNull())
-            painter.drawImage(corner - sprite->offset + sprite->secondOffset, sprite->second);
+        if (!DrawTextSprite(painter, corner - sprite->offset, *sprite))
+            return false;
     }
     return direct == blended;
 }
 
-// Whether the engine blends the glyphs of this font as a picture blends. It does not for fonts it
-// blends with gamma correction (those whose outlines it darkens, such as the fallback font of
-// Chinese text): there it differs by one in a channel here and there.
-bool FontBlendsAsSprites(const QRawFont &font)
+// How the engine blends the glyphs of this font: as a picture blends, or with gamma correction
+// (fonts whose outlines it darkens, such as the fallback font of Chinese text), where a picture
+// blended over the target differs by one in a channel here and there.
+FontBlend BlendOfFont(const QRawFont &font)
 {
-    thread_local QHash<QRawFont, bool> known;
+    thread_local QHash<QRawFont, FontBlend> known;
     if (const auto it = known.constFind(font); it != known.cend())
         return *it;
     // Each zoom step brings new sizes; the answers keep their fonts loaded.
@@ -304,27 +477,52 @@ bool FontBlendsAsSprites(const QRawFont &font)
             positions.push_back(QPointF(i * step + row, font.ascent() + row * rowHeight));
         }
     }
-    bool blends = false;
+    FontBlend blend = FontBlend::None;
     if (!indexes.isEmpty()) {
         QGlyphRun run;
         run.setRawFont(font);
         run.setGlyphIndexes(indexes);
         run.setPositions(positions);
-        blends = BlendsAsGlyphs({run}, QImage::Format_ARGB32_Premultiplied);
+        for (const FontBlend tried : {FontBlend::Plain, FontBlend::Gamma}) {
+            if (BlendsAsGlyphs({run}, QImage::Format_ARGB32_Premultiplied, {tried})) {
+                blend = tried;
+                break;
+            }
+        }
     }
-    known.insert(font, blends);
-    return blends;
+    known.insert(font, blend);
+    return blend;
 }
 
 } // namespace
 
 std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction)
 {
+    std::vector<FontBlend> blends;
     for (const QGlyphRun &run : runs) {
-        if (!FontBlendsAsSprites(run.rawFont()))
+        blends.push_back(BlendOfFont(run.rawFont()));
+        if (blends.back() == FontBlend::None)
             return std::nullopt;
     }
-    return BuildSprite(runs, fraction);
+    return BuildSprite(runs, fraction, blends);
+}
+
+bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
+{
+    if (!sprite.gamma) {
+        painter.drawImage(whole + sprite.offset, sprite.image);
+        if (!sprite.second.isNull())
+            painter.drawImage(whole + sprite.secondOffset, sprite.second);
+        return true;
+    }
+    // Pixels are written in the image's own pixels: the painter's move must be whole pixels
+    // (which the caller's use of sprites already requires) and is added here.
+    const QPoint device = painter.deviceTransform().map(whole);
+    if (!BlendIntoTarget(painter, device + sprite.offset, sprite.image))
+        return false;
+    if (!sprite.second.isNull())
+        BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second);
+    return true;
 }
 
 bool SpritesMatchGlyphs(QImage::Format format)
@@ -344,7 +542,10 @@ bool SpritesMatchGlyphs(QImage::Format format)
     layout.endLayout();
     if (!line.isValid())
         return false;
-    answer = BlendsAsGlyphs(layout.glyphRuns(), format) ? 1 : 2;
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    answer = BlendsAsGlyphs(runs, format, std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain))
+                 ? 1
+                 : 2;
     return answer == 1;
 }
 

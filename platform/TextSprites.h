@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // A line of black text kept as one premultiplied picture of its glyphs. The raster engine spends
 // one call per glyph however few pixels it covers; a repaint of a large diagram draws thousands of
 // glyphs of the same few hundred lines, and blending one picture per line costs a fraction of that.
@@ -17,8 +19,16 @@
 // and a picture of alpha c blended over d gives the very same value. Where two glyphs cover one
 // pixel the glyphs round twice, first for the glyph drawn first, so the line takes a second
 // picture holding the second glyph's coverage there, blended after the first. Three glyphs on one
-// pixel, coloured (LCD) coverage and gamma-corrected blending keep drawing glyph by glyph.
+// pixel and coloured (LCD) coverage keep drawing glyph by glyph.
+//
+// Fonts whose outlines the engine darkens (such as the fallback font of Chinese text) are blended
+// with gamma correction over opaque pixels, which no picture blended over the target reproduces.
+// Their lines keep the coverage all the same and are blended here, into the painted image, with
+// what the engine's gamma-corrected blend makes of each coverage and channel, learnt from glyphs the
+// engine draws over plain colours.
 namespace platform {
+
+
 
 struct TextSprite
 {
@@ -28,14 +38,22 @@ struct TextSprite
     // glyphs share, and only as large as those pixels need.
     QImage second;
     QPoint secondOffset;
+    // Pixels of glyphs the engine blends with gamma correction are marked by a red of 1, and the
+    // pictures are blended by DrawTextSprite into the painted image rather than by the painter.
+    bool gamma = false;
     qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes(); }
 };
 
 // The glyphs of runs drawn from an origin whose fractional part is fraction (each coordinate in
 // [0, 1)), or nothing when the pictures could not give exactly their pixels: three glyphs on one
-// pixel, coloured coverage, a font the engine blends with gamma correction, decorations, or a
-// picture too large to be worth keeping.
+// pixel, coloured coverage, a font the engine blends in some other way, decorations, or a picture
+// too large to be worth keeping.
 std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction);
+
+// Draws a sprite whose line starts at whole (the whole-pixel part of its origin, in the painter's
+// units). False, having drawn nothing, where a sprite of gamma-blended glyphs cannot be blended
+// into the target directly: the line is then drawn glyph by glyph.
+bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite);
 
 // Whether black sprites blended over a target of this format reproduce the glyphs drawn directly
 // on it. Found out once per format by drawing a sample both ways over many background colours, so

@@ -4,11 +4,15 @@
 #include "platform/Dc.h"
 #include "platform/TextSprites.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QTextLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,7 @@ enum class Under
     White,
     RandomColours, // seeded, so a failure repeats
     TextAndLines,  // other text in another font and lines crossing the line
+    Translucent,   // random colours, a third of them translucent
 };
 
 enum class Clip
@@ -80,13 +85,14 @@ QImage Background(const SpriteCase &c)
 {
     QImage image(kCanvas * c.pixelRatio, c.format);
     image.fill(Qt::white);
-    if (c.under == Under::RandomColours) {
+    if (c.under == Under::RandomColours || c.under == Under::Translucent) {
         std::uint32_t seed = 20261212;
         for (int y = 0; y < image.height(); ++y) {
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 seed = seed * 1664525u + 1013904223u;
-                row[x] = qRgb(int(seed >> 24), int(seed >> 16 & 0xff), int(seed >> 8 & 0xff));
+                const int alpha = c.under == Under::Translucent && seed % 3 == 0 ? int(seed >> 4 & 0xff) : 255;
+                row[x] = qPremultiply(qRgba(int(seed >> 24), int(seed >> 16 & 0xff), int(seed >> 8 & 0xff), alpha));
             }
         }
     }
@@ -240,24 +246,88 @@ const SpriteCase kSpriteCases[] = {
      Clip::Region, 6, qRgb(0, 0, 0), 1.0, -2},
     {"TouchingGlyphsOnOpaqueTarget", "Courier New", 100, "WWMMWW wavy AVAV", Under::RandomColours,
      Clip::Region, 6, qRgb(0, 0, 0), 1.0, -2, Path::Sprite, false, QImage::Format_RGB32},
-    // The fallback font of Chinese text is blended with gamma correction, which no picture blended
-    // over the target reproduces: its lines keep their glyphs, even where no two glyphs touch.
-    {"ChineseFallbackOnWhite", "Courier New", 80, kChinese, Under::White, Clip::None, 6, qRgb(0, 0, 0), 1.0,
-     0, Path::Glyphs},
-    {"ChineseFallbackOverRandomColours", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
-     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
-    {"ChineseFallbackOverTextAndLines", "Courier New", 80, kChinese, Under::TextAndLines, Clip::None, 6,
-     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
-    {"ChineseFallbackClippedByRect", "Courier New", 100, kChinese, Under::RandomColours, Clip::Rect, 6,
-     qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
-    {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours, Clip::None,
-     6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
-    {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region,
-     6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    // The fallback font of Chinese text is blended with gamma correction over opaque pixels: its
+    // lines, Latin words among the Chinese included, are blended into the image from the coverage.
+    {"ChineseFallbackOnWhite", "Courier New", 80, kChinese, Under::White},
+    {"ChineseFallbackOverRandomColours", "Courier New", 80, kChinese, Under::RandomColours},
+    {"ChineseFallbackOverTextAndLines", "Courier New", 80, kChinese, Under::TextAndLines},
+    {"ChineseFallbackOverTranslucentColours", "Courier New", 80, kChinese, Under::Translucent},
+    {"ChineseFallbackClippedByRect", "Courier New", 100, kChinese, Under::RandomColours, Clip::Rect},
+    {"ChineseFallbackOnOpaqueTarget", "Courier New", 100, kChinese, Under::RandomColours, Clip::Region, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Sprite, false, QImage::Format_RGB32},
+    {"ChineseFallbackLarge", "Courier New", 280, kChinese, Under::TextAndLines, Clip::None, -40},
+    {"ChineseFallbackTiny", "Courier New", 24, kChinese, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0), 1.0,
+     0, Path::Either},
+    {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours},
+    {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region},
+    {"ChineseWordApartOverTranslucentColours", "Courier New", 100, kChineseApart, Under::Translucent},
+    // Glyphs too large for the engine's glyph cache are filled as outlines, without gamma.
+    {"ChineseFallbackBeyondTheGlyphCacheKeepsGlyphs", "Courier New", 560, kChineseApart, Under::RandomColours,
+     Clip::None, 6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    {"ChineseFallbackBlueKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 250), 1.0, 0, Path::Glyphs},
+    {"ChineseFallbackPixelRatioTwoKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
 };
 
 INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpriteCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A widget paints into its window's larger image, moved by its place there and kept to the area
+// its paint event names; lines blended into that image land where the engine draws their glyphs.
+class TextPanel : public QWidget
+{
+public:
+    TextPanel(QWidget *parent, bool throughDc) : QWidget(parent), m_throughDc(throughDc) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // New colours for each paint, so that a line drawn outside the area would show.
+        std::uint32_t seed = 7 + ++m_paints;
+        for (int y = 0; y < height(); y += 3) {
+            seed = seed * 1664525u + 1013904223u;
+            painter.fillRect(QRect(0, y, width(), 3), QColor::fromRgb(0xff000000u | (seed >> 8)));
+        }
+        const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
+        const QString text = QString::fromUtf8(kChinese);
+        if (m_throughDc) {
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.TextOut(3, 5, text);
+        } else {
+            painter.setFont(font);
+            painter.drawText(QPoint(3, 5 + painter.fontMetrics().ascent()), text);
+        }
+    }
+
+private:
+    bool m_throughDc;
+    unsigned m_paints = 0;
+};
+
+TEST(TextSprite, ChineseInAWidgetOfAWindowMatchesItsGlyphs)
+{
+    QWidget window;
+    window.resize(660, 90);
+    TextPanel throughDc(&window, true);
+    throughDc.setGeometry(9, 7, 320, 30);
+    TextPanel glyphs(&window, false);
+    glyphs.setGeometry(9, 47, 320, 30);
+    window.show();
+    QCoreApplication::processEvents();
+    const long long before = platform::TextSpriteStatistics().drawn;
+    for (const QRect area : {QRect(0, 0, 320, 30), QRect(0, 0, 320, 30), QRect(40, 2, 61, 13)}) {
+        throughDc.repaint(area);
+        glyphs.repaint(area);
+        const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        ASSERT_FALSE(grabbed.isNull());
+        EXPECT_EQ(grabbed.copy(throughDc.geometry()), grabbed.copy(glyphs.geometry())) << area.width();
+    }
+    EXPECT_GE(platform::TextSpriteStatistics().drawn - before, 2) << "the line blended from its picture";
+}
 
 // A window that is not painted from a raster picture at one device pixel per unit, or is painted
 // through a transform, never uses pictures.

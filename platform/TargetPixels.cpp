@@ -1,13 +1,11 @@
-#include "platform/PictureAnd.h"
+#include "platform/TargetPixels.h"
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QRegion>
 #include <QTransform>
 
 #include <cmath>
-#include <cstdint>
 
 namespace platform {
 
@@ -18,14 +16,48 @@ bool IsWholePixelMove(const QTransform &t)
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
-// Both formats keep a pixel as one 32-bit word the engine ANDs as it stands; others are converted
-// on the way in and out, which a word-wise AND would not reproduce.
+// Both formats keep a pixel as one 32-bit word the engine combines as it stands; others are
+// converted on the way in and out, which a word-wise loop would not reproduce.
 bool IsWordFormat(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
 } // namespace
+
+std::uint32_t *TargetPixels::Row(int y) const
+{
+    // The engine draws straight into this buffer; constBits() reaches it without a detach that
+    // would leave the painter drawing into a copy.
+    return reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()) + y * image->bytesPerLine());
+}
+
+std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect &rect)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0)
+        return std::nullopt;
+    QPaintDevice *device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    const auto *target = static_cast<const QImage *>(device);
+    if (!IsWordFormat(target->format()) || target->devicePixelRatio() != 1.0)
+        return std::nullopt;
+    // The clip is kept in logical units: only a move by whole pixels maps it without rounding.
+    const QTransform &toDevice = painter.deviceTransform();
+    if (!IsWholePixelMove(toDevice))
+        return std::nullopt;
+
+    QRegion area = QRegion(rect).intersected(target->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        area &= system;
+    else if (painter.device() != device)
+        return std::nullopt;
+    if (painter.hasClipping())
+        area &= toDevice.map(painter.clipRegion());
+    return TargetPixels{target, area};
+}
 
 long long &PicturesAndedInPlace()
 {
@@ -37,38 +69,13 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
 {
     if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
         return false;
-    QPaintEngine *engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || painter.opacity() != 1.0)
+    const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
+    if (!target)
         return false;
-    QPaintDevice *device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image)
-        return false;
-    const QImage &target = *static_cast<const QImage *>(device);
-    if (!IsWordFormat(target.format()) || target.devicePixelRatio() != 1.0)
-        return false;
-
-    // The clip is kept in logical units: only a move by whole pixels maps it without rounding.
-    const QTransform &toDevice = painter.deviceTransform();
-    if (!IsWholePixelMove(toDevice))
-        return false;
-
-    QRegion area = QRegion(QRect(at, picture.size())).intersected(target.rect());
-    const QRegion system = engine->systemClip();
-    if (!system.isEmpty())
-        area &= system;
-    else if (painter.device() != device)
-        return false;
-    if (painter.hasClipping())
-        area &= toDevice.map(painter.clipRegion());
-
-    // The engine draws straight into this buffer; constBits() reaches it without a detach that
-    // would leave the painter drawing into a copy.
-    auto *const bits = const_cast<uchar *>(target.constBits());
-    const qsizetype stride = target.bytesPerLine();
-    for (const QRect &r : area) {
+    for (const QRect &r : target->area) {
         const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            auto *const d = reinterpret_cast<std::uint32_t *>(bits + y * stride) + r.left();
+            std::uint32_t *const d = target->Row(y) + r.left();
             const auto *const s =
                 reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
             for (int i = 0; i < width; ++i)

@@ -3,7 +3,7 @@
 // widget painted into its window's larger image. Where the result could differ, nothing is drawn
 // and the caller is told to draw through the painter.
 #include "platform/Dc.h"
-#include "platform/PictureAnd.h"
+#include "platform/TargetPixels.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <optional>
+
+class QImage;
+class QPainter;
+
+// Drawing straight into the pixels of the image a raster painter paints, where the engine's own
+// drawing would take a slow path for what is a simple loop here.
+namespace platform {
+
+// The image a raster painter draws into, and the part of a rectangle of it the painter may change.
+struct TargetPixels
+{
+    const QImage *image = nullptr;
+    QRegion area; // within the image, the painter's clip and the engine's system clip
+    std::uint32_t *Row(int y) const;
+};
+
+// The pixels of rect (in the image's own pixels) that drawing through the painter could change, or
+// nothing where writing them directly could differ from it: a target that is no 32-bit image (RGB32
+// or premultiplied ARGB32), a scale or a move by part of a pixel, translucency, or a painter
+// redirected into a larger image without a system clip to keep it inside its widget.
+std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect &rect);
+
+// ANDs a picture (RGB32) into the painted image, each result made opaque, exactly as drawing it with
+// QPainter::RasterOp_SourceAndDestination would. The raster engine combines pixels that way with a
+// plain loop spread over its thread pool, and a zoomed-in diagram ANDs a screenful of block pictures
+// on every repaint: one pass here, on this thread, takes a fraction of that.
+//
+// at is the picture's top-left corner in the pixels of the image being painted. Returns false,
+// having drawn nothing, where the target cannot be written directly.
+bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture);
+
+// How many pictures were ANDed in place, for tests that must know which way one went.
+long long &PicturesAndedInPlace();
+
+} // namespace platform
