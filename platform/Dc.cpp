@@ -567,18 +567,32 @@ void CDC::TextOut(int x, int y, const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QFontMetrics fm = m_painter.fontMetrics();
+    const LineMetrics &metrics = Metrics();
     // Bounds from the widest glyph, so that text out of sight is never laid out.
-    if (!RectVisible(QRectF(x, y, double(fm.maxWidth()) * static_cast<double>(text.size()) + 1, fm.height() + 1)))
+    if (!RectVisible(
+            QRectF(x, y, double(metrics.maxWidth) * static_cast<double>(text.size()) + 1, metrics.height + 1)))
         return;
     x = DeviceSafe(x);
     y = DeviceSafe(y);
     if (m_bkMode == BkMode::Opaque)
-        m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
-    m_painter.save();
+        m_painter.fillRect(QRect(x, y, TextWidth(m_painter.fontMetrics(), text), metrics.height), m_bkColor);
+    // Only the pen changes for the line.
+    const QPen pen = m_painter.pen();
     m_painter.setPen(m_textColor);
-    DrawTextLine(fm, x, y, text);
-    m_painter.restore();
+    DrawTextLine(metrics, x, y, text);
+    m_painter.setPen(pen);
+}
+
+const CDC::LineMetrics &CDC::Metrics() const
+{
+    // The painter keeps one font object until another is set, so comparing it mostly compares one
+    // pointer.
+    const QFont &font = m_painter.font();
+    if (!m_metrics || !(m_metrics->font == font)) {
+        const QFontMetrics fm = m_painter.fontMetrics();
+        m_metrics = LineMetrics{font, fm.ascent(), fm.height(), fm.maxWidth()};
+    }
+    return *m_metrics;
 }
 
 CSize CDC::GetTextExtent(const std::string &text) const
@@ -745,14 +759,14 @@ ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QStrin
 
 } // namespace
 
-void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text)
+void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text)
 {
     // Shaping a line costs far more than drawing its glyphs, and a repaint draws the same names,
     // comments and captions in the same few fonts every time: shape each once and keep the glyphs.
     // Glyphs placed so land on exactly the pixels the plain draw gives. Printers and PDF draw
     // rarely and keep the plain draw.
     if (!CanCombinePixels()) {
-        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;
     }
     thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
@@ -772,10 +786,10 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
     }
     ShapedLine &shaped = it->second;
     if (!shaped.valid) {
-        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;
     }
-    const QPointF origin(x, y + fm.ascent() - shaped.ascent);
+    const QPointF origin(x, y + metrics.ascent - shaped.ascent);
     if (DrawsTextSprites()) {
         // Glyphs are placed by the fractional part of their position, so a picture is made for
         // one fraction and moved by whole pixels only.
@@ -786,7 +800,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
         for (const QGlyphRun &run : shaped.runs)
             pixelSize = std::max(pixelSize, run.rawFont().pixelSize());
         // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
-        const qreal reach = 2 * std::max<qreal>(pixelSize, fm.height()) + 4;
+        const qreal reach = 2 * std::max<qreal>(pixelSize, metrics.height) + 4;
         const qreal baseline = origin.y() + (shaped.runs.isEmpty() || shaped.runs.front().positions().isEmpty()
                                                  ? 0
                                                  : shaped.runs.front().positions().front().y());
@@ -838,7 +852,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
             }
             for (const QGlyphRun &run : piece.runs) {
                 if (visible)
-                    DrawVisibleGlyphs(origin, run, *visible, fm.height());
+                    DrawVisibleGlyphs(origin, run, *visible, metrics.height);
                 else
                     m_painter.drawGlyphRun(origin, run);
             }
@@ -848,7 +862,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
     const std::optional<std::vector<QRectF>> visible = VisibleAreas();
     for (const QGlyphRun &run : shaped.runs) {
         if (visible)
-            DrawVisibleGlyphs(origin, run, *visible, fm.height());
+            DrawVisibleGlyphs(origin, run, *visible, metrics.height);
         else
             m_painter.drawGlyphRun(origin, run);
     }
@@ -984,7 +998,7 @@ void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned fo
         if (m_bkMode == BkMode::Opaque)
             m_painter.fillRect(QRect(x, y, w, fm.height()), m_bkColor);
         m_painter.setPen(m_textColor);
-        DrawTextLine(fm, x, y, line);
+        DrawTextLine(Metrics(), x, y, line);
         y += fm.height();
     }
     m_painter.restore();

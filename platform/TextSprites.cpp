@@ -160,6 +160,11 @@ std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gam
         return d;
     if (c == 255)
         return 0xff000000u;
+    // Most text lies on white paper: one value for all three channels.
+    if (d == 0xffffffffu) {
+        const std::uint32_t v = (s & kGammaMark) != 0 ? std::uint32_t{gamma.value[c][255]} : 255 - c;
+        return 0xff000000u | v * 0x010101u;
+    }
     // Plain glyphs, and gamma-corrected ones over translucent pixels, blend as premultiplied
     // black of alpha c.
     if ((s & kGammaMark) == 0 || d < 0xff000000u)
@@ -377,13 +382,30 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
         }
     }
 
-    TextSprite sprite{QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied), corner, {}, {}};
-    QRect shared;
+    // The picture covers the inked pixels only: the boxes' margins are blank, and blending a blank
+    // pixel costs as much as an inked one.
+    QRect ink;
     for (int y = 0; y < height; ++y) {
-        auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y));
         const InkedPixel *from = inked.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            to[x] = from[x].Pixel(0);
+        int left = 0;
+        while (left < width && from[left].count == 0)
+            ++left;
+        if (left == width)
+            continue;
+        int right = width - 1;
+        while (from[right].count == 0)
+            --right;
+        ink |= QRect(left, y, right - left + 1, 1);
+    }
+    if (ink.isEmpty())
+        return std::nullopt;
+    TextSprite sprite{QImage(ink.size(), QImage::Format_ARGB32_Premultiplied), corner + ink.topLeft(), {}, {}};
+    QRect shared;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y - ink.top()));
+        const InkedPixel *from = inked.data() + static_cast<std::size_t>(y) * width;
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            to[x - ink.left()] = from[x].Pixel(0);
             sprite.gamma = sprite.gamma || from[x].gamma[0];
             if (from[x].count == 2)
                 shared |= QRect(x, y, 1, 1);

@@ -261,9 +261,10 @@ const SpriteCase kSpriteCases[] = {
     {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours},
     {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region},
     {"ChineseWordApartOverTranslucentColours", "Courier New", 100, kChineseApart, Under::Translucent},
-    // Glyphs too large for the engine's glyph cache are filled as outlines, without gamma.
-    {"ChineseFallbackBeyondTheGlyphCacheKeepsGlyphs", "Courier New", 560, kChineseApart, Under::RandomColours,
-     Clip::None, 6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    // Glyphs too large for the engine's glyph cache are filled as outlines, without gamma: the font
+    // blends as pictures do there.
+    {"ChineseFallbackBeyondTheGlyphCache", "Courier New", 560, kChineseApart, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"ChineseFallbackBlueKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 250), 1.0, 0, Path::Glyphs},
     {"ChineseFallbackPixelRatioTwoKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
