@@ -645,6 +645,7 @@ struct LinePiece
     int nDraws = 0;
     std::optional<platform::TextSprite> sprite;
     QPointF spriteFraction;
+    QRgb spriteColour = 0;
     bool spriteRefused = false;
 };
 
@@ -795,6 +796,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         // one fraction and moved by whole pixels only.
         const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
         const QPointF fraction = origin - whole;
+        const QRgb colour = m_painter.pen().color().rgba();
         const std::optional<std::vector<QRectF>> visible = VisibleAreas();
         qreal pixelSize = 0;
         for (const QGlyphRun &run : shaped.runs)
@@ -812,7 +814,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                                  [&](const QRectF &area) { return area.intersects(reached); }))
                     continue; // no glyph of it can reach a visible pixel
             }
-            if (piece.sprite && piece.spriteFraction != fraction) {
+            if (piece.sprite && (piece.spriteFraction != fraction || piece.spriteColour != colour)) {
                 spriteBytes -= piece.sprite->Bytes();
                 piece.sprite.reset();
             }
@@ -823,7 +825,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                 for (const QGlyphRun &run : piece.runs)
                     glyphs += run.glyphIndexes().size();
                 m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
-                std::optional<platform::TextSprite> made = platform::MakeTextSprite(piece.runs, fraction);
+                std::optional<platform::TextSprite> made = platform::MakeTextSprite(piece.runs, fraction, colour);
                 if (!made) {
                     piece.spriteRefused = true;
                     ++platform::TextSpriteStatistics().refused;
@@ -843,6 +845,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                     spriteBytes += made->Bytes();
                     piece.sprite = std::move(made);
                     piece.spriteFraction = fraction;
+                    piece.spriteColour = colour;
                     ++platform::TextSpriteStatistics().made;
                 }
             }
@@ -870,12 +873,11 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
 
 bool CDC::DrawsTextSprites() const
 {
-    // A picture blended over the target matches the glyphs only for an opaque black pen blended
+    // A picture blended over the target matches the glyphs only for an opaque pen blended
     // normally, on an image the engine blends as it blends text, with one logical unit one device
     // pixel and whole-pixel moves, so that the picture needs no resampling.
     const QPen pen = m_painter.pen();
-    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
-        pen.color().rgba() != qRgba(0, 0, 0, 255))
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
         return false;
     if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_painter.opacity() != 1.0 ||
         !m_painter.testRenderHint(QPainter::TextAntialiasing))
@@ -894,7 +896,7 @@ bool CDC::DrawsTextSprites() const
     const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
     if (!target || target->devType() != QInternal::Image)
         return false;
-    return platform::SpritesMatchGlyphs(static_cast<const QImage *>(target)->format());
+    return platform::SpritesMatchGlyphs(static_cast<const QImage *>(target)->format(), pen.color().rgba());
 }
 
 std::optional<std::vector<QRectF>> CDC::VisibleAreas() const

@@ -429,13 +429,33 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
     return sprite;
 }
 
+// The sprite of black coverage in an opaque colour: each pixel is the colour at its coverage, as the
+// engine blends a glyph of that colour. Gamma-corrected glyphs are blended for black only.
+bool Tint(TextSprite &sprite, QRgb colour)
+{
+    colour |= 0xff000000u;
+    if (colour == 0xff000000u)
+        return true;
+    if (sprite.gamma)
+        return false;
+    for (QImage *picture : {&sprite.image, &sprite.second}) {
+        for (int y = 0; y < picture->height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(picture->scanLine(y));
+            for (int x = 0; x < picture->width(); ++x)
+                row[x] = ByteMul(colour, row[x] >> 24);
+        }
+    }
+    return true;
+}
+
 // Whether the runs' pictures blended over random colours give the pixels of their glyphs drawn on
 // a target of this format.
-bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends)
+bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends,
+                    QRgb colour = qRgb(0, 0, 0))
 {
     const QPointF fraction(0, 0.5);
-    const std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
-    if (!sprite)
+    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
+    if (!sprite || !Tint(*sprite, colour))
         return false;
     // The picture's corner at (4, 4), the line where that puts it.
     const QPoint corner(4, 4);
@@ -458,7 +478,7 @@ bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const s
     QImage direct = background;
     {
         QPainter painter(&direct);
-        painter.setPen(Qt::black);
+        painter.setPen(QColor::fromRgb(colour));
         for (const QGlyphRun &run : runs)
             painter.drawGlyphRun(origin, run);
     }
@@ -518,7 +538,7 @@ FontBlend BlendOfFont(const QRawFont &font)
 
 } // namespace
 
-std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction)
+std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction, QRgb colour)
 {
     std::vector<FontBlend> blends;
     for (const QGlyphRun &run : runs) {
@@ -526,7 +546,10 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
         if (blends.back() == FontBlend::None)
             return std::nullopt;
     }
-    return BuildSprite(runs, fraction, blends);
+    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
+    if (sprite && !Tint(*sprite, colour))
+        return std::nullopt;
+    return sprite;
 }
 
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
@@ -547,15 +570,19 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
     return true;
 }
 
-bool SpritesMatchGlyphs(QImage::Format format)
+bool SpritesMatchGlyphs(QImage::Format format, QRgb colour)
 {
-    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) || qAlpha(colour) != 255)
         return false;
-    thread_local std::array<int, QImage::NImageFormats> known{}; // 0 unknown, 1 yes, 2 no
-    int &answer = known[static_cast<std::size_t>(format)];
-    if (answer != 0)
-        return answer == 1;
-    answer = 2;
+    // A diagram draws its texts in a handful of colours.
+    thread_local QHash<std::pair<int, QRgb>, bool> known;
+    const std::pair<int, QRgb> key{static_cast<int>(format), colour};
+    if (const auto it = known.constFind(key); it != known.cend())
+        return *it;
+    if (known.size() >= 64)
+        known.clear();
+    bool &answer = known[key];
+    answer = false;
 
     const QString sample = QStringLiteral("Quill 8g {Wm}");
     QTextLayout layout(sample, PointFont(QStringLiteral("Courier New"), 100));
@@ -565,10 +592,9 @@ bool SpritesMatchGlyphs(QImage::Format format)
     if (!line.isValid())
         return false;
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    answer = BlendsAsGlyphs(runs, format, std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain))
-                 ? 1
-                 : 2;
-    return answer == 1;
+    answer = BlendsAsGlyphs(runs, format, std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain),
+                            colour);
+    return answer;
 }
 
 TextSpriteCounters &TextSpriteStatistics()
