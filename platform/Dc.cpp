@@ -405,7 +405,9 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
             // Both opaque: the pen's colour over the whole rectangle, then the inside over it,
             // leave the very pixels of an outline around an inside, in two fills instead of five.
             m_painter.fillRect(r.ToQRect(), color);
-            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
+            // Two pixels across leave no inside: wire handles and selection marks at small zooms.
+            if (r.Width() > 2 && r.Height() > 2)
+                m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
             ResetRop2();
             return;
         }
