@@ -592,7 +592,7 @@ const CDC::LineMetrics &CDC::Metrics() const
     const QFont &font = m_painter.font();
     if (!m_metrics || !(m_metrics->font == font)) {
         const QFontMetrics fm = m_painter.fontMetrics();
-        m_metrics = LineMetrics{font, fm.ascent(), fm.height(), fm.maxWidth()};
+        m_metrics = LineMetrics{font, fm.ascent(), fm.height(), fm.maxWidth(), qHash(font)};
     }
     return *m_metrics;
 }
@@ -655,6 +655,8 @@ struct ShapedLine
 {
     QList<QGlyphRun> runs;
     qreal ascent = 0;
+    qreal baseline = 0;  // of the first glyph, from the line's origin
+    qreal pixelSize = 0; // of the largest font among the runs
     bool valid = false; // false: the text is no single line, so it is drawn as it stands
     std::vector<LinePiece> pieces;
 };
@@ -726,12 +728,18 @@ struct ShapedKey
     int dpiX;
     int dpiY;
     QString text;
-    bool operator==(const ShapedKey &) const = default;
+    // Hashing a font costs as much as a short line's text: the font's part is hashed once per font.
+    std::size_t fontHash;
+    bool operator==(const ShapedKey &other) const
+    {
+        return fontHash == other.fontHash && dpiX == other.dpiX && dpiY == other.dpiY && text == other.text &&
+               font == other.font;
+    }
 };
 
 struct ShapedKeyHash
 {
-    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
+    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
 };
 
 ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
@@ -755,6 +763,10 @@ ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QStrin
         return shaped;
     shaped.runs = layout.glyphRuns();
     shaped.ascent = line.ascent();
+    if (!shaped.runs.isEmpty() && !shaped.runs.front().positions().isEmpty())
+        shaped.baseline = shaped.runs.front().positions().front().y();
+    for (const QGlyphRun &run : shaped.runs)
+        shaped.pixelSize = std::max(shaped.pixelSize, run.rawFont().pixelSize());
     shaped.valid = true;
     shaped.pieces = CutIntoPieces(shaped.runs);
     return shaped;
@@ -775,7 +787,8 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
     thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
     thread_local qsizetype spriteBytes = 0;
     const QPaintDevice *device = m_painter.device();
-    ShapedKey key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    ShapedKey key{metrics.font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text,
+                  metrics.fontHash};
     auto it = shapedLines.find(key);
     if (it == shapedLines.end()) {
         // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
@@ -784,7 +797,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
             shapedLines.clear();
             spriteBytes = 0;
         }
-        ShapedLine shaped = ShapeLine(m_painter.font(), device, text);
+        ShapedLine shaped = ShapeLine(metrics.font, device, text);
         it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
     }
     ShapedLine &shaped = it->second;
@@ -800,14 +813,9 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         const QPointF fraction = origin - whole;
         const QRgb colour = m_painter.pen().color().rgba();
         const std::optional<std::vector<QRectF>> visible = VisibleAreas();
-        qreal pixelSize = 0;
-        for (const QGlyphRun &run : shaped.runs)
-            pixelSize = std::max(pixelSize, run.rawFont().pixelSize());
         // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
-        const qreal reach = 2 * std::max<qreal>(pixelSize, metrics.height) + 4;
-        const qreal baseline = origin.y() + (shaped.runs.isEmpty() || shaped.runs.front().positions().isEmpty()
-                                                 ? 0
-                                                 : shaped.runs.front().positions().front().y());
+        const qreal reach = 2 * std::max<qreal>(shaped.pixelSize, metrics.height) + 4;
+        const qreal baseline = origin.y() + shaped.baseline;
         for (LinePiece &piece : shaped.pieces) {
             if (visible) {
                 const QRectF reached(origin.x() + piece.left - reach, baseline - reach,

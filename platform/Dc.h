@@ -10,6 +10,7 @@
 
 class QGlyphRun;
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +159,7 @@ private:
         int ascent = 0;
         int height = 0;
         int maxWidth = 0;
+        std::size_t fontHash = 0;
     };
     const LineMetrics &Metrics() const;
     // One line with its top-left corner at (x, y), in the painter's font and pen.

@@ -15,6 +15,10 @@
 #include <numeric>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -174,21 +178,69 @@ std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gam
            v[d & 0xff];
 }
 
-bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture)
+// The picture blended over white paper, pixel by pixel.
+QImage OnWhite(const QImage &picture)
+{
+    QImage onWhite(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    const GammaBlend &gamma = Gamma();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y));
+        auto *w = reinterpret_cast<std::uint32_t *>(onWhite.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            w[x] = BlendBlack(0xffffffffu, s[x], gamma);
+    }
+    return onWhite;
+}
+
+// Blends n pixels of a picture (s) into the target (d). Where given, w holds the picture's pixels
+// blended over white paper: four pixels at a time that are blank in the picture or white on the
+// target take those, and only the others are blended one by one.
+void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n, const GammaBlend &gamma)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (w) {
+        const __m128i none = _mm_setzero_si128();
+        const __m128i white = _mm_set1_epi32(-1);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i blank = _mm_cmpeq_epi32(ink, none);
+            if (_mm_movemask_epi8(blank) == 0xffff)
+                continue;
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+            if (_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi32(under, white))) == 0xffff) {
+                const __m128i paper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+                                 _mm_or_si128(_mm_and_si128(blank, under), _mm_andnot_si128(blank, paper)));
+                continue;
+            }
+            for (int k = i; k < i + 4; ++k) {
+                if (s[k] != 0)
+                    d[k] = BlendBlack(d[k], s[k], gamma);
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] != 0)
+            d[i] = BlendBlack(d[i], s[i], gamma);
+    }
+}
+
+bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const QImage *onWhite)
 {
     const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
     if (!target)
         return false;
     const GammaBlend &gamma = Gamma();
     for (const QRect &r : target->area) {
+        const int from = r.left() - at.x();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::uint32_t *const d = target->Row(y) + r.left();
-            const auto *const s =
-                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
-            for (int i = 0; i < r.width(); ++i) {
-                if (s[i] != 0)
-                    d[i] = BlendBlack(d[i], s[i], gamma);
-            }
+            const int row = y - at.y();
+            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + from;
+            const auto *const w =
+                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from : nullptr;
+            BlendRow(target->Row(y) + r.left(), s, w, r.width(), gamma);
         }
     }
     return true;
@@ -399,7 +451,9 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
     }
     if (ink.isEmpty())
         return std::nullopt;
-    TextSprite sprite{QImage(ink.size(), QImage::Format_ARGB32_Premultiplied), corner + ink.topLeft(), {}, {}};
+    TextSprite sprite;
+    sprite.image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
+    sprite.offset = corner + ink.topLeft();
     QRect shared;
     for (int y = ink.top(); y <= ink.bottom(); ++y) {
         auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y - ink.top()));
@@ -457,6 +511,8 @@ bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const s
     std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
     if (!sprite || !Tint(*sprite, colour))
         return false;
+    if (sprite->gamma)
+        sprite->imageOnWhite = OnWhite(sprite->image);
     // The picture's corner at (4, 4), the line where that puts it.
     const QPoint corner(4, 4);
     const QPointF origin = QPointF(corner - sprite->offset) + fraction;
@@ -549,6 +605,8 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
     std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
     if (sprite && !Tint(*sprite, colour))
         return std::nullopt;
+    if (sprite && sprite->gamma)
+        sprite->imageOnWhite = OnWhite(sprite->image);
     return sprite;
 }
 
@@ -563,10 +621,12 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
     // Pixels are written in the image's own pixels: the painter's move must be whole pixels
     // (which the caller's use of sprites already requires) and is added here.
     const QPoint device = painter.deviceTransform().map(whole);
-    if (!BlendIntoTarget(painter, device + sprite.offset, sprite.image))
+    if (!BlendIntoTarget(painter, device + sprite.offset, sprite.image,
+                         sprite.imageOnWhite.isNull() ? nullptr : &sprite.imageOnWhite))
         return false;
+    // Under the second picture lies the first one's ink.
     if (!sprite.second.isNull())
-        BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second);
+        BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second, nullptr);
     return true;
 }
 

@@ -41,7 +41,9 @@ struct TextSprite
     // Pixels of glyphs the engine blends with gamma correction are marked by a red of 1, and the
     // pictures are blended by DrawTextSprite into the painted image rather than by the painter.
     bool gamma = false;
-    qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes(); }
+    // For gamma-blended sprites: image blended over white paper, where most of a line's ink lies.
+    QImage imageOnWhite;
+    qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes() + imageOnWhite.sizeInBytes(); }
 };
 
 // The glyphs of runs drawn in an opaque colour from an origin whose fractional part is fraction
