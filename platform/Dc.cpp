@@ -405,7 +405,9 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
             // Both opaque: the pen's colour over the whole rectangle, then the inside over it,
             // leave the very pixels of an outline around an inside, in two fills instead of five.
             m_painter.fillRect(r.ToQRect(), color);
-            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
+            // Two pixels across leave no inside: wire handles and selection marks at small zooms.
+            if (r.Width() > 2 && r.Height() > 2)
+                m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
             ResetRop2();
             return;
         }
@@ -567,18 +569,32 @@ void CDC::TextOut(int x, int y, const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QFontMetrics fm = m_painter.fontMetrics();
+    const LineMetrics &metrics = Metrics();
     // Bounds from the widest glyph, so that text out of sight is never laid out.
-    if (!RectVisible(QRectF(x, y, double(fm.maxWidth()) * static_cast<double>(text.size()) + 1, fm.height() + 1)))
+    if (!RectVisible(
+            QRectF(x, y, double(metrics.maxWidth) * static_cast<double>(text.size()) + 1, metrics.height + 1)))
         return;
     x = DeviceSafe(x);
     y = DeviceSafe(y);
     if (m_bkMode == BkMode::Opaque)
-        m_painter.fillRect(QRect(x, y, TextWidth(fm, text), fm.height()), m_bkColor);
-    m_painter.save();
+        m_painter.fillRect(QRect(x, y, TextWidth(m_painter.fontMetrics(), text), metrics.height), m_bkColor);
+    // Only the pen changes for the line.
+    const QPen pen = m_painter.pen();
     m_painter.setPen(m_textColor);
-    DrawTextLine(fm, x, y, text);
-    m_painter.restore();
+    DrawTextLine(metrics, x, y, text);
+    m_painter.setPen(pen);
+}
+
+const CDC::LineMetrics &CDC::Metrics() const
+{
+    // The painter keeps one font object until another is set, so comparing it mostly compares one
+    // pointer.
+    const QFont &font = m_painter.font();
+    if (!m_metrics || !(m_metrics->font == font)) {
+        const QFontMetrics fm = m_painter.fontMetrics();
+        m_metrics = LineMetrics{font, fm.ascent(), fm.height(), fm.maxWidth(), qHash(font)};
+    }
+    return *m_metrics;
 }
 
 CSize CDC::GetTextExtent(const std::string &text) const
@@ -631,6 +647,7 @@ struct LinePiece
     int nDraws = 0;
     std::optional<platform::TextSprite> sprite;
     QPointF spriteFraction;
+    QRgb spriteColour = 0;
     bool spriteRefused = false;
 };
 
@@ -638,6 +655,8 @@ struct ShapedLine
 {
     QList<QGlyphRun> runs;
     qreal ascent = 0;
+    qreal baseline = 0;  // of the first glyph, from the line's origin
+    qreal pixelSize = 0; // of the largest font among the runs
     bool valid = false; // false: the text is no single line, so it is drawn as it stands
     std::vector<LinePiece> pieces;
 };
@@ -709,12 +728,18 @@ struct ShapedKey
     int dpiX;
     int dpiY;
     QString text;
-    bool operator==(const ShapedKey &) const = default;
+    // Hashing a font costs as much as a short line's text: the font's part is hashed once per font.
+    std::size_t fontHash;
+    bool operator==(const ShapedKey &other) const
+    {
+        return fontHash == other.fontHash && dpiX == other.dpiX && dpiY == other.dpiY && text == other.text &&
+               font == other.font;
+    }
 };
 
 struct ShapedKeyHash
 {
-    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
+    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
 };
 
 ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
@@ -738,6 +763,10 @@ ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QStrin
         return shaped;
     shaped.runs = layout.glyphRuns();
     shaped.ascent = line.ascent();
+    if (!shaped.runs.isEmpty() && !shaped.runs.front().positions().isEmpty())
+        shaped.baseline = shaped.runs.front().positions().front().y();
+    for (const QGlyphRun &run : shaped.runs)
+        shaped.pixelSize = std::max(shaped.pixelSize, run.rawFont().pixelSize());
     shaped.valid = true;
     shaped.pieces = CutIntoPieces(shaped.runs);
     return shaped;
@@ -745,20 +774,21 @@ ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QStrin
 
 } // namespace
 
-void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text)
+void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text)
 {
     // Shaping a line costs far more than drawing its glyphs, and a repaint draws the same names,
     // comments and captions in the same few fonts every time: shape each once and keep the glyphs.
     // Glyphs placed so land on exactly the pixels the plain draw gives. Printers and PDF draw
     // rarely and keep the plain draw.
     if (!CanCombinePixels()) {
-        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;
     }
     thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
     thread_local qsizetype spriteBytes = 0;
     const QPaintDevice *device = m_painter.device();
-    ShapedKey key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    ShapedKey key{metrics.font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text,
+                  metrics.fontHash};
     auto it = shapedLines.find(key);
     if (it == shapedLines.end()) {
         // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
@@ -767,29 +797,25 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
             shapedLines.clear();
             spriteBytes = 0;
         }
-        ShapedLine shaped = ShapeLine(m_painter.font(), device, text);
+        ShapedLine shaped = ShapeLine(metrics.font, device, text);
         it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
     }
     ShapedLine &shaped = it->second;
     if (!shaped.valid) {
-        m_painter.drawText(QPoint(x, y + fm.ascent()), text);
+        m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;
     }
-    const QPointF origin(x, y + fm.ascent() - shaped.ascent);
+    const QPointF origin(x, y + metrics.ascent - shaped.ascent);
     if (DrawsTextSprites()) {
         // Glyphs are placed by the fractional part of their position, so a picture is made for
         // one fraction and moved by whole pixels only.
         const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
         const QPointF fraction = origin - whole;
+        const QRgb colour = m_painter.pen().color().rgba();
         const std::optional<std::vector<QRectF>> visible = VisibleAreas();
-        qreal pixelSize = 0;
-        for (const QGlyphRun &run : shaped.runs)
-            pixelSize = std::max(pixelSize, run.rawFont().pixelSize());
         // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
-        const qreal reach = 2 * std::max<qreal>(pixelSize, fm.height()) + 4;
-        const qreal baseline = origin.y() + (shaped.runs.isEmpty() || shaped.runs.front().positions().isEmpty()
-                                                 ? 0
-                                                 : shaped.runs.front().positions().front().y());
+        const qreal reach = 2 * std::max<qreal>(shaped.pixelSize, metrics.height) + 4;
+        const qreal baseline = origin.y() + shaped.baseline;
         for (LinePiece &piece : shaped.pieces) {
             if (visible) {
                 const QRectF reached(origin.x() + piece.left - reach, baseline - reach,
@@ -798,7 +824,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
                                  [&](const QRectF &area) { return area.intersects(reached); }))
                     continue; // no glyph of it can reach a visible pixel
             }
-            if (piece.sprite && piece.spriteFraction != fraction) {
+            if (piece.sprite && (piece.spriteFraction != fraction || piece.spriteColour != colour)) {
                 spriteBytes -= piece.sprite->Bytes();
                 piece.sprite.reset();
             }
@@ -809,7 +835,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
                 for (const QGlyphRun &run : piece.runs)
                     glyphs += run.glyphIndexes().size();
                 m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
-                std::optional<platform::TextSprite> made = platform::MakeTextSprite(piece.runs, fraction);
+                std::optional<platform::TextSprite> made = platform::MakeTextSprite(piece.runs, fraction, colour);
                 if (!made) {
                     piece.spriteRefused = true;
                     ++platform::TextSpriteStatistics().refused;
@@ -829,6 +855,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
                     spriteBytes += made->Bytes();
                     piece.sprite = std::move(made);
                     piece.spriteFraction = fraction;
+                    piece.spriteColour = colour;
                     ++platform::TextSpriteStatistics().made;
                 }
             }
@@ -838,7 +865,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
             }
             for (const QGlyphRun &run : piece.runs) {
                 if (visible)
-                    DrawVisibleGlyphs(origin, run, *visible, fm.height());
+                    DrawVisibleGlyphs(origin, run, *visible, metrics.height);
                 else
                     m_painter.drawGlyphRun(origin, run);
             }
@@ -848,7 +875,7 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
     const std::optional<std::vector<QRectF>> visible = VisibleAreas();
     for (const QGlyphRun &run : shaped.runs) {
         if (visible)
-            DrawVisibleGlyphs(origin, run, *visible, fm.height());
+            DrawVisibleGlyphs(origin, run, *visible, metrics.height);
         else
             m_painter.drawGlyphRun(origin, run);
     }
@@ -856,12 +883,11 @@ void CDC::DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text
 
 bool CDC::DrawsTextSprites() const
 {
-    // A picture blended over the target matches the glyphs only for an opaque black pen blended
+    // A picture blended over the target matches the glyphs only for an opaque pen blended
     // normally, on an image the engine blends as it blends text, with one logical unit one device
     // pixel and whole-pixel moves, so that the picture needs no resampling.
     const QPen pen = m_painter.pen();
-    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern ||
-        pen.color().rgba() != qRgba(0, 0, 0, 255))
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
         return false;
     if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_painter.opacity() != 1.0 ||
         !m_painter.testRenderHint(QPainter::TextAntialiasing))
@@ -880,7 +906,7 @@ bool CDC::DrawsTextSprites() const
     const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
     if (!target || target->devType() != QInternal::Image)
         return false;
-    return platform::SpritesMatchGlyphs(static_cast<const QImage *>(target)->format());
+    return platform::SpritesMatchGlyphs(static_cast<const QImage *>(target)->format(), pen.color().rgba());
 }
 
 std::optional<std::vector<QRectF>> CDC::VisibleAreas() const
@@ -984,7 +1010,7 @@ void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned fo
         if (m_bkMode == BkMode::Opaque)
             m_painter.fillRect(QRect(x, y, w, fm.height()), m_bkColor);
         m_painter.setPen(m_textColor);
-        DrawTextLine(fm, x, y, line);
+        DrawTextLine(Metrics(), x, y, line);
         y += fm.height();
     }
     m_painter.restore();

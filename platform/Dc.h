@@ -10,6 +10,7 @@
 
 class QGlyphRun;
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,8 +151,19 @@ private:
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
+    // The painter's font's metrics that every line asks for, found once per font: the metrics look
+    // up the font's engine for each question, and a repaint draws a few hundred lines.
+    struct LineMetrics
+    {
+        QFont font;
+        int ascent = 0;
+        int height = 0;
+        int maxWidth = 0;
+        std::size_t fontHash = 0;
+    };
+    const LineMetrics &Metrics() const;
     // One line with its top-left corner at (x, y), in the painter's font and pen.
-    void DrawTextLine(const QFontMetrics &fm, int x, int y, const QString &text);
+    void DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text);
     // Where drawing can still reach the target (logical units), or nothing when that cannot be told
     // by rectangles.
     std::optional<std::vector<QRectF>> VisibleAreas() const;
@@ -191,4 +203,5 @@ private:
     // in view wants a new picture, and making them all at once would stall one paint.
     int m_nSpriteGlyphsLeft = 2000;
     mutable DeviceFacts m_device;
+    mutable std::optional<LineMetrics> m_metrics;
 };

@@ -15,6 +15,10 @@
 #include <numeric>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -160,6 +164,11 @@ std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gam
         return d;
     if (c == 255)
         return 0xff000000u;
+    // Most text lies on white paper: one value for all three channels.
+    if (d == 0xffffffffu) {
+        const std::uint32_t v = (s & kGammaMark) != 0 ? std::uint32_t{gamma.value[c][255]} : 255 - c;
+        return 0xff000000u | v * 0x010101u;
+    }
     // Plain glyphs, and gamma-corrected ones over translucent pixels, blend as premultiplied
     // black of alpha c.
     if ((s & kGammaMark) == 0 || d < 0xff000000u)
@@ -169,21 +178,69 @@ std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gam
            v[d & 0xff];
 }
 
-bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture)
+// The picture blended over white paper, pixel by pixel.
+QImage OnWhite(const QImage &picture)
+{
+    QImage onWhite(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    const GammaBlend &gamma = Gamma();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y));
+        auto *w = reinterpret_cast<std::uint32_t *>(onWhite.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            w[x] = BlendBlack(0xffffffffu, s[x], gamma);
+    }
+    return onWhite;
+}
+
+// Blends n pixels of a picture (s) into the target (d). Where given, w holds the picture's pixels
+// blended over white paper: four pixels at a time that are blank in the picture or white on the
+// target take those, and only the others are blended one by one.
+void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n, const GammaBlend &gamma)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (w) {
+        const __m128i none = _mm_setzero_si128();
+        const __m128i white = _mm_set1_epi32(-1);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            const __m128i blank = _mm_cmpeq_epi32(ink, none);
+            if (_mm_movemask_epi8(blank) == 0xffff)
+                continue;
+            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+            if (_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi32(under, white))) == 0xffff) {
+                const __m128i paper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+                                 _mm_or_si128(_mm_and_si128(blank, under), _mm_andnot_si128(blank, paper)));
+                continue;
+            }
+            for (int k = i; k < i + 4; ++k) {
+                if (s[k] != 0)
+                    d[k] = BlendBlack(d[k], s[k], gamma);
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] != 0)
+            d[i] = BlendBlack(d[i], s[i], gamma);
+    }
+}
+
+bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const QImage *onWhite)
 {
     const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
     if (!target)
         return false;
     const GammaBlend &gamma = Gamma();
     for (const QRect &r : target->area) {
+        const int from = r.left() - at.x();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::uint32_t *const d = target->Row(y) + r.left();
-            const auto *const s =
-                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
-            for (int i = 0; i < r.width(); ++i) {
-                if (s[i] != 0)
-                    d[i] = BlendBlack(d[i], s[i], gamma);
-            }
+            const int row = y - at.y();
+            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + from;
+            const auto *const w =
+                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from : nullptr;
+            BlendRow(target->Row(y) + r.left(), s, w, r.width(), gamma);
         }
     }
     return true;
@@ -377,13 +434,32 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
         }
     }
 
-    TextSprite sprite{QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied), corner, {}, {}};
-    QRect shared;
+    // The picture covers the inked pixels only: the boxes' margins are blank, and blending a blank
+    // pixel costs as much as an inked one.
+    QRect ink;
     for (int y = 0; y < height; ++y) {
-        auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y));
         const InkedPixel *from = inked.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            to[x] = from[x].Pixel(0);
+        int left = 0;
+        while (left < width && from[left].count == 0)
+            ++left;
+        if (left == width)
+            continue;
+        int right = width - 1;
+        while (from[right].count == 0)
+            --right;
+        ink |= QRect(left, y, right - left + 1, 1);
+    }
+    if (ink.isEmpty())
+        return std::nullopt;
+    TextSprite sprite;
+    sprite.image = QImage(ink.size(), QImage::Format_ARGB32_Premultiplied);
+    sprite.offset = corner + ink.topLeft();
+    QRect shared;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        auto *to = reinterpret_cast<QRgb *>(sprite.image.scanLine(y - ink.top()));
+        const InkedPixel *from = inked.data() + static_cast<std::size_t>(y) * width;
+        for (int x = ink.left(); x <= ink.right(); ++x) {
+            to[x - ink.left()] = from[x].Pixel(0);
             sprite.gamma = sprite.gamma || from[x].gamma[0];
             if (from[x].count == 2)
                 shared |= QRect(x, y, 1, 1);
@@ -407,14 +483,36 @@ std::optional<TextSprite> BuildSprite(const QList<QGlyphRun> &runs, QPointF frac
     return sprite;
 }
 
+// The sprite of black coverage in an opaque colour: each pixel is the colour at its coverage, as the
+// engine blends a glyph of that colour. Gamma-corrected glyphs are blended for black only.
+bool Tint(TextSprite &sprite, QRgb colour)
+{
+    colour |= 0xff000000u;
+    if (colour == 0xff000000u)
+        return true;
+    if (sprite.gamma)
+        return false;
+    for (QImage *picture : {&sprite.image, &sprite.second}) {
+        for (int y = 0; y < picture->height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(picture->scanLine(y));
+            for (int x = 0; x < picture->width(); ++x)
+                row[x] = ByteMul(colour, row[x] >> 24);
+        }
+    }
+    return true;
+}
+
 // Whether the runs' pictures blended over random colours give the pixels of their glyphs drawn on
 // a target of this format.
-bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends)
+bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends,
+                    QRgb colour = qRgb(0, 0, 0))
 {
     const QPointF fraction(0, 0.5);
-    const std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
-    if (!sprite)
+    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
+    if (!sprite || !Tint(*sprite, colour))
         return false;
+    if (sprite->gamma)
+        sprite->imageOnWhite = OnWhite(sprite->image);
     // The picture's corner at (4, 4), the line where that puts it.
     const QPoint corner(4, 4);
     const QPointF origin = QPointF(corner - sprite->offset) + fraction;
@@ -436,7 +534,7 @@ bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const s
     QImage direct = background;
     {
         QPainter painter(&direct);
-        painter.setPen(Qt::black);
+        painter.setPen(QColor::fromRgb(colour));
         for (const QGlyphRun &run : runs)
             painter.drawGlyphRun(origin, run);
     }
@@ -496,7 +594,7 @@ FontBlend BlendOfFont(const QRawFont &font)
 
 } // namespace
 
-std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction)
+std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction, QRgb colour)
 {
     std::vector<FontBlend> blends;
     for (const QGlyphRun &run : runs) {
@@ -504,7 +602,12 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
         if (blends.back() == FontBlend::None)
             return std::nullopt;
     }
-    return BuildSprite(runs, fraction, blends);
+    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
+    if (sprite && !Tint(*sprite, colour))
+        return std::nullopt;
+    if (sprite && sprite->gamma)
+        sprite->imageOnWhite = OnWhite(sprite->image);
+    return sprite;
 }
 
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
@@ -518,22 +621,28 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
     // Pixels are written in the image's own pixels: the painter's move must be whole pixels
     // (which the caller's use of sprites already requires) and is added here.
     const QPoint device = painter.deviceTransform().map(whole);
-    if (!BlendIntoTarget(painter, device + sprite.offset, sprite.image))
+    if (!BlendIntoTarget(painter, device + sprite.offset, sprite.image,
+                         sprite.imageOnWhite.isNull() ? nullptr : &sprite.imageOnWhite))
         return false;
+    // Under the second picture lies the first one's ink.
     if (!sprite.second.isNull())
-        BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second);
+        BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second, nullptr);
     return true;
 }
 
-bool SpritesMatchGlyphs(QImage::Format format)
+bool SpritesMatchGlyphs(QImage::Format format, QRgb colour)
 {
-    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) || qAlpha(colour) != 255)
         return false;
-    thread_local std::array<int, QImage::NImageFormats> known{}; // 0 unknown, 1 yes, 2 no
-    int &answer = known[static_cast<std::size_t>(format)];
-    if (answer != 0)
-        return answer == 1;
-    answer = 2;
+    // A diagram draws its texts in a handful of colours.
+    thread_local QHash<std::pair<int, QRgb>, bool> known;
+    const std::pair<int, QRgb> key{static_cast<int>(format), colour};
+    if (const auto it = known.constFind(key); it != known.cend())
+        return *it;
+    if (known.size() >= 64)
+        known.clear();
+    bool &answer = known[key];
+    answer = false;
 
     const QString sample = QStringLiteral("Quill 8g {Wm}");
     QTextLayout layout(sample, PointFont(QStringLiteral("Courier New"), 100));
@@ -543,10 +652,9 @@ bool SpritesMatchGlyphs(QImage::Format format)
     if (!line.isValid())
         return false;
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    answer = BlendsAsGlyphs(runs, format, std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain))
-                 ? 1
-                 : 2;
-    return answer == 1;
+    answer = BlendsAsGlyphs(runs, format, std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain),
+                            colour);
+    return answer;
 }
 
 TextSpriteCounters &TextSpriteStatistics()

@@ -41,24 +41,29 @@ struct TextSprite
     // Pixels of glyphs the engine blends with gamma correction are marked by a red of 1, and the
     // pictures are blended by DrawTextSprite into the painted image rather than by the painter.
     bool gamma = false;
-    qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes(); }
+    // For gamma-blended sprites: image blended over white paper, where most of a line's ink lies.
+    QImage imageOnWhite;
+    qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes() + imageOnWhite.sizeInBytes(); }
 };
 
-// The glyphs of runs drawn from an origin whose fractional part is fraction (each coordinate in
-// [0, 1)), or nothing when the pictures could not give exactly their pixels: three glyphs on one
-// pixel, coloured coverage, a font the engine blends in some other way, decorations, or a picture
-// too large to be worth keeping.
-std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction);
+// The glyphs of runs drawn in an opaque colour from an origin whose fractional part is fraction
+// (each coordinate in [0, 1)), or nothing when the pictures could not give exactly their pixels:
+// three glyphs on one pixel, coloured coverage, a font the engine blends in some other way,
+// gamma-corrected glyphs in another colour than black, decorations, or a picture too large to be
+// worth keeping.
+std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction,
+                                         QRgb colour = qRgb(0, 0, 0));
 
 // Draws a sprite whose line starts at whole (the whole-pixel part of its origin, in the painter's
 // units). False, having drawn nothing, where a sprite of gamma-blended glyphs cannot be blended
 // into the target directly: the line is then drawn glyph by glyph.
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite);
 
-// Whether black sprites blended over a target of this format reproduce the glyphs drawn directly
-// on it. Found out once per format by drawing a sample both ways over many background colours, so
-// an engine that blends text in another way (gamma, sub-pixel) simply never uses sprites.
-bool SpritesMatchGlyphs(QImage::Format format);
+// Whether sprites of an opaque colour blended over a target of this format reproduce the glyphs
+// drawn directly on it. Found out once per format and colour by drawing a sample both ways over
+// many background colours, so an engine that blends text in another way (gamma, sub-pixel) simply
+// never uses sprites.
+bool SpritesMatchGlyphs(QImage::Format format, QRgb colour = qRgb(0, 0, 0));
 
 // How many lines were drawn from a sprite and how many sprites were made or refused, for tests that
 // must know which way a line went.

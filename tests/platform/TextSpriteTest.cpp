@@ -156,7 +156,7 @@ TEST_P(TextSpritePixels, MatchGlyphsDrawnOneByOne)
             QPainter painter(&expected);
             ApplyClip(painter, c.clip);
             painter.setFont(font);
-            painter.setPen(QColor(c.colour));
+            painter.setPen(QColor::fromRgba(c.colour));
             painter.drawText(QPoint(x, 5 + painter.fontMetrics().ascent()), text);
         }
         QImage actual = Background(c);
@@ -166,7 +166,7 @@ TEST_P(TextSpritePixels, MatchGlyphsDrawnOneByOne)
             CDC dc(painter);
             dc.SelectFont(font);
             dc.SetBkMode(BkMode::Transparent);
-            dc.SetTextColor(QColor(c.colour));
+            dc.SetTextColor(QColor::fromRgba(c.colour));
             dc.TextOut(x, 5, text);
         }
         ASSERT_EQ(actual, expected) << "round " << round;
@@ -205,8 +205,16 @@ const SpriteCase kSpriteCases[] = {
      qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"PartlyLeftOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, -150},
     {"PartlyRightOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, 300},
-    {"BlueKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 250),
-     1.0, 0, Path::Glyphs},
+    // Opaque colours other than black: the picture holds the colour at each coverage.
+    {"BlueOverRandomColours", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 250)},
+    {"RedTimesOverTextAndLines", "Times New Roman", 100, kComment, Under::TextAndLines, Clip::Region, 6,
+     qRgb(250, 0, 0)},
+    {"GreyOverTranslucentColours", "Courier New", 80, kComment, Under::Translucent, Clip::None, 6,
+     qRgb(128, 130, 127)},
+    {"TinyBlueTimes3PxOverRandomColours", "Times New Roman", 24, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 250), 1.0, 0, Path::Either},
+    {"TranslucentPenKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
+     qRgba(0, 0, 250, 128), 1.0, 0, Path::Glyphs},
     {"OverlappingGlyphsKeepGlyphs", "Courier New", 100, "WWMMWW", Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 0), 1.0, -5, Path::Glyphs},
     {"OnOpaqueTarget", "Courier New", 80, kComment, Under::RandomColours, Clip::Region, 6, qRgb(0, 0, 0), 1.0,
@@ -261,9 +269,10 @@ const SpriteCase kSpriteCases[] = {
     {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours},
     {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region},
     {"ChineseWordApartOverTranslucentColours", "Courier New", 100, kChineseApart, Under::Translucent},
-    // Glyphs too large for the engine's glyph cache are filled as outlines, without gamma.
-    {"ChineseFallbackBeyondTheGlyphCacheKeepsGlyphs", "Courier New", 560, kChineseApart, Under::RandomColours,
-     Clip::None, 6, qRgb(0, 0, 0), 1.0, 0, Path::Glyphs},
+    // Glyphs too large for the engine's glyph cache are filled as outlines, without gamma: the font
+    // blends as pictures do there.
+    {"ChineseFallbackBeyondTheGlyphCache", "Courier New", 560, kChineseApart, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"ChineseFallbackBlueKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 250), 1.0, 0, Path::Glyphs},
     {"ChineseFallbackPixelRatioTwoKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
