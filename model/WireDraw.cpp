@@ -41,14 +41,16 @@ void CWire::DrawBetween(CDC *pDC, int orgX, int orgY, const CPinInfo *start, con
     pDC->SelectPen(previousPen);
 
     if (m_bSelected) {
-        const auto handle = [&](const CPoint &p, const QColor &colour) {
-            const QBrush previous = pDC->SelectBrush(platform::SolidBrush(colour));
-            pDC->Rectangle(t.Rect(p.x - 4, p.y - 4, p.x + 4, p.y + 4));
-            pDC->SelectBrush(previous);
-        };
-        handle({start->m_nX, start->m_nY}, QColor(0, 0, 255));
-        handle({end->m_nX, end->m_nY}, QColor(0, 0, 255));
-        for (const CPoint &bend : m_points)
-            handle(bend, QColor(255, 0, 0));
+        // Select All marks every wire: each brush is chosen once per wire, not once per handle.
+        const auto handle = [&](const CPoint &p) { pDC->Rectangle(t.Rect(p.x - 4, p.y - 4, p.x + 4, p.y + 4)); };
+        const QBrush previous = pDC->SelectBrush(platform::SolidBrush(QColor(0, 0, 255)));
+        handle({start->m_nX, start->m_nY});
+        handle({end->m_nX, end->m_nY});
+        if (!m_points.empty()) {
+            pDC->SelectBrush(platform::SolidBrush(QColor(255, 0, 0)));
+            for (const CPoint &bend : m_points)
+                handle(bend);
+        }
+        pDC->SelectBrush(previous);
     }
 }

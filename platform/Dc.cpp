@@ -1138,6 +1138,15 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
     const QRect source(sx, sy, scx, scy);
     if (!RectVisible(target))
         return;
+    const DeviceFacts &device = Device();
+    if (rop == RasterOp::SrcAnd && device.combines && device.wholePixelMoves && device.dpr == 1 && cx > 0 &&
+        cy > 0) {
+        // The common case on screen, ANDed in place without a round of painter state: a diagram
+        // draws a picture for every block.
+        const QRect pixels = target.translated(static_cast<int>(device.device.dx()), static_cast<int>(device.device.dy()));
+        if (platform::AndPictureOntoTarget(m_painter, pixels.topLeft(), ScaledPicture(image, source, pixels.size(), 1)))
+            return;
+    }
     m_painter.save();
     if (rop == RasterOp::SrcCopy) {
         m_painter.setCompositionMode(QPainter::CompositionMode_Source);

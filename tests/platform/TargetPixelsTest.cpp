@@ -4,17 +4,12 @@
 // and the caller is told to draw through the painter.
 #include "platform/Dc.h"
 #include "platform/TargetPixels.h"
+#include "support/TwinPanels.h"
 
-#include <QApplication>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPaintEngine>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QRegion>
-#include <QScreen>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -162,53 +157,30 @@ TEST(PictureAnd, DrawsNothingWhereItCannotMatchThePainter)
 
 // A widget inside a window paints into the window's image, shifted by its place in it and kept
 // to the area its paint event names.
-class Panel : public QWidget
-{
-public:
-    Panel(QWidget *parent, bool direct) : QWidget(parent), m_direct(direct) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        // A new picture each time: ANDing one twice changes nothing, so a repaint reaching
-        // outside its area would go unseen.
-        ++m_paints;
-        painter.drawImage(QPoint(0, 0), Noise(size(), QImage::Format_RGB32, m_paints));
-        const QImage picture = Picture({50, 40}, m_paints);
-        CDC dc(painter);
-        if (m_direct) {
-            dc.StretchBlt(13, 9, picture.width(), picture.height(), picture, 0, 0, picture.width(),
-                          picture.height(), RasterOp::SrcAnd);
-        } else {
-            painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-            painter.drawImage(QPoint(13, 9), picture);
-        }
-    }
-
-private:
-    bool m_direct;
-    unsigned m_paints = 0;
-};
-
 TEST(PictureAnd, WidgetInAWindowMatchesTheEnginesAnd)
 {
-    QWidget window;
-    window.resize(220, 120);
-    Panel direct(&window, true);
-    direct.setGeometry(7, 11, 90, 70);
-    Panel engine(&window, false);
-    engine.setGeometry(117, 11, 90, 70);
-    window.show();
-    QCoreApplication::processEvents();
+    // A new picture each time: ANDing one twice changes nothing, so a repaint reaching outside its
+    // area would go unseen.
+    const auto paint = [](bool direct) {
+        return [direct](QPainter &painter, unsigned paints) {
+            painter.drawImage(QPoint(0, 0), Noise(QSize(90, 70), QImage::Format_RGB32, paints));
+            const QImage picture = Picture({50, 40}, paints);
+            if (direct) {
+                CDC dc(painter);
+                dc.StretchBlt(13, 9, picture.width(), picture.height(), picture, 0, 0, picture.width(),
+                              picture.height(), RasterOp::SrcAnd);
+            } else {
+                painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+                painter.drawImage(QPoint(13, 9), picture);
+            }
+        };
+    };
+    CTwinPanels panels(QSize(90, 70), paint(true), paint(false));
     const long long before = platform::PicturesAndedInPlace();
     for (const QRect area : {QRect(0, 0, 90, 70), QRect(20, 15, 17, 30)}) {
-        SCOPED_TRACE(area.width());
-        direct.repaint(area);
-        engine.repaint(area);
-        const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        ASSERT_FALSE(grabbed.isNull());
-        EXPECT_EQ(grabbed.copy(direct.geometry()), grabbed.copy(engine.geometry()));
+        const auto [direct, engine] = panels.Repaint(area);
+        ASSERT_FALSE(direct.isNull());
+        EXPECT_EQ(direct, engine) << area.width();
     }
     EXPECT_EQ(platform::PicturesAndedInPlace() - before, 2) << "both paints ANDed in the window's image";
 }

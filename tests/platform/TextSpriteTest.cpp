@@ -3,16 +3,13 @@
 // under it; lines a picture could not reproduce keep drawing their glyphs.
 #include "platform/Dc.h"
 #include "platform/TextSprites.h"
+#include "support/TwinPanels.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
-#include <QScreen>
 #include <QTextLayout>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -284,56 +281,35 @@ INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpri
 
 // A widget paints into its window's larger image, moved by its place there and kept to the area
 // its paint event names; lines blended into that image land where the engine draws their glyphs.
-class TextPanel : public QWidget
-{
-public:
-    TextPanel(QWidget *parent, bool throughDc) : QWidget(parent), m_throughDc(throughDc) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        // New colours for each paint, so that a line drawn outside the area would show.
-        std::uint32_t seed = 7 + ++m_paints;
-        for (int y = 0; y < height(); y += 3) {
-            seed = seed * 1664525u + 1013904223u;
-            painter.fillRect(QRect(0, y, width(), 3), QColor::fromRgb(0xff000000u | (seed >> 8)));
-        }
-        const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
-        const QString text = QString::fromUtf8(kChinese);
-        if (m_throughDc) {
-            CDC dc(painter);
-            dc.SelectFont(font);
-            dc.SetBkMode(BkMode::Transparent);
-            dc.TextOut(3, 5, text);
-        } else {
-            painter.setFont(font);
-            painter.drawText(QPoint(3, 5 + painter.fontMetrics().ascent()), text);
-        }
-    }
-
-private:
-    bool m_throughDc;
-    unsigned m_paints = 0;
-};
-
 TEST(TextSprite, ChineseInAWidgetOfAWindowMatchesItsGlyphs)
 {
-    QWidget window;
-    window.resize(660, 90);
-    TextPanel throughDc(&window, true);
-    throughDc.setGeometry(9, 7, 320, 30);
-    TextPanel glyphs(&window, false);
-    glyphs.setGeometry(9, 47, 320, 30);
-    window.show();
-    QCoreApplication::processEvents();
+    const auto paint = [](bool throughDc) {
+        return [throughDc](QPainter &painter, unsigned paints) {
+            // New colours for each paint, so that a line drawn outside the area would show.
+            std::uint32_t seed = 7 + paints;
+            for (int y = 0; y < 30; y += 3) {
+                seed = seed * 1664525u + 1013904223u;
+                painter.fillRect(QRect(0, y, 320, 3), QColor::fromRgb(0xff000000u | (seed >> 8)));
+            }
+            const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
+            const QString text = QString::fromUtf8(kChinese);
+            if (throughDc) {
+                CDC dc(painter);
+                dc.SelectFont(font);
+                dc.SetBkMode(BkMode::Transparent);
+                dc.TextOut(3, 5, text);
+            } else {
+                painter.setFont(font);
+                painter.drawText(QPoint(3, 5 + painter.fontMetrics().ascent()), text);
+            }
+        };
+    };
+    CTwinPanels panels(QSize(320, 30), paint(true), paint(false));
     const long long before = platform::TextSpriteStatistics().drawn;
     for (const QRect area : {QRect(0, 0, 320, 30), QRect(0, 0, 320, 30), QRect(40, 2, 61, 13)}) {
-        throughDc.repaint(area);
-        glyphs.repaint(area);
-        const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        ASSERT_FALSE(grabbed.isNull());
-        EXPECT_EQ(grabbed.copy(throughDc.geometry()), grabbed.copy(glyphs.geometry())) << area.width();
+        const auto [throughDc, glyphs] = panels.Repaint(area);
+        ASSERT_FALSE(throughDc.isNull());
+        EXPECT_EQ(throughDc, glyphs) << area.width();
     }
     EXPECT_GE(platform::TextSpriteStatistics().drawn - before, 2) << "the line blended from its picture";
 }
