@@ -42,7 +42,9 @@ void CWire::DrawBetween(CDC *pDC, int orgX, int orgY, const CPinInfo *start, con
 
     if (m_bSelected) {
         // Select All marks every wire: each brush is chosen once per wire, not once per handle.
-        const auto handle = [&](const CPoint &p) { pDC->Rectangle(t.Rect(p.x - 4, p.y - 4, p.x + 4, p.y + 4)); };
+        const auto handle = [&](const CPoint &p) {
+            pDC->Rectangle(t.Rect(p.x - 4, p.y - 4, p.x + 4, p.y + 4));
+        };
         const QBrush previous = pDC->SelectBrush(platform::SolidBrush(QColor(0, 0, 255)));
         handle({start->m_nX, start->m_nY});
         handle({end->m_nX, end->m_nY});

@@ -407,7 +407,8 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
             m_painter.fillRect(r.ToQRect(), color);
             // Two pixels across leave no inside: wire handles and selection marks at small zooms.
             if (r.Width() > 2 && r.Height() > 2)
-                m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
+                m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2),
+                                   m_brush.color());
             ResetRop2();
             return;
         }
@@ -571,8 +572,8 @@ void CDC::TextOut(int x, int y, const QString &text)
         return;
     const LineMetrics &metrics = Metrics();
     // Bounds from the widest glyph, so that text out of sight is never laid out.
-    if (!RectVisible(
-            QRectF(x, y, double(metrics.maxWidth) * static_cast<double>(text.size()) + 1, metrics.height + 1)))
+    if (!RectVisible(QRectF(x, y, double(metrics.maxWidth) * static_cast<double>(text.size()) + 1,
+                            metrics.height + 1)))
         return;
     x = DeviceSafe(x);
     y = DeviceSafe(y);
@@ -739,7 +740,10 @@ struct ShapedKey
 
 struct ShapedKeyHash
 {
-    std::size_t operator()(const ShapedKey &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
+    std::size_t operator()(const ShapedKey &k) const
+    {
+        return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text);
+    }
 };
 
 ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
@@ -835,7 +839,8 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                 for (const QGlyphRun &run : piece.runs)
                     glyphs += run.glyphIndexes().size();
                 m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
-                std::optional<platform::TextSprite> made = platform::MakeTextSprite(piece.runs, fraction, colour);
+                std::optional<platform::TextSprite> made =
+                    platform::MakeTextSprite(piece.runs, fraction, colour);
                 if (!made) {
                     piece.spriteRefused = true;
                     ++platform::TextSpriteStatistics().refused;
@@ -1143,8 +1148,10 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
         cy > 0) {
         // The common case on screen, ANDed in place without a round of painter state: a diagram
         // draws a picture for every block.
-        const QRect pixels = target.translated(static_cast<int>(device.device.dx()), static_cast<int>(device.device.dy()));
-        if (platform::AndPictureOntoTarget(m_painter, pixels.topLeft(), ScaledPicture(image, source, pixels.size(), 1)))
+        const QRect pixels =
+            target.translated(static_cast<int>(device.device.dx()), static_cast<int>(device.device.dy()));
+        if (platform::AndPictureOntoTarget(m_painter, pixels.topLeft(),
+                                           ScaledPicture(image, source, pixels.size(), 1)))
             return;
     }
     m_painter.save();

@@ -13,7 +13,8 @@ namespace {
 
 bool IsWholePixelMove(const QTransform &t)
 {
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) &&
+           t.dy() == std::floor(t.dy());
 }
 
 // Both formats keep a pixel as one 32-bit word the engine combines as it stands; others are
@@ -29,7 +30,8 @@ std::uint32_t *TargetPixels::Row(int y) const
 {
     // The engine draws straight into this buffer; constBits() reaches it without a detach that
     // would leave the painter drawing into a copy.
-    return reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()) + y * image->bytesPerLine());
+    return reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()) +
+                                             y * image->bytesPerLine());
 }
 
 std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect &rect)
@@ -76,8 +78,8 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
         const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             std::uint32_t *const d = target->Row(y) + r.left();
-            const auto *const s =
-                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + (r.left() - at.x());
+            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) +
+                                  (r.left() - at.x());
             for (int i = 0; i < width; ++i)
                 d[i] = (s[i] & d[i]) | 0xff000000u;
         }

@@ -195,7 +195,8 @@ QImage OnWhite(const QImage &picture)
 // Blends n pixels of a picture (s) into the target (d). Where given, w holds the picture's pixels
 // blended over white paper: four pixels at a time that are blank in the picture or white on the
 // target take those, and only the others are blended one by one.
-void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n, const GammaBlend &gamma)
+void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n,
+              const GammaBlend &gamma)
 {
     int i = 0;
 #if defined(__SSE2__)
@@ -239,7 +240,8 @@ bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const 
             const int row = y - at.y();
             const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + from;
             const auto *const w =
-                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from : nullptr;
+                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from
+                        : nullptr;
             BlendRow(target->Row(y) + r.left(), s, w, r.width(), gamma);
         }
     }
@@ -632,7 +634,8 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
 
 bool SpritesMatchGlyphs(QImage::Format format, QRgb colour)
 {
-    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) || qAlpha(colour) != 255)
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) ||
+        qAlpha(colour) != 255)
         return false;
     // A diagram draws its texts in a handful of colours.
     thread_local QHash<std::pair<int, QRgb>, bool> known;
@@ -652,7 +655,8 @@ bool SpritesMatchGlyphs(QImage::Format format, QRgb colour)
     if (!line.isValid())
         return false;
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    answer = BlendsAsGlyphs(runs, format, std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain),
+    answer = BlendsAsGlyphs(runs, format,
+                            std::vector<FontBlend>(static_cast<std::size_t>(runs.size()), FontBlend::Plain),
                             colour);
     return answer;
 }

@@ -10,13 +10,14 @@
 
 class QPainter;
 
-// A line of black text kept as one premultiplied picture of its glyphs. The raster engine spends
+// A line of text kept as one premultiplied picture of its glyphs. The raster engine spends
 // one call per glyph however few pixels it covers; a repaint of a large diagram draws thousands of
 // glyphs of the same few hundred lines, and blending one picture per line costs a fraction of that.
 //
 // The picture is only ever used where it lands on exactly the pixels of the glyphs drawn one by
 // one. For a black pen a glyph of coverage c turns a channel d into (d * (255 - c)) / 255 rounded,
-// and a picture of alpha c blended over d gives the very same value. Where two glyphs cover one
+// and a picture of alpha c blended over d gives the very same value; a pen of another opaque colour
+// blends as that colour at coverage c, which the picture then holds. Where two glyphs cover one
 // pixel the glyphs round twice, first for the glyph drawn first, so the line takes a second
 // picture holding the second glyph's coverage there, blended after the first. Three glyphs on one
 // pixel and coloured (LCD) coverage keep drawing glyph by glyph.
@@ -28,13 +29,11 @@ class QPainter;
 // engine draws over plain colours.
 namespace platform {
 
-
-
 struct TextSprite
 {
-    QImage image;  // Format_ARGB32_Premultiplied, black at the coverage of each pixel's first glyph
+    QImage image; // Format_ARGB32_Premultiplied, the pen's colour at the coverage of each pixel's first glyph
     QPoint offset; // top-left corner, relative to the whole-pixel part of the line's origin
-    // Null, or blended after image: black at the coverage of the second glyph on pixels that two
+    // Null, or blended after image: the colour at the coverage of the second glyph on pixels that two
     // glyphs share, and only as large as those pixels need.
     QImage second;
     QPoint secondOffset;
@@ -43,7 +42,10 @@ struct TextSprite
     bool gamma = false;
     // For gamma-blended sprites: image blended over white paper, where most of a line's ink lies.
     QImage imageOnWhite;
-    qsizetype Bytes() const { return image.sizeInBytes() + second.sizeInBytes() + imageOnWhite.sizeInBytes(); }
+    qsizetype Bytes() const
+    {
+        return image.sizeInBytes() + second.sizeInBytes() + imageOnWhite.sizeInBytes();
+    }
 };
 
 // The glyphs of runs drawn in an opaque colour from an origin whose fractional part is fraction

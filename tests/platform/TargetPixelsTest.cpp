@@ -2,8 +2,8 @@
 // AND gives: over any background, translucent ones included, within every kind of clip, and in a
 // widget painted into its window's larger image. Where the result could differ, nothing is drawn
 // and the caller is told to draw through the painter.
-#include "platform/Dc.h"
 #include "platform/TargetPixels.h"
+#include "platform/Dc.h"
 #include "support/TwinPanels.h"
 
 #include <QImage>
@@ -43,7 +43,10 @@ QImage Picture(QSize size, unsigned seed)
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const unsigned pick = random() % 8;
-            image.setPixel(x, y, pick < 4 ? 0xFFFFFFFFu : pick == 4 ? 0xFF000000u : 0xFF000000u | (random() & 0xFFFFFFu));
+            image.setPixel(x, y,
+                           pick < 4    ? 0xFFFFFFFFu
+                           : pick == 4 ? 0xFF000000u
+                                       : 0xFF000000u | (random() & 0xFFFFFFu));
         }
     }
     return image;
@@ -53,11 +56,11 @@ struct AndCase
 {
     const char *name;
     QImage::Format format;
-    QPoint at;                // where the picture goes, in device pixels
-    QPoint move;              // the painter's translation
-    QRegion clip;             // in logical units; empty: none
-    QRegion systemClip;       // in device pixels; empty: none
-    bool direct;              // whether the picture can be ANDed in place
+    QPoint at;          // where the picture goes, in device pixels
+    QPoint move;        // the painter's translation
+    QRegion clip;       // in logical units; empty: none
+    QRegion systemClip; // in device pixels; empty: none
+    bool direct;        // whether the picture can be ANDed in place
 };
 
 std::ostream &operator<<(std::ostream &os, const AndCase &c)
@@ -81,9 +84,21 @@ const AndCase kCases[] = {
     {"EntirelyOutside", QImage::Format_ARGB32_Premultiplied, {300, 20}, {}, {}, {}, true},
     {"RectangleClip", QImage::Format_ARGB32_Premultiplied, {20, 15}, {}, QRegion(31, 20, 13, 40), {}, true},
     {"FrameAndEdgesClip", QImage::Format_RGB32, {5, 3}, {}, FrameAndEdges(), {}, true},
-    {"ClipUnderAMove", QImage::Format_ARGB32_Premultiplied, {20, 15}, {7, -4}, QRegion(20, 20, 30, 30), {}, true},
+    {"ClipUnderAMove",
+     QImage::Format_ARGB32_Premultiplied,
+     {20, 15},
+     {7, -4},
+     QRegion(20, 20, 30, 30),
+     {},
+     true},
     {"SystemClip", QImage::Format_ARGB32_Premultiplied, {60, 50}, {}, {}, FrameAndEdges(), true},
-    {"SystemClipAndClip", QImage::Format_RGB32, {50, 30}, {3, 2}, QRegion(55, 10, 40, 60), FrameAndEdges(), true},
+    {"SystemClipAndClip",
+     QImage::Format_RGB32,
+     {50, 30},
+     {3, 2},
+     QRegion(55, 10, 40, 60),
+     FrameAndEdges(),
+     true},
     {"ClipShutEverythingOut", QImage::Format_RGB32, {20, 15}, {}, QRegion(200, 200, 5, 5), {}, true},
     {"NonPremultipliedTarget", QImage::Format_ARGB32, {20, 15}, {}, {}, {}, false},
     {"SixteenBitTarget", QImage::Format_RGB16, {20, 15}, {}, {}, {}, false},
@@ -148,7 +163,8 @@ TEST(PictureAnd, DrawsNothingWhereItCannotMatchThePainter)
     }
     QImage image = background;
     QPainter painter(&image);
-    EXPECT_FALSE(platform::AndPictureOntoTarget(painter, {10, 10}, picture.convertToFormat(QImage::Format_ARGB32)))
+    EXPECT_FALSE(
+        platform::AndPictureOntoTarget(painter, {10, 10}, picture.convertToFormat(QImage::Format_ARGB32)))
         << "a picture with alpha";
     QImage doubleRatio = picture;
     doubleRatio.setDevicePixelRatio(2);

@@ -88,8 +88,10 @@ QImage Background(const SpriteCase &c)
             auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
                 seed = seed * 1664525u + 1013904223u;
-                const int alpha = c.under == Under::Translucent && seed % 3 == 0 ? int(seed >> 4 & 0xff) : 255;
-                row[x] = qPremultiply(qRgba(int(seed >> 24), int(seed >> 16 & 0xff), int(seed >> 8 & 0xff), alpha));
+                const int alpha =
+                    c.under == Under::Translucent && seed % 3 == 0 ? int(seed >> 4 & 0xff) : 255;
+                row[x] = qPremultiply(
+                    qRgba(int(seed >> 24), int(seed >> 16 & 0xff), int(seed >> 8 & 0xff), alpha));
             }
         }
     }
@@ -203,13 +205,14 @@ const SpriteCase kSpriteCases[] = {
     {"PartlyLeftOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, -150},
     {"PartlyRightOfTheTarget", "Courier New", 100, kComment, Under::RandomColours, Clip::None, 300},
     // Opaque colours other than black: the picture holds the colour at each coverage.
-    {"BlueOverRandomColours", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 250)},
+    {"BlueOverRandomColours", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 250)},
     {"RedTimesOverTextAndLines", "Times New Roman", 100, kComment, Under::TextAndLines, Clip::Region, 6,
      qRgb(250, 0, 0)},
     {"GreyOverTranslucentColours", "Courier New", 80, kComment, Under::Translucent, Clip::None, 6,
      qRgb(128, 130, 127)},
-    {"TinyBlueTimes3PxOverRandomColours", "Times New Roman", 24, kComment, Under::RandomColours, Clip::None, 6,
-     qRgb(0, 0, 250), 1.0, 0, Path::Either},
+    {"TinyBlueTimes3PxOverRandomColours", "Times New Roman", 24, kComment, Under::RandomColours, Clip::None,
+     6, qRgb(0, 0, 250), 1.0, 0, Path::Either},
     {"TranslucentPenKeepsGlyphs", "Courier New", 80, kComment, Under::RandomColours, Clip::None, 6,
      qRgba(0, 0, 250, 128), 1.0, 0, Path::Glyphs},
     {"OverlappingGlyphsKeepGlyphs", "Courier New", 100, "WWMMWW", Under::RandomColours, Clip::None, 6,
@@ -219,8 +222,8 @@ const SpriteCase kSpriteCases[] = {
     // Some 5,500 pixels wide, mostly out of sight: only the pieces in sight get pictures.
     {"VeryWideLineInPieces", "Courier New", 476, kLongComment, Under::RandomColours, Clip::None, -900,
      qRgb(0, 0, 0), 1.0, 0, Path::Sprite},
-    {"VeryWideLineInPiecesClippedByRegion", "Courier New", 476, kLongComment, Under::TextAndLines, Clip::Region,
-     -2300, qRgb(0, 0, 0), 1.0, 0, Path::Sprite},
+    {"VeryWideLineInPiecesClippedByRegion", "Courier New", 476, kLongComment, Under::TextAndLines,
+     Clip::Region, -2300, qRgb(0, 0, 0), 1.0, 0, Path::Sprite},
     {"VeryWideTinyLineInPieces", "Courier New", 24, kLongComment, Under::RandomColours, Clip::None, -40,
      qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"UnderlinedKeepsGlyphs", "Courier New", 100, kComment, Under::TextAndLines, Clip::None, 6, qRgb(0, 0, 0),
@@ -261,19 +264,19 @@ const SpriteCase kSpriteCases[] = {
     {"ChineseFallbackOnOpaqueTarget", "Courier New", 100, kChinese, Under::RandomColours, Clip::Region, 6,
      qRgb(0, 0, 0), 1.0, 0, Path::Sprite, false, QImage::Format_RGB32},
     {"ChineseFallbackLarge", "Courier New", 280, kChinese, Under::TextAndLines, Clip::None, -40},
-    {"ChineseFallbackTiny", "Courier New", 24, kChinese, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0), 1.0,
-     0, Path::Either},
+    {"ChineseFallbackTiny", "Courier New", 24, kChinese, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
+     1.0, 0, Path::Either},
     {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours},
     {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region},
     {"ChineseWordApartOverTranslucentColours", "Courier New", 100, kChineseApart, Under::Translucent},
     // Glyphs too large for the engine's glyph cache are filled as outlines, without gamma: the font
     // blends as pictures do there.
-    {"ChineseFallbackBeyondTheGlyphCache", "Courier New", 560, kChineseApart, Under::RandomColours, Clip::None, 6,
-     qRgb(0, 0, 0), 1.0, 0, Path::Either},
+    {"ChineseFallbackBeyondTheGlyphCache", "Courier New", 560, kChineseApart, Under::RandomColours,
+     Clip::None, 6, qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"ChineseFallbackBlueKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
      qRgb(0, 0, 250), 1.0, 0, Path::Glyphs},
-    {"ChineseFallbackPixelRatioTwoKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
-     qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
+    {"ChineseFallbackPixelRatioTwoKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None,
+     6, qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
 };
 
 INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpriteCases),
