@@ -31,10 +31,11 @@ namespace platform {
 
 struct TextSprite
 {
-    QImage image; // Format_ARGB32_Premultiplied, the pen's colour at the coverage of each pixel's first glyph
+    // Format_ARGB32_Premultiplied: the pen's colour at the coverage of each pixel's first glyph.
+    QImage image;
     QPoint offset; // top-left corner, relative to the whole-pixel part of the line's origin
-    // Null, or blended after image: the colour at the coverage of the second glyph on pixels that two
-    // glyphs share, and only as large as those pixels need.
+    // Null, or blended after image: the colour at the coverage of the second glyph on pixels that
+    // two glyphs share, and only as large as those pixels need.
     QImage second;
     QPoint secondOffset;
     // Pixels of glyphs the engine blends with gamma correction are marked by a red of 1, and the
