@@ -206,6 +206,31 @@ void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
 // time is the caller's rule.
 void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired);
 
+// Comment, mode and the switching times of that mode, from a clock switch or a holder of its
+// settings under the clock's own names to the other; the times of the other mode stay as they are
+// there, so that switching back restores them.
+template <class To, class From>
+void CopyClockSettings(To &to, const From &from)
+{
+    to.m_strComment = from.m_strComment;
+    to.m_nMode = from.m_nMode;
+    if (from.m_nMode == 2) {
+        to.m_strOnYear = from.m_strOnYear;
+        to.m_nOnMonth = from.m_nOnMonth;
+        to.m_nOnDay = from.m_nOnDay;
+        to.m_strOffYear = from.m_strOffYear;
+        to.m_nOffMonth = from.m_nOffMonth;
+        to.m_nOffDay = from.m_nOffDay;
+    } else {
+        to.m_nDayFrom = from.m_nDayFrom;
+        to.m_nDayTo = from.m_nDayTo;
+        to.m_nOnHour = from.m_nOnHour;
+        to.m_nOnMinute = from.m_nOnMinute;
+        to.m_nOffHour = from.m_nOffHour;
+        to.m_nOffMinute = from.m_nOffMinute;
+    }
+}
+
 // The counterparts: fill a holder of a block's settings under the block's own names (its dialog)
 // from the block, as a dialog shows them before the user changes anything.
 template <class TimerSettings>
@@ -237,23 +262,7 @@ void LoadCounterSettings(CounterSettings &settings, const CCounter &counter)
 template <class ClockSettings>
 void LoadClockSettings(ClockSettings &settings, const CRTC &rtc)
 {
-    settings.m_strComment = rtc.m_strComment;
-    settings.m_nMode = rtc.m_nMode;
-    if (rtc.m_nMode == 2) {
-        settings.m_strOnYear = rtc.m_strOnYear;
-        settings.m_nOnMonth = rtc.m_nOnMonth;
-        settings.m_nOnDay = rtc.m_nOnDay;
-        settings.m_strOffYear = rtc.m_strOffYear;
-        settings.m_nOffMonth = rtc.m_nOffMonth;
-        settings.m_nOffDay = rtc.m_nOffDay;
-    } else {
-        settings.m_nDayFrom = rtc.m_nDayFrom;
-        settings.m_nDayTo = rtc.m_nDayTo;
-        settings.m_nOnHour = rtc.m_nOnHour;
-        settings.m_nOnMinute = rtc.m_nOnMinute;
-        settings.m_nOffHour = rtc.m_nOffHour;
-        settings.m_nOffMinute = rtc.m_nOffMinute;
-    }
+    CopyClockSettings(settings, rtc);
 }
 
 template <class ComparatorSettings>
@@ -273,23 +282,7 @@ void LoadComparatorSettings(ComparatorSettings &settings, const CAnalogCompare &
 template <class ClockSettings>
 void StoreClockSettings(CRTC &rtc, const ClockSettings &settings)
 {
-    rtc.m_strComment = settings.m_strComment;
-    rtc.m_nMode = settings.m_nMode;
-    if (settings.m_nMode == 2) {
-        rtc.m_strOnYear = settings.m_strOnYear;
-        rtc.m_nOnMonth = settings.m_nOnMonth;
-        rtc.m_nOnDay = settings.m_nOnDay;
-        rtc.m_strOffYear = settings.m_strOffYear;
-        rtc.m_nOffMonth = settings.m_nOffMonth;
-        rtc.m_nOffDay = settings.m_nOffDay;
-    } else {
-        rtc.m_nDayFrom = settings.m_nDayFrom;
-        rtc.m_nDayTo = settings.m_nDayTo;
-        rtc.m_nOnHour = settings.m_nOnHour;
-        rtc.m_nOnMinute = settings.m_nOnMinute;
-        rtc.m_nOffHour = settings.m_nOffHour;
-        rtc.m_nOffMinute = settings.m_nOffMinute;
-    }
+    CopyClockSettings(rtc, settings);
 }
 
 // Channel of an analog input block, the last digit of its name; 0 for a name without one.

@@ -504,17 +504,28 @@ bool Tint(TextSprite &sprite, QRgb colour)
     return true;
 }
 
+// The sprite as it is drawn: in the pen's colour and, for gamma-blended glyphs, with its look over
+// white paper.
+std::optional<TextSprite> ReadySprite(const QList<QGlyphRun> &runs, QPointF fraction,
+                                      const std::vector<FontBlend> &blends, QRgb colour)
+{
+    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
+    if (!sprite || !Tint(*sprite, colour))
+        return std::nullopt;
+    if (sprite->gamma)
+        sprite->imageOnWhite = OnWhite(sprite->image);
+    return sprite;
+}
+
 // Whether the runs' pictures blended over random colours give the pixels of their glyphs drawn on
 // a target of this format.
 bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends,
                     QRgb colour = qRgb(0, 0, 0))
 {
     const QPointF fraction(0, 0.5);
-    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
-    if (!sprite || !Tint(*sprite, colour))
+    const std::optional<TextSprite> sprite = ReadySprite(runs, fraction, blends, colour);
+    if (!sprite)
         return false;
-    if (sprite->gamma)
-        sprite->imageOnWhite = OnWhite(sprite->image);
     // The picture's corner at (4, 4), the line where that puts it.
     const QPoint corner(4, 4);
     const QPointF origin = QPointF(corner - sprite->offset) + fraction;
@@ -604,12 +615,7 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
         if (blends.back() == FontBlend::None)
             return std::nullopt;
     }
-    std::optional<TextSprite> sprite = BuildSprite(runs, fraction, blends);
-    if (sprite && !Tint(*sprite, colour))
-        return std::nullopt;
-    if (sprite && sprite->gamma)
-        sprite->imageOnWhite = OnWhite(sprite->image);
-    return sprite;
+    return ReadySprite(runs, fraction, blends, colour);
 }
 
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
