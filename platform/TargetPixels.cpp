@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -25,14 +26,6 @@ bool IsWordFormat(QImage::Format format)
 }
 
 } // namespace
-
-std::uint32_t *TargetPixels::Row(int y) const
-{
-    // The engine draws straight into this buffer; constBits() reaches it without a detach that
-    // would leave the painter drawing into a copy.
-    return reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()) +
-                                             y * image->bytesPerLine());
-}
 
 std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect &rect)
 {
@@ -58,7 +51,7 @@ std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect 
         return std::nullopt;
     if (painter.hasClipping())
         area &= toDevice.map(painter.clipRegion());
-    return TargetPixels{target, area};
+    return TargetPixels{target, area, const_cast<uchar *>(target->constBits()), target->bytesPerLine()};
 }
 
 long long &PicturesAndedInPlace()
@@ -69,15 +62,24 @@ long long &PicturesAndedInPlace()
 
 bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
 {
-    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
+    if (picture.isNull())
         return false;
     const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
-    if (!target)
+    return target && AndPictureOntoPixels(*target, at, picture);
+}
+
+bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
         return false;
-    for (const QRect &r : target->area) {
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
         const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::uint32_t *const d = target->Row(y) + r.left();
+            std::uint32_t *const d = target.Row(y) + r.left();
             const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) +
                                   (r.left() - at.x());
             for (int i = 0; i < width; ++i)
@@ -86,6 +88,26 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
     }
     ++PicturesAndedInPlace();
     return true;
+}
+
+long long &FillsInPlace()
+{
+    static long long count = 0;
+    return count;
+}
+
+void FillTargetPixels(const TargetPixels &target, const QRect &rect, std::uint32_t pixel)
+{
+    ++FillsInPlace();
+    if (!target.area.boundingRect().intersects(rect))
+        return;
+    for (const QRect &area : target.area) {
+        const QRect r = area & rect;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(target.Row(y) + r.left(), r.width(), pixel);
+    }
 }
 
 } // namespace platform

@@ -228,13 +228,14 @@ void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, 
     }
 }
 
-bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const QImage *onWhite)
+void BlendIntoPixels(const TargetPixels &target, QPoint at, const QImage &picture, const QImage *onWhite)
 {
-    const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
-    if (!target)
-        return false;
     const GammaBlend &gamma = Gamma();
-    for (const QRect &r : target->area) {
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
         const int from = r.left() - at.x();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const int row = y - at.y();
@@ -242,10 +243,67 @@ bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const 
             const auto *const w =
                 onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from
                         : nullptr;
-            BlendRow(target->Row(y) + r.left(), s, w, r.width(), gamma);
+            BlendRow(target.Row(y) + r.left(), s, w, r.width(), gamma);
         }
     }
+}
+
+bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const QImage *onWhite)
+{
+    const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
+    if (!target)
+        return false;
+    BlendIntoPixels(*target, at, picture, onWhite);
     return true;
+}
+
+// A premultiplied picture over the target, as the engine draws an image over opaque or
+// premultiplied pixels: the source plus the target times what the source leaves, rounded as the
+// engine rounds. Four pixels at a time, skipping blank ones.
+void DrawOverPixels(const TargetPixels &target, QPoint at, const QImage &picture)
+{
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
+        const int from = r.left() - at.x();
+        const int n = r.width();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto *const s =
+                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from;
+            std::uint32_t *const d = target.Row(y) + r.left();
+            int i = 0;
+#if defined(__SSE2__)
+            const __m128i none = _mm_setzero_si128();
+            const __m128i full = _mm_set1_epi32(255);
+            const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+            const __m128i half = _mm_set1_epi16(0x80);
+            for (; i + 4 <= n; i += 4) {
+                const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(ink, none)) == 0xffff)
+                    continue;
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+                // What the source leaves, in both 16-bit halves of each pixel.
+                __m128i left = _mm_sub_epi32(full, _mm_srli_epi32(ink, 24));
+                left = _mm_or_si128(left, _mm_slli_epi32(left, 16));
+                const auto byteMul = [&](__m128i channels) {
+                    __m128i t = _mm_mullo_epi16(channels, left);
+                    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+                    return _mm_srli_epi16(_mm_add_epi16(t, half), 8);
+                };
+                const __m128i redBlue = byteMul(_mm_and_si128(under, lowBytes));
+                const __m128i alphaGreen = byteMul(_mm_srli_epi16(under, 8));
+                const __m128i kept = _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi32(ink, kept));
+            }
+#endif
+            for (; i < n; ++i) {
+                if (s[i] != 0)
+                    d[i] = s[i] + ByteMul(d[i], 255 - (s[i] >> 24));
+            }
+        }
+    }
 }
 
 // Learns what the blend makes of the coverages on the canvas (glyphs drawn on a transparent
@@ -636,6 +694,21 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
     if (!sprite.second.isNull())
         BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second, nullptr);
     return true;
+}
+
+void DrawTextSpriteOnto(const TargetPixels &target, QPoint device, const TextSprite &sprite)
+{
+    if (!sprite.gamma) {
+        DrawOverPixels(target, device + sprite.offset, sprite.image);
+        if (!sprite.second.isNull())
+            DrawOverPixels(target, device + sprite.secondOffset, sprite.second);
+        return;
+    }
+    BlendIntoPixels(target, device + sprite.offset, sprite.image,
+                    sprite.imageOnWhite.isNull() ? nullptr : &sprite.imageOnWhite);
+    // Under the second picture lies the first one's ink.
+    if (!sprite.second.isNull())
+        BlendIntoPixels(target, device + sprite.secondOffset, sprite.second, nullptr);
 }
 
 bool SpritesMatchGlyphs(QImage::Format format, QRgb colour)

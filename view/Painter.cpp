@@ -217,8 +217,8 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
 void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small)
 {
     // A caller's clip stays: the drawing's own clips are taken within it.
-    const bool callerClips = mem.Painter().hasClipping();
-    const QRegion callerClip = callerClips ? mem.Painter().clipRegion() : QRegion();
+    QRegion callerClip;
+    const bool callerClips = mem.GetClipRgn(callerClip);
     const float zoom = m_fZoom;
     const float W = view::kPageWidth * zoom;
     const float H = static_cast<float>(view::kPageHeight * m_nPages) * zoom;
@@ -255,7 +255,7 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
             QRegion kept(frame.ToQRect());
             kept += QRect(cw - 1, -1, 3, ch + 3);
             kept += QRect(-1, ch - 1, cw + 3, 3);
-            mem.Painter().setClipRegion(kept, callerClips ? Qt::IntersectClip : Qt::ReplaceClip);
+            mem.SelectClipRgn(kept, callerClips ? Qt::IntersectClip : Qt::ReplaceClip);
         }
     }
     mem.SelectBrush(platform::NullBrush());
@@ -308,9 +308,9 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
 
     if (!small) {
         if (callerClips)
-            mem.Painter().setClipRegion(callerClip);
+            mem.SelectClipRgn(callerClip);
         else
-            mem.Painter().setClipping(false);
+            mem.SelectNoClip();
         // Margins cover whatever a block, text or wire drew outside the pages.
         const int right = Trunc(W + offX);
         const int bottom = Trunc(H + offY);
