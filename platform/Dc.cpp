@@ -244,15 +244,14 @@ bool CDC::GetClipRgn(QRegion &region) const
 
 const CDC::DeviceFacts &CDC::Device() const
 {
-    const QTransform &world = m_painter.worldTransform();
     if (m_device.valid) {
         // Only the CDC changes the transform between calls; a caller changes it through Painter().
-        Q_ASSERT(m_device.world == world);
+        Q_ASSERT(m_device.world == m_painter.worldTransform());
         return m_device;
     }
     DeviceFacts facts;
     facts.valid = true;
-    facts.world = world;
+    facts.world = m_painter.worldTransform();
     facts.device = m_painter.deviceTransform();
     const QPaintEngine *engine = m_painter.paintEngine();
     facts.combines = !m_printing && engine && engine->type() == QPaintEngine::Raster;
@@ -261,9 +260,12 @@ const CDC::DeviceFacts &CDC::Device() const
         facts.dpr = device->devicePixelRatioF();
         facts.pixels = QRect(0, 0, device->width(), device->height());
     }
-    facts.wholePixelMoves = facts.device.type() <= QTransform::TxTranslate &&
-                            facts.device.dx() == std::floor(facts.device.dx()) &&
+    facts.moveOnly = facts.device.type() <= QTransform::TxTranslate;
+    facts.wholePixelMoves = facts.moveOnly && facts.device.dx() == std::floor(facts.device.dx()) &&
                             facts.device.dy() == std::floor(facts.device.dy());
+    // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
+    // device pixels.
+    facts.reach = QSizeF(facts.pixels.width() * facts.dpr + 1, facts.pixels.height() * facts.dpr + 1);
     m_device = facts;
     return m_device;
 }
@@ -394,13 +396,17 @@ bool CDC::RectVisible(const QRectF &rect) const
     const DeviceFacts &device = Device();
     if (!device.combines || !device.hasDevice)
         return true;
-    const qreal dpr = device.dpr;
-    // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
-    // device pixels.
-    const QRectF target(0, 0, device.pixels.width() * dpr + 1, device.pixels.height() * dpr + 1);
-    const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * dpr + 2;
-    const QRectF drawn = device.device.mapRect(rect.normalized()).adjusted(-pen, -pen, pen, pen);
-    return drawn.intersects(target);
+    const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * device.dpr + 2;
+    const QRectF shape = rect.normalized();
+    if (device.moveOnly) {
+        // Most shapes are only moved: the same test without mapping a rectangle through a transform.
+        const qreal left = shape.x() + device.device.dx() - pen;
+        const qreal top = shape.y() + device.device.dy() - pen;
+        return left < device.reach.width() && 0 < left + (shape.width() + 2 * pen) &&
+               top < device.reach.height() && 0 < top + (shape.height() + 2 * pen);
+    }
+    const QRectF drawn = device.device.mapRect(shape).adjusted(-pen, -pen, pen, pen);
+    return drawn.intersects(QRectF(QPointF(0, 0), device.reach));
 }
 
 int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
@@ -983,21 +989,66 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
     }
     thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
     thread_local qsizetype spriteBytes = 0;
-    const QPaintDevice *device = m_painter.device();
-    ShapedKey key{metrics.font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text,
-                  metrics.fontHash};
-    auto it = shapedLines.find(key);
-    if (it == shapedLines.end()) {
-        // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
-        // largest diagram.
-        if (shapedLines.size() >= 4096) {
-            shapedLines.clear();
-            spriteBytes = 0;
+    // Hashing a comment of a few hundred characters costs more than drawing its picture, and the
+    // same string is drawn on every repaint: lines are found again by the address of their
+    // characters. The string is kept with the entry, so that those characters can neither change
+    // (a shared string detaches first) nor be freed and reused. Strings over characters of their
+    // caller's (no shared data) are found by their text.
+    struct SeenKey
+    {
+        const QChar *data;
+        qsizetype size;
+        std::size_t fontHash;
+        int dpiX, dpiY;
+        bool operator==(const SeenKey &) const = default;
+    };
+    struct SeenKeyHash
+    {
+        std::size_t operator()(const SeenKey &k) const
+        {
+            return qHashMulti(k.fontHash, reinterpret_cast<quintptr>(k.data), k.size, k.dpiX, k.dpiY);
         }
-        ShapedLine shaped = ShapeLine(metrics.font, device, text);
-        it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+    };
+    struct Seen
+    {
+        QString text;
+        QFont font;
+        ShapedLine *shaped;
+    };
+    thread_local std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
+    const QPaintDevice *device = m_painter.device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    const bool shared = text.data_ptr().isMutable(); // characters held by a shared block of data
+    const SeenKey seenKey{text.constData(), text.size(), metrics.fontHash, dpiX, dpiY};
+    ShapedLine *found = nullptr;
+    if (shared) {
+        if (const auto at = seen.find(seenKey); at != seen.end() && at->second.font == metrics.font)
+            found = at->second.shaped;
     }
-    ShapedLine &shaped = it->second;
+    if (!found) {
+        ShapedKey key{metrics.font, dpiX, dpiY, text, metrics.fontHash};
+        auto it = shapedLines.find(key);
+        if (it == shapedLines.end()) {
+            // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
+            // largest diagram.
+            if (shapedLines.size() >= 4096) {
+                seen.clear();
+                shapedLines.clear();
+                spriteBytes = 0;
+            }
+            ShapedLine shaped = ShapeLine(metrics.font, device, text);
+            it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+        }
+        found = &it->second;
+        if (shared) {
+            // Strings made for one repaint come with new addresses each time.
+            if (seen.size() >= 8192)
+                seen.clear();
+            seen.insert_or_assign(seenKey, Seen{text, metrics.font, found});
+        }
+    }
+    ShapedLine &shaped = *found;
     if (!shaped.valid) {
         m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;

@@ -99,14 +99,17 @@ long long &FillsInPlace()
 void FillTargetPixels(const TargetPixels &target, const QRect &rect, std::uint32_t pixel)
 {
     ++FillsInPlace();
-    if (!target.area.boundingRect().intersects(rect))
+    if (rect.isEmpty())
         return;
+    // Plain arithmetic on the edges: the fills are a few pixels each, and the rectangle calls cost
+    // as much as the fill.
     for (const QRect &area : target.area) {
-        const QRect r = area & rect;
-        if (r.isEmpty())
-            continue;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(target.Row(y) + r.left(), r.width(), pixel);
+        const int left = std::max(area.left(), rect.left());
+        const int right = std::min(area.right(), rect.right());
+        const int top = std::max(area.top(), rect.top());
+        const int bottom = std::min(area.bottom(), rect.bottom());
+        for (int y = top; y <= bottom && left <= right; ++y)
+            std::fill_n(target.Row(y) + left, right - left + 1, pixel);
     }
 }
 

@@ -85,6 +85,46 @@ const TextCase kTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Dc, DcTextPixels, ::testing::ValuesIn(kTextCases));
 
+// Lines are found again by where their characters lie: characters that change under a string that
+// does not own them, and new strings that may take the place of freed ones, still draw their own text.
+TEST(DcText, TextOverChangedOrReusedCharactersDrawsItsOwnText)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
+    const auto plain = [&](const QString &text) {
+        QImage image = Canvas(1.0);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+        return image;
+    };
+    const auto drawn = [&](const QString &text) {
+        QImage image = Canvas(1.0);
+        QPainter painter(&image);
+        CDC dc(painter);
+        dc.SelectFont(font);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.TextOut(7, 5, text);
+        return image;
+    };
+    // Three times each, so that the line is also drawn from its picture.
+    QChar buffer[] = {u'A', u'l', u'a', u'r', u'm', u' ', u'1'};
+    const QString raw = QString::fromRawData(buffer, std::size(buffer));
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(drawn(raw), plain(QStringLiteral("Alarm 1"))) << round;
+    buffer[0] = u'W';
+    buffer[6] = u'7';
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(drawn(raw), plain(QStringLiteral("Wlarm 7"))) << round;
+    for (int i = 0; i < 20; ++i) {
+        // Made and freed in turn: the allocator is free to hand out one address again.
+        for (int round = 0; round < 3; ++round) {
+            const QString text = QStringLiteral("Pump %1 start").arg(i);
+            EXPECT_EQ(drawn(text), plain(text)) << i;
+        }
+    }
+}
+
 TEST(DcText, BoxTextOfSeveralLinesMatchesPlainDrawsOfEachLine)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
