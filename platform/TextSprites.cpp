@@ -2,6 +2,7 @@
 
 #include "platform/Dc.h"
 #include "platform/TargetPixels.h"
+#include "platform/TextBlend.h"
 
 #include <QHash>
 #include <QPainter>
@@ -14,10 +15,6 @@
 #include <cstdint>
 #include <numeric>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace platform {
 
@@ -39,8 +36,6 @@ constexpr int kMaxLayers = 8;
 constexpr std::size_t kMaxGlyphs = 0xffff;
 
 constexpr QRgb kWhite = 0xffffffffu;
-// Marks a picture's pixel as one of a glyph the engine blends with gamma correction.
-constexpr QRgb kGammaMark = 0x00010000u;
 
 // How the engine blends a font's glyphs, as far as pictures can follow it.
 enum class FontBlend
@@ -128,54 +123,10 @@ int MaxCachedGlyphSize()
     return size;
 }
 
-// What the engine's gamma-corrected blend of black makes of a channel under each coverage over an
-// opaque pixel: each channel on its own, as the engine blends. Learnt from glyphs it draws over
-// plain colours, so it is the engine's own arithmetic whatever its gamma.
-struct GammaBlend
-{
-    std::array<std::array<std::uint8_t, 256>, 256> value{}; // [coverage][channel]
-    std::array<bool, 256> known{};
-    bool broken = false; // one coverage and channel gave two results: the blend is no such table
-};
-
 GammaBlend &Gamma()
 {
     thread_local GammaBlend gamma;
     return gamma;
-}
-
-// The raster engine's multiplication of a pixel's four channels by a / 255, rounded its way.
-std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
-// One glyph's coverage of a pixel, blended as the engine blends black text over it.
-std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gamma)
-{
-    const std::uint32_t c = s >> 24;
-    if (c == 0)
-        return d;
-    if (c == 255)
-        return 0xff000000u;
-    // Most text lies on white paper: one value for all three channels.
-    if (d == 0xffffffffu) {
-        const std::uint32_t v = (s & kGammaMark) != 0 ? std::uint32_t{gamma.value[c][255]} : 255 - c;
-        return 0xff000000u | v * 0x010101u;
-    }
-    // Plain glyphs, and gamma-corrected ones over translucent pixels, blend as premultiplied
-    // black of alpha c.
-    if ((s & kGammaMark) == 0 || d < 0xff000000u)
-        return (c << 24) + ByteMul(d, 255 - c);
-    const std::array<std::uint8_t, 256> &v = gamma.value[c];
-    return 0xff000000u | std::uint32_t{v[(d >> 16) & 0xff]} << 16 | std::uint32_t{v[(d >> 8) & 0xff]} << 8 |
-           v[d & 0xff];
 }
 
 // The picture blended over white paper, pixel by pixel.
@@ -190,42 +141,6 @@ QImage OnWhite(const QImage &picture)
             w[x] = BlendBlack(0xffffffffu, s[x], gamma);
     }
     return onWhite;
-}
-
-// Blends n pixels of a picture (s) into the target (d). Where given, w holds the picture's pixels
-// blended over white paper: four pixels at a time that are blank in the picture or white on the
-// target take those, and only the others are blended one by one.
-void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n,
-              const GammaBlend &gamma)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    if (w) {
-        const __m128i none = _mm_setzero_si128();
-        const __m128i white = _mm_set1_epi32(-1);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            const __m128i blank = _mm_cmpeq_epi32(ink, none);
-            if (_mm_movemask_epi8(blank) == 0xffff)
-                continue;
-            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-            if (_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi32(under, white))) == 0xffff) {
-                const __m128i paper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + i));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
-                                 _mm_or_si128(_mm_and_si128(blank, under), _mm_andnot_si128(blank, paper)));
-                continue;
-            }
-            for (int k = i; k < i + 4; ++k) {
-                if (s[k] != 0)
-                    d[k] = BlendBlack(d[k], s[k], gamma);
-            }
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        if (s[i] != 0)
-            d[i] = BlendBlack(d[i], s[i], gamma);
-    }
 }
 
 void BlendIntoPixels(const TargetPixels &target, QPoint at, const QImage &picture, const QImage *onWhite)
@@ -258,8 +173,7 @@ bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const 
 }
 
 // A premultiplied picture over the target, as the engine draws an image over opaque or
-// premultiplied pixels: the source plus the target times what the source leaves, rounded as the
-// engine rounds. Four pixels at a time, skipping blank ones.
+// premultiplied pixels.
 void DrawOverPixels(const TargetPixels &target, QPoint at, const QImage &picture)
 {
     const QRect placed(at, picture.size());
@@ -270,38 +184,8 @@ void DrawOverPixels(const TargetPixels &target, QPoint at, const QImage &picture
         const int from = r.left() - at.x();
         const int n = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto *const s =
-                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from;
-            std::uint32_t *const d = target.Row(y) + r.left();
-            int i = 0;
-#if defined(__SSE2__)
-            const __m128i none = _mm_setzero_si128();
-            const __m128i full = _mm_set1_epi32(255);
-            const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
-            const __m128i half = _mm_set1_epi16(0x80);
-            for (; i + 4 <= n; i += 4) {
-                const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(ink, none)) == 0xffff)
-                    continue;
-                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-                // What the source leaves, in both 16-bit halves of each pixel.
-                __m128i left = _mm_sub_epi32(full, _mm_srli_epi32(ink, 24));
-                left = _mm_or_si128(left, _mm_slli_epi32(left, 16));
-                const auto byteMul = [&](__m128i channels) {
-                    __m128i t = _mm_mullo_epi16(channels, left);
-                    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
-                    return _mm_srli_epi16(_mm_add_epi16(t, half), 8);
-                };
-                const __m128i redBlue = byteMul(_mm_and_si128(under, lowBytes));
-                const __m128i alphaGreen = byteMul(_mm_srli_epi16(under, 8));
-                const __m128i kept = _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi32(ink, kept));
-            }
-#endif
-            for (; i < n; ++i) {
-                if (s[i] != 0)
-                    d[i] = s[i] + ByteMul(d[i], 255 - (s[i] >> 24));
-            }
+            DrawOverRow(target.Row(y) + r.left(),
+                        reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from, n);
         }
     }
 }
