@@ -409,13 +409,15 @@ bool CDC::RectVisible(const QRectF &rect) const
     return drawn.intersects(QRectF(QPointF(0, 0), device.reach));
 }
 
-int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
+int CDC::TextWidth(const QString &text) const
 {
     // Measuring lays the text out every time; a repaint measures the same names and captions in
     // the same few fonts over and over. One font is wider or narrower on devices of another
-    // resolution (screen, printer), so the resolution is part of the key.
+    // resolution (screen, printer), so the resolution is part of the key. The font's part of the
+    // hash is found once per font.
     struct Key
     {
+        std::size_t fontHash;
         QFont font;
         int dpiX;
         int dpiY;
@@ -424,16 +426,18 @@ int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
     };
     struct KeyHash
     {
-        std::size_t operator()(const Key &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
+        std::size_t operator()(const Key &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
     };
     thread_local std::unordered_map<Key, int, KeyHash> widths;
+    const LineMetrics &metrics = Metrics();
     const QPaintDevice *device = m_painter.device();
-    Key key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    Key key{metrics.fontHash, metrics.font, device ? device->logicalDpiX() : 0,
+            device ? device->logicalDpiY() : 0, text};
     if (const auto it = widths.find(key); it != widths.end())
         return it->second;
     if (widths.size() >= 8192)
         widths.clear();
-    const int width = fm.horizontalAdvance(text);
+    const int width = m_painter.fontMetrics().horizontalAdvance(text);
     widths.emplace(std::move(key), width);
     return width;
 }
@@ -775,7 +779,7 @@ void CDC::TextOut(int x, int y, const QString &text)
     x = DeviceSafe(x);
     y = DeviceSafe(y);
     if (m_bkMode == BkMode::Opaque) {
-        const QRect back(x, y, TextWidth(m_painter.fontMetrics(), text), metrics.height);
+        const QRect back(x, y, TextWidth(text), metrics.height);
         Fill(back, m_bkColor);
     }
     // Only the pen changes for the line.
@@ -804,8 +808,7 @@ CSize CDC::GetTextExtent(const std::string &text) const
 
 CSize CDC::GetTextExtent(const QString &text) const
 {
-    const QFontMetrics fm = m_painter.fontMetrics();
-    return {TextWidth(fm, text), fm.height()};
+    return {TextWidth(text), Metrics().height};
 }
 
 int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
@@ -815,14 +818,16 @@ int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
 
 int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
 {
-    const QFontMetrics fm = m_painter.fontMetrics();
-    QStringList lines =
-        (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))} : SplitLines(text);
-    const int height = static_cast<int>(lines.size()) * fm.height();
+    // Most boxes hold one line without breaks, which needs no splitting.
+    const bool plain = !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+    QStringList lines = plain                      ? QStringList{text}
+                        : (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))}
+                                                   : SplitLines(text);
+    const int height = static_cast<int>(lines.size()) * Metrics().height;
     if (format & DT_CALCRECT) {
         int width = 0;
         for (const QString &line : lines)
-            width = std::max(width, TextWidth(fm, line));
+            width = std::max(width, TextWidth(line));
         rect.right = rect.left + width;
         rect.bottom = rect.top + height;
         return height;
@@ -1216,7 +1221,7 @@ void CDC::DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const s
 
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
 {
-    const QFontMetrics fm = m_painter.fontMetrics();
+    const int lineHeight = Metrics().height;
     if (!(format & DT_NOCLIP) && !RectVisible(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom))))
         return;
     m_painter.save();
@@ -1232,16 +1237,16 @@ void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned fo
     int y = rect.top;
     for (const QString &line : lines) {
         int x = rect.left;
-        const int w = TextWidth(fm, line);
+        const int w = TextWidth(line);
         if (format & DT_CENTER)
             x = rect.left + (rect.Width() - w) / 2;
         else if (format & DT_RIGHT)
             x = rect.right - w;
         if (m_bkMode == BkMode::Opaque)
-            Fill(QRect(x, y, w, fm.height()), m_bkColor);
+            Fill(QRect(x, y, w, lineHeight), m_bkColor);
         m_painter.setPen(TextPen());
         DrawTextLine(Metrics(), x, y, line);
-        y += fm.height();
+        y += lineHeight;
     }
     m_painter.restore();
     if (outer)

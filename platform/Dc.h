@@ -162,8 +162,8 @@ private:
     bool FillsHairlines() const;
     // The rectangle (logical units) lies wholly on the target.
     bool InsideDevice(const QRect &rect) const;
-    // Advance of one line in the painter's font (fm is that font's metrics).
-    int TextWidth(const QFontMetrics &fm, const QString &text) const;
+    // Advance of one line in the painter's font.
+    int TextWidth(const QString &text) const;
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
