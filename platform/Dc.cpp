@@ -702,7 +702,12 @@ void CDC::Ellipse(int left, int top, int right, int bottom)
     const bool brushOk = m_brush.style() == Qt::NoBrush || (m_brush.style() == Qt::SolidPattern && opaque(m_brush.color()));
     if (penOk && brushOk && outline.width() <= 256 && outline.height() <= 256 && m_rop2 == Rop2::CopyPen &&
         Device().combines && Device().wholePixelMoves && Device().dpr == 1 && InsideDevice(stamped)) {
-        m_painter.drawImage(stamped.topLeft(), EllipseStamp(outline.size(), m_pen, m_brush));
+        const QImage &stamp = EllipseStamp(outline.size(), m_pen, m_brush);
+        if (const ClipFacts &clip = Clip();
+            clip.pixels && m_painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+            platform::DrawImageOntoPixels(*clip.pixels, stamped.topLeft() + clip.move, stamp);
+        else
+            m_painter.drawImage(stamped.topLeft(), stamp);
         ++platform::EllipseStampsDrawn();
         return;
     }

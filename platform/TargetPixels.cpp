@@ -1,5 +1,7 @@
 #include "platform/TargetPixels.h"
 
+#include "platform/TextBlend.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -88,6 +90,22 @@ bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &p
     }
     ++PicturesAndedInPlace();
     return true;
+}
+
+void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture)
+{
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
+        const int from = r.left() - at.x();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            DrawOverRow(target.Row(y) + r.left(),
+                        reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from,
+                        r.width());
+        }
+    }
 }
 
 long long &FillsInPlace()

@@ -44,6 +44,10 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture);
 // pixels are found once.
 bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
 
+// Draws a premultiplied picture (ARGB32_Premultiplied) at (in the image's own pixels) as the
+// engine draws an image over opaque or premultiplied pixels.
+void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
+
 // Sets the pixels of rect (the image's own pixels) that the target may change to one opaque
 // premultiplied colour, as the engine's fill of an opaque colour does. A diagram makes thousands of
 // small fills a repaint, and for a few pixels the engine's work around a fill outweighs the fill.

@@ -172,23 +172,6 @@ bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const 
     return true;
 }
 
-// A premultiplied picture over the target, as the engine draws an image over opaque or
-// premultiplied pixels.
-void DrawOverPixels(const TargetPixels &target, QPoint at, const QImage &picture)
-{
-    const QRect placed(at, picture.size());
-    for (const QRect &area : target.area) {
-        const QRect r = area & placed;
-        if (r.isEmpty())
-            continue;
-        const int from = r.left() - at.x();
-        const int n = r.width();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            DrawOverRow(target.Row(y) + r.left(),
-                        reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from, n);
-        }
-    }
-}
 
 // Learns what the blend makes of the coverages on the canvas (glyphs drawn on a transparent
 // canvas, no two on one pixel) that are not known yet, from the same glyphs drawn by the engine over
@@ -583,9 +566,9 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
 void DrawTextSpriteOnto(const TargetPixels &target, QPoint device, const TextSprite &sprite)
 {
     if (!sprite.gamma) {
-        DrawOverPixels(target, device + sprite.offset, sprite.image);
+        DrawImageOntoPixels(target, device + sprite.offset, sprite.image);
         if (!sprite.second.isNull())
-            DrawOverPixels(target, device + sprite.secondOffset, sprite.second);
+            DrawImageOntoPixels(target, device + sprite.secondOffset, sprite.second);
         return;
     }
     BlendIntoPixels(target, device + sprite.offset, sprite.image,
