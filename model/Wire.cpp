@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 void CWire::ApplyDefaultRoute(const CPinInfo &start, const CPinInfo &end)
 {
@@ -172,24 +171,19 @@ void CWireEnds::Update(const CPinList &pins, const std::deque<CWire> &wires)
 {
     if (Matches(pins, wires))
         return;
+    // The pin list's own search decides which pin bears an id, as for every other lookup.
     const auto nPins = static_cast<std::size_t>(pins.GetCount());
     m_pinIds.clear();
     m_firstOfId.clear();
-    std::unordered_map<int, int> firstById;
-    firstById.reserve(nPins);
-    for (int i = 0; i < pins.GetCount(); ++i) {
-        m_pinIds.push_back(pins[i].m_nId);
-        m_firstOfId.push_back(firstById.try_emplace(pins[i].m_nId, i).first->second);
+    for (const CPinInfo &pin : pins) {
+        m_pinIds.push_back(pin.m_nId);
+        m_firstOfId.push_back(pins.FindIndexById(pin.m_nId));
     }
-    const auto find = [&firstById](int nId) {
-        const auto it = firstById.find(nId);
-        return it == firstById.end() ? -1 : it->second;
-    };
     m_wireIds.clear();
     m_ends.clear();
     for (const CWire &wire : wires) {
         m_wireIds.emplace_back(wire.m_nFromPin, wire.m_nToPin);
-        m_ends.emplace_back(find(wire.m_nFromPin), find(wire.m_nToPin));
+        m_ends.emplace_back(pins.FindIndexById(wire.m_nFromPin), pins.FindIndexById(wire.m_nToPin));
     }
     // Wires grouped by the pin they leave, each group in list order.
     m_fromBegin.assign(nPins + 1, 0);

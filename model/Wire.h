@@ -67,7 +67,8 @@ public:
     // Makes the index again unless the pins and the wire ends bear the very ids it was made from.
     void Update(const CPinList &pins, const std::deque<CWire> &wires);
 
-    // Index of the first pin bearing the id of the start (end) of wire nWire; -1 when none does.
+    // Index of the pin the list finds for the id of the start (end) of wire nWire (the first pin
+    // bearing it); -1 when none does.
     int FromPin(int nWire) const { return m_ends[static_cast<std::size_t>(nWire)].first; }
     int ToPin(int nWire) const { return m_ends[static_cast<std::size_t>(nWire)].second; }
     // The wires, in list order, whose start bears the id of pin nPin.
@@ -79,7 +80,7 @@ private:
     std::vector<int> m_pinIds;                  // id of each pin when the index was made
     std::vector<std::pair<int, int>> m_wireIds; // start and end id of each wire, likewise
     std::vector<std::pair<int, int>> m_ends;    // start and end pin index of each wire
-    std::vector<int> m_firstOfId;               // for each pin, the first pin bearing its id
+    std::vector<int> m_firstOfId;               // for each pin, the pin the list finds for its id
     std::vector<int> m_fromBegin;               // where each pin's wires begin in m_fromWires
     std::vector<int> m_fromWires;               // wire indices grouped by start pin
 };
