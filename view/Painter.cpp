@@ -421,7 +421,7 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
         ++nPin;
         if (pin.m_nDirection != 1 || pin.m_nLinkCount <= 1)
             continue;
-        // Read in place: copied into the scratch deque, the list made and freed storage on repaints.
+        // Read where the index keeps it: a copy into the scratch deque allocated on every repaint.
         const std::span<const int> leaving = ends.WiresFrom(nPin);
         m_nBranchWires = static_cast<int>(leaving.size());
         if (m_nBranchWires < 2)
