@@ -202,6 +202,7 @@ CDC::CDC(QPainter &painter, bool printing)
     m_painter.setPen(DevicePen(m_pen));
     m_painter.setBrush(m_brush);
     m_painter.setFont(m_font);
+    m_appliedFont = m_font;
 }
 
 CDC::~CDC()
@@ -211,6 +212,7 @@ CDC::~CDC()
 
 QPainter &CDC::Painter()
 {
+    ApplyFont();
     ForgetPainterState();
     return m_painter;
 }
@@ -489,13 +491,9 @@ QBrush CDC::SelectBrush(const QBrush &brush)
 
 QFont CDC::SelectFont(const QFont &font)
 {
-    QFont old = m_font;
-    // The painter resolves and copies every font it is given; blocks select the few fonts of a
-    // diagram over and over.
-    if (!font.isCopyOf(m_font))
-        m_painter.setFont(font);
-    m_font = font;
-    return old;
+    // The painter resolves and copies every font it is given, and every block selects its font and
+    // the one before it back: the painter is given a font only when text is drawn or measured.
+    return std::exchange(m_font, font);
 }
 
 QColor CDC::SetTextColor(const QColor &color)
@@ -794,8 +792,18 @@ void CDC::TextOut(int x, int y, const QString &text)
     m_painter.setPen(pen);
 }
 
+void CDC::ApplyFont() const
+{
+    if (!m_appliedFont.isCopyOf(m_font)) {
+        m_painter.setFont(m_font);
+        m_appliedFont = m_font;
+    }
+}
+
 const CDC::LineMetrics &CDC::Metrics() const
 {
+    // Every use of the painter's font comes here first.
+    ApplyFont();
     // The painter keeps one font object until another is set, so comparing it mostly compares one
     // pointer.
     const QFont &font = m_painter.font();

@@ -178,6 +178,8 @@ private:
         std::size_t fontHash = 0;
     };
     const LineMetrics &Metrics() const;
+    // Gives the painter the selected font, if it has another.
+    void ApplyFont() const;
     // One line with its top-left corner at (x, y), in the painter's font and pen.
     void DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text);
     // Where drawing can still reach the target (logical units), or nothing when that cannot be told
@@ -240,6 +242,7 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;
+    mutable QFont m_appliedFont; // the font the painter was last given
     QColor m_textColor{Qt::black};
     QColor m_bkColor{Qt::white};
     BkMode m_bkMode = BkMode::Opaque;

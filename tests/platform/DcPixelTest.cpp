@@ -125,6 +125,40 @@ TEST(DcText, TextOverChangedOrReusedCharactersDrawsItsOwnText)
     }
 }
 
+// Fonts selected and selected back with no text in between cost nothing, and the text drawn, the
+// text measured and the painter handed out all have the font selected last.
+TEST(DcText, TextTakesTheFontSelectedLast)
+{
+    const QFont small = platform::PointFont(QStringLiteral("Courier New"), 80);
+    const QFont large = platform::PointFont(QStringLiteral("Times New Roman"), 140);
+    const QString text = QStringLiteral("Gate 4 open");
+    const auto plain = [&](const QFont &font) {
+        QImage image = Canvas(1.0);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+        return image;
+    };
+    for (const bool endLarge : {false, true}) {
+        QImage image = Canvas(1.0);
+        {
+            QPainter painter(&image);
+            CDC dc(painter);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SelectFont(large);
+            const QFont before = dc.SelectFont(small);
+            dc.SelectFont(before);
+            dc.SelectFont(endLarge ? large : small);
+            EXPECT_EQ(dc.GetTextExtent(text).cx,
+                      QFontMetrics(endLarge ? large : small).horizontalAdvance(text));
+            dc.TextOut(7, 5, text);
+            EXPECT_EQ(dc.Painter().font(), endLarge ? large : small);
+        }
+        EXPECT_EQ(image, plain(endLarge ? large : small)) << endLarge;
+    }
+}
+
 TEST(DcText, BoxTextOfSeveralLinesMatchesPlainDrawsOfEachLine)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
