@@ -3,9 +3,12 @@
 #include "platform/Dc.h"
 #include "platform/ResourceLibrary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace modeldraw {
 
@@ -48,10 +51,39 @@ QImage PrintedBlockPicture(int nPictureId)
     return platform::BaseLibrary().LoadBitmap(nPictureId);
 }
 
+namespace {
+
+// The font of a block face at the size last asked for. Every block of every repaint asks for one of
+// the same few fonts; making the face's name and looking it up among all fonts made costs more than
+// keeping the last one per face. The font is the one the platform makes for that face and size.
+const QFont &BlockFont(const char *face, int tenths)
+{
+    struct Made
+    {
+        std::string face;
+        int tenths;
+        QFont font;
+    };
+    thread_local std::vector<Made> made;
+    auto it = std::find_if(made.begin(), made.end(), [face](const Made &m) { return m.face == face; });
+    if (it == made.end()) {
+        if (made.size() >= 8)
+            made.clear(); // a bound, should a caller ever build face names
+        it = made.insert(made.end(),
+                         Made{face, tenths, platform::PointFont(QString::fromLatin1(face), tenths)});
+    } else if (it->tenths != tenths) {
+        it->tenths = tenths;
+        it->font = platform::PointFont(QString::fromLatin1(face), tenths);
+    }
+    return it->font;
+}
+
+} // namespace
+
 ScopedBlockFont::ScopedBlockFont(CDC *pDC, const char *face, float zoom) : m_pDC(pDC)
 {
     if (m_pDC)
-        m_previous = m_pDC->SelectFont(platform::PointFont(QString::fromLatin1(face), Trunc(zoom * 100.0)));
+        m_previous = m_pDC->SelectFont(BlockFont(face, Trunc(zoom * 100.0)));
 }
 
 ScopedBlockFont::~ScopedBlockFont()
@@ -99,7 +131,10 @@ void DrawSelectionMarks(CDC *pDC, const CItemBase &item, const Transform &t, int
 {
     if (!pDC)
         return;
-    const QBrush previous = pDC->SelectBrush(platform::SolidBrush(QColor(250, 0, 0)));
+    // Made once: a Select All marks every block on every repaint, and each brush made anew is
+    // allocated anew.
+    thread_local const QBrush red = platform::SolidBrush(QColor(250, 0, 0));
+    const QBrush previous = pDC->SelectBrush(red);
     const int x = item.m_nX;
     const int y = item.m_nY;
     pDC->Rectangle(t.Rect(x - 4, y - 4, x + 4, y + 4));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 void CWire::ApplyDefaultRoute(const CPinInfo &start, const CPinInfo &end)
 {
@@ -119,23 +118,18 @@ void CWireList::RemoveAt(int i)
 void CWireList::DrawPage(CDC *pDC, int nPage, int orgX, int orgY, const CPinList &pins, int scrollX, int scrollY,
                          float zoom)
 {
-    // Every wire looks up two pins: one table for the whole drawing instead of two searches of
-    // the pin list per wire. The first pin with an id answers, as in the list's own search.
-    std::unordered_map<int, const CPinInfo *> byId;
-    byId.reserve(static_cast<std::size_t>(pins.GetCount()));
-    for (int i = 0; i < pins.GetCount(); ++i)
-        byId.emplace(pins[i].m_nId, &pins[i]);
-    const auto find = [&byId](int nId) -> const CPinInfo * {
-        const auto it = byId.find(nId);
-        return it == byId.end() ? nullptr : it->second;
-    };
-    for (CWire &wire : m_wires) {
-        if (nPage == -1) {
-            wire.DrawBetween(pDC, orgX, orgY, find(wire.m_nFromPin), find(wire.m_nToPin), scrollX, scrollY, zoom);
-        } else if (wire.m_nFromPage == nPage || wire.m_nToPage == nPage) {
+    // Every wire looks up two pins: the index answers for the whole drawing instead of two searches
+    // of the pin list per wire. The first pin with an id answers, as in the list's own search.
+    const CWireEnds &ends = Ends(pins);
+    const auto pin = [&pins](int i) { return i < 0 ? nullptr : &pins[i]; };
+    for (int w = 0; w < GetCount(); ++w) {
+        CWire &wire = m_wires[static_cast<std::size_t>(w)];
+        if (nPage != -1) {
+            if (wire.m_nFromPage != nPage && wire.m_nToPage != nPage)
+                continue;
             wire.m_nDrawPage = nPage;
-            wire.DrawBetween(pDC, orgX, orgY, find(wire.m_nFromPin), find(wire.m_nToPin), scrollX, scrollY, zoom);
         }
+        wire.DrawBetween(pDC, orgX, orgY, pin(ends.FromPin(w)), pin(ends.ToPin(w)), scrollX, scrollY, zoom);
     }
 }
 
@@ -147,4 +141,72 @@ int CWireList::HitTest(int x, int y, const CPinList &pins) const
             nHit = i;
     }
     return nHit;
+}
+
+const CWireEnds &CWireList::Ends(const CPinList &pins) const
+{
+    m_ends.Update(pins, m_wires);
+    return m_ends;
+}
+
+bool CWireEnds::Matches(const CPinList &pins, const std::deque<CWire> &wires) const
+{
+    if (m_pinIds.size() != static_cast<std::size_t>(pins.GetCount()) || m_wireIds.size() != wires.size())
+        return false;
+    auto id = m_pinIds.begin();
+    for (const CPinInfo &pin : pins) {
+        if (pin.m_nId != *id++)
+            return false;
+    }
+    auto ends = m_wireIds.begin();
+    for (const CWire &wire : wires) {
+        if (wire.m_nFromPin != ends->first || wire.m_nToPin != ends->second)
+            return false;
+        ++ends;
+    }
+    return true;
+}
+
+void CWireEnds::Update(const CPinList &pins, const std::deque<CWire> &wires)
+{
+    if (Matches(pins, wires))
+        return;
+    // The pin list's own search decides which pin bears an id, as for every other lookup.
+    const auto nPins = static_cast<std::size_t>(pins.GetCount());
+    m_pinIds.clear();
+    m_firstOfId.clear();
+    for (const CPinInfo &pin : pins) {
+        m_pinIds.push_back(pin.m_nId);
+        m_firstOfId.push_back(pins.FindIndexById(pin.m_nId));
+    }
+    m_wireIds.clear();
+    m_ends.clear();
+    for (const CWire &wire : wires) {
+        m_wireIds.emplace_back(wire.m_nFromPin, wire.m_nToPin);
+        m_ends.emplace_back(pins.FindIndexById(wire.m_nFromPin), pins.FindIndexById(wire.m_nToPin));
+    }
+    // Wires grouped by the pin they leave, each group in list order.
+    m_fromBegin.assign(nPins + 1, 0);
+    for (const auto &end : m_ends) {
+        if (end.first >= 0)
+            ++m_fromBegin[static_cast<std::size_t>(end.first) + 1];
+    }
+    for (std::size_t i = 0; i < nPins; ++i)
+        m_fromBegin[i + 1] += m_fromBegin[i];
+    m_fromWires.assign(static_cast<std::size_t>(m_fromBegin[nPins]), 0);
+    std::vector<int> next(m_fromBegin.begin(), m_fromBegin.end() - 1);
+    for (std::size_t w = 0; w < m_ends.size(); ++w) {
+        if (const int from = m_ends[w].first; from >= 0) {
+            int &at = next[static_cast<std::size_t>(from)];
+            m_fromWires[static_cast<std::size_t>(at++)] = static_cast<int>(w);
+        }
+    }
+}
+
+std::span<const int> CWireEnds::WiresFrom(int nPin) const
+{
+    const auto first = static_cast<std::size_t>(m_firstOfId[static_cast<std::size_t>(nPin)]);
+    const auto begin = static_cast<std::size_t>(m_fromBegin[first]);
+    const auto end = static_cast<std::size_t>(m_fromBegin[first + 1]);
+    return std::span<const int>(m_fromWires).subspan(begin, end - begin);
 }

@@ -3,7 +3,9 @@
 #include "model/Pin.h"
 
 #include <deque>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CDC;
@@ -54,6 +56,35 @@ public:
     int m_bOnline = 0;              // set for every wire while online
 };
 
+// The pins at the ends of each wire of a list, and the wires leaving each pin, as indices into a pin
+// list. A drawing looks both up for every wire on every repaint, and a drag step moves pins and bends
+// but changes no id. The index holds the ids it was made from and is made again whenever the lists'
+// ids differ from them in any place (an edit, an undo, a load or lists put in place of others), so
+// what it answers always matches the lists it was last brought up to date with.
+class CWireEnds
+{
+public:
+    // Makes the index again unless the pins and the wire ends bear the very ids it was made from.
+    void Update(const CPinList &pins, const std::deque<CWire> &wires);
+
+    // Index of the pin the list finds for the id of the start (end) of wire nWire (the first pin
+    // bearing it); -1 when none does.
+    int FromPin(int nWire) const { return m_ends[static_cast<std::size_t>(nWire)].first; }
+    int ToPin(int nWire) const { return m_ends[static_cast<std::size_t>(nWire)].second; }
+    // The wires, in list order, whose start bears the id of pin nPin.
+    std::span<const int> WiresFrom(int nPin) const;
+
+private:
+    bool Matches(const CPinList &pins, const std::deque<CWire> &wires) const;
+
+    std::vector<int> m_pinIds;                  // id of each pin when the index was made
+    std::vector<std::pair<int, int>> m_wireIds; // start and end id of each wire, likewise
+    std::vector<std::pair<int, int>> m_ends;    // start and end pin index of each wire
+    std::vector<int> m_firstOfId;               // for each pin, the pin the list finds for its id
+    std::vector<int> m_fromBegin;               // where each pin's wires begin in m_fromWires
+    std::vector<int> m_fromWires;               // wire indices grouped by start pin
+};
+
 // Ordered wires of a diagram, held by value.
 class CWireList
 {
@@ -84,6 +115,8 @@ public:
                   float zoom);
     // Last wire hit in list order (the one drawn on top), -1 when none.
     int HitTest(int x, int y, const CPinList &pins) const;
+    // The wires' ends resolved against pins as the lists stand now.
+    const CWireEnds &Ends(const CPinList &pins) const;
 
     auto begin() { return m_wires.begin(); }
     auto end() { return m_wires.end(); }
@@ -92,4 +125,5 @@ public:
 
 private:
     std::deque<CWire> m_wires;
+    mutable CWireEnds m_ends; // checked against the lists at every use, so a copied one is safe too
 };

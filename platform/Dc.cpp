@@ -34,7 +34,24 @@ int Trunc(double value)
     return static_cast<int>(value);
 }
 
-QPen SolidPen(int width, const QColor &color)
+namespace {
+
+// A diagram makes its pens and brushes by the hundred a repaint, in a handful of colours, and each
+// one made anew is allocated; a copy of one kept only counts a reference. Colours of other specs are
+// rare and made each time.
+struct PenKey
+{
+    quint64 colour;
+    int width;
+    bool operator==(const PenKey &) const = default;
+};
+
+struct PenKeyHash
+{
+    std::size_t operator()(const PenKey &k) const { return qHashMulti(0, k.colour, k.width); }
+};
+
+QPen MakeSolidPen(int width, const QColor &color)
 {
     QPen pen(color);
     if (width <= 1) {
@@ -48,6 +65,21 @@ QPen SolidPen(int width, const QColor &color)
     return pen;
 }
 
+} // namespace
+
+QPen SolidPen(int width, const QColor &color)
+{
+    if (color.spec() != QColor::Rgb)
+        return MakeSolidPen(width, color);
+    thread_local std::unordered_map<PenKey, QPen, PenKeyHash> made;
+    const PenKey key{color.rgba64(), std::max(width, 1)};
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+    if (made.size() >= 256)
+        made.clear();
+    return made.emplace(key, MakeSolidPen(width, color)).first->second;
+}
+
 QPen NullPen()
 {
     return QPen(Qt::NoPen);
@@ -55,7 +87,14 @@ QPen NullPen()
 
 QBrush SolidBrush(const QColor &color)
 {
-    return QBrush(color, Qt::SolidPattern);
+    if (color.spec() != QColor::Rgb)
+        return QBrush(color, Qt::SolidPattern);
+    thread_local std::unordered_map<quint64, QBrush> made;
+    if (const auto it = made.find(color.rgba64()); it != made.end())
+        return it->second;
+    if (made.size() >= 256)
+        made.clear();
+    return made.emplace(color.rgba64(), QBrush(color, Qt::SolidPattern)).first->second;
 }
 
 QBrush NullBrush()
@@ -163,6 +202,7 @@ CDC::CDC(QPainter &painter, bool printing)
     m_painter.setPen(DevicePen(m_pen));
     m_painter.setBrush(m_brush);
     m_painter.setFont(m_font);
+    m_appliedFont = m_font;
 }
 
 CDC::~CDC()
@@ -170,14 +210,50 @@ CDC::~CDC()
     m_painter.restore();
 }
 
+QPainter &CDC::Painter()
+{
+    ApplyFont();
+    ForgetPainterState();
+    return m_painter;
+}
+
+void CDC::ForgetPainterState()
+{
+    m_device.valid = false;
+    m_clip.valid = false;
+}
+
+void CDC::SelectClipRgn(const QRegion &region, Qt::ClipOperation op)
+{
+    m_painter.setClipRegion(region, op);
+    m_clip.valid = false;
+}
+
+void CDC::SelectNoClip()
+{
+    m_painter.setClipping(false);
+    m_clip.valid = false;
+}
+
+bool CDC::GetClipRgn(QRegion &region) const
+{
+    const ClipFacts &clip = Clip();
+    if (!clip.painterClip)
+        return false;
+    region = *clip.painterClip;
+    return true;
+}
+
 const CDC::DeviceFacts &CDC::Device() const
 {
-    const QTransform &world = m_painter.worldTransform();
-    if (m_device.valid && m_device.world == world)
+    if (m_device.valid) {
+        // Only the CDC changes the transform between calls; a caller changes it through Painter().
+        Q_ASSERT(m_device.world == m_painter.worldTransform());
         return m_device;
+    }
     DeviceFacts facts;
     facts.valid = true;
-    facts.world = world;
+    facts.world = m_painter.worldTransform();
     facts.device = m_painter.deviceTransform();
     const QPaintEngine *engine = m_painter.paintEngine();
     facts.combines = !m_printing && engine && engine->type() == QPaintEngine::Raster;
@@ -186,9 +262,12 @@ const CDC::DeviceFacts &CDC::Device() const
         facts.dpr = device->devicePixelRatioF();
         facts.pixels = QRect(0, 0, device->width(), device->height());
     }
-    facts.wholePixelMoves = facts.device.type() <= QTransform::TxTranslate &&
-                            facts.device.dx() == std::floor(facts.device.dx()) &&
+    facts.moveOnly = facts.device.type() <= QTransform::TxTranslate;
+    facts.wholePixelMoves = facts.moveOnly && facts.device.dx() == std::floor(facts.device.dx()) &&
                             facts.device.dy() == std::floor(facts.device.dy());
+    // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
+    // device pixels.
+    facts.reach = QSizeF(facts.pixels.width() * facts.dpr + 1, facts.pixels.height() * facts.dpr + 1);
     m_device = facts;
     return m_device;
 }
@@ -198,6 +277,120 @@ bool CDC::CanCombinePixels() const
     return Device().combines;
 }
 
+const CDC::ClipFacts &CDC::Clip() const
+{
+    if (m_clip.valid) {
+#ifndef QT_NO_DEBUG
+        // Drawing from a clip the painter no longer has would change pixels it must not.
+        thread_local unsigned checks = 0;
+        Q_ASSERT(m_painter.hasClipping() == m_clip.painterClip.has_value());
+        Q_ASSERT(++checks % 16 != 0 || !m_clip.painterClip || *m_clip.painterClip == m_painter.clipRegion());
+#endif
+        return m_clip;
+    }
+    ClipFacts facts;
+    facts.valid = true;
+    if (m_painter.hasClipping())
+        facts.painterClip = m_painter.clipRegion();
+    const QTransform device = m_painter.deviceTransform();
+    if (const QPaintDevice *pd = m_painter.device();
+        pd && device.type() <= QTransform::TxScale && device.isInvertible()) {
+        const qreal dpr = pd->devicePixelRatioF();
+        // Generous bounds, as for any other culling: an image measures itself in device pixels.
+        const QRectF target(0, 0, pd->width() * dpr + 1, pd->height() * dpr + 1);
+        const QRectF onDevice = device.inverted().mapRect(target);
+        std::vector<QRectF> areas;
+        if (facts.painterClip) {
+            for (const QRect &r : *facts.painterClip) {
+                const QRectF area = QRectF(r).intersected(onDevice);
+                if (!area.isEmpty())
+                    areas.push_back(area);
+            }
+        } else {
+            areas.push_back(onDevice);
+        }
+        facts.visible = std::move(areas);
+    }
+    const DeviceFacts &facts0 = Device();
+    const QPaintEngine *engine = m_painter.paintEngine();
+    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
+    if (facts0.combines && facts0.wholePixelMoves && target && target->devType() == QInternal::Image) {
+        const auto *image = static_cast<const QImage *>(target);
+        facts.format = image->format();
+        facts.move = QPoint(static_cast<int>(facts0.device.dx()), static_cast<int>(facts0.device.dy()));
+        facts.pixels = platform::WritableTargetPixels(m_painter, image->rect());
+        facts.spriteTarget = facts0.hasDevice && m_painter.device()->devicePixelRatioF() == 1.0;
+    }
+    m_clip = std::move(facts);
+    return m_clip;
+}
+
+CDC::ClipFacts CDC::Narrowed(const ClipFacts &outer, const QRect &rect) const
+{
+    ClipFacts inner = outer;
+    inner.painterClip = outer.painterClip ? *outer.painterClip & rect : QRegion(rect);
+    if (inner.visible) {
+        std::vector<QRectF> areas;
+        for (const QRectF &area : *inner.visible) {
+            const QRectF kept = area.intersected(QRectF(rect));
+            if (!kept.isEmpty())
+                areas.push_back(kept);
+        }
+        inner.visible = std::move(areas);
+    }
+    if (inner.pixels)
+        inner.pixels->area &= rect.translated(inner.move);
+    return inner;
+}
+
+bool CDC::FillDirect(const QRect &rect, const QColor &color)
+{
+    // Colours of another spec are converted by the engine with a rounding of its own. Large fills
+    // are the engine's: its fill loop beats a plain one, and its work around a call no longer counts.
+    constexpr std::int64_t kMaxDirectPixels = 1024;
+    if (color.spec() != QColor::Rgb || color.alpha() != 255 || m_rop2 != Rop2::CopyPen ||
+        std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
+        return false;
+    const ClipFacts &clip = Clip();
+    if (!clip.pixels || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    platform::FillTargetPixels(*clip.pixels, rect.translated(clip.move), color.rgba());
+    return true;
+}
+
+bool CDC::DrawSprite(QPoint whole, const platform::TextSprite &sprite)
+{
+    // The engine blends large pictures faster, with wider vector instructions than this build may
+    // assume; small ones cost it more around the call than in it.
+    constexpr qsizetype kMaxDirectPixels = 4096;
+    const ClipFacts &clip = Clip();
+    if (!clip.pixels ||
+        (!sprite.gamma && qsizetype{sprite.image.width()} * sprite.image.height() > kMaxDirectPixels))
+        return platform::DrawTextSprite(m_painter, whole, sprite);
+    platform::DrawTextSpriteOnto(*clip.pixels, whole + clip.move, sprite);
+    return true;
+}
+
+void CDC::Fill(const QRect &rect, const QColor &color)
+{
+    if (!FillDirect(rect, color))
+        m_painter.fillRect(rect, color);
+}
+
+void CDC::Fill(const QRect &rect, const QBrush &brush)
+{
+    if (brush.style() != Qt::SolidPattern || !FillDirect(rect, brush.color()))
+        m_painter.fillRect(rect, brush);
+}
+
+const QPen &CDC::TextPen()
+{
+    const QColor color = m_textColor.isValid() ? m_textColor : QColor(Qt::black);
+    if (m_textPen.color() != color || m_textPen.style() != Qt::SolidLine)
+        m_textPen = QPen(color);
+    return m_textPen;
+}
+
 bool CDC::RectVisible(const QRectF &rect) const
 {
     // Only screen pictures are culled: a diagram of eight pages shows one or two of them, and
@@ -205,22 +398,28 @@ bool CDC::RectVisible(const QRectF &rect) const
     const DeviceFacts &device = Device();
     if (!device.combines || !device.hasDevice)
         return true;
-    const qreal dpr = device.dpr;
-    // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
-    // device pixels.
-    const QRectF target(0, 0, device.pixels.width() * dpr + 1, device.pixels.height() * dpr + 1);
-    const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * dpr + 2;
-    const QRectF drawn = device.device.mapRect(rect.normalized()).adjusted(-pen, -pen, pen, pen);
-    return drawn.intersects(target);
+    const qreal pen = std::max<qreal>(m_pen.widthF(), 1) * device.dpr + 2;
+    const QRectF shape = rect.normalized();
+    if (device.moveOnly) {
+        // Most shapes are only moved: the same test without mapping a rectangle through a transform.
+        const qreal left = shape.x() + device.device.dx() - pen;
+        const qreal top = shape.y() + device.device.dy() - pen;
+        return left < device.reach.width() && 0 < left + (shape.width() + 2 * pen) &&
+               top < device.reach.height() && 0 < top + (shape.height() + 2 * pen);
+    }
+    const QRectF drawn = device.device.mapRect(shape).adjusted(-pen, -pen, pen, pen);
+    return drawn.intersects(QRectF(QPointF(0, 0), device.reach));
 }
 
-int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
+int CDC::TextWidth(const QString &text) const
 {
     // Measuring lays the text out every time; a repaint measures the same names and captions in
     // the same few fonts over and over. One font is wider or narrower on devices of another
-    // resolution (screen, printer), so the resolution is part of the key.
+    // resolution (screen, printer), so the resolution is part of the key. The font's part of the
+    // hash is found once per font.
     struct Key
     {
+        std::size_t fontHash;
         QFont font;
         int dpiX;
         int dpiY;
@@ -229,16 +428,18 @@ int CDC::TextWidth(const QFontMetrics &fm, const QString &text) const
     };
     struct KeyHash
     {
-        std::size_t operator()(const Key &k) const { return qHashMulti(0, k.font, k.dpiX, k.dpiY, k.text); }
+        std::size_t operator()(const Key &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
     };
     thread_local std::unordered_map<Key, int, KeyHash> widths;
+    const LineMetrics &metrics = Metrics();
     const QPaintDevice *device = m_painter.device();
-    Key key{m_painter.font(), device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text};
+    Key key{metrics.fontHash, metrics.font, device ? device->logicalDpiX() : 0,
+            device ? device->logicalDpiY() : 0, text};
     if (const auto it = widths.find(key); it != widths.end())
         return it->second;
     if (widths.size() >= 8192)
         widths.clear();
-    const int width = fm.horizontalAdvance(text);
+    const int width = m_painter.fontMetrics().horizontalAdvance(text);
     widths.emplace(std::move(key), width);
     return width;
 }
@@ -290,10 +491,9 @@ QBrush CDC::SelectBrush(const QBrush &brush)
 
 QFont CDC::SelectFont(const QFont &font)
 {
-    QFont old = m_font;
-    m_font = font;
-    m_painter.setFont(font);
-    return old;
+    // The painter resolves and copies every font it is given, and every block selects its font and
+    // the one before it back: the painter is given a font only when text is drawn or measured.
+    return std::exchange(m_font, font);
 }
 
 QColor CDC::SetTextColor(const QColor &color)
@@ -366,11 +566,11 @@ void CDC::LineTo(int x, int y)
                           from.y + static_cast<int>(std::lround(dy * t)));
         if (last == from.ToQPoint())
             m_painter.drawPoint(last);
-        else if ((last.x() == from.x || last.y() == from.y) && FillsHairlines())
-            m_painter.fillRect(QRect(QPoint(std::min(from.x, last.x()), std::min(from.y, last.y())),
-                                     QPoint(std::max(from.x, last.x()), std::max(from.y, last.y()))),
-                               m_pen.color());
-        else
+        else if ((last.x() == from.x || last.y() == from.y) && FillsHairlines()) {
+            const QRect span(QPoint(std::min(from.x, last.x()), std::min(from.y, last.y())),
+                             QPoint(std::max(from.x, last.x()), std::max(from.y, last.y())));
+            Fill(span, m_pen.color());
+        } else
             m_painter.drawLine(from.ToQPoint(), last);
     } else {
         m_painter.drawLine(from.ToQPoint(), QPoint(x, y));
@@ -385,7 +585,7 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
     if (r.Width() < 2 || r.Height() < 2) {
         // Too small for an outline and an inside: the pen covers what there is.
         if (!r.IsRectEmpty() && m_pen.style() != Qt::NoPen)
-            m_painter.fillRect(r.ToQRect(), m_pen.color());
+            Fill(r.ToQRect(), m_pen.color());
         return;
     }
     // Selection marks and wire handles come by the hundred, most of them out of sight.
@@ -395,7 +595,7 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
     if (m_pen.style() == Qt::NoPen) {
         // Without an outline the inside is one pixel narrower and lower.
         if (m_brush.style() != Qt::NoBrush)
-            m_painter.fillRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), m_brush);
+            Fill(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1), m_brush);
     } else if (m_pen.widthF() <= 1.0 && FillsHairlines() && InsideDevice(r.ToQRect())) {
         // The outline as four one-pixel spans: the line rasteriser's very pixels, without the
         // cost of a stroke. An outline that leaves the target is clipped by the rasteriser in a
@@ -404,23 +604,22 @@ void CDC::Rectangle(int left, int top, int right, int bottom)
         if (m_brush.style() == Qt::SolidPattern && m_brush.color().alpha() == 255 && color.alpha() == 255) {
             // Both opaque: the pen's colour over the whole rectangle, then the inside over it,
             // leave the very pixels of an outline around an inside, in two fills instead of five.
-            m_painter.fillRect(r.ToQRect(), color);
+            Fill(r.ToQRect(), color);
             // Two pixels across leave no inside: wire handles and selection marks at small zooms.
             if (r.Width() > 2 && r.Height() > 2)
-                m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2),
-                                   m_brush.color());
+                Fill(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush.color());
             ResetRop2();
             return;
         }
         if (m_brush.style() != Qt::NoBrush)
-            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
-        m_painter.fillRect(QRect(r.left, r.top, r.Width(), 1), color);
-        m_painter.fillRect(QRect(r.left, r.bottom - 1, r.Width(), 1), color);
-        m_painter.fillRect(QRect(r.left, r.top + 1, 1, r.Height() - 2), color);
-        m_painter.fillRect(QRect(r.right - 1, r.top + 1, 1, r.Height() - 2), color);
+            Fill(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
+        Fill(QRect(r.left, r.top, r.Width(), 1), color);
+        Fill(QRect(r.left, r.bottom - 1, r.Width(), 1), color);
+        Fill(QRect(r.left, r.top + 1, 1, r.Height() - 2), color);
+        Fill(QRect(r.right - 1, r.top + 1, 1, r.Height() - 2), color);
     } else if (m_pen.widthF() <= 1.0) {
         if (m_brush.style() != Qt::NoBrush)
-            m_painter.fillRect(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
+            Fill(QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2), m_brush);
         m_painter.save();
         m_painter.setBrush(Qt::NoBrush);
         QPen pen = m_pen;
@@ -501,7 +700,12 @@ void CDC::Ellipse(int left, int top, int right, int bottom)
     const bool brushOk = m_brush.style() == Qt::NoBrush || (m_brush.style() == Qt::SolidPattern && opaque(m_brush.color()));
     if (penOk && brushOk && outline.width() <= 256 && outline.height() <= 256 && m_rop2 == Rop2::CopyPen &&
         Device().combines && Device().wholePixelMoves && Device().dpr == 1 && InsideDevice(stamped)) {
-        m_painter.drawImage(stamped.topLeft(), EllipseStamp(outline.size(), m_pen, m_brush));
+        const QImage &stamp = EllipseStamp(outline.size(), m_pen, m_brush);
+        if (const ClipFacts &clip = Clip();
+            clip.pixels && m_painter.compositionMode() == QPainter::CompositionMode_SourceOver)
+            platform::DrawImageOntoPixels(*clip.pixels, stamped.topLeft() + clip.move, stamp);
+        else
+            m_painter.drawImage(stamped.topLeft(), stamp);
         ++platform::EllipseStampsDrawn();
         return;
     }
@@ -514,7 +718,7 @@ void CDC::FillSolidRect(const CRect &r, const QColor &color)
 {
     CRect n = DeviceSafe(r);
     n.NormalizeRect();
-    m_painter.fillRect(n.ToQRect(), color);
+    Fill(n.ToQRect(), color);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, const QColor &color)
@@ -526,7 +730,7 @@ void CDC::FillRect(const CRect &r, const QBrush &brush)
 {
     CRect n = DeviceSafe(r);
     n.NormalizeRect();
-    m_painter.fillRect(n.ToQRect(), brush);
+    Fill(n.ToQRect(), brush);
 }
 
 namespace {
@@ -577,17 +781,29 @@ void CDC::TextOut(int x, int y, const QString &text)
         return;
     x = DeviceSafe(x);
     y = DeviceSafe(y);
-    if (m_bkMode == BkMode::Opaque)
-        m_painter.fillRect(QRect(x, y, TextWidth(m_painter.fontMetrics(), text), metrics.height), m_bkColor);
+    if (m_bkMode == BkMode::Opaque) {
+        const QRect back(x, y, TextWidth(text), metrics.height);
+        Fill(back, m_bkColor);
+    }
     // Only the pen changes for the line.
     const QPen pen = m_painter.pen();
-    m_painter.setPen(m_textColor);
+    m_painter.setPen(TextPen());
     DrawTextLine(metrics, x, y, text);
     m_painter.setPen(pen);
 }
 
+void CDC::ApplyFont() const
+{
+    if (!m_appliedFont.isCopyOf(m_font)) {
+        m_painter.setFont(m_font);
+        m_appliedFont = m_font;
+    }
+}
+
 const CDC::LineMetrics &CDC::Metrics() const
 {
+    // Every use of the painter's font comes here first.
+    ApplyFont();
     // The painter keeps one font object until another is set, so comparing it mostly compares one
     // pointer.
     const QFont &font = m_painter.font();
@@ -605,8 +821,7 @@ CSize CDC::GetTextExtent(const std::string &text) const
 
 CSize CDC::GetTextExtent(const QString &text) const
 {
-    const QFontMetrics fm = m_painter.fontMetrics();
-    return {TextWidth(fm, text), fm.height()};
+    return {TextWidth(text), Metrics().height};
 }
 
 int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
@@ -616,14 +831,16 @@ int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
 
 int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
 {
-    const QFontMetrics fm = m_painter.fontMetrics();
-    QStringList lines =
-        (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))} : SplitLines(text);
-    const int height = static_cast<int>(lines.size()) * fm.height();
+    // Most boxes hold one line without breaks, which needs no splitting.
+    const bool plain = !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+    QStringList lines = plain                      ? QStringList{text}
+                        : (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))}
+                                                   : SplitLines(text);
+    const int height = static_cast<int>(lines.size()) * Metrics().height;
     if (format & DT_CALCRECT) {
         int width = 0;
         for (const QString &line : lines)
-            width = std::max(width, TextWidth(fm, line));
+            width = std::max(width, TextWidth(line));
         rect.right = rect.left + width;
         rect.bottom = rect.top + height;
         return height;
@@ -790,21 +1007,66 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
     }
     thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
     thread_local qsizetype spriteBytes = 0;
-    const QPaintDevice *device = m_painter.device();
-    ShapedKey key{metrics.font, device ? device->logicalDpiX() : 0, device ? device->logicalDpiY() : 0, text,
-                  metrics.fontHash};
-    auto it = shapedLines.find(key);
-    if (it == shapedLines.end()) {
-        // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
-        // largest diagram.
-        if (shapedLines.size() >= 4096) {
-            shapedLines.clear();
-            spriteBytes = 0;
+    // Hashing a comment of a few hundred characters costs more than drawing its picture, and the
+    // same string is drawn on every repaint: lines are found again by the address of their
+    // characters. The string is kept with the entry, so that those characters can neither change
+    // (a shared string detaches first) nor be freed and reused. Strings over characters of their
+    // caller's (no shared data) are found by their text.
+    struct SeenKey
+    {
+        const QChar *data;
+        qsizetype size;
+        std::size_t fontHash;
+        int dpiX, dpiY;
+        bool operator==(const SeenKey &) const = default;
+    };
+    struct SeenKeyHash
+    {
+        std::size_t operator()(const SeenKey &k) const
+        {
+            return qHashMulti(k.fontHash, reinterpret_cast<quintptr>(k.data), k.size, k.dpiX, k.dpiY);
         }
-        ShapedLine shaped = ShapeLine(metrics.font, device, text);
-        it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+    };
+    struct Seen
+    {
+        QString text;
+        QFont font;
+        ShapedLine *shaped;
+    };
+    thread_local std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
+    const QPaintDevice *device = m_painter.device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    const bool shared = text.data_ptr().isMutable(); // characters held by a shared block of data
+    const SeenKey seenKey{text.constData(), text.size(), metrics.fontHash, dpiX, dpiY};
+    ShapedLine *found = nullptr;
+    if (shared) {
+        if (const auto at = seen.find(seenKey); at != seen.end() && at->second.font == metrics.font)
+            found = at->second.shaped;
     }
-    ShapedLine &shaped = it->second;
+    if (!found) {
+        ShapedKey key{metrics.font, dpiX, dpiY, text, metrics.fontHash};
+        auto it = shapedLines.find(key);
+        if (it == shapedLines.end()) {
+            // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
+            // largest diagram.
+            if (shapedLines.size() >= 4096) {
+                seen.clear();
+                shapedLines.clear();
+                spriteBytes = 0;
+            }
+            ShapedLine shaped = ShapeLine(metrics.font, device, text);
+            it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+        }
+        found = &it->second;
+        if (shared) {
+            // Strings made for one repaint come with new addresses each time.
+            if (seen.size() >= 8192)
+                seen.clear();
+            seen.insert_or_assign(seenKey, Seen{text, metrics.font, found});
+        }
+    }
+    ShapedLine &shaped = *found;
     if (!shaped.valid) {
         m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;
@@ -816,7 +1078,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
         const QPointF fraction = origin - whole;
         const QRgb colour = m_painter.pen().color().rgba();
-        const std::optional<std::vector<QRectF>> visible = VisibleAreas();
+        const std::optional<std::vector<QRectF>> &visible = VisibleAreas();
         // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
         const qreal reach = 2 * std::max<qreal>(shaped.pixelSize, metrics.height) + 4;
         const qreal baseline = origin.y() + shaped.baseline;
@@ -864,7 +1126,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                     ++platform::TextSpriteStatistics().made;
                 }
             }
-            if (piece.sprite && platform::DrawTextSprite(m_painter, whole.toPoint(), *piece.sprite)) {
+            if (piece.sprite && DrawSprite(whole.toPoint(), *piece.sprite)) {
                 ++platform::TextSpriteStatistics().drawn;
                 continue;
             }
@@ -877,7 +1139,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         }
         return;
     }
-    const std::optional<std::vector<QRectF>> visible = VisibleAreas();
+    const std::optional<std::vector<QRectF>> &visible = VisibleAreas();
     for (const QGlyphRun &run : shaped.runs) {
         if (visible)
             DrawVisibleGlyphs(origin, run, *visible, metrics.height);
@@ -891,50 +1153,24 @@ bool CDC::DrawsTextSprites() const
     // A picture blended over the target matches the glyphs only for an opaque pen blended
     // normally, on an image the engine blends as it blends text, with one logical unit one device
     // pixel and whole-pixel moves, so that the picture needs no resampling.
-    const QPen pen = m_painter.pen();
+    const ClipFacts &clip = Clip();
+    if (!clip.spriteTarget)
+        return false;
+    const QPen &pen = m_painter.pen();
     if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
         return false;
     if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_painter.opacity() != 1.0 ||
         !m_painter.testRenderHint(QPainter::TextAntialiasing))
         return false;
-    const QFont font = m_painter.font();
+    const QFont &font = m_painter.font();
     if (font.underline() || font.overline() || font.strikeOut())
         return false;
-    const QPaintDevice *device = m_painter.device();
-    if (!device || device->devicePixelRatioF() != 1.0)
-        return false;
-    const QTransform transform = m_painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
-        transform.dy() != std::floor(transform.dy()))
-        return false;
-    const QPaintEngine *engine = m_painter.paintEngine();
-    const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
-    if (!target || target->devType() != QInternal::Image)
-        return false;
-    return platform::SpritesMatchGlyphs(static_cast<const QImage *>(target)->format(), pen.color().rgba());
+    return platform::SpritesMatchGlyphs(static_cast<QImage::Format>(clip.format), pen.color().rgba());
 }
 
-std::optional<std::vector<QRectF>> CDC::VisibleAreas() const
+const std::optional<std::vector<QRectF>> &CDC::VisibleAreas() const
 {
-    const QTransform device = m_painter.deviceTransform();
-    const QPaintDevice *pd = m_painter.device();
-    if (!pd || device.type() > QTransform::TxScale || !device.isInvertible())
-        return std::nullopt;
-    const qreal dpr = pd->devicePixelRatioF();
-    // Generous bounds, as for any other culling: an image measures itself in device pixels.
-    const QRectF target(0, 0, pd->width() * dpr + 1, pd->height() * dpr + 1);
-    const QRectF onDevice = device.inverted().mapRect(target);
-    std::vector<QRectF> areas;
-    if (m_painter.hasClipping()) {
-        for (const QRect &r : m_painter.clipRegion()) {
-            const QRectF area = QRectF(r).intersected(onDevice);
-            if (!area.isEmpty())
-                areas.push_back(area);
-        }
-    } else {
-        areas.push_back(onDevice);
-    }
-    return areas;
+    return Clip().visible;
 }
 
 void CDC::DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
@@ -998,27 +1234,36 @@ void CDC::DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const s
 
 void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
 {
-    const QFontMetrics fm = m_painter.fontMetrics();
+    const int lineHeight = Metrics().height;
     if (!(format & DT_NOCLIP) && !RectVisible(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom))))
         return;
     m_painter.save();
-    if (!(format & DT_NOCLIP))
+    // The rectangle's clip narrows what is known of the painter's: the same answers, found from
+    // the rectangle instead of from the painter.
+    std::optional<ClipFacts> outer;
+    if (!(format & DT_NOCLIP)) {
+        Clip();
+        outer = m_clip;
         m_painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
+        m_clip = Narrowed(*outer, rect.ToQRect());
+    }
     int y = rect.top;
     for (const QString &line : lines) {
         int x = rect.left;
-        const int w = TextWidth(fm, line);
+        const int w = TextWidth(line);
         if (format & DT_CENTER)
             x = rect.left + (rect.Width() - w) / 2;
         else if (format & DT_RIGHT)
             x = rect.right - w;
         if (m_bkMode == BkMode::Opaque)
-            m_painter.fillRect(QRect(x, y, w, fm.height()), m_bkColor);
-        m_painter.setPen(m_textColor);
+            Fill(QRect(x, y, w, lineHeight), m_bkColor);
+        m_painter.setPen(TextPen());
         DrawTextLine(Metrics(), x, y, line);
-        y += fm.height();
+        y += lineHeight;
     }
     m_painter.restore();
+    if (outer)
+        m_clip = std::move(*outer);
 }
 
 namespace {
@@ -1150,8 +1395,9 @@ void CDC::StretchBlt(int x, int y, int cx, int cy, const QImage &image, int sx, 
         // draws a picture for every block.
         const QRect pixels =
             target.translated(static_cast<int>(device.device.dx()), static_cast<int>(device.device.dy()));
-        if (platform::AndPictureOntoTarget(m_painter, pixels.topLeft(),
-                                           ScaledPicture(image, source, pixels.size(), 1)))
+        const ClipFacts &clip = Clip();
+        if (clip.pixels && platform::AndPictureOntoPixels(*clip.pixels, pixels.topLeft(),
+                                                          ScaledPicture(image, source, pixels.size(), 1)))
             return;
     }
     m_painter.save();

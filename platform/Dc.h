@@ -1,14 +1,20 @@
 #pragma once
 #include "platform/Geometry.h"
+#include "platform/TargetPixels.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QPen>
-#include <QTransform>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 
 class QGlyphRun;
+
+namespace platform {
+struct TextSprite;
+}
 
 #include <cstddef>
 #include <optional>
@@ -88,8 +94,18 @@ public:
     CDC(const CDC &) = delete;
     CDC &operator=(const CDC &) = delete;
 
-    QPainter &Painter() { return m_painter; }
+    // The painter, for what the CDC has no call of its own. The CDC keeps what it has found of the
+    // painter's transform and clip until it changes them itself or hands the painter out here, so
+    // whatever is changed through the painter is changed before the next drawing call, never with
+    // a reference kept from an earlier call.
+    QPainter &Painter();
     bool IsPrinting() const { return m_printing; }
+
+    // The clip of later drawing, in logical units, as the painter's own clip calls take it.
+    void SelectClipRgn(const QRegion &region, Qt::ClipOperation op = Qt::ReplaceClip);
+    void SelectNoClip();
+    // False, leaving region alone, when nothing is clipped.
+    bool GetClipRgn(QRegion &region) const;
 
     // Select returns what was selected before, for restoring.
     QPen SelectPen(const QPen &pen);
@@ -146,8 +162,8 @@ private:
     bool FillsHairlines() const;
     // The rectangle (logical units) lies wholly on the target.
     bool InsideDevice(const QRect &rect) const;
-    // Advance of one line in the painter's font (fm is that font's metrics).
-    int TextWidth(const QFontMetrics &fm, const QString &text) const;
+    // Advance of one line in the painter's font.
+    int TextWidth(const QString &text) const;
     void ApplyRop2();
     void ResetRop2();
     void DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format);
@@ -162,11 +178,13 @@ private:
         std::size_t fontHash = 0;
     };
     const LineMetrics &Metrics() const;
+    // Gives the painter the selected font, if it has another.
+    void ApplyFont() const;
     // One line with its top-left corner at (x, y), in the painter's font and pen.
     void DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text);
     // Where drawing can still reach the target (logical units), or nothing when that cannot be told
     // by rectangles.
-    std::optional<std::vector<QRectF>> VisibleAreas() const;
+    const std::optional<std::vector<QRectF>> &VisibleAreas() const;
     void DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
                            int lineHeight);
     QPen DevicePen(const QPen &pen) const;
@@ -181,9 +199,39 @@ private:
         bool hasDevice = false;
         qreal dpr = 1;
         QRect pixels;              // the device, in its own pixels
+        bool moveOnly = false;     // device is a translation at most
         bool wholePixelMoves = false; // device is a translation by whole pixels at most
+        QSizeF reach;                 // what culling takes for the device's size, in device pixels
     };
     const DeviceFacts &Device() const;
+    // Where the pixels of the painted image can be written straight, and what of the painter's clip
+    // culling needs: found once per clip, not once per shape.
+    struct ClipFacts
+    {
+        bool valid = false;
+        std::optional<QRegion> painterClip;         // nothing where the painter does not clip
+        std::optional<std::vector<QRectF>> visible; // as VisibleAreas
+        std::optional<platform::TargetPixels> pixels;
+        QPoint move;               // logical units to the image's pixels
+        bool spriteTarget = false; // text pictures land on exactly the pixels of their glyphs
+        int format = 0;            // the image's QImage::Format
+    };
+    const ClipFacts &Clip() const;
+    // What holds once the painter's clip is intersected with a rectangle (logical units).
+    ClipFacts Narrowed(const ClipFacts &outer, const QRect &rect) const;
+    // Forgets what was found of the painter's state, after the CDC or a caller changed it.
+    void ForgetPainterState();
+    // Fills a rectangle (logical units) with an opaque colour straight into the image; false where
+    // the painter has to, having drawn nothing.
+    bool FillDirect(const QRect &rect, const QColor &color);
+    // Fills as the painter's fillRect does, straight into the image where that gives its pixels.
+    void Fill(const QRect &rect, const QColor &color);
+    void Fill(const QRect &rect, const QBrush &brush);
+    // A pen of the text colour, swapped in for a line of text without making a pen each time.
+    const QPen &TextPen();
+    // A line's picture, drawn where its line starts at whole (logical units); false where its glyphs
+    // must be drawn instead.
+    bool DrawSprite(QPoint whole, const platform::TextSprite &sprite);
     // Text drawn now would land on exactly the pixels of a cached picture of its glyphs.
     bool DrawsTextSprites() const;
 
@@ -194,6 +242,7 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;
+    mutable QFont m_appliedFont; // the font the painter was last given
     QColor m_textColor{Qt::black};
     QColor m_bkColor{Qt::white};
     BkMode m_bkMode = BkMode::Opaque;
@@ -203,5 +252,7 @@ private:
     // in view wants a new picture, and making them all at once would stall one paint.
     int m_nSpriteGlyphsLeft = 2000;
     mutable DeviceFacts m_device;
+    mutable ClipFacts m_clip;
+    QPen m_textPen;
     mutable std::optional<LineMetrics> m_metrics;
 };

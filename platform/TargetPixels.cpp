@@ -1,10 +1,13 @@
 #include "platform/TargetPixels.h"
 
+#include "platform/TextBlend.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -25,14 +28,6 @@ bool IsWordFormat(QImage::Format format)
 }
 
 } // namespace
-
-std::uint32_t *TargetPixels::Row(int y) const
-{
-    // The engine draws straight into this buffer; constBits() reaches it without a detach that
-    // would leave the painter drawing into a copy.
-    return reinterpret_cast<std::uint32_t *>(const_cast<uchar *>(image->constBits()) +
-                                             y * image->bytesPerLine());
-}
 
 std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect &rect)
 {
@@ -58,7 +53,7 @@ std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect 
         return std::nullopt;
     if (painter.hasClipping())
         area &= toDevice.map(painter.clipRegion());
-    return TargetPixels{target, area};
+    return TargetPixels{target, area, const_cast<uchar *>(target->constBits()), target->bytesPerLine()};
 }
 
 long long &PicturesAndedInPlace()
@@ -69,15 +64,24 @@ long long &PicturesAndedInPlace()
 
 bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
 {
-    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
+    if (picture.isNull())
         return false;
     const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
-    if (!target)
+    return target && AndPictureOntoPixels(*target, at, picture);
+}
+
+bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
         return false;
-    for (const QRect &r : target->area) {
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
         const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::uint32_t *const d = target->Row(y) + r.left();
+            std::uint32_t *const d = target.Row(y) + r.left();
             const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) +
                                   (r.left() - at.x());
             for (int i = 0; i < width; ++i)
@@ -86,6 +90,45 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture)
     }
     ++PicturesAndedInPlace();
     return true;
+}
+
+void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture)
+{
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
+        const int from = r.left() - at.x();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            DrawOverRow(target.Row(y) + r.left(),
+                        reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from,
+                        r.width());
+        }
+    }
+}
+
+long long &FillsInPlace()
+{
+    static long long count = 0;
+    return count;
+}
+
+void FillTargetPixels(const TargetPixels &target, const QRect &rect, std::uint32_t pixel)
+{
+    ++FillsInPlace();
+    if (rect.isEmpty())
+        return;
+    // Plain arithmetic on the edges: the fills are a few pixels each, and the rectangle calls cost
+    // as much as the fill.
+    for (const QRect &area : target.area) {
+        const int left = std::max(area.left(), rect.left());
+        const int right = std::min(area.right(), rect.right());
+        const int top = std::max(area.top(), rect.top());
+        const int bottom = std::min(area.bottom(), rect.bottom());
+        for (int y = top; y <= bottom && left <= right; ++y)
+            std::fill_n(target.Row(y) + left, right - left + 1, pixel);
+    }
 }
 
 } // namespace platform

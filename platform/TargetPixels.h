@@ -19,7 +19,11 @@ struct TargetPixels
 {
     const QImage *image = nullptr;
     QRegion area; // within the image, the painter's clip and the engine's system clip
-    std::uint32_t *Row(int y) const;
+    // The engine draws straight into this buffer; it is reached without a detach that would leave
+    // the painter drawing into a copy.
+    std::uint8_t *bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    std::uint32_t *Row(int y) const { return reinterpret_cast<std::uint32_t *>(bits + y * bytesPerLine); }
 };
 
 // The pixels of rect (in the image's own pixels) that drawing through the painter could change, or
@@ -36,6 +40,21 @@ std::optional<TargetPixels> WritableTargetPixels(QPainter &painter, const QRect 
 // at is the picture's top-left corner in the pixels of the image being painted. Returns false,
 // having drawn nothing, where the target cannot be written directly.
 bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture);
+// The same into pixels found beforehand: where one painter state holds for many pictures, the
+// pixels are found once.
+bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
+
+// Draws a premultiplied picture (ARGB32_Premultiplied) at (in the image's own pixels) as the
+// engine draws an image over opaque or premultiplied pixels.
+void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
+
+// Sets the pixels of rect (the image's own pixels) that the target may change to one opaque
+// premultiplied colour, as the engine's fill of an opaque colour does. A diagram makes thousands of
+// small fills a repaint, and for a few pixels the engine's work around a fill outweighs the fill.
+void FillTargetPixels(const TargetPixels &target, const QRect &rect, std::uint32_t pixel);
+
+// How many fills were made in place, for tests that must know which way one went.
+long long &FillsInPlace();
 
 // How many pictures were ANDed in place, for tests that must know which way one went.
 long long &PicturesAndedInPlace();

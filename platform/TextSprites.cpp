@@ -2,6 +2,7 @@
 
 #include "platform/Dc.h"
 #include "platform/TargetPixels.h"
+#include "platform/TextBlend.h"
 
 #include <QHash>
 #include <QPainter>
@@ -14,10 +15,6 @@
 #include <cstdint>
 #include <numeric>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace platform {
 
@@ -39,8 +36,6 @@ constexpr int kMaxLayers = 8;
 constexpr std::size_t kMaxGlyphs = 0xffff;
 
 constexpr QRgb kWhite = 0xffffffffu;
-// Marks a picture's pixel as one of a glyph the engine blends with gamma correction.
-constexpr QRgb kGammaMark = 0x00010000u;
 
 // How the engine blends a font's glyphs, as far as pictures can follow it.
 enum class FontBlend
@@ -128,54 +123,10 @@ int MaxCachedGlyphSize()
     return size;
 }
 
-// What the engine's gamma-corrected blend of black makes of a channel under each coverage over an
-// opaque pixel: each channel on its own, as the engine blends. Learnt from glyphs it draws over
-// plain colours, so it is the engine's own arithmetic whatever its gamma.
-struct GammaBlend
-{
-    std::array<std::array<std::uint8_t, 256>, 256> value{}; // [coverage][channel]
-    std::array<bool, 256> known{};
-    bool broken = false; // one coverage and channel gave two results: the blend is no such table
-};
-
 GammaBlend &Gamma()
 {
     thread_local GammaBlend gamma;
     return gamma;
-}
-
-// The raster engine's multiplication of a pixel's four channels by a / 255, rounded its way.
-std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
-// One glyph's coverage of a pixel, blended as the engine blends black text over it.
-std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gamma)
-{
-    const std::uint32_t c = s >> 24;
-    if (c == 0)
-        return d;
-    if (c == 255)
-        return 0xff000000u;
-    // Most text lies on white paper: one value for all three channels.
-    if (d == 0xffffffffu) {
-        const std::uint32_t v = (s & kGammaMark) != 0 ? std::uint32_t{gamma.value[c][255]} : 255 - c;
-        return 0xff000000u | v * 0x010101u;
-    }
-    // Plain glyphs, and gamma-corrected ones over translucent pixels, blend as premultiplied
-    // black of alpha c.
-    if ((s & kGammaMark) == 0 || d < 0xff000000u)
-        return (c << 24) + ByteMul(d, 255 - c);
-    const std::array<std::uint8_t, 256> &v = gamma.value[c];
-    return 0xff000000u | std::uint32_t{v[(d >> 16) & 0xff]} << 16 | std::uint32_t{v[(d >> 8) & 0xff]} << 8 |
-           v[d & 0xff];
 }
 
 // The picture blended over white paper, pixel by pixel.
@@ -192,39 +143,23 @@ QImage OnWhite(const QImage &picture)
     return onWhite;
 }
 
-// Blends n pixels of a picture (s) into the target (d). Where given, w holds the picture's pixels
-// blended over white paper: four pixels at a time that are blank in the picture or white on the
-// target take those, and only the others are blended one by one.
-void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n,
-              const GammaBlend &gamma)
+void BlendIntoPixels(const TargetPixels &target, QPoint at, const QImage &picture, const QImage *onWhite)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    if (w) {
-        const __m128i none = _mm_setzero_si128();
-        const __m128i white = _mm_set1_epi32(-1);
-        for (; i + 4 <= n; i += 4) {
-            const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            const __m128i blank = _mm_cmpeq_epi32(ink, none);
-            if (_mm_movemask_epi8(blank) == 0xffff)
-                continue;
-            const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-            if (_mm_movemask_epi8(_mm_or_si128(blank, _mm_cmpeq_epi32(under, white))) == 0xffff) {
-                const __m128i paper = _mm_loadu_si128(reinterpret_cast<const __m128i *>(w + i));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
-                                 _mm_or_si128(_mm_and_si128(blank, under), _mm_andnot_si128(blank, paper)));
-                continue;
-            }
-            for (int k = i; k < i + 4; ++k) {
-                if (s[k] != 0)
-                    d[k] = BlendBlack(d[k], s[k], gamma);
-            }
+    const GammaBlend &gamma = Gamma();
+    const QRect placed(at, picture.size());
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
+        const int from = r.left() - at.x();
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const int row = y - at.y();
+            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + from;
+            const auto *const w =
+                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from
+                        : nullptr;
+            BlendRow(target.Row(y) + r.left(), s, w, r.width(), gamma);
         }
-    }
-#endif
-    for (; i < n; ++i) {
-        if (s[i] != 0)
-            d[i] = BlendBlack(d[i], s[i], gamma);
     }
 }
 
@@ -233,20 +168,10 @@ bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const 
     const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
     if (!target)
         return false;
-    const GammaBlend &gamma = Gamma();
-    for (const QRect &r : target->area) {
-        const int from = r.left() - at.x();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const int row = y - at.y();
-            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + from;
-            const auto *const w =
-                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from
-                        : nullptr;
-            BlendRow(target->Row(y) + r.left(), s, w, r.width(), gamma);
-        }
-    }
+    BlendIntoPixels(*target, at, picture, onWhite);
     return true;
 }
+
 
 // Learns what the blend makes of the coverages on the canvas (glyphs drawn on a transparent
 // canvas, no two on one pixel) that are not known yet, from the same glyphs drawn by the engine over
@@ -636,6 +561,21 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
     if (!sprite.second.isNull())
         BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second, nullptr);
     return true;
+}
+
+void DrawTextSpriteOnto(const TargetPixels &target, QPoint device, const TextSprite &sprite)
+{
+    if (!sprite.gamma) {
+        DrawImageOntoPixels(target, device + sprite.offset, sprite.image);
+        if (!sprite.second.isNull())
+            DrawImageOntoPixels(target, device + sprite.secondOffset, sprite.second);
+        return;
+    }
+    BlendIntoPixels(target, device + sprite.offset, sprite.image,
+                    sprite.imageOnWhite.isNull() ? nullptr : &sprite.imageOnWhite);
+    // Under the second picture lies the first one's ink.
+    if (!sprite.second.isNull())
+        BlendIntoPixels(target, device + sprite.secondOffset, sprite.second, nullptr);
 }
 
 bool SpritesMatchGlyphs(QImage::Format format, QRgb colour)

@@ -62,6 +62,12 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
 // into the target directly: the line is then drawn glyph by glyph.
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite);
 
+struct TargetPixels;
+// The same into pixels found beforehand for a painter whose state holds for many lines: device is
+// the whole-pixel part of the line's origin in the image's own pixels. The pixels are those of a
+// painter that draws sprites (DrawTextSprite's conditions), so every sprite lands.
+void DrawTextSpriteOnto(const TargetPixels &target, QPoint device, const TextSprite &sprite);
+
 // Whether sprites of an opaque colour blended over a target of this format reproduce the glyphs
 // drawn directly on it. Found out once per format and colour by drawing a sample both ways over
 // many background colours, so an engine that blends text in another way (gamma, sub-pixel) simply

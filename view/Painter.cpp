@@ -217,8 +217,8 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
 void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int offX, int offY, bool small)
 {
     // A caller's clip stays: the drawing's own clips are taken within it.
-    const bool callerClips = mem.Painter().hasClipping();
-    const QRegion callerClip = callerClips ? mem.Painter().clipRegion() : QRegion();
+    QRegion callerClip;
+    const bool callerClips = mem.GetClipRgn(callerClip);
     const float zoom = m_fZoom;
     const float W = view::kPageWidth * zoom;
     const float H = static_cast<float>(view::kPageHeight * m_nPages) * zoom;
@@ -255,7 +255,7 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
             QRegion kept(frame.ToQRect());
             kept += QRect(cw - 1, -1, 3, ch + 3);
             kept += QRect(-1, ch - 1, cw + 3, 3);
-            mem.Painter().setClipRegion(kept, callerClips ? Qt::IntersectClip : Qt::ReplaceClip);
+            mem.SelectClipRgn(kept, callerClips ? Qt::IntersectClip : Qt::ReplaceClip);
         }
     }
     mem.SelectBrush(platform::NullBrush());
@@ -308,9 +308,9 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
 
     if (!small) {
         if (callerClips)
-            mem.Painter().setClipRegion(callerClip);
+            mem.SelectClipRgn(callerClip);
         else
-            mem.Painter().setClipping(false);
+            mem.SelectNoClip();
         // Margins cover whatever a block, text or wire drew outside the pages.
         const int right = Trunc(W + offX);
         const int bottom = Trunc(H + offY);
@@ -392,21 +392,14 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
     for (auto &page : m_junctionDots)
         page.clear();
 
-    // Pins by id, and the wires leaving each output pin in wire-list order: one pass over each
-    // list instead of a search per wire.
-    std::unordered_map<int, int> pinIndex;
-    pinIndex.reserve(static_cast<std::size_t>(m_pins.GetCount()));
-    for (int i = m_pins.GetCount() - 1; i >= 0; --i)
-        pinIndex[m_pins[i].m_nId] = i; // the first pin of an id wins
-    std::unordered_map<int, std::vector<int>> wiresFrom;
-    for (int w = 0; w < m_wires.GetCount(); ++w)
-        wiresFrom[m_wires[w].m_nFromPin].push_back(w);
-
-    const auto pointOf = [&](int id, CPoint &out) {
-        const auto it = pinIndex.find(id);
-        if (it == pinIndex.end())
+    // The pins at the wires' ends and the wires leaving each output pin in wire-list order, kept
+    // by the wire list for as long as no id changes: a drag step only moves them.
+    const CWireEnds &ends = m_wires.Ends(m_pins);
+    const auto endOf = [&](int nWire, CPoint &out) {
+        const int i = ends.ToPin(nWire);
+        if (i < 0)
             return false;
-        out = {m_pins[it->second].m_nX, m_pins[it->second].m_nY};
+        out = {m_pins[i].m_nX, m_pins[i].m_nY};
         return true;
     };
     const auto onSeg = [](CPoint p, CPoint a, CPoint b) {
@@ -423,28 +416,30 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
     };
 
     const QBrush oldBrush = pDC->SelectBrush(platform::SolidBrush(Qt::black));
+    int nPin = -1;
     for (const CPinInfo &pin : m_pins) {
+        ++nPin;
         if (pin.m_nDirection != 1 || pin.m_nLinkCount <= 1)
             continue;
-        m_branchWires.clear();
-        const auto it = wiresFrom.find(pin.m_nId);
-        if (it != wiresFrom.end())
-            m_branchWires.assign(it->second.begin(), it->second.end());
-        m_nBranchWires = static_cast<int>(m_branchWires.size());
+        // Read where the index keeps it: a copy into the scratch deque allocated on every repaint.
+        const std::span<const int> leaving = ends.WiresFrom(nPin);
+        m_nBranchWires = static_cast<int>(leaving.size());
         if (m_nBranchWires < 2)
             continue;
         const CPoint F{pin.m_nX, pin.m_nY};
         for (int j = 1; j < m_nBranchWires; ++j) {
-            const CWire &wj = m_wires[m_branchWires[static_cast<std::size_t>(j)]];
+            const int nj = leaving[static_cast<std::size_t>(j)];
+            const CWire &wj = m_wires[nj];
             CPoint T;
-            if (wj.m_points.size() < 2 || !pointOf(wj.m_nToPin, T))
+            if (wj.m_points.size() < 2 || !endOf(nj, T))
                 continue; // a wire without both pins or a route has no branch to mark
             const CPoint A{wj.m_points[0].x, wj.m_points[0].y};
             const CPoint B{wj.m_points[1].x, wj.m_points[1].y};
             for (int k = 0; k < j; ++k) {
-                const CWire &wk = m_wires[m_branchWires[static_cast<std::size_t>(k)]];
+                const int nk = leaving[static_cast<std::size_t>(k)];
+                const CWire &wk = m_wires[nk];
                 CPoint U;
-                if (wk.m_points.size() < 2 || !pointOf(wk.m_nToPin, U))
+                if (wk.m_points.size() < 2 || !endOf(nk, U))
                     continue;
                 const CPoint C{wk.m_points[0].x, wk.m_points[0].y};
                 const CPoint D{wk.m_points[1].x, wk.m_points[1].y};

@@ -139,10 +139,9 @@ void CQuillPCView::OnPrint(CDC *pDC, CPrintInfo *pInfo)
     if (content.kind == printing::PageKind::Diagram) {
         // Content that reaches past the drawing rectangle would land on the sheet's border
         // (a PDF page has one); the frame then blanks the margins inside the rectangle.
-        QPainter &painter = pDC->Painter();
-        painter.setClipRect(QRect(0, 0, rect.right, rect.bottom));
+        pDC->SelectClipRgn(QRegion(0, 0, rect.right, rect.bottom));
         PrintDiagramPage(pDC, g.M, g.T, g.S, content.index);
-        painter.setClipping(false);
+        pDC->SelectNoClip();
     }
 
     PrintPageFrame(pDC, g.M, g.M, g.T, g.T, rect, g.S, page);

@@ -85,6 +85,80 @@ const TextCase kTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Dc, DcTextPixels, ::testing::ValuesIn(kTextCases));
 
+// Lines are found again by where their characters lie: characters that change under a string that
+// does not own them, and new strings that may take the place of freed ones, still draw their own text.
+TEST(DcText, TextOverChangedOrReusedCharactersDrawsItsOwnText)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
+    const auto plain = [&](const QString &text) {
+        QImage image = Canvas(1.0);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+        return image;
+    };
+    const auto drawn = [&](const QString &text) {
+        QImage image = Canvas(1.0);
+        QPainter painter(&image);
+        CDC dc(painter);
+        dc.SelectFont(font);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.TextOut(7, 5, text);
+        return image;
+    };
+    // Three times each, so that the line is also drawn from its picture.
+    QChar buffer[] = {u'A', u'l', u'a', u'r', u'm', u' ', u'1'};
+    const QString raw = QString::fromRawData(buffer, std::size(buffer));
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(drawn(raw), plain(QStringLiteral("Alarm 1"))) << round;
+    buffer[0] = u'W';
+    buffer[6] = u'7';
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(drawn(raw), plain(QStringLiteral("Wlarm 7"))) << round;
+    for (int i = 0; i < 20; ++i) {
+        // Made and freed in turn: the allocator is free to hand out one address again.
+        for (int round = 0; round < 3; ++round) {
+            const QString text = QStringLiteral("Pump %1 start").arg(i);
+            EXPECT_EQ(drawn(text), plain(text)) << i;
+        }
+    }
+}
+
+// Fonts selected and selected back with no text in between cost nothing, and the text drawn, the
+// text measured and the painter handed out all have the font selected last.
+TEST(DcText, TextTakesTheFontSelectedLast)
+{
+    const QFont small = platform::PointFont(QStringLiteral("Courier New"), 80);
+    const QFont large = platform::PointFont(QStringLiteral("Times New Roman"), 140);
+    const QString text = QStringLiteral("Gate 4 open");
+    const auto plain = [&](const QFont &font) {
+        QImage image = Canvas(1.0);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+        return image;
+    };
+    for (const bool endLarge : {false, true}) {
+        QImage image = Canvas(1.0);
+        {
+            QPainter painter(&image);
+            CDC dc(painter);
+            dc.SetBkMode(BkMode::Transparent);
+            dc.SelectFont(large);
+            const QFont before = dc.SelectFont(small);
+            dc.SelectFont(before);
+            dc.SelectFont(endLarge ? large : small);
+            EXPECT_EQ(dc.GetTextExtent(text).cx,
+                      QFontMetrics(endLarge ? large : small).horizontalAdvance(text));
+            dc.TextOut(7, 5, text);
+            EXPECT_EQ(dc.Painter().font(), endLarge ? large : small);
+        }
+        EXPECT_EQ(image, plain(endLarge ? large : small)) << endLarge;
+    }
+}
+
 TEST(DcText, BoxTextOfSeveralLinesMatchesPlainDrawsOfEachLine)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);

@@ -2,6 +2,7 @@
 // line, and that picture lands on exactly the pixels of the glyphs drawn one by one, whatever lies
 // under it; lines a picture could not reproduce keep drawing their glyphs.
 #include "platform/Dc.h"
+#include "platform/TextBlend.h"
 #include "platform/TextSprites.h"
 #include "support/TwinPanels.h"
 
@@ -13,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace {
@@ -27,6 +30,7 @@ enum class Under
     RandomColours, // seeded, so a failure repeats
     TextAndLines,  // other text in another font and lines crossing the line
     Translucent,   // random colours, a third of them translucent
+    DarkAndMixed,  // short runs of black, near black, white, random and translucent colours
 };
 
 enum class Clip
@@ -92,6 +96,48 @@ QImage Background(const SpriteCase &c)
                     c.under == Under::Translucent && seed % 3 == 0 ? int(seed >> 4 & 0xff) : 255;
                 row[x] = qPremultiply(
                     qRgba(int(seed >> 24), int(seed >> 16 & 0xff), int(seed >> 8 & 0xff), alpha));
+            }
+        }
+    }
+    if (c.under == Under::DarkAndMixed) {
+        // Runs of one to five pixels, so that the pixels blended four at a time mix the kinds, black
+        // ones above all: black stays black under any ink.
+        std::uint32_t seed = 20261213;
+        const auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        for (int y = 0; y < image.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            QRgb colour = 0;
+            int left = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                if (left-- == 0) {
+                    left = int(next() % 5);
+                    const std::uint32_t pick = next();
+                    switch (pick % 6) {
+                    case 0:
+                    case 1:
+                        colour = qRgb(0, 0, 0);
+                        break;
+                    case 2: {
+                        const int dim = int(pick >> 3 & 0x0f);
+                        colour = qRgb(dim, int(pick >> 7 & 0x0f), int(pick >> 11 & 0x0f));
+                        break;
+                    }
+                    case 3:
+                        colour = qRgb(255, 255, 255);
+                        break;
+                    case 4:
+                        colour = qRgb(int(pick >> 3 & 0xff), int(pick >> 11 & 0xff), int(next() & 0xff));
+                        break;
+                    default:
+                        colour = qPremultiply(
+                            qRgba(int(pick >> 3 & 0x1f), 0, int(pick >> 8 & 0xff), int(pick >> 16 & 0xff)));
+                        break;
+                    }
+                }
+                row[x] = colour;
             }
         }
     }
@@ -266,6 +312,11 @@ const SpriteCase kSpriteCases[] = {
     {"ChineseFallbackLarge", "Courier New", 280, kChinese, Under::TextAndLines, Clip::None, -40},
     {"ChineseFallbackTiny", "Courier New", 24, kChinese, Under::RandomColours, Clip::None, 6, qRgb(0, 0, 0),
      1.0, 0, Path::Either},
+    {"ChineseFallbackOverDarkAndMixed", "Courier New", 80, kChinese, Under::DarkAndMixed},
+    {"ChineseFallbackOverDarkAndMixedClippedByRegion", "Courier New", 100, kChinese, Under::DarkAndMixed,
+     Clip::Region, 5},
+    {"ChineseFallbackTinyOverDarkAndMixed", "Courier New", 24, kChinese, Under::DarkAndMixed, Clip::None, 7,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either},
     {"ChineseWordApartOverRandomColours", "Courier New", 80, kChineseApart, Under::RandomColours},
     {"ChineseWordApartClippedByRegion", "Courier New", 100, kChineseApart, Under::TextAndLines, Clip::Region},
     {"ChineseWordApartOverTranslucentColours", "Courier New", 100, kChineseApart, Under::Translucent},
@@ -433,6 +484,107 @@ TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
     EXPECT_GT(made[1], 0);
     EXPECT_LT(made[1], kLines);
     EXPECT_EQ(made.back(), kLines);
+}
+
+// A row is blended four pixels at a time where it can be; every pixel must still come out as blended
+// on its own, for every coverage and both blends, over opaque, white, black and translucent pixels,
+// with blank ones among them, however the row falls into fours and whether or not it has its
+// picture over white paper. The table is random, so a channel taken for another shows.
+TEST(TextBlend, RowBlendsEveryPixelAsOnItsOwn)
+{
+    std::mt19937 random(20261213);
+    platform::GammaBlend gamma;
+    for (std::size_t c = 1; c < 255; ++c) {
+        for (std::uint8_t &v : gamma.value[c])
+            v = static_cast<std::uint8_t>(random());
+    }
+    struct Pixel
+    {
+        std::uint32_t ink;
+        std::uint32_t under;
+    };
+    std::vector<Pixel> pixels;
+    for (std::uint32_t c = 0; c < 256; ++c) {
+        for (const std::uint32_t mark : {0u, platform::kGammaMark}) {
+            for (std::uint32_t v = 0; v < 256; ++v) {
+                const std::uint32_t ink = c << 24 | mark;
+                const std::uint32_t opaque =
+                    0xff000000u | v << 16 | ((v * 7 + 85) & 0xff) << 8 | ((v * 13 + 170) & 0xff);
+                const std::uint32_t translucent = v << 24 | (v / 2) << 16 | (v / 3) << 8 | (v / 5);
+                for (const std::uint32_t under : {opaque, translucent, 0xffffffffu, 0xff000000u})
+                    pixels.push_back({ink, under});
+                pixels.push_back({0, (random() & 1) != 0 ? opaque : translucent});
+            }
+        }
+    }
+    std::shuffle(pixels.begin(), pixels.end(), random);
+
+    std::vector<std::uint32_t> ink;
+    std::vector<std::uint32_t> onWhite;
+    std::vector<std::uint32_t> row;
+    std::size_t at = 0;
+    for (int rows = 0; at < pixels.size(); ++rows) {
+        const std::size_t n = std::min<std::size_t>(1 + random() % 23, pixels.size() - at);
+        ink.clear();
+        onWhite.clear();
+        row.clear();
+        for (std::size_t k = at; k < at + n; ++k) {
+            ink.push_back(pixels[k].ink);
+            onWhite.push_back(platform::BlendBlack(0xffffffffu, pixels[k].ink, gamma));
+            row.push_back(pixels[k].under);
+        }
+        platform::BlendRow(row.data(), ink.data(), rows % 2 == 0 ? onWhite.data() : nullptr,
+                           static_cast<int>(n), gamma);
+        for (std::size_t k = 0; k < n; ++k) {
+            const Pixel &p = pixels[at + k];
+            const std::uint32_t expected = platform::BlendBlack(p.under, p.ink, gamma);
+            ASSERT_EQ(row[k], expected) << std::hex << "ink " << p.ink << " over " << p.under << ", pixel "
+                                        << std::dec << k << " of " << n;
+        }
+        at += n;
+    }
+}
+
+// Pictures of lines in any colour are drawn over the target as the engine draws an image: every
+// coverage of a few colours over opaque, translucent, white and black pixels, in rows of every
+// length up to a few groups of four, blank pixels among them.
+TEST(TextBlend, DrawOverRowMatchesTheEnginesImageDraw)
+{
+    std::mt19937 random(20261212);
+    std::vector<std::uint32_t> ink;
+    std::vector<std::uint32_t> under;
+    for (const QRgb colour : {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(200, 30, 90), qRgb(255, 255, 255)}) {
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            const auto v = static_cast<std::uint32_t>(random() % 256);
+            const auto opaque = static_cast<std::uint32_t>(0xff000000u | (random() & 0xffffffu));
+            for (const std::uint32_t d :
+                 {opaque, v << 24 | (v / 2) << 16 | (v / 3), 0xffffffffu, 0xff000000u, 0u}) {
+                const bool blank = c == 0 || random() % 5 == 0;
+                ink.push_back(
+                    blank ? 0u : qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), int(c))));
+                under.push_back(d);
+            }
+        }
+    }
+    std::size_t at = 0;
+    while (at < ink.size()) {
+        const int n = static_cast<int>(std::min<std::size_t>(1 + random() % 23, ink.size() - at));
+        QImage picture(n, 1, QImage::Format_ARGB32_Premultiplied);
+        QImage expected(n, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int k = 0; k < n; ++k) {
+            picture.setPixel(k, 0, ink[at + std::size_t(k)]);
+            expected.setPixel(k, 0, under[at + std::size_t(k)]);
+        }
+        QImage actual = expected;
+        {
+            QPainter painter(&expected);
+            painter.drawImage(QPoint(0, 0), picture);
+        }
+        platform::DrawOverRow(reinterpret_cast<std::uint32_t *>(actual.scanLine(0)),
+                              reinterpret_cast<const std::uint32_t *>(picture.constScanLine(0)), n);
+        ASSERT_EQ(actual, expected) << "row at " << at << " of " << n;
+        at += std::size_t(n);
+    }
 }
 
 } // namespace
