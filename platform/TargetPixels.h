@@ -44,6 +44,23 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture);
 // pixels are found once.
 bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
 
+// The raster engine's multiplication of a pixel's four channels by a / 255, rounded its way.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// Draws n premultiplied pixels (s) over the target (d) as the engine draws an image over opaque or
+// premultiplied pixels: the source plus the target times what the source leaves, rounded as the
+// engine rounds.
+void DrawOverRow(std::uint32_t *d, const std::uint32_t *s, int n);
+
 // Draws a premultiplied picture (ARGB32_Premultiplied) at (in the image's own pixels) as the
 // engine draws an image over opaque or premultiplied pixels.
 void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
