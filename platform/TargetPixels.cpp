@@ -93,19 +93,10 @@ bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &p
 {
     if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
         return false;
-    const QRect placed(at, picture.size());
-    for (const QRect &area : target.area) {
-        const QRect r = area & placed;
-        if (r.isEmpty())
-            continue;
-        const int width = r.width();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::uint32_t *const d = target.Row(y) + r.left();
-            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) +
-                                  (r.left() - at.x());
-            AndRow(d, s, width);
-        }
-    }
+    ForEachTargetRow(
+        target, QRect(at, picture.size()), [&](std::uint32_t *d, int row, int column, int width) {
+            AndRow(d, reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + column, width);
+        });
     ++PicturesAndedInPlace();
     return true;
 }
@@ -146,18 +137,11 @@ void DrawOverRow(std::uint32_t *d, const std::uint32_t *s, int n)
 
 void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture)
 {
-    const QRect placed(at, picture.size());
-    for (const QRect &area : target.area) {
-        const QRect r = area & placed;
-        if (r.isEmpty())
-            continue;
-        const int from = r.left() - at.x();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            DrawOverRow(target.Row(y) + r.left(),
-                        reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from,
-                        r.width());
-        }
-    }
+    ForEachTargetRow(
+        target, QRect(at, picture.size()), [&](std::uint32_t *d, int row, int column, int width) {
+            DrawOverRow(d, reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + column,
+                        width);
+        });
 }
 
 long long &FillsInPlace()

@@ -26,6 +26,21 @@ struct TargetPixels
     std::uint32_t *Row(int y) const { return reinterpret_cast<std::uint32_t *>(bits + y * bytesPerLine); }
 };
 
+// Calls row(pixels, sourceRow, sourceColumn, width) for every row of what the target may change of
+// a picture placed at placed (the image's own pixels): pixels is the first target pixel, sourceRow
+// and sourceColumn say where in the picture it lies.
+template <typename RowFunction>
+void ForEachTargetRow(const TargetPixels &target, const QRect &placed, RowFunction &&row)
+{
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            row(target.Row(y) + r.left(), y - placed.top(), r.left() - placed.left(), r.width());
+    }
+}
+
 // The pixels of rect (in the image's own pixels) that drawing through the painter could change, or
 // nothing where writing them directly could differ from it: a target that is no 32-bit image (RGB32
 // or premultiplied ARGB32), a scale or a move by part of a pixel, translucency, or a painter

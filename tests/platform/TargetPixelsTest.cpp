@@ -4,6 +4,7 @@
 // and the caller is told to draw through the painter.
 #include "platform/TargetPixels.h"
 #include "platform/Dc.h"
+#include "support/PixelCanvas.h"
 #include "support/TwinPanels.h"
 
 #include <QImage>
@@ -19,22 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Random pixels; in a format with alpha, also translucent ones, kept valid for premultiplied data.
-QImage Noise(QSize size, QImage::Format format, unsigned seed)
-{
-    QImage image(size, format);
-    std::mt19937 random(seed);
-    const bool alpha = image.hasAlphaChannel();
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const int a = alpha && random() % 3 == 0 ? int(random() % 256) : 255;
-            const auto channel = [&] { return int(random() % (a + 1)); };
-            image.setPixel(x, y, qRgba(channel(), channel(), channel(), a));
-        }
-    }
-    return image;
-}
 
 // A block picture's kind of content: mostly white, with grays, colours and black.
 QImage Picture(QSize size, unsigned seed)
@@ -67,14 +52,6 @@ struct AndCase
 std::ostream &operator<<(std::ostream &os, const AndCase &c)
 {
     return os << c.name;
-}
-
-QRegion FrameAndEdges()
-{
-    QRegion kept(QRect(10, 6, 70, 50));
-    kept += QRect(95, -1, 3, 83);
-    kept += QRect(-1, 77, 103, 3);
-    return kept;
 }
 
 const AndCase kCases[] = {
@@ -115,19 +92,7 @@ TEST_P(AndPixels, MatchTheEnginesAnd)
     const QImage picture = Picture({45, 38}, 7);
     const QImage background = Noise({100, 80}, c.format, 11);
     const auto paint = [&](const std::function<void(QPainter &)> &draw) {
-        QImage image = background;
-        image.bits(); // the copy of its own the painter would make, made before the clip is set on it
-        QPaintEngine *engine = image.paintEngine();
-        engine->setSystemClip(c.systemClip);
-        {
-            QPainter painter(&image);
-            painter.translate(c.move);
-            if (!c.clip.isEmpty())
-                painter.setClipRegion(c.clip);
-            draw(painter);
-        }
-        engine->setSystemClip(QRegion());
-        return image;
+        return PaintClipped(background, c.move, c.clip, c.systemClip, draw);
     };
     const QImage expected = paint([&](QPainter &painter) {
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
