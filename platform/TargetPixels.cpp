@@ -1,7 +1,5 @@
 #include "platform/TargetPixels.h"
 
-#include "platform/TextBlend.h"
-
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -9,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -22,6 +24,23 @@ bool IsWholePixelMove(const QTransform &t)
 
 // Both formats keep a pixel as one 32-bit word the engine combines as it stands; others are
 // converted on the way in and out, which a word-wise loop would not reproduce.
+// Each pixel ANDed with the picture's and made opaque, four at a time.
+void AndRow(std::uint32_t *d, const std::uint32_t *s, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i picture = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+                         _mm_or_si128(_mm_and_si128(picture, under), opaque));
+    }
+#endif
+    for (; i < n; ++i)
+        d[i] = (s[i] & d[i]) | 0xff000000u;
+}
+
 bool IsWordFormat(QImage::Format format)
 {
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
@@ -74,38 +93,55 @@ bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &p
 {
     if (picture.isNull() || picture.format() != QImage::Format_RGB32 || picture.devicePixelRatio() != 1.0)
         return false;
-    const QRect placed(at, picture.size());
-    for (const QRect &area : target.area) {
-        const QRect r = area & placed;
-        if (r.isEmpty())
-            continue;
-        const int width = r.width();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            std::uint32_t *const d = target.Row(y) + r.left();
-            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) +
-                                  (r.left() - at.x());
-            for (int i = 0; i < width; ++i)
-                d[i] = (s[i] & d[i]) | 0xff000000u;
-        }
-    }
+    ForEachTargetRow(
+        target, QRect(at, picture.size()), [&](std::uint32_t *d, int row, int column, int width) {
+            AndRow(d, reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + column, width);
+        });
     ++PicturesAndedInPlace();
     return true;
 }
 
+void DrawOverRow(std::uint32_t *d, const std::uint32_t *s, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time, skipping blank ones.
+    const __m128i none = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ink, none)) == 0xffff)
+            continue;
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+        // What the source leaves, in both 16-bit halves of each pixel.
+        __m128i left = _mm_sub_epi32(full, _mm_srli_epi32(ink, 24));
+        left = _mm_or_si128(left, _mm_slli_epi32(left, 16));
+        const auto byteMul = [&](__m128i channels) {
+            __m128i t = _mm_mullo_epi16(channels, left);
+            t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+            return _mm_srli_epi16(_mm_add_epi16(t, half), 8);
+        };
+        const __m128i redBlue = byteMul(_mm_and_si128(under, lowBytes));
+        const __m128i alphaGreen = byteMul(_mm_srli_epi16(under, 8));
+        const __m128i kept = _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi32(ink, kept));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (s[i] != 0)
+            d[i] = s[i] + ByteMul(d[i], 255 - (s[i] >> 24));
+    }
+}
+
 void DrawImageOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture)
 {
-    const QRect placed(at, picture.size());
-    for (const QRect &area : target.area) {
-        const QRect r = area & placed;
-        if (r.isEmpty())
-            continue;
-        const int from = r.left() - at.x();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            DrawOverRow(target.Row(y) + r.left(),
-                        reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y - at.y())) + from,
-                        r.width());
-        }
-    }
+    ForEachTargetRow(
+        target, QRect(at, picture.size()), [&](std::uint32_t *d, int row, int column, int width) {
+            DrawOverRow(d, reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + column,
+                        width);
+        });
 }
 
 long long &FillsInPlace()

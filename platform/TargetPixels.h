@@ -26,6 +26,21 @@ struct TargetPixels
     std::uint32_t *Row(int y) const { return reinterpret_cast<std::uint32_t *>(bits + y * bytesPerLine); }
 };
 
+// Calls row(pixels, sourceRow, sourceColumn, width) for every row of what the target may change of
+// a picture placed at placed (the image's own pixels): pixels is the first target pixel, sourceRow
+// and sourceColumn say where in the picture it lies.
+template <typename RowFunction>
+void ForEachTargetRow(const TargetPixels &target, const QRect &placed, RowFunction &&row)
+{
+    for (const QRect &area : target.area) {
+        const QRect r = area & placed;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            row(target.Row(y) + r.left(), y - placed.top(), r.left() - placed.left(), r.width());
+    }
+}
+
 // The pixels of rect (in the image's own pixels) that drawing through the painter could change, or
 // nothing where writing them directly could differ from it: a target that is no 32-bit image (RGB32
 // or premultiplied ARGB32), a scale or a move by part of a pixel, translucency, or a painter
@@ -43,6 +58,23 @@ bool AndPictureOntoTarget(QPainter &painter, QPoint at, const QImage &picture);
 // The same into pixels found beforehand: where one painter state holds for many pictures, the
 // pixels are found once.
 bool AndPictureOntoPixels(const TargetPixels &target, QPoint at, const QImage &picture);
+
+// The raster engine's multiplication of a pixel's four channels by a / 255, rounded its way.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+// Draws n premultiplied pixels (s) over the target (d) as the engine draws an image over opaque or
+// premultiplied pixels: the source plus the target times what the source leaves, rounded as the
+// engine rounds.
+void DrawOverRow(std::uint32_t *d, const std::uint32_t *s, int n);
 
 // Draws a premultiplied picture (ARGB32_Premultiplied) at (in the image's own pixels) as the
 // engine draws an image over opaque or premultiplied pixels.

@@ -101,38 +101,4 @@ void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, 
         BlendPixel(d[i], s[i], gamma);
 }
 
-void DrawOverRow(std::uint32_t *d, const std::uint32_t *s, int n)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    // Four pixels at a time, skipping blank ones.
-    const __m128i none = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi32(255);
-    const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
-    const __m128i half = _mm_set1_epi16(0x80);
-    for (; i + 4 <= n; i += 4) {
-        const __m128i ink = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(ink, none)) == 0xffff)
-            continue;
-        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        // What the source leaves, in both 16-bit halves of each pixel.
-        __m128i left = _mm_sub_epi32(full, _mm_srli_epi32(ink, 24));
-        left = _mm_or_si128(left, _mm_slli_epi32(left, 16));
-        const auto byteMul = [&](__m128i channels) {
-            __m128i t = _mm_mullo_epi16(channels, left);
-            t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
-            return _mm_srli_epi16(_mm_add_epi16(t, half), 8);
-        };
-        const __m128i redBlue = byteMul(_mm_and_si128(under, lowBytes));
-        const __m128i alphaGreen = byteMul(_mm_srli_epi16(under, 8));
-        const __m128i kept = _mm_or_si128(redBlue, _mm_slli_epi16(alphaGreen, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), _mm_add_epi32(ink, kept));
-    }
-#endif
-    for (; i < n; ++i) {
-        if (s[i] != 0)
-            d[i] = s[i] + ByteMul(d[i], 255 - (s[i] >> 24));
-    }
-}
-
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TargetPixels.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,18 +32,6 @@ struct GammaBlend
     bool broken = false; // one coverage and channel gave two results: the blend is no such table
 };
 
-// The raster engine's multiplication of a pixel's four channels by a / 255, rounded its way.
-inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
 // One glyph's coverage of a pixel (s: the coverage in the alpha, kGammaMark where the engine blends
 // the glyph with gamma correction), blended as the engine blends black text over the pixel d.
 std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gamma);
@@ -50,10 +40,5 @@ std::uint32_t BlendBlack(std::uint32_t d, std::uint32_t s, const GammaBlend &gam
 // holds the picture's pixels blended over white paper, which pixels white on the target take.
 void BlendRow(std::uint32_t *d, const std::uint32_t *s, const std::uint32_t *w, int n,
               const GammaBlend &gamma);
-
-// Draws n premultiplied pixels (s) over the target (d) as the engine draws an image over opaque or
-// premultiplied pixels: the source plus the target times what the source leaves, rounded as the
-// engine rounds.
-void DrawOverRow(std::uint32_t *d, const std::uint32_t *s, int n);
 
 } // namespace platform

@@ -146,21 +146,15 @@ QImage OnWhite(const QImage &picture)
 void BlendIntoPixels(const TargetPixels &target, QPoint at, const QImage &picture, const QImage *onWhite)
 {
     const GammaBlend &gamma = Gamma();
-    const QRect placed(at, picture.size());
-    for (const QRect &area : target.area) {
-        const QRect r = area & placed;
-        if (r.isEmpty())
-            continue;
-        const int from = r.left() - at.x();
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const int row = y - at.y();
-            const auto *const s = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + from;
+    ForEachTargetRow(
+        target, QRect(at, picture.size()), [&](std::uint32_t *d, int row, int column, int width) {
+            const auto *const s =
+                reinterpret_cast<const std::uint32_t *>(picture.constScanLine(row)) + column;
             const auto *const w =
-                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + from
+                onWhite ? reinterpret_cast<const std::uint32_t *>(onWhite->constScanLine(row)) + column
                         : nullptr;
-            BlendRow(target.Row(y) + r.left(), s, w, r.width(), gamma);
-        }
-    }
+            BlendRow(d, s, w, width, gamma);
+        });
 }
 
 bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const QImage *onWhite)

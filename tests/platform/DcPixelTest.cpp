@@ -34,6 +34,17 @@ QImage Canvas(qreal pixelRatio)
     return image;
 }
 
+// Black text at (7, 5) drawn by a plain QPainter.
+QImage PlainBlackText(const QFont &font, const QString &text)
+{
+    QImage image = Canvas(1.0);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+    return image;
+}
+
 class DcTextPixels : public ::testing::TestWithParam<TextCase>
 {
 };
@@ -90,14 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Dc, DcTextPixels, ::testing::ValuesIn(kTextCases));
 TEST(DcText, TextOverChangedOrReusedCharactersDrawsItsOwnText)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
-    const auto plain = [&](const QString &text) {
-        QImage image = Canvas(1.0);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
-        return image;
-    };
+    const auto plain = [&](const QString &text) { return PlainBlackText(font, text); };
     const auto drawn = [&](const QString &text) {
         QImage image = Canvas(1.0);
         QPainter painter(&image);
@@ -132,14 +136,7 @@ TEST(DcText, TextTakesTheFontSelectedLast)
     const QFont small = platform::PointFont(QStringLiteral("Courier New"), 80);
     const QFont large = platform::PointFont(QStringLiteral("Times New Roman"), 140);
     const QString text = QStringLiteral("Gate 4 open");
-    const auto plain = [&](const QFont &font) {
-        QImage image = Canvas(1.0);
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
-        return image;
-    };
+    const auto plain = [&](const QFont &font) { return PlainBlackText(font, text); };
     for (const bool endLarge : {false, true}) {
         QImage image = Canvas(1.0);
         {

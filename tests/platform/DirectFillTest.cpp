@@ -4,6 +4,7 @@
 // cannot be written directly, the engine draws them as before.
 #include "platform/Dc.h"
 #include "platform/TargetPixels.h"
+#include "support/PixelCanvas.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -17,29 +18,6 @@
 #include <random>
 
 namespace {
-
-QImage Noise(QSize size, QImage::Format format, unsigned seed)
-{
-    QImage image(size, format);
-    std::mt19937 random(seed);
-    const bool alpha = image.hasAlphaChannel();
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const int a = alpha && random() % 3 == 0 ? int(random() % 256) : 255;
-            const auto channel = [&] { return int(random() % (a + 1)); };
-            image.setPixel(x, y, qRgba(channel(), channel(), channel(), a));
-        }
-    }
-    return image;
-}
-
-QRegion FrameAndEdges()
-{
-    QRegion kept(QRect(10, 6, 70, 50));
-    kept += QRect(95, -1, 3, 83);
-    kept += QRect(-1, 77, 103, 3);
-    return kept;
-}
 
 struct FillCase
 {
@@ -78,19 +56,7 @@ const FillCase kCases[] = {
 // Paints over the noise of a case's format with its move, clip and system clip.
 QImage Paint(const FillCase &c, const std::function<void(QPainter &)> &draw)
 {
-    QImage image = Noise({100, 80}, c.format, 11);
-    image.bits(); // the copy of its own the painter would make, made before the clip is set on it
-    QPaintEngine *engine = image.paintEngine();
-    engine->setSystemClip(c.systemClip);
-    {
-        QPainter painter(&image);
-        painter.translate(c.move);
-        if (!c.clip.isEmpty())
-            painter.setClipRegion(c.clip);
-        draw(painter);
-    }
-    engine->setSystemClip(QRegion());
-    return image;
+    return PaintClipped(Noise({100, 80}, c.format, 11), c.move, c.clip, c.systemClip, draw);
 }
 
 QPen StrokePen(const QColor &color)

@@ -4,6 +4,7 @@
 // and the caller is told to draw through the painter.
 #include "platform/TargetPixels.h"
 #include "platform/Dc.h"
+#include "support/PixelCanvas.h"
 #include "support/TwinPanels.h"
 
 #include <QImage>
@@ -16,24 +17,9 @@
 #include <functional>
 #include <ostream>
 #include <random>
+#include <vector>
 
 namespace {
-
-// Random pixels; in a format with alpha, also translucent ones, kept valid for premultiplied data.
-QImage Noise(QSize size, QImage::Format format, unsigned seed)
-{
-    QImage image(size, format);
-    std::mt19937 random(seed);
-    const bool alpha = image.hasAlphaChannel();
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            const int a = alpha && random() % 3 == 0 ? int(random() % 256) : 255;
-            const auto channel = [&] { return int(random() % (a + 1)); };
-            image.setPixel(x, y, qRgba(channel(), channel(), channel(), a));
-        }
-    }
-    return image;
-}
 
 // A block picture's kind of content: mostly white, with grays, colours and black.
 QImage Picture(QSize size, unsigned seed)
@@ -66,14 +52,6 @@ struct AndCase
 std::ostream &operator<<(std::ostream &os, const AndCase &c)
 {
     return os << c.name;
-}
-
-QRegion FrameAndEdges()
-{
-    QRegion kept(QRect(10, 6, 70, 50));
-    kept += QRect(95, -1, 3, 83);
-    kept += QRect(-1, 77, 103, 3);
-    return kept;
 }
 
 const AndCase kCases[] = {
@@ -114,19 +92,7 @@ TEST_P(AndPixels, MatchTheEnginesAnd)
     const QImage picture = Picture({45, 38}, 7);
     const QImage background = Noise({100, 80}, c.format, 11);
     const auto paint = [&](const std::function<void(QPainter &)> &draw) {
-        QImage image = background;
-        image.bits(); // the copy of its own the painter would make, made before the clip is set on it
-        QPaintEngine *engine = image.paintEngine();
-        engine->setSystemClip(c.systemClip);
-        {
-            QPainter painter(&image);
-            painter.translate(c.move);
-            if (!c.clip.isEmpty())
-                painter.setClipRegion(c.clip);
-            draw(painter);
-        }
-        engine->setSystemClip(QRegion());
-        return image;
+        return PaintClipped(background, c.move, c.clip, c.systemClip, draw);
     };
     const QImage expected = paint([&](QPainter &painter) {
         painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
@@ -199,6 +165,48 @@ TEST(PictureAnd, WidgetInAWindowMatchesTheEnginesAnd)
         EXPECT_EQ(direct, engine) << area.width();
     }
     EXPECT_EQ(platform::PicturesAndedInPlace() - before, 2) << "both paints ANDed in the window's image";
+}
+
+// Premultiplied pictures (lines of text, junction dots) are drawn over the target as the engine
+// draws an image: every coverage of a few colours over opaque, translucent, white and black pixels, in rows
+// of every length up to a few groups of four, blank pixels among them.
+TEST(PictureOver, RowMatchesTheEnginesImageDraw)
+{
+    std::mt19937 random(20261212);
+    std::vector<std::uint32_t> ink;
+    std::vector<std::uint32_t> under;
+    for (const QRgb colour : {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(200, 30, 90), qRgb(255, 255, 255)}) {
+        for (std::uint32_t c = 0; c < 256; ++c) {
+            const auto v = static_cast<std::uint32_t>(random() % 256);
+            const auto opaque = static_cast<std::uint32_t>(0xff000000u | (random() & 0xffffffu));
+            for (const std::uint32_t d :
+                 {opaque, v << 24 | (v / 2) << 16 | (v / 3), 0xffffffffu, 0xff000000u, 0u}) {
+                const bool blank = c == 0 || random() % 5 == 0;
+                ink.push_back(
+                    blank ? 0u : qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), int(c))));
+                under.push_back(d);
+            }
+        }
+    }
+    std::size_t at = 0;
+    while (at < ink.size()) {
+        const int n = static_cast<int>(std::min<std::size_t>(1 + random() % 23, ink.size() - at));
+        QImage picture(n, 1, QImage::Format_ARGB32_Premultiplied);
+        QImage expected(n, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int k = 0; k < n; ++k) {
+            picture.setPixel(k, 0, ink[at + std::size_t(k)]);
+            expected.setPixel(k, 0, under[at + std::size_t(k)]);
+        }
+        QImage actual = expected;
+        {
+            QPainter painter(&expected);
+            painter.drawImage(QPoint(0, 0), picture);
+        }
+        platform::DrawOverRow(reinterpret_cast<std::uint32_t *>(actual.scanLine(0)),
+                              reinterpret_cast<const std::uint32_t *>(picture.constScanLine(0)), n);
+        ASSERT_EQ(actual, expected) << "row at " << at << " of " << n;
+        at += std::size_t(n);
+    }
 }
 
 } // namespace

@@ -545,46 +545,4 @@ TEST(TextBlend, RowBlendsEveryPixelAsOnItsOwn)
     }
 }
 
-// Pictures of lines in any colour are drawn over the target as the engine draws an image: every
-// coverage of a few colours over opaque, translucent, white and black pixels, in rows of every
-// length up to a few groups of four, blank pixels among them.
-TEST(TextBlend, DrawOverRowMatchesTheEnginesImageDraw)
-{
-    std::mt19937 random(20261212);
-    std::vector<std::uint32_t> ink;
-    std::vector<std::uint32_t> under;
-    for (const QRgb colour : {qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(200, 30, 90), qRgb(255, 255, 255)}) {
-        for (std::uint32_t c = 0; c < 256; ++c) {
-            const auto v = static_cast<std::uint32_t>(random() % 256);
-            const auto opaque = static_cast<std::uint32_t>(0xff000000u | (random() & 0xffffffu));
-            for (const std::uint32_t d :
-                 {opaque, v << 24 | (v / 2) << 16 | (v / 3), 0xffffffffu, 0xff000000u, 0u}) {
-                const bool blank = c == 0 || random() % 5 == 0;
-                ink.push_back(
-                    blank ? 0u : qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), int(c))));
-                under.push_back(d);
-            }
-        }
-    }
-    std::size_t at = 0;
-    while (at < ink.size()) {
-        const int n = static_cast<int>(std::min<std::size_t>(1 + random() % 23, ink.size() - at));
-        QImage picture(n, 1, QImage::Format_ARGB32_Premultiplied);
-        QImage expected(n, 1, QImage::Format_ARGB32_Premultiplied);
-        for (int k = 0; k < n; ++k) {
-            picture.setPixel(k, 0, ink[at + std::size_t(k)]);
-            expected.setPixel(k, 0, under[at + std::size_t(k)]);
-        }
-        QImage actual = expected;
-        {
-            QPainter painter(&expected);
-            painter.drawImage(QPoint(0, 0), picture);
-        }
-        platform::DrawOverRow(reinterpret_cast<std::uint32_t *>(actual.scanLine(0)),
-                              reinterpret_cast<const std::uint32_t *>(picture.constScanLine(0)), n);
-        ASSERT_EQ(actual, expected) << "row at " << at << " of " << n;
-        at += std::size_t(n);
-    }
-}
-
 } // namespace
