@@ -94,10 +94,10 @@ public:
     CDC(const CDC &) = delete;
     CDC &operator=(const CDC &) = delete;
 
-    // The painter, for what the CDC has no call of its own. The CDC keeps what it has found of the
-    // painter's transform and clip until it changes them itself or hands the painter out here, so
-    // whatever is changed through the painter is changed before the next drawing call, never with
-    // a reference kept from an earlier call.
+    // The painter, for what the CDC has no call of its own, with the selected font given to it. The
+    // CDC keeps what it has found of the painter's transform and clip until it changes them itself
+    // or hands the painter out here, so whatever is changed through the painter is changed before
+    // the next drawing call, never with a reference kept from an earlier call.
     QPainter &Painter();
     bool IsPrinting() const { return m_printing; }
 
