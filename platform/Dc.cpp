@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -739,28 +740,21 @@ namespace {
 // costs as much as drawing the short ones.
 const QString &DisplayText(const std::string &text)
 {
-    struct Key
+    // Found by the bytes as they stand: a key made for each look-up would copy every comment.
+    struct BytesHash
     {
-        std::string bytes;
-        platform::CodePage codePage;
-        bool operator==(const Key &) const = default;
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
     };
-    struct KeyHash
-    {
-        std::size_t operator()(const Key &k) const
-        {
-            return std::hash<std::string>()(k.bytes) ^ static_cast<std::size_t>(k.codePage);
-        }
-    };
-    thread_local std::unordered_map<Key, QString, KeyHash> converted;
+    using Converted = std::unordered_map<std::string, QString, BytesHash, std::equal_to<>>;
+    thread_local std::unordered_map<int, Converted> byCodePage;
     const platform::CodePage codePage = platform::ProjectCodePage();
-    Key key{text, codePage};
-    if (const auto it = converted.find(key); it != converted.end())
+    Converted &converted = byCodePage[static_cast<int>(codePage)];
+    if (const auto it = converted.find(std::string_view(text)); it != converted.end())
         return it->second;
     if (converted.size() >= 8192)
         converted.clear();
-    QString unicode = platform::ToUnicode(text, codePage);
-    return converted.emplace(std::move(key), std::move(unicode)).first->second;
+    return converted.emplace(text, platform::ToUnicode(text, codePage)).first->second;
 }
 
 } // namespace
