@@ -38,11 +38,11 @@ int Trunc(double value)
 namespace {
 
 // A diagram makes its pens and brushes by the hundred a repaint, in a handful of colours, and each
-// one made anew is allocated; a copy of one kept only counts a reference. Colours of other specs are
-// rare and made each time.
+// one made anew is allocated; a copy of one kept only counts a reference. Colours finer than a
+// pixel holds (hue-based or of 16-bit channels) are rare and made each time.
 struct PenKey
 {
-    quint64 colour;
+    QRgb colour;
     int width;
     bool operator==(const PenKey &) const = default;
 };
@@ -68,12 +68,17 @@ QPen MakeSolidPen(int width, const QColor &color)
 
 } // namespace
 
+bool IsPixelExact(const QColor &color)
+{
+    return color.isValid() && QColor::fromRgba(color.rgba()) == color;
+}
+
 QPen SolidPen(int width, const QColor &color)
 {
-    if (color.spec() != QColor::Rgb)
+    if (!IsPixelExact(color))
         return MakeSolidPen(width, color);
     thread_local std::unordered_map<PenKey, QPen, PenKeyHash> made;
-    const PenKey key{color.rgba64(), std::max(width, 1)};
+    const PenKey key{color.rgba(), std::max(width, 1)};
     if (const auto it = made.find(key); it != made.end())
         return it->second;
     if (made.size() >= 256)
@@ -88,14 +93,14 @@ QPen NullPen()
 
 QBrush SolidBrush(const QColor &color)
 {
-    if (color.spec() != QColor::Rgb)
+    if (!IsPixelExact(color))
         return QBrush(color, Qt::SolidPattern);
-    thread_local std::unordered_map<quint64, QBrush> made;
-    if (const auto it = made.find(color.rgba64()); it != made.end())
+    thread_local std::unordered_map<QRgb, QBrush> made;
+    if (const auto it = made.find(color.rgba()); it != made.end())
         return it->second;
     if (made.size() >= 256)
         made.clear();
-    return made.emplace(color.rgba64(), QBrush(color, Qt::SolidPattern)).first->second;
+    return made.emplace(color.rgba(), QBrush(color, Qt::SolidPattern)).first->second;
 }
 
 QBrush NullBrush()
@@ -346,10 +351,10 @@ CDC::ClipFacts CDC::Narrowed(const ClipFacts &outer, const QRect &rect) const
 
 bool CDC::FillDirect(const QRect &rect, const QColor &color)
 {
-    // Colours of another spec are converted by the engine with a rounding of its own. Large fills
+    // Colours finer than a pixel holds are converted by the engine with a rounding of its own. Large fills
     // are the engine's: its fill loop beats a plain one, and its work around a call no longer counts.
     constexpr std::int64_t kMaxDirectPixels = 1024;
-    if (color.spec() != QColor::Rgb || color.alpha() != 255 || m_rop2 != Rop2::CopyPen ||
+    if (color.alpha() != 255 || !platform::IsPixelExact(color) || m_rop2 != Rop2::CopyPen ||
         std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
         return false;
     const ClipFacts &clip = Clip();
