@@ -298,13 +298,9 @@ const CDC::ClipFacts &CDC::Clip() const
     facts.valid = true;
     if (m_painter.hasClipping())
         facts.painterClip = m_painter.clipRegion();
-    const QTransform device = m_painter.deviceTransform();
-    if (const QPaintDevice *pd = m_painter.device();
-        pd && device.type() <= QTransform::TxScale && device.isInvertible()) {
-        const qreal dpr = pd->devicePixelRatioF();
-        // Generous bounds, as for any other culling: an image measures itself in device pixels.
-        const QRectF target(0, 0, pd->width() * dpr + 1, pd->height() * dpr + 1);
-        const QRectF onDevice = device.inverted().mapRect(target);
+    const DeviceFacts &device = Device();
+    if (device.hasDevice && device.device.type() <= QTransform::TxScale && device.device.isInvertible()) {
+        const QRectF onDevice = device.device.inverted().mapRect(QRectF(QPointF(0, 0), device.reach));
         std::vector<QRectF> areas;
         if (facts.painterClip) {
             for (const QRect &r : *facts.painterClip) {
@@ -317,15 +313,14 @@ const CDC::ClipFacts &CDC::Clip() const
         }
         facts.visible = std::move(areas);
     }
-    const DeviceFacts &facts0 = Device();
     const QPaintEngine *engine = m_painter.paintEngine();
     const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
-    if (facts0.combines && facts0.wholePixelMoves && target && target->devType() == QInternal::Image) {
+    if (device.combines && device.wholePixelMoves && target && target->devType() == QInternal::Image) {
         const auto *image = static_cast<const QImage *>(target);
         facts.format = image->format();
-        facts.move = QPoint(static_cast<int>(facts0.device.dx()), static_cast<int>(facts0.device.dy()));
+        facts.move = QPoint(static_cast<int>(device.device.dx()), static_cast<int>(device.device.dy()));
         facts.pixels = platform::WritableTargetPixels(m_painter, image->rect());
-        facts.spriteTarget = facts0.hasDevice && m_painter.device()->devicePixelRatioF() == 1.0;
+        facts.spriteTarget = device.hasDevice && device.dpr == 1.0;
     }
     m_clip = std::move(facts);
     return m_clip;
@@ -351,8 +346,9 @@ CDC::ClipFacts CDC::Narrowed(const ClipFacts &outer, const QRect &rect) const
 
 bool CDC::FillDirect(const QRect &rect, const QColor &color)
 {
-    // Colours finer than a pixel holds are converted by the engine with a rounding of its own. Large fills
-    // are the engine's: its fill loop beats a plain one, and its work around a call no longer counts.
+    // Colours finer than a pixel holds are converted by the engine with a rounding of its own. Large
+    // fills are the engine's: its fill loop beats a plain one, and its work around a call no longer
+    // counts.
     constexpr std::int64_t kMaxDirectPixels = 1024;
     if (color.alpha() != 255 || !platform::IsPixelExact(color) || m_rop2 != Rop2::CopyPen ||
         std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
