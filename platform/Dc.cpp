@@ -68,17 +68,24 @@ QPen MakeSolidPen(int width, const QColor &color)
 
 } // namespace
 
-bool IsPixelExact(const QColor &color)
+std::optional<QRgb> ExactPixel(const QColor &color)
 {
-    return color.isValid() && QColor::fromRgba(color.rgba()) == color;
+    if (!color.isValid())
+        return std::nullopt;
+    const QRgba64 wide = color.rgba64();
+    const QRgb pixel = wide.toArgb32();
+    if (QRgba64::fromArgb32(pixel) != wide)
+        return std::nullopt;
+    return pixel;
 }
 
 QPen SolidPen(int width, const QColor &color)
 {
-    if (!IsPixelExact(color))
+    const std::optional<QRgb> pixel = ExactPixel(color);
+    if (!pixel)
         return MakeSolidPen(width, color);
     thread_local std::unordered_map<PenKey, QPen, PenKeyHash> made;
-    const PenKey key{color.rgba(), std::max(width, 1)};
+    const PenKey key{*pixel, std::max(width, 1)};
     if (const auto it = made.find(key); it != made.end())
         return it->second;
     if (made.size() >= 256)
@@ -93,14 +100,15 @@ QPen NullPen()
 
 QBrush SolidBrush(const QColor &color)
 {
-    if (!IsPixelExact(color))
+    const std::optional<QRgb> pixel = ExactPixel(color);
+    if (!pixel)
         return QBrush(color, Qt::SolidPattern);
     thread_local std::unordered_map<QRgb, QBrush> made;
-    if (const auto it = made.find(color.rgba()); it != made.end())
+    if (const auto it = made.find(*pixel); it != made.end())
         return it->second;
     if (made.size() >= 256)
         made.clear();
-    return made.emplace(color.rgba(), QBrush(color, Qt::SolidPattern)).first->second;
+    return made.emplace(*pixel, QBrush(color, Qt::SolidPattern)).first->second;
 }
 
 QBrush NullBrush()
@@ -350,13 +358,15 @@ bool CDC::FillDirect(const QRect &rect, const QColor &color)
     // fills are the engine's: its fill loop beats a plain one, and its work around a call no longer
     // counts.
     constexpr std::int64_t kMaxDirectPixels = 1024;
-    if (color.alpha() != 255 || !platform::IsPixelExact(color) || m_rop2 != Rop2::CopyPen ||
-        std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
+    if (m_rop2 != Rop2::CopyPen || std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
+        return false;
+    const std::optional<QRgb> pixel = platform::ExactPixel(color);
+    if (!pixel || qAlpha(*pixel) != 255)
         return false;
     const ClipFacts &clip = Clip();
     if (!clip.pixels || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    platform::FillTargetPixels(*clip.pixels, rect.translated(clip.move), color.rgba());
+    platform::FillTargetPixels(*clip.pixels, rect.translated(clip.move), *pixel);
     return true;
 }
 
