@@ -131,10 +131,7 @@ void DrawSelectionMarks(CDC *pDC, const CItemBase &item, const Transform &t, int
 {
     if (!pDC)
         return;
-    // Made once: a Select All marks every block on every repaint, and each brush made anew is
-    // allocated anew.
-    thread_local const QBrush red = platform::SolidBrush(QColor(250, 0, 0));
-    const QBrush previous = pDC->SelectBrush(red);
+    const QBrush previous = pDC->SelectBrush(platform::SolidBrush(QColor(250, 0, 0)));
     const int x = item.m_nX;
     const int y = item.m_nY;
     pDC->Rectangle(t.Rect(x - 4, y - 4, x + 4, y + 4));

@@ -38,11 +38,11 @@ int Trunc(double value)
 namespace {
 
 // A diagram makes its pens and brushes by the hundred a repaint, in a handful of colours, and each
-// one made anew is allocated; a copy of one kept only counts a reference. Colours of other specs are
-// rare and made each time.
+// one made anew is allocated; a copy of one kept only counts a reference. Colours finer than a
+// pixel holds (hue-based or of 16-bit channels) are rare and made each time.
 struct PenKey
 {
-    quint64 colour;
+    QRgb colour;
     int width;
     bool operator==(const PenKey &) const = default;
 };
@@ -68,12 +68,24 @@ QPen MakeSolidPen(int width, const QColor &color)
 
 } // namespace
 
+std::optional<QRgb> ExactPixel(const QColor &color)
+{
+    if (!color.isValid())
+        return std::nullopt;
+    const QRgba64 wide = color.rgba64();
+    const QRgb pixel = wide.toArgb32();
+    if (QRgba64::fromArgb32(pixel) != wide)
+        return std::nullopt;
+    return pixel;
+}
+
 QPen SolidPen(int width, const QColor &color)
 {
-    if (color.spec() != QColor::Rgb)
+    const std::optional<QRgb> pixel = ExactPixel(color);
+    if (!pixel)
         return MakeSolidPen(width, color);
     thread_local std::unordered_map<PenKey, QPen, PenKeyHash> made;
-    const PenKey key{color.rgba64(), std::max(width, 1)};
+    const PenKey key{*pixel, std::max(width, 1)};
     if (const auto it = made.find(key); it != made.end())
         return it->second;
     if (made.size() >= 256)
@@ -88,14 +100,15 @@ QPen NullPen()
 
 QBrush SolidBrush(const QColor &color)
 {
-    if (color.spec() != QColor::Rgb)
+    const std::optional<QRgb> pixel = ExactPixel(color);
+    if (!pixel)
         return QBrush(color, Qt::SolidPattern);
-    thread_local std::unordered_map<quint64, QBrush> made;
-    if (const auto it = made.find(color.rgba64()); it != made.end())
+    thread_local std::unordered_map<QRgb, QBrush> made;
+    if (const auto it = made.find(*pixel); it != made.end())
         return it->second;
     if (made.size() >= 256)
         made.clear();
-    return made.emplace(color.rgba64(), QBrush(color, Qt::SolidPattern)).first->second;
+    return made.emplace(*pixel, QBrush(color, Qt::SolidPattern)).first->second;
 }
 
 QBrush NullBrush()
@@ -293,13 +306,9 @@ const CDC::ClipFacts &CDC::Clip() const
     facts.valid = true;
     if (m_painter.hasClipping())
         facts.painterClip = m_painter.clipRegion();
-    const QTransform device = m_painter.deviceTransform();
-    if (const QPaintDevice *pd = m_painter.device();
-        pd && device.type() <= QTransform::TxScale && device.isInvertible()) {
-        const qreal dpr = pd->devicePixelRatioF();
-        // Generous bounds, as for any other culling: an image measures itself in device pixels.
-        const QRectF target(0, 0, pd->width() * dpr + 1, pd->height() * dpr + 1);
-        const QRectF onDevice = device.inverted().mapRect(target);
+    const DeviceFacts &device = Device();
+    if (device.hasDevice && device.device.type() <= QTransform::TxScale && device.device.isInvertible()) {
+        const QRectF onDevice = device.device.inverted().mapRect(QRectF(QPointF(0, 0), device.reach));
         std::vector<QRectF> areas;
         if (facts.painterClip) {
             for (const QRect &r : *facts.painterClip) {
@@ -312,15 +321,14 @@ const CDC::ClipFacts &CDC::Clip() const
         }
         facts.visible = std::move(areas);
     }
-    const DeviceFacts &facts0 = Device();
     const QPaintEngine *engine = m_painter.paintEngine();
     const QPaintDevice *target = engine ? engine->paintDevice() : nullptr;
-    if (facts0.combines && facts0.wholePixelMoves && target && target->devType() == QInternal::Image) {
+    if (device.combines && device.wholePixelMoves && target && target->devType() == QInternal::Image) {
         const auto *image = static_cast<const QImage *>(target);
         facts.format = image->format();
-        facts.move = QPoint(static_cast<int>(facts0.device.dx()), static_cast<int>(facts0.device.dy()));
+        facts.move = QPoint(static_cast<int>(device.device.dx()), static_cast<int>(device.device.dy()));
         facts.pixels = platform::WritableTargetPixels(m_painter, image->rect());
-        facts.spriteTarget = facts0.hasDevice && m_painter.device()->devicePixelRatioF() == 1.0;
+        facts.spriteTarget = device.hasDevice && device.dpr == 1.0;
     }
     m_clip = std::move(facts);
     return m_clip;
@@ -346,16 +354,19 @@ CDC::ClipFacts CDC::Narrowed(const ClipFacts &outer, const QRect &rect) const
 
 bool CDC::FillDirect(const QRect &rect, const QColor &color)
 {
-    // Colours of another spec are converted by the engine with a rounding of its own. Large fills
-    // are the engine's: its fill loop beats a plain one, and its work around a call no longer counts.
+    // Colours finer than a pixel holds are converted by the engine with a rounding of its own. Large
+    // fills are the engine's: its fill loop beats a plain one, and its work around a call no longer
+    // counts.
     constexpr std::int64_t kMaxDirectPixels = 1024;
-    if (color.spec() != QColor::Rgb || color.alpha() != 255 || m_rop2 != Rop2::CopyPen ||
-        std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
+    if (m_rop2 != Rop2::CopyPen || std::int64_t{rect.width()} * rect.height() > kMaxDirectPixels)
+        return false;
+    const std::optional<QRgb> pixel = platform::ExactPixel(color);
+    if (!pixel || qAlpha(*pixel) != 255)
         return false;
     const ClipFacts &clip = Clip();
     if (!clip.pixels || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    platform::FillTargetPixels(*clip.pixels, rect.translated(clip.move), color.rgba());
+    platform::FillTargetPixels(*clip.pixels, rect.translated(clip.move), *pixel);
     return true;
 }
 

@@ -41,6 +41,9 @@ int Trunc(double value);
 QPen SolidPen(int width, const QColor &color);
 QPen NullPen();
 QBrush SolidBrush(const QColor &color);
+// The 32-bit pixel the paint engine writes for a colour whose red, green, blue and alpha are whole
+// 8-bit values, or nothing for a colour finer than a pixel holds (or invalid).
+std::optional<QRgb> ExactPixel(const QColor &color);
 QBrush NullBrush();
 // A font of the given face at tenths of a point, e.g. PointFont("Courier New", 100) for 10 pt.
 // How many ellipses were copied from a stamp, for tests that must know which way one went.

@@ -157,16 +157,6 @@ void BlendIntoPixels(const TargetPixels &target, QPoint at, const QImage &pictur
         });
 }
 
-bool BlendIntoTarget(QPainter &painter, QPoint at, const QImage &picture, const QImage *onWhite)
-{
-    const std::optional<TargetPixels> target = WritableTargetPixels(painter, QRect(at, picture.size()));
-    if (!target)
-        return false;
-    BlendIntoPixels(*target, at, picture, onWhite);
-    return true;
-}
-
-
 // Learns what the blend makes of the coverages on the canvas (glyphs drawn on a transparent
 // canvas, no two on one pixel) that are not known yet, from the same glyphs drawn by the engine over
 // plain colours: 86 colours give each channel all 256 values. False where the blend proves to be no
@@ -548,12 +538,12 @@ bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
     // Pixels are written in the image's own pixels: the painter's move must be whole pixels
     // (which the caller's use of sprites already requires) and is added here.
     const QPoint device = painter.deviceTransform().map(whole);
-    if (!BlendIntoTarget(painter, device + sprite.offset, sprite.image,
-                         sprite.imageOnWhite.isNull() ? nullptr : &sprite.imageOnWhite))
+    const QRect placed = QRect(device + sprite.offset, sprite.image.size())
+                             .united(QRect(device + sprite.secondOffset, sprite.second.size()));
+    const std::optional<TargetPixels> target = WritableTargetPixels(painter, placed);
+    if (!target)
         return false;
-    // Under the second picture lies the first one's ink.
-    if (!sprite.second.isNull())
-        BlendIntoTarget(painter, device + sprite.secondOffset, sprite.second, nullptr);
+    DrawTextSpriteOnto(*target, device, sprite);
     return true;
 }
 

@@ -76,7 +76,7 @@ void DrawShapes(CDC &dc)
     dc.FillSolidRect(CRect(60, 50, 57, 46), QColor(200, 10, 90)); // corners given the wrong way round
     dc.FillSolidRect(CRect(-5, 70, 12, 90), QColor(0, 0, 0));
     dc.FillSolidRect(CRect(20, 20, 20, 25), QColor(255, 255, 255));          // empty
-    dc.FillSolidRect(CRect(30, 35, 36, 38), QColor::fromHsv(200, 255, 200)); // another spec
+    dc.FillSolidRect(CRect(30, 35, 36, 38), QColor::fromHsv(200, 255, 200)); // by hue
     dc.FillRect(CRect(70, 5, 90, 15), QBrush(QColor(40, 40, 240)));
     dc.FillRect(CRect(70, 18, 90, 28), QBrush(QColor(40, 40, 240), Qt::Dense4Pattern));
     dc.SelectPen(platform::SolidPen(1, QColor(0, 0, 255)));
