@@ -39,13 +39,6 @@ CQuillPCView *CChildFrame::GetActiveView() const
     return qobject_cast<CQuillPCView *>(widget());
 }
 
-std::array<QWidget *, CChildFrame::PanelCount> CChildFrame::Panels(CQuillPCView *)
-{
-    // The floating panels are created by the simulation and the block dialogs; until a view has
-    // them there is nothing to show or hide.
-    return {};
-}
-
 void CChildFrame::OnSysCommand(SysCommand command)
 {
     CQuillPCView *view = GetActiveView();

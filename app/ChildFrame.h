@@ -46,6 +46,7 @@ public:
         AnalogInput,
         PanelCount
     };
+    // Defined with the panels (sim/PanelCommands.cpp).
     static std::array<QWidget *, PanelCount> Panels(CQuillPCView *pView);
 
 protected:

@@ -242,6 +242,11 @@ void CHSInputSetDlg::UpdateControls()
     SetControlText(IDC_HSSET_VALUE2, QString::number(m_nValue2));
 }
 
+void CHSInputSetDlg::OnInitDialog()
+{
+    UpdateControls();
+}
+
 bool CHSInputSetDlg::OnApply()
 {
     const auto value1 = TakeInt(IDC_HSSET_VALUE1, 1, 1000);

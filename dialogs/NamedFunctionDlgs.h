@@ -91,5 +91,7 @@ public:
     bool OnApply();
 
 protected:
+    // The window opens showing the values the view loaded.
+    void OnInitDialog() override;
     void keyPressEvent(QKeyEvent *event) override;
 };

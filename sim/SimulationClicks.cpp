@@ -5,6 +5,7 @@
 #include "app/QuillPCDoc.h"
 #include "model/OperandTable.h"
 #include "res/resource.h"
+#include "sim/SimPanels.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ void CQuillPCView::OnSimulationLButtonDown(CPoint page, CPoint client)
     }
     switch (pItem->m_nType) {
     case ITEM_HSINPUT:
-        // The value the dialog sets is saved with the project.
-        MarkModified();
+        // The dialog marks the project modified when it changes the value, not the click.
         SetViewCursor(IDCUR_HSINPUT);
         if (m_valueDialog) {
             m_valueDialog(-1, client);
@@ -84,6 +84,8 @@ void CQuillPCView::OnSimulationLButtonUp(CPoint page)
     else if (auto *pNMarker = dynamic_cast<CNMarker *>(pItem))
         pNMarker->m_nRunValue = 1;
     *pPoint = pItem->m_nState;
+    if (m_pIOSimDlg)
+        m_pIOSimDlg->UpdateStates(*this);
     // Inputs 9 to 12 double as the digital side of analog channels 1 to 4.
     if (nType == ITEM_INPUT && n >= 9 && n <= 12 && m_analogEcho) {
         m_sim.m_fAnalogIn[static_cast<std::size_t>(n - 9)] = pItem->m_nState ? 9.98f : 4.99f;

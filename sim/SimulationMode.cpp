@@ -4,7 +4,9 @@
 
 #include "app/AppResources.h"
 #include "platform/CodePage.h"
+#include "app/QuillPCDoc.h"
 #include "res/resource.h"
+#include "sim/SimPanels.h"
 #include "sim/ViewTimers.h"
 
 namespace {
@@ -39,10 +41,24 @@ void CQuillPCView::OnSimulation()
         DisarmTools();
         StartViewTimer(viewtimers::kSimulationStep);
         StartViewTimer(viewtimers::kTiming);
+        // The panels that set the inputs open with the run.
+        if (!m_valueDialog)
+            m_valueDialog = [this](int nItem, CPoint client) { ShowValueDialog(nItem, client); };
+        OnIOSimPanel();
+        if (m_bPanelMode) {
+            if (m_pIOSimDlg)
+                m_pIOSimDlg->hide();
+            OnHSInputSetPanel();
+        }
+        const int nFlags = m_pDocument ? m_pDocument->m_nModelFlags : 0;
+        if (!m_bPanelMode && !(nFlags & 8))
+            OnAnalogValueDialog();
+        OnAnalogSimPanel();
     } else {
         KillTimer(viewtimers::kFixedTime);
         KillTimer(viewtimers::kSimulationStep);
         KillTimer(viewtimers::kTiming);
+        DestroySimulationPanels();
         m_sim.Leave();
         m_nTool = 0;
         // The pane tells the mode the view is in now: after leaving, the editor is stopped, as the
@@ -121,6 +137,10 @@ void CQuillPCView::OnSimulationStep()
     m_sim.m_bOnline = m_bOnline;
     m_sim.m_bKeepCounts = m_deviceSettings[3] == 1 ? 1 : 0;
     m_sim.Step();
+    if (m_pTogglePanelDlg)
+        m_pTogglePanelDlg->Refresh();
+    if (m_pIOSimDlg)
+        m_pIOSimDlg->UpdateStates(*this);
     InvalidateView();
 }
 

@@ -243,6 +243,33 @@ public:
     OwnedPtr<CAnalogSimDlg> m_pAnalogSimDlg;
     OwnedPtr<CProgressDlg> m_pProgressDlg;
 
+    // ===== Simulation panels (sim/PanelCommands.cpp, sim/SimPanels.h) =====
+    // A panel pointer holds its window while the window exists: the commands create, show and
+    // destroy them, and leaving simulation destroys all six.
+    struct CommandState;
+    // Digital I/O panel (32821), link panel (32970), analog inputs 1-4 (2022) and 5-8 (33046),
+    // high-speed input settings (33039); each with its enabled state and check mark.
+    void OnIOSimPanel();
+    void OnTogglePanel();
+    void OnAnalogValueDialog();
+    void OnAnalogSimPanel();
+    void OnHSInputSetPanel();
+    bool OnUpdateIOSimPanel() const;
+    bool OnUpdateTogglePanel() const;
+    bool OnUpdateAnalogValueDialog() const;
+    bool OnUpdateAnalogSimPanel() const;
+    bool OnUpdateHSInputSetPanel() const;
+    // The value dialog of block nItem with its top-left corner at a client point; -1 closes it.
+    void ShowValueDialog(int nItem, CPoint client);
+    // Destroys the window of every simulation panel that has one.
+    void DestroySimulationPanels();
+    // Routing of the panel commands; false / nullopt for other ids.
+    bool OnSimPanelCommand(int nId);
+    std::optional<CommandState> SimPanelCommandState(int nId) const;
+    // Online, a marker switched on the digital I/O panel is written to the controller (point
+    // name, new state); the connection installs it.
+    std::function<void(const std::string &, int)> m_writeBitToDevice;
+
     // ===== Undo and redo, clipboard, context menu, model change (view/Undo.cpp, view/Clipboard.cpp,
     // view/ContextMenu.cpp, view/ModelChange.cpp) =====
 public:

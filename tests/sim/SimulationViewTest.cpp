@@ -203,7 +203,7 @@ TEST_F(SimulationView, HighSpeedInputClickOpensItsValueDialogAtThePointer)
     m_view->OnSimulation();
     const CPoint at = At(130, 130);
     ClickBlock("HS-I01");
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_FALSE(m_doc.IsModified()) << "only a value the dialog changes modifies the project";
     EXPECT_EQ(m_view->ViewCursor(), IDCUR_HSINPUT);
     ASSERT_EQ(requests.size(), 2u) << "an open dialog closes, a new one opens";
     EXPECT_EQ(requests[0].first, -1);

@@ -1,0 +1,241 @@
+// The view's commands of the simulation panels: each creates its panel's window, shows it when
+// hidden and destroys it when visible; where the windows open; the value dialog of a clicked
+// high-speed input; and which of the view's floating windows the project frame shows and hides.
+#include "view/QuillPCView.h"
+
+#include "app/ChildFrame.h"
+#include "app/QuillPCDoc.h"
+#include "dialogs/NamedFunctionDlgs.h"
+#include "model/Blocks.h"
+#include "model/ItemType.h"
+#include "res/resource.h"
+#include "sim/PanelLogic.h"
+#include "sim/SimPanels.h"
+
+#include <QScreen>
+
+namespace {
+
+constexpr int kFlagHighSpeed = 8;
+
+// Opens a panel with its top-left corner at a point of the screen, kept on the screen the view
+// is on: a window placed past the edge of a small screen could not be reached.
+void PlaceAndShow(QDialog &dialog, QPoint at, const QWidget &view, bool bShow = true)
+{
+    dialog.adjustSize();
+    const QScreen *screen = view.screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    dialog.move(simpanels::ClampToScreen(at, dialog.frameGeometry().size(), available));
+    if (bShow)
+        dialog.show();
+}
+
+template <class T>
+bool IsVisible(const OwnedPtr<T> &panel)
+{
+    return panel && panel->isVisible();
+}
+
+} // namespace
+
+void CQuillPCView::OnIOSimPanel()
+{
+    if (!m_pIOSimDlg) {
+        m_pIOSimDlg = MakeOwned<CIOSimDlg>(this, this);
+        m_pIOSimDlg->UpdateStates(*this);
+        // The front panel has terminals of its own: there the panel waits hidden.
+        PlaceAndShow(*m_pIOSimDlg, viewport()->mapToGlobal(QPoint(2, 200)), *this, !m_bPanelMode);
+    } else if (m_pIOSimDlg->isVisible()) {
+        m_pIOSimDlg.reset();
+    } else {
+        m_pIOSimDlg->show();
+    }
+    UpdateFrameCommands();
+}
+
+bool CQuillPCView::OnUpdateIOSimPanel() const
+{
+    return (m_bSimulate || m_bOnline) && !m_bPanelMode;
+}
+
+void CQuillPCView::OnTogglePanel()
+{
+    if (!m_pTogglePanelDlg) {
+        m_pTogglePanelDlg = MakeOwned<CTogglePanelDlg>(this, nullptr);
+        m_pTogglePanelDlg->Refresh();
+        m_pTogglePanelDlg->adjustSize();
+        const int x = viewport()->width() - m_pTogglePanelDlg->frameGeometry().width();
+        PlaceAndShow(*m_pTogglePanelDlg, viewport()->mapToGlobal(QPoint(x, 200)), *this);
+    } else if (m_pTogglePanelDlg->isVisible()) {
+        m_pTogglePanelDlg.reset();
+    } else {
+        m_pTogglePanelDlg->show();
+    }
+    UpdateFrameCommands();
+}
+
+bool CQuillPCView::OnUpdateTogglePanel() const
+{
+    const int nFlags = m_pDocument ? m_pDocument->m_nModelFlags : 0;
+    return nFlags == 48 || nFlags == 52;
+}
+
+void CQuillPCView::OnAnalogValueDialog()
+{
+    if (m_pDocument && (m_pDocument->m_nModelFlags & kFlagHighSpeed))
+        return;
+    if (m_pAnalogInputDlg) {
+        if (m_pAnalogInputDlg->isVisible()) {
+            m_analogEcho = nullptr;
+            m_pAnalogInputDlg.reset();
+        } else {
+            m_pAnalogInputDlg->show();
+        }
+        UpdateFrameCommands();
+        return;
+    }
+    m_pAnalogInputDlg = MakeOwned<CAnalogInputDlg>(this, nullptr);
+    CAnalogInputDlg &dlg = *m_pAnalogInputDlg;
+    for (int c = 0; c < 4; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        dlg.m_fValue[i] = m_sim.m_fAnalogIn[i];
+        dlg.m_bDigital[i] = m_sim.m_ioI[8 + i];
+        // The echo is judged on the scale of the panel's own edits (hundredths), so an echo
+        // that is on stays on as the panel opens unless the value says otherwise.
+        dlg.UpdateDigitalState(c, simpanels::PositionOf(m_sim.m_fAnalogIn[i], simpanels::kAnalogInputMargin));
+        dlg.SetChannelValue(c, m_sim.m_fAnalogIn[i]);
+    }
+    // Inputs 9 to 12 clicked on the diagram move the channels they echo while the panel is open.
+    m_analogEcho = [this](int nChannel, int nState) {
+        const int c = nChannel - 1;
+        if (!m_pAnalogInputDlg || c < 0 || c > 3)
+            return;
+        m_pAnalogInputDlg->m_bDigital[static_cast<std::size_t>(c)] = nState ? 0 : 1;
+        m_pAnalogInputDlg->OnCommand(IDC_AIN_LAMP_FIRST + 2 * c + (nState ? 0 : 1));
+    };
+    dlg.adjustSize();
+    const QSize view = viewport()->size();
+    const QSize size = dlg.frameGeometry().size();
+    const QPoint at(view.width() - size.width(), view.height() / 2 - (view.height() - size.height()) / 2);
+    PlaceAndShow(dlg, viewport()->mapToGlobal(at), *this);
+    UpdateFrameCommands();
+}
+
+bool CQuillPCView::OnUpdateAnalogValueDialog() const
+{
+    return m_bSimulate && !m_bPanelMode && !(m_pDocument && (m_pDocument->m_nModelFlags & kFlagHighSpeed));
+}
+
+void CQuillPCView::OnAnalogSimPanel()
+{
+    if (m_pAnalogSimDlg) {
+        m_pAnalogSimDlg.reset();
+    } else {
+        m_pAnalogSimDlg = MakeOwned<CAnalogSimDlg>(this, this);
+        m_pAnalogSimDlg->adjustSize();
+        const QSize view = viewport()->size();
+        const QSize size = m_pAnalogSimDlg->frameGeometry().size();
+        const QPoint at(view.width() - size.width() - 20, view.height() - size.height());
+        PlaceAndShow(*m_pAnalogSimDlg, viewport()->mapToGlobal(at), *this);
+    }
+    UpdateFrameCommands();
+}
+
+bool CQuillPCView::OnUpdateAnalogSimPanel() const
+{
+    return m_bSimulate != 0;
+}
+
+void CQuillPCView::OnHSInputSetPanel()
+{
+    if (!m_pDocument || !(m_pDocument->m_nModelFlags & kFlagHighSpeed))
+        return;
+    if (!m_pHSInputSetDlg) {
+        m_pHSInputSetDlg = MakeOwned<CHSInputSetDlg>(nullptr);
+        m_pHSInputSetDlg->m_pView = this;
+        m_pHSInputSetDlg->m_nValue1 = m_sim.m_nHSInputSetting[0];
+        m_pHSInputSetDlg->m_nValue2 = m_sim.m_nHSInputSetting[1];
+        // Its initialisation writes the two values to the edits as it is shown.
+        PlaceAndShow(*m_pHSInputSetDlg, viewport()->mapToGlobal(QPoint(2, 200)), *this);
+    } else if (m_pHSInputSetDlg->isVisible()) {
+        m_pHSInputSetDlg.reset();
+    } else {
+        m_pHSInputSetDlg->show();
+    }
+    UpdateFrameCommands();
+}
+
+bool CQuillPCView::OnUpdateHSInputSetPanel() const
+{
+    return m_pDocument && (m_pDocument->m_nModelFlags & kFlagHighSpeed);
+}
+
+void CQuillPCView::ShowValueDialog(int nItem, CPoint client)
+{
+    m_pValueDlg.reset();
+    const CItemBase *pItem = m_items.GetAt(nItem);
+    if (pItem == nullptr)
+        return;
+    float fValue = 0;
+    if (const auto *pHigh = dynamic_cast<const CHSInput *>(pItem); pHigh && pItem->m_nType == ITEM_HSINPUT)
+        fValue = static_cast<float>(pHigh->m_nValue);
+    else if (const auto *pAnalog = dynamic_cast<const CAinput *>(pItem); pAnalog && pItem->m_nType == ITEM_AINPUT)
+        fValue = pAnalog->m_fValue;
+    else
+        return;
+    m_pValueDlg = MakeOwned<CValueDlg>(this, nullptr);
+    m_pValueDlg->m_nType = pItem->m_nType;
+    m_pValueDlg->m_nItem = nItem;
+    m_pValueDlg->m_fValue = fValue;
+    m_pValueDlg->SetRangeByType();
+    PlaceAndShow(*m_pValueDlg, viewport()->mapToGlobal(QPoint(client.x, client.y)), *this);
+}
+
+void CQuillPCView::DestroySimulationPanels()
+{
+    m_analogEcho = nullptr;
+    m_pAnalogInputDlg.reset();
+    m_pValueDlg.reset();
+    m_pTogglePanelDlg.reset();
+    m_pIOSimDlg.reset();
+    m_pHSInputSetDlg.reset();
+    m_pAnalogSimDlg.reset();
+}
+
+bool CQuillPCView::OnSimPanelCommand(int nId)
+{
+    switch (nId) {
+    case ID_IO_PANEL: OnIOSimPanel(); return true;
+    case ID_TOGGLE_PANEL: OnTogglePanel(); return true;
+    case ID_ANALOG_PANEL: OnAnalogValueDialog(); return true;
+    case ID_ANALOG_SIM_PANEL: OnAnalogSimPanel(); return true;
+    case ID_HSINPUT_PANEL: OnHSInputSetPanel(); return true;
+    default: return false;
+    }
+}
+
+std::optional<CQuillPCView::CommandState> CQuillPCView::SimPanelCommandState(int nId) const
+{
+    switch (nId) {
+    case ID_IO_PANEL: return CommandState{OnUpdateIOSimPanel(), IsVisible(m_pIOSimDlg)};
+    case ID_TOGGLE_PANEL: return CommandState{OnUpdateTogglePanel(), IsVisible(m_pTogglePanelDlg)};
+    case ID_ANALOG_PANEL: return CommandState{OnUpdateAnalogValueDialog(), IsVisible(m_pAnalogInputDlg)};
+    case ID_ANALOG_SIM_PANEL: return CommandState{OnUpdateAnalogSimPanel(), m_pAnalogSimDlg != nullptr};
+    case ID_HSINPUT_PANEL: return CommandState{OnUpdateHSInputSetPanel(), IsVisible(m_pHSInputSetDlg)};
+    default: return std::nullopt;
+    }
+}
+
+std::array<QWidget *, CChildFrame::PanelCount> CChildFrame::Panels(CQuillPCView *pView)
+{
+    std::array<QWidget *, PanelCount> panels{};
+    if (pView == nullptr)
+        return panels;
+    panels[ValueDlg] = pView->m_pValueDlg.get();
+    panels[TogglePanel] = pView->m_pTogglePanelDlg.get();
+    panels[IOSim] = pView->m_pIOSimDlg.get();
+    panels[HSInputSet] = pView->m_pHSInputSetDlg.get();
+    panels[AnalogSim] = pView->m_pAnalogSimDlg.get();
+    panels[AnalogInput] = pView->m_pAnalogInputDlg.get();
+    return panels;
+}
