@@ -241,8 +241,11 @@ QPen CDC::DevicePen(const QPen &pen) const
 {
     if (m_fPrintHairline <= 0 || pen.style() == Qt::NoPen || pen.widthF() > 0)
         return pen;
+    // The width is the paper's, not the device's: a print preview showing the page smaller shows
+    // the line thinner, as the sheet does, where a cosmetic pen would keep its dots on the screen.
+    // Pages are drawn in device units, so on the printer itself both come to the same dots.
     QPen printed = pen;
-    printed.setCosmetic(true);
+    printed.setCosmetic(false);
     printed.setWidthF(m_fPrintHairline);
     return printed;
 }
