@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -77,6 +78,11 @@ int CDC::TextWidth(const QString &text) const
         std::size_t operator()(const Key &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
     };
     thread_local std::unordered_map<Key, int, KeyHash> widths;
+    thread_local unsigned generation = platform::TextPicturesGeneration();
+    if (generation != platform::TextPicturesGeneration()) {
+        widths.clear();
+        generation = platform::TextPicturesGeneration();
+    }
     const LineMetrics &metrics = Metrics();
     const QPaintDevice *device = m_painter.device();
     Key key{metrics.fontHash, metrics.font, device ? device->logicalDpiX() : 0,
@@ -343,6 +349,25 @@ ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QStrin
     return shaped;
 }
 
+// What making a line's picture costs, counted in glyphs of a font 11 pixels high: making draws and
+// reads every glyph's cell, so a glyph at four times the zoom costs sixteen times as much, and a
+// font met for the first time is learnt from a sample of its glyphs first.
+std::int64_t SpriteMakingCost(const QList<QGlyphRun> &runs)
+{
+    constexpr std::int64_t kFontSampleGlyphs = 64;
+    constexpr std::int64_t kSmallCell = 11 * 11;
+    std::int64_t pixels = 0;
+    for (const QGlyphRun &run : runs) {
+        const QRawFont font = run.rawFont();
+        const std::int64_t side = static_cast<std::int64_t>(std::ceil(font.ascent() + font.descent())) + 2;
+        std::int64_t glyphs = run.glyphIndexes().size();
+        if (!platform::FontBlendKnown(font))
+            glyphs += kFontSampleGlyphs;
+        pixels += glyphs * std::max(side * side, kSmallCell);
+    }
+    return (pixels + kSmallCell - 1) / kSmallCell;
+}
+
 } // namespace
 
 void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text)
@@ -384,6 +409,13 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         ShapedLine *shaped;
     };
     thread_local std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
+    thread_local unsigned generation = platform::TextPicturesGeneration();
+    if (generation != platform::TextPicturesGeneration()) {
+        seen.clear();
+        shapedLines.clear();
+        spriteBytes = 0;
+        generation = platform::TextPicturesGeneration();
+    }
     const QPaintDevice *device = m_painter.device();
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
@@ -447,10 +479,8 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
             if (!piece.sprite && !piece.spriteRefused)
                 piece.nDraws = std::min(piece.nDraws + 1, 2);
             if (!piece.sprite && !piece.spriteRefused && piece.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
-                qsizetype glyphs = 0;
-                for (const QGlyphRun &run : piece.runs)
-                    glyphs += run.glyphIndexes().size();
-                m_nSpriteGlyphsLeft = static_cast<int>(std::max<qsizetype>(m_nSpriteGlyphsLeft - glyphs, -1));
+                m_nSpriteGlyphsLeft =
+                    static_cast<int>(std::max<std::int64_t>(m_nSpriteGlyphsLeft - SpriteMakingCost(piece.runs), -1));
                 std::optional<platform::TextSprite> made =
                     platform::MakeTextSprite(piece.runs, fraction, colour);
                 if (!made) {

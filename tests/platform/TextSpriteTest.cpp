@@ -506,6 +506,46 @@ TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
     EXPECT_EQ(made.back(), kLines);
 }
 
+// At a large zoom each picture is large: a paint makes pictures of only as many lines as small ones
+// would cost, however few glyphs they have, and the rest follow over the next paints.
+TEST(TextSprite, PicturesOfLargeLinesAreSpreadOverMorePaints)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 330); // a name at the largest zoom
+    constexpr int kLines = 24; // some 300 glyphs: one paint's worth of small ones many times over
+    const auto line = [](int i) { return QStringLiteral("Pump %1 run").arg(i); };
+    const auto paint = [&](bool viaDc) {
+        QImage image(QSize(360, kLines * 48 + 8), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        if (viaDc) {
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            for (int i = 0; i < kLines; ++i)
+                dc.TextOut(2, 2 + 48 * i, line(i));
+        } else {
+            for (int i = 0; i < kLines; ++i)
+                painter.drawText(QPoint(2, 2 + 48 * i + painter.fontMetrics().ascent()), line(i));
+        }
+        painter.end();
+        return image;
+    };
+    const QImage expected = paint(false);
+    const long long before = platform::TextSpriteStatistics().made;
+    std::vector<long long> made;
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_EQ(paint(true), expected) << "round " << round;
+        made.push_back(platform::TextSpriteStatistics().made - before);
+    }
+    EXPECT_EQ(made[0], 0);
+    EXPECT_GT(made[1], 0);
+    EXPECT_LT(made[1], kLines / 2);
+    for (std::size_t round = 2; round < made.size(); ++round)
+        EXPECT_LT(made[round] - made[round - 1], kLines / 2) << "round " << round;
+    EXPECT_EQ(made.back(), kLines);
+}
+
 // A row is blended four pixels at a time where it can be; every pixel must still come out as blended
 // on its own, for every coverage and both blends, over opaque, white, black and translucent pixels,
 // with blank ones among them, however the row falls into fours and whether or not it has its
