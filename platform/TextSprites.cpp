@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -472,9 +473,20 @@ bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const s
 // How the engine blends the glyphs of this font: as a picture blends, or with gamma correction
 // (fonts whose outlines it darkens, such as the fallback font of Chinese text), where a picture
 // blended over the target differs by one in a channel here and there.
-FontBlend BlendOfFont(const QRawFont &font)
+QHash<QRawFont, FontBlend> &KnownBlends()
 {
     thread_local QHash<QRawFont, FontBlend> known;
+    thread_local unsigned generation = TextPicturesGeneration();
+    if (generation != TextPicturesGeneration()) {
+        known.clear();
+        generation = TextPicturesGeneration();
+    }
+    return known;
+}
+
+FontBlend BlendOfFont(const QRawFont &font)
+{
+    QHash<QRawFont, FontBlend> &known = KnownBlends();
     if (const auto it = known.constFind(font); it != known.cend())
         return *it;
     // Each zoom step brings new sizes; the answers keep their fonts loaded.
@@ -525,6 +537,11 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
             return std::nullopt;
     }
     return ReadySprite(runs, fraction, blends, colour);
+}
+
+bool FontBlendKnown(const QRawFont &font)
+{
+    return KnownBlends().contains(font);
 }
 
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
@@ -595,6 +612,22 @@ TextSpriteCounters &TextSpriteStatistics()
 {
     thread_local TextSpriteCounters counters;
     return counters;
+}
+
+namespace {
+
+std::atomic<unsigned> g_textPicturesGeneration{0};
+
+} // namespace
+
+void ForgetTextPictures()
+{
+    ++g_textPicturesGeneration;
+}
+
+unsigned TextPicturesGeneration()
+{
+    return g_textPicturesGeneration.load(std::memory_order_relaxed);
 }
 
 } // namespace platform

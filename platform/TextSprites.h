@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPainter;
+class QRawFont;
 
 // A line of text kept as one premultiplied picture of its glyphs. The raster engine spends
 // one call per glyph however few pixels it covers; a repaint of a large diagram draws thousands of
@@ -57,6 +58,10 @@ struct TextSprite
 std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF fraction,
                                          QRgb colour = qRgb(0, 0, 0));
 
+// Whether MakeTextSprite has learnt already how the engine blends this font's glyphs; learning it
+// draws a sample of the font's glyphs.
+bool FontBlendKnown(const QRawFont &font);
+
 // Draws a sprite whose line starts at whole (the whole-pixel part of its origin, in the painter's
 // units). False, having drawn nothing, where a sprite of gamma-blended glyphs cannot be blended
 // into the target directly: the line is then drawn glyph by glyph.
@@ -83,5 +88,11 @@ struct TextSpriteCounters
     long long refused = 0;
 };
 TextSpriteCounters &TextSpriteStatistics();
+
+// Forgets the laid-out lines, their pictures and what was learnt of each font's blending, so that
+// what follows meets every line and font as a freshly started program does (benchmarks of first
+// paints). The caches compare the count of such calls with the one they were filled under.
+void ForgetTextPictures();
+unsigned TextPicturesGeneration();
 
 } // namespace platform

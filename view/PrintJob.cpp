@@ -34,6 +34,17 @@ bool ChosenPrinterInstalled()
     return !g_strChosenPrinter.isEmpty() && !QPrinterInfo::printerInfo(g_strChosenPrinter).isNull();
 }
 
+// The printer of a print job and of its preview: the chosen printer, or without one the PDF file
+// the job is written to, which the print dialog names.
+void SetUpJobPrinter(QPrinter &printer, const QString &pdfPath)
+{
+    printing::UseChosenPrinter(printer);
+    if (!printing::HasDefaultPrinter()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+    }
+}
+
 } // namespace
 
 namespace printing {
@@ -100,6 +111,12 @@ bool PrintPages(CQuillPCView &view, QPrinter &printer, CPrintInfo &info, bool be
             printer.newPage();
         info.m_nCurPage = page;
         info.m_rectDraw = CRect(0, 0, printer.width(), printer.height());
+        if (pDC) {
+            // A print preview records every sheet with a painter of its own that takes over the
+            // page before's clip: each page starts unclipped, as a sheet of paper does.
+            pDC->SelectClipRgn(QRegion(info.m_rectDraw.ToQRect()));
+            pDC->SelectNoClip();
+        }
         view.OnPrint(pDC, &info);
     }
     if (beginAndEnd)
@@ -162,12 +179,7 @@ void CQuillPCView::OnFilePrint()
     if (!OnUpdateFilePrint())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printing::UseChosenPrinter(printer);
-    if (!printing::HasDefaultPrinter()) {
-        // Without a printer the job is written to a PDF file, which the print dialog names.
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(DefaultPdfPath());
-    }
+    SetUpJobPrinter(printer, DefaultPdfPath());
     CPrintInfo info;
     info.m_pPrinter = &printer;
     if (!OnPreparePrinting(&info))
@@ -180,12 +192,11 @@ void CQuillPCView::OnFilePrintPreview()
 {
     if (!OnUpdateFilePrint())
         return;
+    // The preview shows the sheets of the very job printing runs, on the same printer: without a
+    // printer that is the PDF file printing would write, which is always there. Only when there is
+    // no output device at all is there nothing to show.
     QPrinter printer(QPrinter::HighResolution);
-    printing::UseChosenPrinter(printer);
-    // Without a printer the preview shows the sheets of the PDF file printing would write: that
-    // printer is always there. Only when there is no output device at all is there nothing to show.
-    if (!printing::HasDefaultPrinter())
-        printer.setOutputFormat(QPrinter::PdfFormat);
+    SetUpJobPrinter(printer, DefaultPdfPath());
     if (!printer.isValid()) {
         ShowPrintMessage(62245);
         return;

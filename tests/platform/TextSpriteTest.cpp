@@ -62,6 +62,7 @@ struct SpriteCase
     Path path = Path::Sprite;
     bool underline = false;
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    bool desktopFallback = false; // text outside the face drawn by the desktop's fallback font
 };
 
 std::ostream &operator<<(std::ostream &os, const SpriteCase &c)
@@ -79,6 +80,16 @@ const char *const kChinese =
 
 // Chinese characters set apart by spaces, so that no two glyphs share a pixel.
 const char *const kChineseApart = "\xE6\xB0\xB4  \xE6\xB3\xB5  \xE7\xAB\x99";
+
+// Which font draws Chinese for a font without it is the desktop's choice: GNU Unifont, which the
+// build needs anyway, or whichever CJK font the desktop has (Droid Sans Fallback, Noto CJK). How
+// many glyphs share a pixel, and so whether a line can have a picture, depends on that font; the
+// cases that expect pictures name Unifont after the block font, the rest take the desktop's.
+QFont WithPinnedFallback(QFont font)
+{
+    font.setFamilies({font.family(), QStringLiteral("Unifont")});
+    return font;
+}
 
 constexpr QSize kCanvas(420, 48);
 
@@ -179,7 +190,7 @@ QFont FontOf(const SpriteCase &c)
     if (c.letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, c.letterSpacing);
     font.setUnderline(c.underline);
-    return font;
+    return c.desktopFallback ? font : WithPinnedFallback(font);
 }
 
 class TextSpritePixels : public ::testing::TestWithParam<SpriteCase>
@@ -328,6 +339,15 @@ const SpriteCase kSpriteCases[] = {
      qRgb(0, 0, 250), 1.0, 0, Path::Glyphs},
     {"ChineseFallbackPixelRatioTwoKeepsGlyphs", "Courier New", 80, kChinese, Under::RandomColours, Clip::None,
      6, qRgb(0, 0, 0), 2.0, 0, Path::Glyphs},
+    // Whatever font the desktop draws Chinese with, the pixels are those of its glyphs.
+    {"ChineseDesktopFallbackOverRandomColours", "Courier New", 80, kChinese, Under::RandomColours, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either, false, QImage::Format_ARGB32_Premultiplied, true},
+    {"ChineseDesktopFallbackOverDarkAndMixedClippedByRegion", "Courier New", 100, kChinese, Under::DarkAndMixed,
+     Clip::Region, 5, qRgb(0, 0, 0), 1.0, 0, Path::Either, false, QImage::Format_ARGB32_Premultiplied, true},
+    {"ChineseDesktopFallbackOnOpaqueTarget", "Courier New", 100, kChinese, Under::TextAndLines, Clip::None, 6,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either, false, QImage::Format_RGB32, true},
+    {"ChineseDesktopFallbackLarge", "Courier New", 280, kChineseApart, Under::RandomColours, Clip::None, -40,
+     qRgb(0, 0, 0), 1.0, 0, Path::Either, false, QImage::Format_ARGB32_Premultiplied, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(TextSprite, TextSpritePixels, ::testing::ValuesIn(kSpriteCases),
@@ -345,7 +365,7 @@ TEST(TextSprite, ChineseInAWidgetOfAWindowMatchesItsGlyphs)
                 seed = seed * 1664525u + 1013904223u;
                 painter.fillRect(QRect(0, y, 320, 3), QColor::fromRgb(0xff000000u | (seed >> 8)));
             }
-            const QFont font = platform::PointFont(QStringLiteral("Courier New"), 100);
+            const QFont font = WithPinnedFallback(platform::PointFont(QStringLiteral("Courier New"), 100));
             const QString text = QString::fromUtf8(kChinese);
             if (throughDc) {
                 CDC dc(painter);
@@ -483,6 +503,46 @@ TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
     EXPECT_EQ(made[0], 0);
     EXPECT_GT(made[1], 0);
     EXPECT_LT(made[1], kLines);
+    EXPECT_EQ(made.back(), kLines);
+}
+
+// At a large zoom each picture is large: a paint makes pictures of only as many lines as small ones
+// would cost, however few glyphs they have, and the rest follow over the next paints.
+TEST(TextSprite, PicturesOfLargeLinesAreSpreadOverMorePaints)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 330); // a name at the largest zoom
+    constexpr int kLines = 24; // some 300 glyphs: one paint's worth of small ones many times over
+    const auto line = [](int i) { return QStringLiteral("Pump %1 run").arg(i); };
+    const auto paint = [&](bool viaDc) {
+        QImage image(QSize(360, kLines * 48 + 8), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        if (viaDc) {
+            CDC dc(painter);
+            dc.SelectFont(font);
+            dc.SetBkMode(BkMode::Transparent);
+            for (int i = 0; i < kLines; ++i)
+                dc.TextOut(2, 2 + 48 * i, line(i));
+        } else {
+            for (int i = 0; i < kLines; ++i)
+                painter.drawText(QPoint(2, 2 + 48 * i + painter.fontMetrics().ascent()), line(i));
+        }
+        painter.end();
+        return image;
+    };
+    const QImage expected = paint(false);
+    const long long before = platform::TextSpriteStatistics().made;
+    std::vector<long long> made;
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_EQ(paint(true), expected) << "round " << round;
+        made.push_back(platform::TextSpriteStatistics().made - before);
+    }
+    EXPECT_EQ(made[0], 0);
+    EXPECT_GT(made[1], 0);
+    EXPECT_LT(made[1], kLines / 2);
+    for (std::size_t round = 2; round < made.size(); ++round)
+        EXPECT_LT(made[round] - made[round - 1], kLines / 2) << "round " << round;
     EXPECT_EQ(made.back(), kLines);
 }
 

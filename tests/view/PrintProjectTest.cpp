@@ -23,11 +23,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -333,6 +341,160 @@ TEST(PrintPreview, WithoutAPrinterShowsTheSheetsOfThePdfFile)
     EXPECT_GT(previewPages, 0);
     EXPECT_TRUE(pdf);
     EXPECT_EQ(main.Frame().m_bPrintPreview, 0);
+}
+
+namespace {
+
+// The sheets the preview shows, in page order, as its page items paint them: each sheet's paper
+// (in the printer's device pixels, the scene's units) drawn into an image of the given size.
+std::vector<QImage> PreviewSheets(QPrintPreviewWidget &widget, QSizeF paper, QSize size)
+{
+    std::vector<QImage> sheets;
+    auto *view = widget.findChild<QGraphicsView *>();
+    if (!view || !view->scene())
+        return sheets;
+    QList<QGraphicsItem *> items;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (!item->parentItem())
+            items.push_back(item);
+    std::sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return a->scenePos().y() < b->scenePos().y() ||
+               (a->scenePos().y() == b->scenePos().y() && a->scenePos().x() < b->scenePos().x());
+    });
+    for (QGraphicsItem *item : items) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view->scene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
+                              item->mapRectToScene(QRectF(QPointF(0, 0), paper)), Qt::IgnoreAspectRatio);
+        painter.end();
+        sheets.push_back(image);
+    }
+    return sheets;
+}
+
+// A page of the job as the printer's device takes it, seen on its sheet as a PDF viewer shows the
+// file: drawn in the printer's device units and resolution onto the sheet, scaled to the image.
+QImage PrintedSheet(CQuillPCView &v, const QPrinter &printer, int page, QSize size)
+{
+    const int resolution = printer.resolution();
+    const QRect paper = printer.pageLayout().fullRectPixels(resolution);
+    const QRect paint = printer.pageLayout().paintRectPixels(resolution);
+    QImage image(size, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(resolution / 0.0254);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(size.width() / static_cast<qreal>(paper.width()), size.height() / static_cast<qreal>(paper.height()));
+    painter.setClipRect(paper);
+    painter.translate(paint.topLeft());
+    CDC dc(painter, true);
+    CPrintInfo info;
+    info.m_nCurPage = page;
+    info.m_rectDraw = CRect(0, 0, paint.width(), paint.height());
+    v.OnPrint(&dc, &info);
+    dc.SelectNoClip();
+    return image;
+}
+
+struct SheetDifference
+{
+    double differing = 0;  // share of pixels whose grey differs by more than a third
+    double inkPrinted = 0; // mean darkness of each sheet, 0 white to 1 black
+    double inkPreview = 0;
+};
+
+// Compared at half the size, smoothed, so that edge pixels of text and lines that two rasterisers
+// place a fraction apart do not count, while a missing text or a strip beyond the frame does; lines
+// several times thicker show in the darkness of the whole sheet.
+SheetDifference CompareSheets(const QImage &printed, const QImage &preview)
+{
+    const QSize half = printed.size() / 2;
+    const auto grey = [&](const QImage &image) {
+        return image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    };
+    const QImage a = grey(printed);
+    const QImage b = grey(preview);
+    long long differing = 0, inkA = 0, inkB = 0;
+    for (int y = 0; y < half.height(); ++y) {
+        const uchar *ra = a.constScanLine(y);
+        const uchar *rb = b.constScanLine(y);
+        for (int x = 0; x < half.width(); ++x) {
+            differing += std::abs(int(ra[x]) - int(rb[x])) > 85;
+            inkA += 255 - ra[x];
+            inkB += 255 - rb[x];
+        }
+    }
+    const double n = static_cast<double>(half.width()) * half.height();
+    return {differing / n, inkA / (255 * n), inkB / (255 * n)};
+}
+
+// The most pixels one dark line covers, down a column of the sheet between two heights: the lines
+// of the title block there print a hairline thick, a fraction of a pixel on a sheet of this size.
+int ThickestLine(const QImage &sheet, int x, int top, int bottom)
+{
+    int thickest = 0;
+    int run = 0;
+    for (int y = top; y < bottom; ++y) {
+        run = qGray(sheet.pixel(x, y)) < 128 ? run + 1 : 0;
+        thickest = std::max(thickest, run);
+    }
+    return thickest;
+}
+
+} // namespace
+
+// Without a printer the preview shows the sheets printing writes to the PDF file: every kind of
+// page (diagram pages, the parameter list, the HMI screens) with its content, lines as thin as
+// printed and nothing past the frame, at the sheet size a user sees at a small zoom.
+TEST(PrintPreview, EverySheetShowsWhatPrints)
+{
+    ScopedMainFrame main;
+    ASSERT_TRUE(main.Ok());
+    EditProject p = MakeSampleProject();
+    CQuillPCView &v = *p.view;
+    printing::SetDefaultPrinterOverride(false);
+    std::vector<QImage> previews, printed;
+    const QSize size(617, 436); // an A4 sheet at 55 % on a screen of 96 pixels per inch
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            auto *preview = dynamic_cast<QPrintPreviewDialog *>(&dialog);
+            auto *widget = dialog.findChild<QPrintPreviewWidget *>();
+            if (preview && widget) {
+                widget->updatePreview();
+                QPrinter &printer = *preview->printer();
+                const QSizeF paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
+                previews = PreviewSheets(*widget, paper, size);
+                for (int page = 1; page <= static_cast<int>(previews.size()); ++page)
+                    printed.push_back(PrintedSheet(v, printer, page, size));
+            }
+            dialog.accept();
+        });
+        v.OnFilePrintPreview();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    ASSERT_EQ(static_cast<int>(previews.size()), v.PreparePrintPages());
+    ASSERT_EQ(previews.size(), printed.size());
+    for (std::size_t i = 0; i < previews.size(); ++i) {
+        const SheetDifference d = CompareSheets(printed[i], previews[i]);
+        if (const QString out = OutputDir(); !out.isEmpty()) {
+            printed[i].save(QDir(out).filePath(QStringLiteral("sheet %1 printed.png").arg(i + 1)));
+            previews[i].save(QDir(out).filePath(QStringLiteral("sheet %1 preview.png").arg(i + 1)));
+        }
+        const std::string what = "page " + std::to_string(i + 1) + ": " + std::to_string(d.differing) +
+                                 " differ, darkness printed " + std::to_string(d.inkPrinted) + ", preview " +
+                                 std::to_string(d.inkPreview);
+        EXPECT_GT(d.inkPrinted, 0.005) << what;
+        // Down an empty stretch of the title block, across its four lines and the frame.
+        const QImage &sheet = previews[i];
+        EXPECT_LE(ThickestLine(sheet, sheet.width() * 45 / 100, sheet.height() * 80 / 100, sheet.height()), 2)
+            << what;
+        EXPECT_LT(d.differing, 0.002) << what;
+        EXPECT_NEAR(d.inkPreview, d.inkPrinted, 0.1 * d.inkPrinted) << what;
+    }
 }
 
 TEST(PrintCommands, AreRoutedAndEnabledLikeTheOtherEditorCommands)

@@ -1,0 +1,159 @@
+// Zoom steps on the largest project, as a user meets them: the project window is open at the
+// default zoom and painted, then every zoom-in step to the largest zoom, and every zoom-out step
+// back to the smallest, is followed by the view's own paints (the window's paint event into its
+// backing store, 1920 x 1080), the event loop running between them as it does between frames.
+// Each step meets its zoom for the first time: what text pictures and laid-out lines the program
+// keeps are forgotten first, as in a freshly started program.
+//
+// Counters: first_ms is the worst first paint after a step, next_ms the worst of the three paints
+// after it, at_<zoom>_ms the worst of those four at that zoom.
+#include "support/BenchProject.h"
+
+#include "app/ProjectFile.h"
+#include "app/QuillPCDoc.h"
+#include "app/SafeWrite.h"
+#include "platform/CodePage.h"
+#include "platform/Settings.h"
+#include "platform/TextSprites.h"
+#include "view/QuillPCView.h"
+#include "view/ViewGeometry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace {
+
+const BenchProject &Project()
+{
+    static const BenchProject project = [] {
+        platform::SetProjectCodePage(platform::CodePage::Gbk);
+        return BuildBenchProject();
+    }();
+    return project;
+}
+
+struct OpenedWindow
+{
+    std::unique_ptr<CQuillPCDoc> doc;
+    std::unique_ptr<CQuillPCView> view;
+};
+
+std::unique_ptr<OpenedWindow> Open(const QString &path, std::string *why)
+{
+    static platform::ScopedTestSettings settings; // opening records the file among the recent ones
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = "the project file cannot be opened";
+        return nullptr;
+    }
+    projectfile::LoadResult result = projectfile::ReadProject(file.readAll(), Project().catalogue);
+    if (!result.project) {
+        *why = projectfile::LoadErrorText(result).toStdString();
+        return nullptr;
+    }
+    auto opened = std::make_unique<OpenedWindow>();
+    opened->doc = std::make_unique<CQuillPCDoc>();
+    opened->doc->m_pModels = Project().catalogue;
+    opened->doc->m_nModelCount = static_cast<int>(Project().catalogue.size());
+    opened->view = std::make_unique<CQuillPCView>();
+    CQuillPCView &view = *opened->view;
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const QSize frame = view.size() - view.viewport()->size();
+    view.resize(QSize(1920, 1080) + frame);
+    opened->doc->AttachView(&view, nullptr);
+    opened->doc->OnOpenDocument(path, std::move(*result.project));
+    view.m_fZoom = view::kZoomDefault;
+    view.OnInitialUpdate();
+    return opened;
+}
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One paint of the whole view through its paint event, in milliseconds of the painting thread's
+// processor time (on a machine shared with builds the clock on the wall mostly measures waiting),
+// with the events that wait before a frame handled first, untimed.
+double PaintMs(CQuillPCView &view)
+{
+    QCoreApplication::processEvents();
+    view.InvalidateView();
+    const double start = ThreadCpuMs();
+    view.viewport()->repaint();
+    return ThreadCpuMs() - start;
+}
+
+// Keeps the middle of the diagram in view, as a user zooming in on a part of it would.
+void CentreOnMiddleBlock(CQuillPCView &view)
+{
+    if (const CItemBase *pItem = view.m_items[view.m_items.GetCount() / 2]) {
+        view.horizontalScrollBar()->setValue(static_cast<int>(pItem->m_nX * view.m_fZoom) - 900);
+        view.verticalScrollBar()->setValue(static_cast<int>(pItem->m_nY * view.m_fZoom) - 500);
+    }
+}
+
+void BM_ZoomStepFirstPaints(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/largest project.kfb");
+    QString writeWhy;
+    if (Project().bytes.isEmpty() || !app::WriteFileAtomically(path, Project().bytes, &writeWhy)) {
+        state.SkipWithError("the benchmark project cannot be built: is the model catalogue staged?");
+        return;
+    }
+    for (auto _ : state) {
+        platform::ForgetTextPictures();
+        std::string why;
+        auto opened = Open(path, &why);
+        if (!opened) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        CQuillPCView &view = *opened->view;
+        CentreOnMiddleBlock(view);
+        for (int i = 0; i < 4; ++i)
+            PaintMs(view); // the window as opened, settled
+        double first = 0;
+        double next = 0;
+        const auto step = [&](bool in) {
+            platform::ForgetTextPictures();
+            if (in)
+                view.OnZoomIn();
+            else
+                view.OnZoomOut();
+            CentreOnMiddleBlock(view);
+            double worst = PaintMs(view);
+            first = std::max(first, worst);
+            for (int i = 0; i < 3; ++i) {
+                const double ms = PaintMs(view);
+                next = std::max(next, ms);
+                worst = std::max(worst, ms);
+            }
+            const std::string name = "at_" + QString::number(view.m_fZoom, 'f', 2).toStdString() + "_ms";
+            state.counters[name] = std::max(state.counters[name].value, worst);
+        };
+        while (view.CanZoomIn())
+            step(true);
+        while (view.CanZoomOut())
+            step(false);
+        state.counters["first_ms"] = std::max(state.counters["first_ms"].value, first);
+        state.counters["next_ms"] = std::max(state.counters["next_ms"].value, next);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ZoomStepFirstPaints)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,647 @@
+// The device context's text: measuring, shaping, and drawing lines from cached pictures of their
+// glyphs or glyph by glyph.
+#include "platform/Dc.h"
+#include "platform/DcInternal.h"
+#include "platform/CodePage.h"
+#include "platform/TargetPixels.h"
+#include "platform/TextSprites.h"
+
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHashFunctions>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+using platform::dc::DeviceSafe;
+
+namespace {
+
+QStringList SplitLines(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool CDC::DrawSprite(QPoint whole, const platform::TextSprite &sprite)
+{
+    // The engine blends large pictures faster, with wider vector instructions than this build may
+    // assume; small ones cost it more around the call than in it.
+    constexpr qsizetype kMaxDirectPixels = 4096;
+    const ClipFacts &clip = Clip();
+    if (!clip.pixels ||
+        (!sprite.gamma && qsizetype{sprite.image.width()} * sprite.image.height() > kMaxDirectPixels))
+        return platform::DrawTextSprite(m_painter, whole, sprite);
+    platform::DrawTextSpriteOnto(*clip.pixels, whole + clip.move, sprite);
+    return true;
+}
+
+const QPen &CDC::TextPen()
+{
+    const QColor color = m_textColor.isValid() ? m_textColor : QColor(Qt::black);
+    if (m_textPen.color() != color || m_textPen.style() != Qt::SolidLine)
+        m_textPen = QPen(color);
+    return m_textPen;
+}
+
+int CDC::TextWidth(const QString &text) const
+{
+    // Measuring lays the text out every time; a repaint measures the same names and captions in
+    // the same few fonts over and over. One font is wider or narrower on devices of another
+    // resolution (screen, printer), so the resolution is part of the key. The font's part of the
+    // hash is found once per font.
+    struct Key
+    {
+        std::size_t fontHash;
+        QFont font;
+        int dpiX;
+        int dpiY;
+        QString text;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const { return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text); }
+    };
+    thread_local std::unordered_map<Key, int, KeyHash> widths;
+    thread_local unsigned generation = platform::TextPicturesGeneration();
+    if (generation != platform::TextPicturesGeneration()) {
+        widths.clear();
+        generation = platform::TextPicturesGeneration();
+    }
+    const LineMetrics &metrics = Metrics();
+    const QPaintDevice *device = m_painter.device();
+    Key key{metrics.fontHash, metrics.font, device ? device->logicalDpiX() : 0,
+            device ? device->logicalDpiY() : 0, text};
+    if (const auto it = widths.find(key); it != widths.end())
+        return it->second;
+    if (widths.size() >= 8192)
+        widths.clear();
+    const int width = m_painter.fontMetrics().horizontalAdvance(text);
+    widths.emplace(std::move(key), width);
+    return width;
+}
+
+namespace {
+
+// The names and comments of a diagram are drawn on every repaint; converting their bytes each time
+// costs as much as drawing the short ones.
+const QString &DisplayText(const std::string &text)
+{
+    // Found by the bytes as they stand: a key made for each look-up would copy every comment.
+    struct BytesHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>()(bytes); }
+    };
+    using Converted = std::unordered_map<std::string, QString, BytesHash, std::equal_to<>>;
+    thread_local std::unordered_map<int, Converted> byCodePage;
+    const platform::CodePage codePage = platform::ProjectCodePage();
+    Converted &converted = byCodePage[static_cast<int>(codePage)];
+    if (const auto it = converted.find(std::string_view(text)); it != converted.end())
+        return it->second;
+    if (converted.size() >= 8192)
+        converted.clear();
+    return converted.emplace(text, platform::ToUnicode(text, codePage)).first->second;
+}
+
+} // namespace
+
+void CDC::TextOut(int x, int y, const std::string &text)
+{
+    TextOut(x, y, DisplayText(text));
+}
+
+void CDC::TextOut(int x, int y, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const LineMetrics &metrics = Metrics();
+    // Bounds from the widest glyph, so that text out of sight is never laid out.
+    if (!RectVisible(QRectF(x, y, double(metrics.maxWidth) * static_cast<double>(text.size()) + 1,
+                            metrics.height + 1)))
+        return;
+    x = DeviceSafe(x);
+    y = DeviceSafe(y);
+    if (m_bkMode == BkMode::Opaque) {
+        const QRect back(x, y, TextWidth(text), metrics.height);
+        Fill(back, m_bkColor);
+    }
+    // Only the pen changes for the line.
+    const QPen pen = m_painter.pen();
+    m_painter.setPen(TextPen());
+    DrawTextLine(metrics, x, y, text);
+    m_painter.setPen(pen);
+}
+
+void CDC::ApplyFont() const
+{
+    if (!m_appliedFont.isCopyOf(m_font)) {
+        m_painter.setFont(m_font);
+        m_appliedFont = m_font;
+    }
+}
+
+const CDC::LineMetrics &CDC::Metrics() const
+{
+    // Every use of the painter's font comes here first.
+    ApplyFont();
+    // The painter keeps one font object until another is set, so comparing it mostly compares one
+    // pointer.
+    const QFont &font = m_painter.font();
+    if (!m_metrics || !(m_metrics->font == font)) {
+        const QFontMetrics fm = m_painter.fontMetrics();
+        m_metrics = LineMetrics{font, fm.ascent(), fm.height(), fm.maxWidth(), qHash(font)};
+    }
+    return *m_metrics;
+}
+
+CSize CDC::GetTextExtent(const std::string &text) const
+{
+    return GetTextExtent(platform::ToUnicode(text));
+}
+
+CSize CDC::GetTextExtent(const QString &text) const
+{
+    return {TextWidth(text), Metrics().height};
+}
+
+int CDC::DrawText(const std::string &text, CRect &rect, unsigned format)
+{
+    return DrawText(DisplayText(text), rect, format);
+}
+
+int CDC::DrawText(const QString &text, CRect &rect, unsigned format)
+{
+    // Most boxes hold one line without breaks, which needs no splitting.
+    const bool plain = !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+    QStringList lines = plain                      ? QStringList{text}
+                        : (format & DT_SINGLELINE) ? QStringList{QString(text).remove(QLatin1Char('\r'))}
+                                                   : SplitLines(text);
+    const int height = static_cast<int>(lines.size()) * Metrics().height;
+    if (format & DT_CALCRECT) {
+        int width = 0;
+        for (const QString &line : lines)
+            width = std::max(width, TextWidth(line));
+        rect.right = rect.left + width;
+        rect.bottom = rect.top + height;
+        return height;
+    }
+    DrawTextLines(lines, rect, format);
+    return height;
+}
+
+namespace {
+
+// One line of text shaped in one font on one kind of device: its glyphs with their positions, and
+// the ascent of the line, which the fallback fonts of Chinese text can make taller than the font's.
+// A stretch of a line's glyphs drawn from one picture: the whole line, or for a line far wider
+// than any client a piece of it, so that only the pieces in sight are made and kept.
+struct LinePiece
+{
+    QList<QGlyphRun> runs;
+    qreal left = 0;  // first and last glyph position across, from the line's origin
+    qreal right = 0;
+    // The picture is made the second time the piece is drawn: a window opened once is painted
+    // without making pictures of lines that may never be drawn again.
+    int nDraws = 0;
+    std::optional<platform::TextSprite> sprite;
+    QPointF spriteFraction;
+    QRgb spriteColour = 0;
+    bool spriteRefused = false;
+};
+
+struct ShapedLine
+{
+    QList<QGlyphRun> runs;
+    qreal ascent = 0;
+    qreal baseline = 0;  // of the first glyph, from the line's origin
+    qreal pixelSize = 0; // of the largest font among the runs
+    bool valid = false; // false: the text is no single line, so it is drawn as it stands
+    std::vector<LinePiece> pieces;
+};
+
+// Lines wider than this are cut into pieces about a client's width apart.
+constexpr qreal kWholeLineWidth = 2048;
+constexpr qreal kPieceWidth = 1024;
+
+std::vector<LinePiece> CutIntoPieces(const QList<QGlyphRun> &runs)
+{
+    qreal left = 0;
+    qreal right = 0;
+    bool any = false;
+    for (const QGlyphRun &run : runs) {
+        for (const QPointF &p : run.positions()) {
+            left = any ? std::min(left, p.x()) : p.x();
+            right = any ? std::max(right, p.x()) : p.x();
+            any = true;
+        }
+    }
+    std::vector<LinePiece> pieces;
+    const auto whole = [&] {
+        LinePiece piece;
+        piece.runs = runs;
+        piece.left = left;
+        piece.right = right;
+        return piece;
+    };
+    if (!any || right - left <= kWholeLineWidth) {
+        pieces.push_back(whole());
+        return pieces;
+    }
+    // Runs in their order, each cut where its glyphs have gone a piece's width: drawn in that
+    // order the pieces lay the glyphs down in the very order the line does.
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (indexes.size() != positions.size()) {
+            pieces.clear();
+            pieces.push_back(whole());
+            return pieces;
+        }
+        qsizetype start = 0;
+        while (start < indexes.size()) {
+            qsizetype end = start + 1;
+            while (end < indexes.size() && std::abs(positions[end].x() - positions[start].x()) < kPieceWidth)
+                ++end;
+            QGlyphRun part = run;
+            part.setGlyphIndexes(indexes.mid(start, end - start));
+            part.setPositions(positions.mid(start, end - start));
+            LinePiece piece;
+            piece.runs = {part};
+            piece.left = positions[start].x();
+            piece.right = positions[start].x();
+            for (qsizetype i = start; i < end; ++i) {
+                piece.left = std::min(piece.left, positions[i].x());
+                piece.right = std::max(piece.right, positions[i].x());
+            }
+            pieces.push_back(std::move(piece));
+            start = end;
+        }
+    }
+    return pieces;
+}
+
+struct ShapedKey
+{
+    QFont font;
+    int dpiX;
+    int dpiY;
+    QString text;
+    // Hashing a font costs as much as a short line's text: the font's part is hashed once per font.
+    std::size_t fontHash;
+    bool operator==(const ShapedKey &other) const
+    {
+        return fontHash == other.fontHash && dpiX == other.dpiX && dpiY == other.dpiY && text == other.text &&
+               font == other.font;
+    }
+};
+
+struct ShapedKeyHash
+{
+    std::size_t operator()(const ShapedKey &k) const
+    {
+        return qHashMulti(k.fontHash, k.dpiX, k.dpiY, k.text);
+    }
+};
+
+ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    ShapedLine shaped;
+    for (const QChar c : text) {
+        // Breaks and tabs are laid out differently by a text layout than by a plain draw.
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return shaped;
+    }
+    if (text.isRightToLeft())
+        return shaped;
+    QTextLayout layout(text, font, device);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    const bool single = line.isValid() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!single || line.textLength() != text.size())
+        return shaped;
+    shaped.runs = layout.glyphRuns();
+    shaped.ascent = line.ascent();
+    if (!shaped.runs.isEmpty() && !shaped.runs.front().positions().isEmpty())
+        shaped.baseline = shaped.runs.front().positions().front().y();
+    for (const QGlyphRun &run : shaped.runs)
+        shaped.pixelSize = std::max(shaped.pixelSize, run.rawFont().pixelSize());
+    shaped.valid = true;
+    shaped.pieces = CutIntoPieces(shaped.runs);
+    return shaped;
+}
+
+// What making a line's picture costs, counted in glyphs of a font 11 pixels high: making draws and
+// reads every glyph's cell, so a glyph at four times the zoom costs sixteen times as much, and a
+// font met for the first time is learnt from a sample of its glyphs first.
+std::int64_t SpriteMakingCost(const QList<QGlyphRun> &runs)
+{
+    constexpr std::int64_t kFontSampleGlyphs = 64;
+    constexpr std::int64_t kSmallCell = 11 * 11;
+    std::int64_t pixels = 0;
+    for (const QGlyphRun &run : runs) {
+        const QRawFont font = run.rawFont();
+        const std::int64_t side = static_cast<std::int64_t>(std::ceil(font.ascent() + font.descent())) + 2;
+        std::int64_t glyphs = run.glyphIndexes().size();
+        if (!platform::FontBlendKnown(font))
+            glyphs += kFontSampleGlyphs;
+        pixels += glyphs * std::max(side * side, kSmallCell);
+    }
+    return (pixels + kSmallCell - 1) / kSmallCell;
+}
+
+} // namespace
+
+void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text)
+{
+    // Shaping a line costs far more than drawing its glyphs, and a repaint draws the same names,
+    // comments and captions in the same few fonts every time: shape each once and keep the glyphs.
+    // Glyphs placed so land on exactly the pixels the plain draw gives. Printers and PDF draw
+    // rarely and keep the plain draw.
+    if (!CanCombinePixels()) {
+        m_painter.drawText(QPoint(x, y + metrics.ascent), text);
+        return;
+    }
+    thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
+    thread_local qsizetype spriteBytes = 0;
+    // Hashing a comment of a few hundred characters costs more than drawing its picture, and the
+    // same string is drawn on every repaint: lines are found again by the address of their
+    // characters. The string is kept with the entry, so that those characters can neither change
+    // (a shared string detaches first) nor be freed and reused. Strings over characters of their
+    // caller's (no shared data) are found by their text.
+    struct SeenKey
+    {
+        const QChar *data;
+        qsizetype size;
+        std::size_t fontHash;
+        int dpiX, dpiY;
+        bool operator==(const SeenKey &) const = default;
+    };
+    struct SeenKeyHash
+    {
+        std::size_t operator()(const SeenKey &k) const
+        {
+            return qHashMulti(k.fontHash, reinterpret_cast<quintptr>(k.data), k.size, k.dpiX, k.dpiY);
+        }
+    };
+    struct Seen
+    {
+        QString text;
+        QFont font;
+        ShapedLine *shaped;
+    };
+    thread_local std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
+    thread_local unsigned generation = platform::TextPicturesGeneration();
+    if (generation != platform::TextPicturesGeneration()) {
+        seen.clear();
+        shapedLines.clear();
+        spriteBytes = 0;
+        generation = platform::TextPicturesGeneration();
+    }
+    const QPaintDevice *device = m_painter.device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    const bool shared = text.data_ptr().isMutable(); // characters held by a shared block of data
+    const SeenKey seenKey{text.constData(), text.size(), metrics.fontHash, dpiX, dpiY};
+    ShapedLine *found = nullptr;
+    if (shared) {
+        if (const auto at = seen.find(seenKey); at != seen.end() && at->second.font == metrics.font)
+            found = at->second.shaped;
+    }
+    if (!found) {
+        ShapedKey key{metrics.font, dpiX, dpiY, text, metrics.fontHash};
+        auto it = shapedLines.find(key);
+        if (it == shapedLines.end()) {
+            // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
+            // largest diagram.
+            if (shapedLines.size() >= 4096) {
+                seen.clear();
+                shapedLines.clear();
+                spriteBytes = 0;
+            }
+            ShapedLine shaped = ShapeLine(metrics.font, device, text);
+            it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
+        }
+        found = &it->second;
+        if (shared) {
+            // Strings made for one repaint come with new addresses each time.
+            if (seen.size() >= 8192)
+                seen.clear();
+            seen.insert_or_assign(seenKey, Seen{text, metrics.font, found});
+        }
+    }
+    ShapedLine &shaped = *found;
+    if (!shaped.valid) {
+        m_painter.drawText(QPoint(x, y + metrics.ascent), text);
+        return;
+    }
+    const QPointF origin(x, y + metrics.ascent - shaped.ascent);
+    if (DrawsTextSprites()) {
+        // Glyphs are placed by the fractional part of their position, so a picture is made for
+        // one fraction and moved by whole pixels only.
+        const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+        const QPointF fraction = origin - whole;
+        const QRgb colour = m_painter.pen().color().rgba();
+        const std::optional<std::vector<QRectF>> &visible = VisibleAreas();
+        // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
+        const qreal reach = 2 * std::max<qreal>(shaped.pixelSize, metrics.height) + 4;
+        const qreal baseline = origin.y() + shaped.baseline;
+        for (LinePiece &piece : shaped.pieces) {
+            if (visible) {
+                const QRectF reached(origin.x() + piece.left - reach, baseline - reach,
+                                     piece.right - piece.left + 2 * reach, 2 * reach);
+                if (std::none_of(visible->begin(), visible->end(),
+                                 [&](const QRectF &area) { return area.intersects(reached); }))
+                    continue; // no glyph of it can reach a visible pixel
+            }
+            if (piece.sprite && (piece.spriteFraction != fraction || piece.spriteColour != colour)) {
+                spriteBytes -= piece.sprite->Bytes();
+                piece.sprite.reset();
+            }
+            if (!piece.sprite && !piece.spriteRefused)
+                piece.nDraws = std::min(piece.nDraws + 1, 2);
+            if (!piece.sprite && !piece.spriteRefused && piece.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
+                m_nSpriteGlyphsLeft =
+                    static_cast<int>(std::max<std::int64_t>(m_nSpriteGlyphsLeft - SpriteMakingCost(piece.runs), -1));
+                std::optional<platform::TextSprite> made =
+                    platform::MakeTextSprite(piece.runs, fraction, colour);
+                if (!made) {
+                    piece.spriteRefused = true;
+                    ++platform::TextSpriteStatistics().refused;
+                } else {
+                    // A few zoom levels of the largest diagram fit; past that the pictures of levels
+                    // left behind go, and the lines in view are made again as they are drawn.
+                    constexpr qsizetype kMaxSpriteBytes = 64 * 1024 * 1024;
+                    if (spriteBytes + made->Bytes() > kMaxSpriteBytes) {
+                        for (auto &entry : shapedLines) {
+                            for (LinePiece &other : entry.second.pieces) {
+                                other.sprite.reset();
+                                other.nDraws = 0;
+                            }
+                        }
+                        spriteBytes = 0;
+                    }
+                    spriteBytes += made->Bytes();
+                    piece.sprite = std::move(made);
+                    piece.spriteFraction = fraction;
+                    piece.spriteColour = colour;
+                    ++platform::TextSpriteStatistics().made;
+                }
+            }
+            if (piece.sprite && DrawSprite(whole.toPoint(), *piece.sprite)) {
+                ++platform::TextSpriteStatistics().drawn;
+                continue;
+            }
+            for (const QGlyphRun &run : piece.runs) {
+                if (visible)
+                    DrawVisibleGlyphs(origin, run, *visible, metrics.height);
+                else
+                    m_painter.drawGlyphRun(origin, run);
+            }
+        }
+        return;
+    }
+    const std::optional<std::vector<QRectF>> &visible = VisibleAreas();
+    for (const QGlyphRun &run : shaped.runs) {
+        if (visible)
+            DrawVisibleGlyphs(origin, run, *visible, metrics.height);
+        else
+            m_painter.drawGlyphRun(origin, run);
+    }
+}
+
+bool CDC::DrawsTextSprites() const
+{
+    // A picture blended over the target matches the glyphs only for an opaque pen blended
+    // normally, on an image the engine blends as it blends text, with one logical unit one device
+    // pixel and whole-pixel moves, so that the picture needs no resampling.
+    const ClipFacts &clip = Clip();
+    if (!clip.spriteTarget)
+        return false;
+    const QPen &pen = m_painter.pen();
+    if (pen.style() == Qt::NoPen || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+        return false;
+    if (m_painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_painter.opacity() != 1.0 ||
+        !m_painter.testRenderHint(QPainter::TextAntialiasing))
+        return false;
+    const QFont &font = m_painter.font();
+    if (font.underline() || font.overline() || font.strikeOut())
+        return false;
+    return platform::SpritesMatchGlyphs(static_cast<QImage::Format>(clip.format), pen.color().rgba());
+}
+
+const std::optional<std::vector<QRectF>> &CDC::VisibleAreas() const
+{
+    return Clip().visible;
+}
+
+void CDC::DrawVisibleGlyphs(const QPointF &origin, const QGlyphRun &run, const std::vector<QRectF> &visible,
+                            int lineHeight)
+{
+    // A comment of a few hundred characters mostly lies outside the pages or the client, and the
+    // paint engine costs as much for a glyph it clips away as for one it draws. Glyphs are drawn
+    // each on its own, so leaving out those that cannot touch a visible pixel changes no pixel.
+    // Decorations span the whole run and would be drawn shorter, so such runs are drawn whole.
+    if (run.underline() || run.overline() || run.strikeOut()) {
+        m_painter.drawGlyphRun(origin, run);
+        return;
+    }
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (indexes.isEmpty() || indexes.size() != positions.size()) {
+        m_painter.drawGlyphRun(origin, run);
+        return;
+    }
+    // Far more than any glyph reaches from its pen position, overhangs and hinting included.
+    const qreal reach = 2 * std::max<qreal>(run.rawFont().pixelSize(), lineHeight) + 4;
+    // A line's glyphs share its baseline, so only the spans across of the areas beside it matter.
+    thread_local std::vector<std::pair<qreal, qreal>> spans;
+    spans.clear();
+    const qreal baseline = origin.y() + positions.front().y();
+    for (const QRectF &area : visible) {
+        if (area.bottom() >= baseline - reach && area.top() <= baseline + reach)
+            spans.emplace_back(area.left() - reach, area.right() + reach);
+    }
+    thread_local std::vector<quint32> keptIndexes;
+    thread_local std::vector<QPointF> keptPositions;
+    keptIndexes.clear();
+    keptPositions.clear();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const QPointF at = origin + positions[i];
+        const bool near = std::abs(at.y() - baseline) < 1 &&
+                          std::any_of(spans.begin(), spans.end(), [&](const auto &span) {
+                              return at.x() >= span.first && at.x() <= span.second;
+                          });
+        // A glyph off the baseline (rare marks) is judged by its full reach.
+        const bool reached =
+            near || (std::abs(at.y() - baseline) >= 1 &&
+                     std::any_of(visible.begin(), visible.end(), [&](const QRectF &area) {
+                         return area.intersects(QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach));
+                     }));
+        if (reached) {
+            keptIndexes.push_back(indexes[i]);
+            keptPositions.push_back(positions[i]);
+        }
+    }
+    if (keptIndexes.empty())
+        return;
+    if (static_cast<qsizetype>(keptIndexes.size()) == indexes.size()) {
+        m_painter.drawGlyphRun(origin, run);
+        return;
+    }
+    QGlyphRun kept = run;
+    kept.setRawData(keptIndexes.data(), keptPositions.data(), static_cast<int>(keptIndexes.size()));
+    m_painter.drawGlyphRun(origin, kept);
+}
+
+void CDC::DrawTextLines(const QStringList &lines, const CRect &rect, unsigned format)
+{
+    const int lineHeight = Metrics().height;
+    if (!(format & DT_NOCLIP) && !RectVisible(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom))))
+        return;
+    m_painter.save();
+    // The rectangle's clip narrows what is known of the painter's: the same answers, found from
+    // the rectangle instead of from the painter.
+    std::optional<ClipFacts> outer;
+    if (!(format & DT_NOCLIP)) {
+        Clip();
+        outer = m_clip;
+        m_painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
+        m_clip = Narrowed(*outer, rect.ToQRect());
+    }
+    int y = rect.top;
+    for (const QString &line : lines) {
+        int x = rect.left;
+        const int w = TextWidth(line);
+        if (format & DT_CENTER)
+            x = rect.left + (rect.Width() - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - w;
+        if (m_bkMode == BkMode::Opaque)
+            Fill(QRect(x, y, w, lineHeight), m_bkColor);
+        m_painter.setPen(TextPen());
+        DrawTextLine(Metrics(), x, y, line);
+        y += lineHeight;
+    }
+    m_painter.restore();
+    if (outer)
+        m_clip = std::move(*outer);
+}
