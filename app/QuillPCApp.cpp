@@ -211,6 +211,8 @@ int CQuillPCApp::ExitInstance()
         g_pFontFile = nullptr;
     m_pFontFile.reset();
     m_pQtTranslator.reset();
+    // The recent-file list may still be on its way to the store.
+    platform::FlushSettings();
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "model/ItemType.h"
 #include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/Settings.h"
 #include "res/resource.h"
 #include "view/PrintJob.h"
 #include "view/QuillPCView.h"
@@ -32,6 +33,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -292,6 +294,11 @@ TEST_F(ShellTest, RecentFilesAreOfferedAndOpen)
     EXPECT_EQ(g_pDocTemplate->GetDocuments().front()->GetPathName(), older);
     // Opening moves it to the front of the list.
     EXPECT_EQ(platform::CSettings().RecentFiles().value(0), older);
+    // The list reaches the store itself, as the next start reads it.
+    platform::FlushSettings();
+    QSettings store(platform::RedirectedSettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(store.value("Recent File List/File1").toString(), older);
+    EXPECT_EQ(store.value("Recent File List/File2").toString(), newer);
 }
 
 TEST_F(ShellTest, OpenedProjectKnowsItsHighSpeedCounters)
