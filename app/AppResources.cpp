@@ -86,24 +86,26 @@ std::optional<QString> ScopedFileDialogAnswers::Take(const FileDialogRequest &re
     return answer;
 }
 
-QString StartFolder()
+QString ProposedFolder(const CQuillPCDoc *pDoc)
 {
-    if (g_pDocTemplate) {
-        if (const CQuillPCView *view = g_pDocTemplate->ActiveView()) {
-            const CQuillPCDoc *doc = view->GetDocument();
-            if (doc && !doc->m_bUntitled && !doc->GetPathName().isEmpty()) {
-                const QString folder = QFileInfo(doc->GetPathName()).absolutePath();
-                if (QFileInfo(folder).isDir())
-                    return folder;
-            }
-        }
+    if (pDoc && !pDoc->m_bUntitled && !pDoc->GetPathName().isEmpty()) {
+        const QString folder = QFileInfo(pDoc->GetPathName()).absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
     }
     const QString last = platform::CSettings().LastFolder();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
-    // Never the folder the program runs in: that is its data folder.
+    // The documents folder is named whether it exists or not; a file dialog given a folder that
+    // does not exist opens in the current one, which is the data folder.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString StartFolder()
+{
+    const CQuillPCView *view = g_pDocTemplate ? g_pDocTemplate->ActiveView() : nullptr;
+    return ProposedFolder(view ? view->GetDocument() : nullptr);
 }
 
 namespace {

@@ -27,6 +27,8 @@ QString ToDisplayText(const std::string &bytes);
 
 #include <QStringList>
 
+class CQuillPCDoc;
+
 #include <deque>
 #include <optional>
 
@@ -43,8 +45,12 @@ struct FileDialogRequest
     QString directory;
 };
 
-// The folder a file dialog opens in: the active project's, else the last folder a file was
-// chosen in, else the user's documents folder.
+// The folder proposed for a file of the project pDoc (a project file, its PDF): the project's own
+// folder once it has a file, else the last folder a file was chosen in, else the user's documents
+// folder, or the home folder when there is no documents folder. Never the folder the program runs
+// in: that is its data folder.
+QString ProposedFolder(const CQuillPCDoc *pDoc);
+// ProposedFolder of the active project: where a file dialog opens.
 QString StartFolder();
 
 // The chosen path, or nothing when the user cancelled.

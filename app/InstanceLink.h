@@ -1,6 +1,8 @@
 #pragma once
 // One running program per user: a second start hands its command-line project to the first over
-// a local socket and ends.
+// a local socket and ends. Plain POSIX sockets, watched by the event loop: the program does not
+// load a network library for this at every start.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -8,14 +10,14 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class CInstanceLink : public QObject
 {
     Q_OBJECT
 public:
-    // serverName: the socket's name; the default is per user.
+    // serverName: the socket's name (a file of that name in the temporary folder, unless it is a
+    // path); the default is per user.
     explicit CInstanceLink(QString serverName = DefaultServerName());
     ~CInstanceLink() override;
 
@@ -30,11 +32,17 @@ public:
     static QString DefaultServerName();
 
 private:
-    void ReadLines(QLocalSocket &socket, bool bFinal);
+    class CConnection;
+
+    void AcceptConnections();
+    // Takes the complete lines of a sender's bytes (all of them once it has closed) as paths.
+    void TakeLines(QByteArray &buffer, bool bFinal);
     void DeliverPending();
 
     QString m_strName;
-    std::unique_ptr<QLocalServer> m_pServer;
+    QByteArray m_socketPath; // the socket file while listening
+    int m_nListenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_pListener;
     std::function<void(const QString &)> m_onPath;
     std::deque<QString> m_pending;
     bool m_bDelivering = false;

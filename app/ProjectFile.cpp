@@ -9,6 +9,7 @@
 #include "res/resource.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace projectfile {
 
@@ -19,8 +20,18 @@ constexpr std::size_t kMinTextBoxRecord = 4 + 4 + 1 + 16 + 4 + 4 + 4 + 4;
 constexpr std::size_t kMinBlockRecord = 4 + 4 + 4 + 4 + 4 + 4 + 1 + 1;
 constexpr std::size_t kMinWireRecord = 1 + 4 + 1 + 4 + 8 + 8;
 constexpr std::size_t kMinPinRecord = 4 + 1 + 1 + 1 + 4 + 4 + 8 + 4 + 4;
+// Message of a refused mode ("%1" the mode, "%2" its byte), beside the other refusals of damaged
+// files (62490, 62491) in the language libraries.
+constexpr int IDS_LOAD_BAD_MODE = 62497;
 // No block of any type has more inputs than this.
 constexpr int kMaxInputCount = 64;
+// The last mode of each kind that has modes: what its dialog offers, its evaluator runs and the
+// controller's records carry. A link's address mode is one digit of its record.
+constexpr int kLastTimerMode = 6;
+constexpr int kLastCounterMode = 7;
+constexpr int kLastRtcMode = 2;
+constexpr int kLastCompareMode = 4;
+constexpr int kLastLinkAddressMode = 8;
 
 // Calls f with the block as its class; a block whose class does not match its type code (which
 // nothing creates) is written with its class's construction values so the record keeps its shape.
@@ -299,6 +310,15 @@ private:
         return true;
     }
 
+    // A mode beyond its kind's would make the evaluator read another pin as the preset or the
+    // reference and store that reading, and the dialogs would show a different mode.
+    bool CheckMode(int nMode, int nLast, std::size_t at)
+    {
+        if (nMode < 0 || nMode > nLast)
+            return Fail(LoadError::BadMode, at, std::to_string(nMode));
+        return true;
+    }
+
     static void TakeFromPool(CLoadedProject &p, int nType, int nBlocks)
     {
         if (COperandPool *pool = p.pOperandTable->PoolOfType(nType))
@@ -351,16 +371,20 @@ private:
         }
         case ITEM_LINK: {
             auto &b = dynamic_cast<CLink &>(item);
+            const std::size_t modeAt = m_ar.Position();
             b.m_nAddressMode = m_ar.ReadInt32();
             b.m_nParam1 = m_ar.ReadInt32();
             b.m_nParam2 = m_ar.ReadInt32();
             b.m_nStation = m_ar.ReadInt32();
             b.m_nParam3 = m_ar.ReadInt32();
             b.m_nAddress = m_ar.ReadInt32();
+            if (!Check() || !CheckMode(b.m_nAddressMode, kLastLinkAddressMode, modeAt))
+                return false;
             break;
         }
         case ITEM_TIMER: {
             auto &b = dynamic_cast<CTimer &>(item);
+            const std::size_t modeAt = m_ar.Position();
             b.m_nMode = m_ar.ReadInt32();
             b.m_nTimeBase1 = m_ar.ReadInt32();
             b.m_nTimeBase2 = m_ar.ReadInt32();
@@ -368,7 +392,7 @@ private:
             b.m_fPreset2 = m_ar.ReadFloat();
             b.m_nNumber = m_ar.ReadInt32();
             b.m_nNumber2 = m_ar.ReadInt32();
-            if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
+            if (!Check() || !CheckMode(b.m_nMode, kLastTimerMode, modeAt) || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
             if (b.m_nMode == 6 && !MarkPoolNumber(p, nType, b.m_nNumber2, at))
                 return false;
@@ -377,13 +401,15 @@ private:
         }
         case ITEM_COUNTER: {
             auto &b = dynamic_cast<CCounter &>(item);
+            const std::size_t modeAt = m_ar.Position();
             b.m_nMode = m_ar.ReadInt32();
             b.m_nPreset = m_ar.ReadInt32();
             b.m_nUpper = m_ar.ReadInt32();
             b.m_nLower = m_ar.ReadInt32();
             b.m_fFixedTime = m_ar.ReadFloat();
             b.m_nNumber = m_ar.ReadInt32();
-            if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
+            if (!Check() || !CheckMode(b.m_nMode, kLastCounterMode, modeAt) ||
+                !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
             TakeFromPool(p, nType, 1);
             if (b.m_nMode >= 6)
@@ -392,6 +418,7 @@ private:
         }
         case ITEM_RTC: {
             auto &b = dynamic_cast<CRTC &>(item);
+            const std::size_t modeAt = m_ar.Position();
             b.m_nMode = m_ar.ReadInt32();
             b.m_nDayFrom = m_ar.ReadInt32();
             b.m_nDayTo = m_ar.ReadInt32();
@@ -406,18 +433,20 @@ private:
             b.m_nOnMonth = m_ar.ReadInt32();
             b.m_strOnYear = m_ar.ReadString();
             b.m_nNumber = m_ar.ReadInt32();
-            if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
+            if (!Check() || !CheckMode(b.m_nMode, kLastRtcMode, modeAt) || !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
             TakeFromPool(p, nType, 1);
             break;
         }
         case ITEM_ANALOG_COMPARE: {
             auto &b = dynamic_cast<CAnalogCompare &>(item);
+            const std::size_t modeAt = m_ar.Position();
             b.m_nMode = m_ar.ReadInt32();
             b.m_fRef = m_ar.ReadFloat();
             b.m_nParam = m_ar.ReadInt32();
             b.m_nNumber = m_ar.ReadInt32();
-            if (!Check() || !MarkPoolNumber(p, nType, b.m_nNumber, at))
+            if (!Check() || !CheckMode(b.m_nMode, kLastCompareMode, modeAt) ||
+                !MarkPoolNumber(p, nType, b.m_nNumber, at))
                 return false;
             TakeFromPool(p, nType, 1);
             break;
@@ -436,6 +465,7 @@ private:
         const int count = ReadCount(kMinBlockRecord);
         if (count < 0)
             return false;
+        std::unordered_set<std::string> names;
         for (int i = 0; i < count; ++i) {
             const std::size_t at = m_ar.Position();
             const int nPage = m_ar.ReadInt32();
@@ -456,6 +486,11 @@ private:
                 return Fail(LoadError::BadInputCount, at, std::to_string(nInputCount));
             if (!ReadTypeFields(p, *item, nType, name, at))
                 return false;
+            // Wires, pins, junction partners and the evaluator find a block by its name: a second
+            // block of one name would be drawn and run but never reached, and deleting either
+            // would take the other's wires. The editor never gives one name twice.
+            if (!names.insert(name).second)
+                return Fail(LoadError::NameUsedTwice, at, name);
             item->m_nPage = nPage;
             item->m_nType = nType;
             item->m_nInputCount = nInputCount;
@@ -484,10 +519,8 @@ private:
             const int entry = group->FindIndex(item.m_strName);
             if (entry < 0)
                 return Fail(LoadError::OperandOutsideModel, at, item.m_strName);
-            // One operand is one terminal of the controller: the editor never places it twice,
-            // and deleting either block would free an operand the other still shows.
-            if (group->IsUsed(entry))
-                return Fail(LoadError::NameUsedTwice, at, item.m_strName);
+            // One operand is one terminal of the controller; ReadBlocks has refused a name given
+            // twice, so no entry is taken twice here.
             group->SetUsed(entry, true);
         }
         return true;
@@ -755,6 +788,9 @@ QString LoadErrorText(const LoadResult &r)
         break;
     case LoadError::NameUsedTwice:
         text = {IDS_LOAD_NAME_TWICE, "Two blocks are named \"%1\" (byte %2): the file is damaged."};
+        break;
+    case LoadError::BadMode:
+        text = {IDS_LOAD_BAD_MODE, "The file holds mode %1 at byte %2 for a block that has no such mode: it is damaged."};
         break;
     case LoadError::OutOfRange:
         text = {IDS_LOAD_OUT_OF_RANGE,

@@ -103,7 +103,8 @@ enum class LoadError
     OperandOutsideModel,// an operand name the model does not offer
     NumberOutsideModel, // a timer, counter, clock or comparator number beyond the model's pool
     NumberUsedTwice,    // two blocks holding one timer, counter, clock or comparator number
-    NameUsedTwice,      // two operand blocks of one name
+    NameUsedTwice,      // two blocks of one name
+    BadMode,            // a mode the block's kind does not have
     OutOfRange,         // a position, size or zoom far outside any diagram
     TrailingData,       // bytes after the last pin record
 };

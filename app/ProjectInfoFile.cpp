@@ -81,7 +81,13 @@ bool StoreProjectInfo(const QString &projectPath, const CProjectInfo &info, QStr
             *why = QFile(path).errorString();
         return false;
     }
-    return WriteFileAtomically(path, WriteProjectInfo(info), why);
+    const QByteArray bytes = WriteProjectInfo(info);
+    // Most saves leave the information as it was: the file already holds it, and writing it again
+    // would wait on the disk for nothing.
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+        return true;
+    return WriteFileAtomically(path, bytes, why);
 }
 
 } // namespace app

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -40,6 +41,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <map>
+#include <memory>
 #include <optional>
 
 // Outside any namespace, as Qt's resource initialiser must be.
@@ -80,26 +83,62 @@ void ShowDibMessage(const char *text)
 
 } // namespace
 
+namespace {
+
+// The program's icon, drawn from its SVG at each size when that size is first asked for. Drawing
+// every size up front took a tenth of the start-up before the first window; the offscreen
+// platform never asks, a window system asks for the few it shows. Drawn here rather than through
+// Qt's SVG icon plugin, so the icon does not depend on a plugin being installed.
+class CProgramIconEngine : public QIconEngine
+{
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        if (Renderer().isValid())
+            Renderer().render(painter, rect);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const QString key = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        auto found = m_pixmaps.find(key);
+        if (found != m_pixmaps.end())
+            return found->second;
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        if (!size.isEmpty() && Renderer().isValid()) {
+            QPainter painter(&pixmap);
+            Renderer().render(&painter);
+        }
+        return m_pixmaps.emplace(key, pixmap).first->second;
+    }
+
+    // QIcon takes the copy it asks for and owns it.
+    QIconEngine *clone() const override { return new CProgramIconEngine; }
+    QString key() const override { return QStringLiteral("CProgramIconEngine"); }
+    bool isNull() override { return !Renderer().isValid(); }
+
+private:
+    QSvgRenderer &Renderer()
+    {
+        if (!m_pRenderer) {
+            // The icons are compiled into the library; naming them once keeps the linker from
+            // dropping them.
+            InitIconResources();
+            m_pRenderer = std::make_unique<QSvgRenderer>(QStringLiteral(":/icons/quillpc.svg"));
+        }
+        return *m_pRenderer;
+    }
+
+    std::unique_ptr<QSvgRenderer> m_pRenderer;
+    std::map<QString, QPixmap> m_pixmaps;
+};
+
+} // namespace
+
 QIcon ProgramIcon()
 {
-    // The icons are compiled into the library; naming them once keeps the linker from dropping
-    // them.
-    InitIconResources();
-    // Drawn here at the usual icon sizes rather than through Qt's SVG icon plugin, so the icon
-    // does not depend on a plugin being installed.
-    QSvgRenderer renderer(QStringLiteral(":/icons/quillpc.svg"));
-    QIcon icon;
-    if (!renderer.isValid())
-        return icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(std::make_unique<CProgramIconEngine>().release()); // the icon owns its engine
 }
 
 CQuillPCApp *AfxGetApp()
@@ -211,6 +250,8 @@ int CQuillPCApp::ExitInstance()
         g_pFontFile = nullptr;
     m_pFontFile.reset();
     m_pQtTranslator.reset();
+    // The recent-file list may still be on its way to the store.
+    platform::FlushSettings();
     return 0;
 }
 

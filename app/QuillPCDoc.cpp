@@ -262,10 +262,11 @@ bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
         m_dlgMessage.DoModal();
         return false;
     }
-    SetModifiedFlag(false);
     platform::CSettings().AddRecentFile(path);
     // The project file is whole by now; information that cannot be stored beside it is reported
-    // without undoing the save.
+    // without undoing the save. It then lives only in this window: the project stays modified,
+    // so that closing asks before it is lost.
+    bool bInfoStored = true;
     if (m_pView) {
         app::CProjectInfo info;
         info.texts = m_pView->m_strProjectInfo;
@@ -276,8 +277,10 @@ bool CQuillPCDoc::DoSaveProject(const QString &path, bool)
             m_dlgMessage.m_strText = app::LoadString(IDS_SAVE_FAILED)
                                          .arg(QDir::toNativeSeparators(app::ProjectInfoPath(path)), why);
             m_dlgMessage.DoModal();
+            bInfoStored = false;
         }
     }
+    SetModifiedFlag(!bInfoStored);
     return true;
 }
 
@@ -333,7 +336,8 @@ bool CQuillPCDoc::CloseForCloseAll(bool &bCancelled)
             // A cancelled file dialog or a failed save keeps the project open: closing would
             // throw the changes away.
             const bool bSaved = m_bUntitled ? OnFileSaveAs() : OnFileSave();
-            if (!bSaved) {
+            // Saved, but the project information could not be stored: it is still only here.
+            if (!bSaved || IsModified()) {
                 bCancelled = true;
                 return false;
             }

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -29,10 +32,52 @@ std::optional<QString> OptionalString(const QSettings &s, const QString &key)
     return s.value(key).toString();
 }
 
+std::unique_ptr<QSettings> OpenStore(const QString &iniPath)
+{
+    return iniPath.isEmpty()
+               ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication)
+               : std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
+
+// The recent-file list changes with every open and save. Writing the store waits until the file
+// is on the disk, longer than the open or save itself, so the list is written on a thread of its
+// own, in the order the changes came. The program reads the list from here: read once from the
+// store, then kept as it was last set.
+struct KnownRecentFiles
+{
+    QString iniPath; // the store it belongs to
+    QStringList files;
+    bool bWritable = false;
+};
+
+std::mutex g_recentMutex;
+std::optional<KnownRecentFiles> g_recent;
+
+QThreadPool &RecentFileWriter()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1); // one thread: the writes reach the store in order
+    return pool;
+}
+
+void WriteRecentFiles(QSettings &store, const QStringList &files)
+{
+    store.remove(kRecentGroup);
+    for (int i = 0; i < kRecentFileCount && i < files.size(); ++i)
+        store.setValue(kRecentGroup + QStringLiteral("/File%1").arg(i + 1), files[i]);
+}
+
 } // namespace
+
+void FlushSettings()
+{
+    RecentFileWriter().waitForDone();
+}
 
 void RedirectSettings(const QString &iniPath)
 {
+    // Writes still on their way go to the store they were meant for, before another is used.
+    FlushSettings();
     g_iniPath = iniPath;
 }
 
@@ -41,62 +86,80 @@ QString RedirectedSettingsFile()
     return g_iniPath;
 }
 
-CSettings::CSettings()
-    : m_store(g_iniPath.isEmpty() ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                                kOrganisation, kApplication)
-                                  : std::make_unique<QSettings>(g_iniPath, QSettings::IniFormat))
+CSettings::CSettings() = default;
+
+QSettings &CSettings::Store() const
 {
+    if (!m_store)
+        m_store = OpenStore(g_iniPath);
+    return *m_store;
 }
 
 CSettings::~CSettings() = default;
 
 bool CSettings::Sync()
 {
-    m_store->sync();
-    return m_store->isWritable() && m_store->status() == QSettings::NoError;
+    Store().sync();
+    return Store().isWritable() && Store().status() == QSettings::NoError;
 }
 
 std::optional<QString> CSettings::InstallPath() const
 {
-    return OptionalString(*m_store, kPathKey);
+    return OptionalString(Store(), kPathKey);
 }
 
 bool CSettings::SetInstallPath(const QString &path)
 {
-    m_store->setValue(kPathKey, path);
+    Store().setValue(kPathKey, path);
     return Sync();
 }
 
 std::optional<QString> CSettings::LanguageName() const
 {
-    return OptionalString(*m_store, kLanguageKey);
+    return OptionalString(Store(), kLanguageKey);
 }
 
 bool CSettings::SetLanguageName(const QString &name)
 {
-    if (!m_store->isWritable())
+    if (!Store().isWritable())
         return false;
-    m_store->setValue(kLanguageKey, name);
+    Store().setValue(kLanguageKey, name);
     return Sync();
 }
 
 QStringList CSettings::RecentFiles() const
 {
-    QStringList files;
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString value = m_store->value(kRecentGroup + QStringLiteral("/File%1").arg(i)).toString();
-        if (!value.isEmpty())
-            files.append(value);
+    const std::lock_guard lock(g_recentMutex);
+    if (!g_recent || g_recent->iniPath != g_iniPath) {
+        QStringList files;
+        for (int i = 1; i <= kRecentFileCount; ++i) {
+            const QString value = Store().value(kRecentGroup + QStringLiteral("/File%1").arg(i)).toString();
+            if (!value.isEmpty())
+                files.append(value);
+        }
+        g_recent = KnownRecentFiles{g_iniPath, files, Store().isWritable()};
     }
-    return files;
+    return g_recent->files;
 }
 
 bool CSettings::SetRecentFiles(const QStringList &files)
 {
-    m_store->remove(kRecentGroup);
-    for (int i = 0; i < kRecentFileCount && i < files.size(); ++i)
-        m_store->setValue(kRecentGroup + QStringLiteral("/File%1").arg(i + 1), files[i]);
-    return Sync();
+    RecentFiles(); // the list of this store is in memory from here on
+    const QStringList kept = files.mid(0, kRecentFileCount);
+    {
+        const std::lock_guard lock(g_recentMutex);
+        if (!g_recent->bWritable)
+            return false;
+        if (g_recent->files == kept)
+            return true;
+        g_recent->files = kept;
+    }
+    RecentFileWriter().start([iniPath = g_iniPath, kept] {
+        const std::unique_ptr<QSettings> store = OpenStore(iniPath);
+        WriteRecentFiles(*store, kept);
+        store->sync();
+    });
+    return true;
 }
 
 bool CSettings::AddRecentFile(const QString &path)
@@ -123,27 +186,27 @@ QStringList CSettings::RemoveMissingRecentFiles()
 
 QString CSettings::LastFolder() const
 {
-    return m_store->value(kLastFolderKey).toString();
+    return Store().value(kLastFolderKey).toString();
 }
 
 bool CSettings::SetLastFolder(const QString &folder)
 {
-    m_store->setValue(kLastFolderKey, folder);
+    Store().setValue(kLastFolderKey, folder);
     return Sync();
 }
 
 std::optional<CodePage> CSettings::CodePageOverride() const
 {
-    const auto name = OptionalString(*m_store, kCodePageKey);
+    const auto name = OptionalString(Store(), kCodePageKey);
     return name ? CodePageFromName(*name) : std::nullopt;
 }
 
 bool CSettings::SetCodePageOverride(std::optional<CodePage> codePage)
 {
     if (codePage)
-        m_store->setValue(kCodePageKey, CodePageName(*codePage));
+        Store().setValue(kCodePageKey, CodePageName(*codePage));
     else
-        m_store->remove(kCodePageKey);
+        Store().remove(kCodePageKey);
     return Sync();
 }
 

@@ -35,6 +35,8 @@ public:
 
     // Most recent first, at most kRecentFileCount entries.
     QStringList RecentFiles() const;
+    // Read back at once; the store itself is written in the background (FlushSettings). False
+    // when the store cannot be written.
     bool SetRecentFiles(const QStringList &files);
     // Moves or inserts the path at the front and drops the oldest beyond the count.
     bool AddRecentFile(const QString &path);
@@ -52,13 +54,19 @@ public:
     CodePage EffectiveCodePage() const;
 
     // For subsystems that keep settings of their own (serial device paths, window layout).
-    QSettings &Store() { return *m_store; }
+    QSettings &Store() const;
 
 private:
     bool Sync();
 
-    std::unique_ptr<QSettings> m_store;
+    // Opened at the first use: opening reads the file, which waits while the recent-file list is
+    // being written, and the list itself is read from memory.
+    mutable std::unique_ptr<QSettings> m_store;
 };
+
+// Waits until every settings write still on its way has reached the store (the recent-file list
+// is written in the background). The program calls it before it ends.
+void FlushSettings();
 
 // The install directory of this run: the settings' path without its trailing separator when it is
 // set and not empty, else DefaultInstallDir() (platform/InstallDir.h).

@@ -1,6 +1,7 @@
 // The print and print preview commands of the view and the page loop that drives the view's
 // print operations onto a printer, a PDF file or an image.
 
+#include "app/AppResources.h"
 #include "app/MainFrame.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
@@ -171,7 +172,7 @@ QString CQuillPCView::DefaultPdfPath() const
     name = QFileInfo(name.trimmed()).completeBaseName();
     if (name.isEmpty())
         name = QStringLiteral("project");
-    return QDir(QDir::homePath()).filePath(name + QStringLiteral(".pdf"));
+    return QDir(app::ProposedFolder(pDoc)).filePath(name + QStringLiteral(".pdf"));
 }
 
 void CQuillPCView::OnFilePrint()

@@ -258,6 +258,43 @@ TEST_F(DocumentTest, ProjectInformationIsKeptBesideTheProjectFile)
     EXPECT_FALSE(QFileInfo::exists(infoPath));
 }
 
+TEST_F(DocumentTest, InformationNotStoredBesideASavedProjectIsNotLostOnClose)
+{
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    DrawSomething(*doc);
+    doc->GetFirstView()->m_strProjectInfo[0] = "Pump station";
+    const QString path = TempPath("info blocked.kfb");
+    const QString infoPath = app::ProjectInfoPath(path);
+    // A folder where the information file goes: the project saves, its information cannot.
+    ASSERT_TRUE(QDir().mkpath(infoPath));
+    {
+        app::ScopedFileDialogAnswers answers({path});
+        QString shown;
+        Script().Then([&](QDialog &d) { shown = static_cast<CMessageBoxWindow &>(d).Text(); }).Click("2");
+        EXPECT_TRUE(doc->OnFileSaveAs());
+        EXPECT_TRUE(shown.contains(QFileInfo(infoPath).fileName())) << shown.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(doc->IsModified());
+
+    // Close: the question comes, and its save meets the same refusal: the project stays open.
+    Script().Click("1").Click("2");
+    bool bCancelled = false;
+    EXPECT_FALSE(doc->CloseForCloseAll(bCancelled));
+    EXPECT_TRUE(bCancelled);
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_EQ(doc->GetFirstView()->m_strProjectInfo[0], "Pump station");
+
+    // Once the information can be stored, the close question's save lets the project close.
+    ASSERT_TRUE(QDir(infoPath).removeRecursively());
+    Script().Click("1");
+    bCancelled = false;
+    EXPECT_TRUE(doc->CloseForCloseAll(bCancelled));
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 0);
+    EXPECT_EQ(app::LoadProjectInfo(path).texts[0], "Pump station");
+}
+
 TEST(ProjectInfoFile, RoundTripsAndRefusesWhatNoWriterProduced)
 {
     app::CProjectInfo info;

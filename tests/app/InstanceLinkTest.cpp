@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -98,4 +100,32 @@ TEST_F(HandOverWithBoxTest, FileArrivingWhileABoxIsOpenWaitsForIt)
     EXPECT_EQ(m_received, (QStringList{QFileInfo("first.kfb").absoluteFilePath(),
                                        QFileInfo("second.kfb").absoluteFilePath(),
                                        QFileInfo("third.kfb").absoluteFilePath()}));
+}
+
+TEST(InstanceLink, NameLeftByACrashedProgramIsTakenOverAndFreedOnExit)
+{
+    const QString name = QStringLiteral("QuillPCStale-%1").arg(QCoreApplication::applicationPid());
+    const QString socketFile = QDir::tempPath() + "/" + name;
+    {
+        // A program that ended without closing leaves its socket file behind, with nobody on it.
+        CInstanceLink crashed(name);
+        ASSERT_TRUE(crashed.Listen([](const QString &) {}));
+        ASSERT_TRUE(QFileInfo::exists(socketFile));
+    }
+    EXPECT_FALSE(QFileInfo::exists(socketFile)) << "a program that closes frees its name";
+    EXPECT_FALSE(CInstanceLink(name).HandOver("nobody.kfb", 200));
+
+    // Left behind: a plain file of that name stands for the crashed program's socket.
+    QFile stale(socketFile);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_FALSE(CInstanceLink(name).HandOver("nobody.kfb", 200));
+    CInstanceLink next(name);
+    QStringList received;
+    ASSERT_TRUE(next.Listen([&](const QString &path) { received << path; }));
+    EXPECT_TRUE(CInstanceLink(name).HandOver("taken over.kfb"));
+    QDeadlineTimer deadline(5000);
+    while (received.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(received, QStringList{QFileInfo("taken over.kfb").absoluteFilePath()});
 }

@@ -729,3 +729,98 @@ TEST(ProjectFileRefusedGeometry, TheOffsetIsTheFieldItself)
     EXPECT_EQ(stored, -5'000'000);
     EXPECT_EQ(r.strDetail, "-5000000");
 }
+
+// Every mode a kind's dialog offers loads; one past either end is refused at the mode's own byte.
+TEST(ProjectFileRefusedModes, ModesOutsideTheKindsOwnAreRefusedWithValueAndByte)
+{
+    struct Kind
+    {
+        const char *what;
+        int nType;
+        int nLast;
+        std::function<void(CItemBase &, int)> setMode;
+    };
+    const std::vector<Kind> kinds{
+        {"timer", ITEM_TIMER, 6, [](CItemBase &b, int m) { dynamic_cast<CTimer &>(b).m_nMode = m; }},
+        {"counter", ITEM_COUNTER, 7, [](CItemBase &b, int m) { dynamic_cast<CCounter &>(b).m_nMode = m; }},
+        {"clock", ITEM_RTC, 2, [](CItemBase &b, int m) { dynamic_cast<CRTC &>(b).m_nMode = m; }},
+        {"comparator", ITEM_ANALOG_COMPARE, 4,
+         [](CItemBase &b, int m) { dynamic_cast<CAnalogCompare &>(b).m_nMode = m; }},
+        {"link", ITEM_LINK, 8, [](CItemBase &b, int m) { dynamic_cast<CLink &>(b).m_nAddressMode = m; }},
+    };
+    for (const Kind &k : kinds) {
+        for (int mode = -1; mode <= k.nLast + 1; ++mode) {
+            Diagram d;
+            AddBlock<CAnd>(d, ITEM_AND, "B01");
+            auto item = NewBlockOfType(k.nType);
+            item->m_strName = k.nType == ITEM_LINK ? "L01" : "B02";
+            item->m_strComment = "mode under test";
+            k.setMode(*item, mode);
+            if (auto *t = dynamic_cast<CTimer *>(item.get())) {
+                t->m_nNumber = 1;
+                t->m_nNumber2 = mode == 6 ? 2 : 0;
+            }
+            CItemBase &block = *item;
+            d.items.Add(std::move(item));
+            const QByteArray bytes = d.Write();
+            const LoadResult r = Read(bytes);
+            const bool valid = mode >= 0 && mode <= k.nLast;
+            EXPECT_EQ(r.project != nullptr, valid) << k.what << " mode " << mode << ": "
+                                                   << LoadErrorText(r).toStdString();
+            if (valid) {
+                continue;
+            }
+            ASSERT_EQ(r.error, LoadError::BadMode) << k.what << " mode " << mode;
+            // The mode is the first field after the block's comment.
+            const QByteArray comment = QByteArray(1, static_cast<char>(block.m_strComment.size())) +
+                                       QByteArray::fromStdString(block.m_strComment);
+            const std::size_t modeAt =
+                static_cast<std::size_t>(bytes.lastIndexOf(comment) + comment.size());
+            EXPECT_EQ(r.nErrorOffset, modeAt) << k.what;
+            EXPECT_EQ(r.strDetail, std::to_string(mode)) << k.what;
+            const QString text = LoadErrorText(r);
+            EXPECT_TRUE(text.contains(QString::number(mode)) && text.contains(QString::number(modeAt)))
+                << text.toStdString();
+        }
+    }
+}
+
+// Function blocks, constants and junction halves are found by name like operands: a second block
+// of a name is refused at its record, whatever its kind.
+TEST(ProjectFileRefusedNames, SecondBlockOfAnyNameIsRefusedWithItsPlace)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Diagram &)> add;
+        std::string name;
+    };
+    const std::vector<Case> cases{
+        {"two AND blocks", [](Diagram &d) { AddBlock<CAnd>(d, ITEM_AND, "B01"); AddBlock<CAnd>(d, ITEM_AND, "B01"); },
+         "B01"},
+        {"timer named as an OR",
+         [](Diagram &d) {
+             AddBlock<COR>(d, ITEM_OR, "B05");
+             AddBlock<CTimer>(d, ITEM_TIMER, "B05").m_nNumber = 1;
+         },
+         "B05"},
+        {"two constants", [](Diagram &d) { AddBlock<CHighInput>(d, ITEM_HIGH, "High01"); AddBlock<CHighInput>(d, ITEM_HIGH, "High01"); },
+         "High01"},
+        {"two junction entries",
+         [](Diagram &d) { AddBlock<CSplitBlock>(d, ITEM_SPLIT, "1001"); AddBlock<CSplitBlock>(d, ITEM_SPLIT, "1001"); },
+         "1001"},
+    };
+    for (const Case &c : cases) {
+        Diagram d;
+        AddBlock<CInput>(d, ITEM_INPUT, "I01");
+        c.add(d);
+        const QByteArray bytes = d.Write();
+        const LoadResult r = Read(bytes);
+        EXPECT_FALSE(r.project) << c.what;
+        ASSERT_EQ(r.error, LoadError::NameUsedTwice) << c.what;
+        EXPECT_EQ(r.strDetail, c.name) << c.what;
+        // The second record is the last one: its common part holds six fields before the name.
+        const QByteArray named = QByteArray(1, static_cast<char>(c.name.size())) + QByteArray::fromStdString(c.name);
+        EXPECT_EQ(r.nErrorOffset, static_cast<std::size_t>(bytes.lastIndexOf(named)) - 4 * 6) << c.what;
+    }
+}

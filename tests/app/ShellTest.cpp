@@ -14,7 +14,9 @@
 #include "model/ItemType.h"
 #include "platform/InstallDir.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/Settings.h"
 #include "res/resource.h"
+#include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
@@ -30,6 +32,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -290,6 +294,11 @@ TEST_F(ShellTest, RecentFilesAreOfferedAndOpen)
     EXPECT_EQ(g_pDocTemplate->GetDocuments().front()->GetPathName(), older);
     // Opening moves it to the front of the list.
     EXPECT_EQ(platform::CSettings().RecentFiles().value(0), older);
+    // The list reaches the store itself, as the next start reads it.
+    platform::FlushSettings();
+    QSettings store(platform::RedirectedSettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(store.value("Recent File List/File1").toString(), older);
+    EXPECT_EQ(store.value("Recent File List/File2").toString(), newer);
 }
 
 TEST_F(ShellTest, OpenedProjectKnowsItsHighSpeedCounters)
@@ -606,7 +615,9 @@ TEST_F(ShellTest, FileDialogsStartInTheProjectsFolderElseTheLastUsedElseTheDocum
     ASSERT_TRUE(Start());
     ASSERT_TRUE(QDir().mkpath(TempPath("one")));
     ASSERT_TRUE(QDir().mkpath(TempPath("two")));
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(documents).isDir())
+        documents = QDir::homePath();
     // The folder each file dialog of the command opened in.
     const auto folderOf = [&](const std::function<void()> &command, std::optional<QString> answer = std::nullopt) {
         app::ScopedFileDialogAnswers answers({answer});
@@ -640,6 +651,68 @@ TEST_F(ShellTest, FileDialogsStartInTheProjectsFolderElseTheLastUsedElseTheDocum
     g_pDocTemplate->GetDocuments().front()->OnFileClose();
     platform::CSettings().SetLastFolder(TempPath("removed since"));
     EXPECT_EQ(folderOf(open), documents);
+}
+
+TEST_F(ShellTest, FirstSaveAndPdfProposeTheHomeFolderWhenThereIsNoDocumentsFolder)
+{
+    ASSERT_TRUE(Start());
+    // A home of the test's own, with no documents folder and no folder names of the desktop.
+    const QString home = TempPath("home of a user");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", TempPath("no desktop config").toLocal8Bit());
+    printing::SetDefaultPrinterOverride(false);
+    const auto restore = qScopeGuard([&] {
+        printing::SetDefaultPrinterOverride(std::nullopt);
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    ASSERT_NE(home, g_strInstallDir);
+
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    auto input = NewBlockOfType(ITEM_INPUT);
+    input->m_strName = "I01";
+    doc->GetFirstView()->m_items.Add(std::move(input));
+    // The folder Save As proposes, and the folder the PDF of printing without a printer lands in.
+    const auto saveAsFolder = [&] {
+        app::ScopedFileDialogAnswers answers({std::nullopt});
+        doc->OnFileSaveAs();
+        return answers.Requests().empty() ? QString("(no dialog)") : answers.Requests().front().directory;
+    };
+    const auto pdfFolder = [&] {
+        const QString name = QFileInfo(doc->GetTitle()).completeBaseName() + ".pdf";
+        for (const QString &folder : {home, home + "/Documents", TempPath("one")})
+            QFile::remove(folder + "/" + name);
+        platform::ScopedDialogScript script;
+        script.Accept();
+        doc->GetFirstView()->OnFilePrint();
+        for (const QString &folder : {home, home + "/Documents", TempPath("one")})
+            if (QFileInfo(folder + "/" + name).isFile())
+                return folder;
+        return QString("(no PDF)");
+    };
+
+    EXPECT_EQ(saveAsFolder(), home);
+    EXPECT_EQ(pdfFolder(), home);
+
+    ASSERT_TRUE(QDir().mkpath(home + "/Documents"));
+    EXPECT_EQ(saveAsFolder(), home + "/Documents");
+    EXPECT_EQ(pdfFolder(), home + "/Documents");
+
+    // Once the project has a folder, both go there.
+    ASSERT_TRUE(QDir().mkpath(TempPath("one")));
+    {
+        app::ScopedFileDialogAnswers answers({TempPath("one/pump.kfb")});
+        ASSERT_TRUE(doc->OnFileSaveAs());
+    }
+    EXPECT_EQ(saveAsFolder(), TempPath("one"));
+    EXPECT_EQ(pdfFolder(), TempPath("one"));
 }
 
 TEST_F(ShellTest, HelpWithoutTheGuideSaysAFileIsMissing)
