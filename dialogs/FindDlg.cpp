@@ -4,6 +4,7 @@
 #include "app/MessageDlg.h"
 #include "model/ItemList.h"
 #include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -67,6 +68,7 @@ QString ControlText(int nControl)
 
 CFindDlg::CFindDlg(QWidget *parent) : QDialog(parent)
 {
+    platform::UseDialogFrame(*this);
     setObjectName(QStringLiteral("CFindDlg"));
     setWindowTitle(app::DialogCaption(IDD_FIND));
     auto *grid = new QGridLayout(this);

@@ -6,6 +6,7 @@
 #include "dialogs/PropertyDlg.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -56,6 +57,7 @@ QPoint ModelessDialogPosition(QSize view, QSize dialog, const QRect &available)
 
 CPageCountDlg::CPageCountDlg(CQuillPCView *pView, QWidget *parent) : QDialog(parent), m_pView(pView)
 {
+    platform::UseDialogFrame(*this);
     setObjectName(QStringLiteral("CPageCountDlg"));
     setWindowTitle(app::DialogCaption(IDD_PAGE_COUNT));
     auto *layout = new QVBoxLayout(this);
