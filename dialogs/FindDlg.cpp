@@ -72,6 +72,9 @@ CFindDlg::CFindDlg(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CFindDlg"));
     setWindowTitle(app::DialogCaption(IDD_FIND));
     auto *grid = new QGridLayout(this);
+    // The window is exactly as big as its rows: none of them can grow, so a larger window would
+    // show an empty strip under them.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     m_pName = new QLineEdit(this);
     m_pName->setObjectName(QString::number(IDC_FIND_WHAT));
     m_pComment = new QLineEdit(this);

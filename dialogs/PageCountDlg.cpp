@@ -61,6 +61,9 @@ CPageCountDlg::CPageCountDlg(CQuillPCView *pView, QWidget *parent) : QDialog(par
     setObjectName(QStringLiteral("CPageCountDlg"));
     setWindowTitle(app::DialogCaption(IDD_PAGE_COUNT));
     auto *layout = new QVBoxLayout(this);
+    // The window is exactly as big as its rows: none of them can grow, so a larger window would
+    // show an empty strip under them.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(app::DialogControlText(IDD_PAGE_COUNT, IDC_PAGE_COUNT), this));
     m_comboPages = new QComboBox(this);

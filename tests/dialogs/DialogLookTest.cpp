@@ -139,6 +139,15 @@ TEST_F(DialogLookTest, DiagramDialogsAndMessageBoxesAreFramedAsDialogs)
         ExpectDialogFrame(find, lib + " find");
         CPageCountDlg pages(m_view.get());
         ExpectDialogFrame(pages, lib + " pages");
+        // Their rows cannot grow: the window keeps to them, and no strip is left below.
+        for (QDialog *small : {static_cast<QDialog *>(&find), static_cast<QDialog *>(&pages)}) {
+            small->show();
+            QApplication::processEvents();
+            small->resize(small->width(), small->height() + 40);
+            QApplication::processEvents();
+            EXPECT_EQ(small->height(), small->sizeHint().height()) << lib << " " << small->objectName().toStdString();
+            small->hide();
+        }
         CHSInputSetDlg values;
         ExpectDialogFrame(values, lib + " high-speed values");
 
