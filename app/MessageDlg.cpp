@@ -1,6 +1,7 @@
 #include "app/MessageDlg.h"
 
 #include "app/AppResources.h"
+#include "platform/DialogRunner.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -50,6 +51,7 @@ CMessageBoxWindow::CMessageBoxWindow(int nTemplate, const QString &text, const s
                                      QWidget *parent)
     : QDialog(parent), m_nTemplate(nTemplate), m_strText(text)
 {
+    platform::UseDialogFrame(*this);
     setObjectName(QStringLiteral("CMessageBoxWindow%1").arg(nTemplate));
     setWindowTitle(Caption(nTemplate));
     setFixedSize(kClientWidth, kClientHeight);
@@ -150,6 +152,7 @@ int CMessageDlg::DoModal()
                              m_pParent);
     if (!m_strCaption.isEmpty())
         window.setWindowTitle(m_strCaption);
+    window.SetStringId(m_nStringId);
     window.FitToText(true);
     app::RunModal(window);
     return kIdCancel;
@@ -161,6 +164,7 @@ int CConfirmDlg::DoModal()
                              {{kIdOk, ButtonText(kConfirmTemplate, kIdOk, "OK")},
                               {kIdCancel, ButtonText(kConfirmTemplate, kIdCancel, "Cancel")}},
                              m_pParent);
+    window.SetStringId(m_nStringId);
     window.FitToText(false);
     const int result = app::RunModal(window);
     return result == QDialog::Accepted ? kIdOk : kIdCancel;
@@ -187,7 +191,10 @@ int CYesNoCancelDlg::DoModal()
 
 void ShowMessage(int nStringId, QWidget *parent)
 {
-    ShowMessageText(app::LoadString(nStringId), {}, parent);
+    CMessageDlg box(parent);
+    box.m_strText = app::LoadString(nStringId);
+    box.m_nStringId = nStringId;
+    box.DoModal();
 }
 
 void ShowMessageText(const QString &text, const QString &caption, QWidget *parent)
@@ -202,5 +209,6 @@ bool Confirm(int nStringId, QWidget *parent)
 {
     CConfirmDlg box(parent);
     box.m_strText = app::LoadString(nStringId);
+    box.m_nStringId = nStringId;
     return box.DoModal() == kIdOk;
 }

@@ -27,6 +27,9 @@ public:
 
     int TemplateId() const { return m_nTemplate; }
     QString Text() const { return m_strText; }
+    // The language library's string the text came from; 0 for a text composed by the caller.
+    int StringId() const { return m_nStringId; }
+    void SetStringId(int nStringId) { m_nStringId = nStringId; }
     QRect TextRect() const { return m_rcText; }
     QPushButton *Button(int nId) const;
     // Button pressed last: its control id, or 2 for Escape and the close box.
@@ -48,6 +51,7 @@ private:
 
     int m_nTemplate;
     QString m_strText;
+    int m_nStringId = 0;
     QRect m_rcText;
     int m_nPressed = 2;
     std::vector<QPushButton *> m_buttons;
@@ -64,6 +68,7 @@ public:
 
     QString m_strText;
     QString m_strCaption; // used only when not empty; otherwise the template's caption stays
+    int m_nStringId = 0;  // the library string m_strText was loaded from, when it was
 
 private:
     QWidget *m_pParent;
@@ -78,6 +83,7 @@ public:
     int DoModal();
 
     QString m_strText;
+    int m_nStringId = 0; // the library string m_strText was loaded from, when it was
 
 private:
     QWidget *m_pParent;

@@ -78,6 +78,9 @@ void CItemListDlg::OnInitDialog()
     }
     FillList();
     m_bListBuilt = 1;
+    // No row is chosen on opening, and none may look chosen: the list would otherwise make its
+    // first row current when it gets the focus, framed as if selected while no text shows.
+    m_pList->setCurrentIndex(QModelIndex());
 }
 
 void CItemListDlg::BuildOrder()

@@ -1,6 +1,7 @@
 #include "dialogs/DialogLogic.h"
 
 #include "model/OperandTable.h"
+#include "res/resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,15 +99,18 @@ std::string FormatReference(float fValue)
     return LeadingZeroBeforePoint(buffer);
 }
 
-int OfferedCounterModes(int nModelFlags, int nFastCount, int nMode)
+std::vector<int> OfferedCounterModes(int nModelFlags, int nFastCount, int nMode)
 {
-    // A loaded project may hold a high-mode counter the model or the count would not offer: the
-    // combo must still be able to show the mode the block has.
-    if (nMode >= 6)
-        return 8;
-    if ((nModelFlags & 8) == 0 && nFastCount < 2)
-        return 8;
-    return 6;
+    std::vector<int> modes = {0, 1, 2, 3, 4, 5};
+    const bool highModes = (nModelFlags & 8) == 0;
+    if (highModes && (nFastCount < 2 || nMode >= 6)) {
+        modes.insert(modes.end(), {6, 7});
+    } else if (nMode == 6 || nMode == 7) {
+        // A loaded project may hold a high-mode counter the model has no high modes for: the
+        // combo must still show the mode the block has, but offers no other high mode.
+        modes.push_back(nMode);
+    }
+    return modes;
 }
 
 int DaysInMonth(int nYear, int nMonth)
@@ -134,20 +138,42 @@ bool IsValidTime(int nHour, int nMinute)
     return nHour >= 0 && nHour <= 23 && nMinute >= 0 && nMinute <= 59;
 }
 
+Refusal CheckPwmValues(const std::array<int, 8> &periods, const std::array<int, 8> &pulses)
+{
+    constexpr int kMax = 32767;
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+        const int step = static_cast<int>(k);
+        if (periods[k] < 1 || periods[k] > kMax)
+            return {IDS_PWM_PERIOD_RANGE, step, false};
+        if (pulses[k] < 0 || pulses[k] > kMax)
+            return {IDS_PWM_PULSE_RANGE, step, true};
+        if (pulses[k] > periods[k])
+            return {IDS_PWM_INVALID, step, true};
+    }
+    return {};
+}
+
 bool ArePwmValuesValid(const std::array<int, 8> &periods, const std::array<int, 8> &pulses)
 {
-    for (std::size_t k = 0; k < periods.size(); ++k) {
-        if (periods[k] < 1 || periods[k] > 32767 || pulses[k] < 0 || pulses[k] > 32767 ||
-            periods[k] < pulses[k])
-            return false;
-    }
-    return true;
+    return !CheckPwmValues(periods, pulses);
+}
+
+Refusal CheckLinkRange(int nAddress, int nCount, int nFirst, int nKindCount)
+{
+    if (nFirst < 1)
+        return {IDS_LINK_FIRST_RANGE, 0};
+    if (nCount < 1)
+        return {IDS_LINK_COUNT_RANGE, 1};
+    if (nAddress < 1 || nAddress + nCount > 65)
+        return {IDS_LINK_ADDRESS_RANGE, 1};
+    if (nFirst + nCount > nKindCount + 1)
+        return {IDS_LINK_RANGE, 0};
+    return {};
 }
 
 bool IsLinkRangeValid(int nAddress, int nCount, int nFirst, int nKindCount)
 {
-    return nAddress >= 1 && nCount >= 1 && nFirst >= 1 && nAddress + nCount <= 65 &&
-           nFirst + nCount <= nKindCount + 1;
+    return !CheckLinkRange(nAddress, nCount, nFirst, nKindCount);
 }
 
 bool IsHsValueValid(int nValue)

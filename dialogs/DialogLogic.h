@@ -30,10 +30,11 @@ std::string FormatPreset(int nPreset);
 // at index 0 or 1. The reference gets 0.0001 added first, so the edit shows it cut to hundredths.
 std::string FormatFixedTime(float fValue);
 std::string FormatReference(float fValue);
-// How many counter modes the combo offers: 8 when the model has the high modes and the diagram has
-// room for another high-mode counter, 6 otherwise; a counter already in a high mode always sees
-// its own mode.
-int OfferedCounterModes(int nModelFlags, int nFastCount, int nMode);
+// The mode indexes the counter's combo offers, in order: 0..7 when the model has the high modes
+// and the diagram has room for another high-mode counter (or the counter already holds one), 0..5
+// otherwise; a counter in a high mode on a model without them keeps its own mode on offer, and
+// only that one.
+std::vector<int> OfferedCounterModes(int nModelFlags, int nFastCount, int nMode);
 
 // ---- Real-time clock ----
 // Days of a month of a two-digit year (divisible by 4 is a leap year, 00 included); 0 for a month
@@ -43,9 +44,22 @@ bool IsValidDate(int nYear, int nMonth, int nDay);
 bool IsValidTime(int nHour, int nMinute);
 
 // ---- PWM, link, high-speed input ----
-// Every period 1..32767, every pulse 0..32767 and not longer than its period.
+// Why a dialog refuses its values: the message to show, and the step or field it concerns.
+struct Refusal
+{
+    int nMessage = 0; // string id; 0 when the values are accepted
+    int nStep = -1;   // PWM: step 0..7; link: 0 the first point, 1 the count
+    bool bPulse = false; // PWM: the pulse field of the step rather than its period
+
+    explicit operator bool() const { return nMessage != 0; }
+};
+// Every period 1..32767, every pulse 0..32767 and not longer than its period; the first step
+// that breaks a rule names it.
+Refusal CheckPwmValues(const std::array<int, 8> &periods, const std::array<int, 8> &pulses);
 bool ArePwmValuesValid(const std::array<int, 8> &periods, const std::array<int, 8> &pulses);
-// Addresses end at 64, the operands within the kind's count, and both runs start at 1 or later.
+// Both runs start at 1 or later and hold at least one point, the addresses end at 64 and the
+// operands stay within the kind's count.
+Refusal CheckLinkRange(int nAddress, int nCount, int nFirst, int nKindCount);
 bool IsLinkRangeValid(int nAddress, int nCount, int nFirst, int nKindCount);
 bool IsHsValueValid(int nValue);
 

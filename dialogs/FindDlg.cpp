@@ -4,6 +4,7 @@
 #include "app/MessageDlg.h"
 #include "model/ItemList.h"
 #include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -67,9 +68,13 @@ QString ControlText(int nControl)
 
 CFindDlg::CFindDlg(QWidget *parent) : QDialog(parent)
 {
+    platform::UseDialogFrame(*this);
     setObjectName(QStringLiteral("CFindDlg"));
     setWindowTitle(app::DialogCaption(IDD_FIND));
     auto *grid = new QGridLayout(this);
+    // The window is exactly as big as its rows: none of them can grow, so a larger window would
+    // show an empty strip under them.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     m_pName = new QLineEdit(this);
     m_pName->setObjectName(QString::number(IDC_FIND_WHAT));
     m_pComment = new QLineEdit(this);

@@ -67,7 +67,9 @@ bool CModeDlg::TakeMode()
     const int sel = m_cbMode->currentIndex();
     if (sel < 0)
         return false;
-    m_nMode = sel;
+    // An entry may carry its mode index when the list leaves modes out.
+    const QVariant mode = m_cbMode->currentData();
+    m_nMode = mode.isValid() ? mode.toInt() : sel;
     return true;
 }
 
@@ -111,6 +113,13 @@ CTimerDlg::CTimerDlg(QWidget *parent) : CModeDlg(IDD_TIMER, parent)
     AddStatic(IDC_TIMER_UNIT2B, true);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
+    // In mode 7 the two times stand under headings of their own.
+    for (const int id : {IDC_TIMER_MODE6_1, IDC_TIMER_MODE6_2}) {
+        QWidget *heading = Control(id);
+        QFont font = heading->font();
+        font.setBold(true);
+        heading->setFont(font);
+    }
     connect(m_cbTimeBase1, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeTimeBase1(); });
     connect(m_cbTimeBase2, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeTimeBase2(); });
     connect(m_editTime1, &QLineEdit::textChanged, this, [this] { OnChangeTime1(); });
@@ -238,8 +247,9 @@ void CCounterDlg::OnInitDialog()
     m_editUpper->SetMask(QStringLiteral("######"));
     const QSignalBlocker blocker(m_cbMode);
     m_cbMode->clear();
-    m_cbMode->addItems(ModeEntries(dialogs::OfferedCounterModes(m_nModelFlags, m_nFastCount, m_nMode)));
-    m_cbMode->setCurrentIndex(m_nMode < m_cbMode->count() ? m_nMode : 0);
+    for (const int mode : dialogs::OfferedCounterModes(m_nModelFlags, m_nFastCount, m_nMode))
+        m_cbMode->addItem(QString::number(mode + 1), mode);
+    m_cbMode->setCurrentIndex(std::max(0, m_cbMode->findData(m_nMode)));
     OnSelChangeMode();
     m_cbMode->setEnabled(m_bEditable != 0);
 }
@@ -305,20 +315,26 @@ CRTCDlg::CRTCDlg(QWidget *parent) : CModeDlg(IDD_RTC, parent)
     m_cbDayFrom = AddCombo(IDC_RTC_DAY1, days);
     m_cbDayTo = AddCombo(IDC_RTC_DAY2, days);
     m_editOnYear = AddMaskedEdit(IDC_RTC_ON_YEAR);
+    // The minute stands beside its hour, each with its own label.
     m_editOnHour = AddMaskedEdit(IDC_RTC_ON_HOUR);
+    m_editOnMinute = AddMaskedEdit(IDC_RTC_ON_MINUTE, true);
     AddStatic(IDC_RTC_SEPARATOR1, true);
-    m_editOnMinute = AddMaskedEdit(IDC_RTC_ON_MINUTE);
     m_editOnMonth = AddMaskedEdit(IDC_RTC_ON_MONTH);
     m_editOnDay = AddMaskedEdit(IDC_RTC_ON_DAY);
     AddStatic(IDC_RTC_LABEL2);
     m_editOffYear = AddMaskedEdit(IDC_RTC_OFF_YEAR);
     m_editOffHour = AddMaskedEdit(IDC_RTC_OFF_HOUR);
+    m_editOffMinute = AddMaskedEdit(IDC_RTC_OFF_MINUTE, true);
     AddStatic(IDC_RTC_SEPARATOR2, true);
-    m_editOffMinute = AddMaskedEdit(IDC_RTC_OFF_MINUTE);
     m_editOffMonth = AddMaskedEdit(IDC_RTC_OFF_MONTH);
     m_editOffDay = AddMaskedEdit(IDC_RTC_OFF_DAY);
     AddEdit(IDC_FUNCTION_COMMENT);
     AddButtons();
+    // The headings and separators keep the texts of the mode, but every field carries its own
+    // label: shown, the headings would stand alone in rows of their own and the separators
+    // after the minute, beside nothing they separate.
+    for (const int id : {IDC_RTC_LABEL1, IDC_RTC_LABEL2, IDC_RTC_SEPARATOR1, IDC_RTC_SEPARATOR2})
+        ShowControl(id, false);
 }
 
 void CRTCDlg::OnInitDialog()
@@ -347,9 +363,6 @@ void CRTCDlg::OnSelChangeMode()
     const QString separator = dated ? QStringLiteral(".") : QStringLiteral(":");
     SetControlText(IDC_RTC_SEPARATOR1, separator);
     SetControlText(IDC_RTC_SEPARATOR2, separator);
-    // The separators stand beside the hour fields; with those hidden they would stand alone.
-    ShowControl(IDC_RTC_SEPARATOR1, !dated);
-    ShowControl(IDC_RTC_SEPARATOR2, !dated);
     const QDateTime now = QDateTime::currentDateTime();
     m_strNow = dated ? now.toString(QStringLiteral("yy.MM.dd")) : now.toString(QStringLiteral("HH:mm"));
     SetControlText(IDC_RTC_NOW, m_strNow);

@@ -4,8 +4,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -55,8 +59,27 @@ void CMaskBehavior::ReplaceSelection(CMaskEditState &state, const QString &with)
     state.selStart = state.selEnd = start + static_cast<int>(with.size());
 }
 
-void CMaskBehavior::OnChar(CMaskEditState &state, QChar ch) const
+QChar CMaskBehavior::FoldInput(QChar ch)
 {
+    const char16_t u = ch.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E)
+        return QChar(static_cast<char16_t>(u - 0xFF01 + 0x21));
+    if (u == 0x3002)
+        return QLatin1Char('.');
+    return ch;
+}
+
+QString CMaskBehavior::FoldInput(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded)
+        c = FoldInput(c);
+    return folded;
+}
+
+void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
+{
+    const QChar ch = FoldInput(typed);
     const int n = static_cast<int>(state.text.size());
     const int m = static_cast<int>(m_strMask.size());
     const int s = std::clamp(state.selStart, 0, n);
@@ -161,7 +184,7 @@ void CMaskBehavior::OnClear(CMaskEditState &state) const
 void CMaskBehavior::OnPaste(CMaskEditState &state, const QString &clip) const
 {
     const CMaskEditState before = state;
-    ReplaceSelection(state, clip);
+    ReplaceSelection(state, FoldInput(clip));
     const QString valid = GetValidText(state.text);
     if (valid == state.text)
         return;
@@ -250,6 +273,30 @@ void CMaskedEdit::Paste()
     Apply(state);
 }
 
+void CMaskedEdit::PasteAt(int nPosition, const QString &text)
+{
+    CMaskEditState state;
+    state.text = this->text();
+    state.selStart = state.selEnd = std::clamp(nPosition, 0, static_cast<int>(state.text.size()));
+    OnPaste(state, text);
+    Apply(state);
+}
+
+void CMaskedEdit::DeleteSpan(bool bToWordEnd)
+{
+    const CMaskEditState before = State();
+    if (!hasSelectedText()) {
+        if (bToWordEnd)
+            cursorWordForward(true);
+        else
+            end(true);
+    }
+    CMaskEditState state = State();
+    if (!OnKeyDown(state))
+        state = before;
+    Apply(state);
+}
+
 std::unique_ptr<QMenu> CMaskedEdit::CreateMaskedContextMenu()
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
@@ -291,6 +338,17 @@ void CMaskedEdit::keyPressEvent(QKeyEvent *event)
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         OnKeyDown(state);
         Apply(state);
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!isReadOnly())
+            DeleteSpan(true);
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        if (!isReadOnly())
+            DeleteSpan(false);
+    } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+        if (!isReadOnly()) {
+            selectAll();
+            DeleteSpan(false);
+        }
     } else if (event->key() == Qt::Key_Backspace) {
         OnChar(state, kBackspace);
         Apply(state);
@@ -303,4 +361,54 @@ void CMaskedEdit::keyPressEvent(QKeyEvent *event)
         // Caret movement, selection, copy, undo and the dialog's own keys.
         QLineEdit::keyPressEvent(event);
     }
+}
+
+void CMaskedEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (isReadOnly()) {
+        event->ignore();
+        return;
+    }
+    // The line edit shows the composition as it is typed; it would also take out the selection
+    // and insert the committed text anywhere, so those go through the mask here instead. The
+    // composition stands at the caret, not over a selection.
+    if (!event->preeditString().isEmpty() && hasSelectedText())
+        setCursorPosition(selectionStart());
+    QInputMethodEvent composition(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composition);
+    const QString commit = event->commitString();
+    if (!commit.isEmpty()) {
+        CMaskEditState state = State();
+        for (const QChar c : commit)
+            OnChar(state, c);
+        Apply(state);
+    }
+    event->accept();
+}
+
+void CMaskedEdit::dropEvent(QDropEvent *event)
+{
+    if (isReadOnly() || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    // Taken as a copy: a text moved out of another edit must not be deleted there for what the
+    // mask may refuse here.
+    PasteAt(cursorPositionAt(event->position().toPoint()), event->mimeData()->text());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void CMaskedEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
+        // The selection's text goes in where the button was let go, as the line edit would put it.
+        if (!isReadOnly())
+            PasteAt(cursorPositionAt(event->position().toPoint()), clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }

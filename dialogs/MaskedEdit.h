@@ -46,6 +46,11 @@ public:
     // and the selection before the paste comes back.
     void OnPaste(CMaskEditState &state, const QString &clip) const;
 
+    // Full-width digits and signs, as a Chinese input method commits them, read as their ASCII
+    // forms, and the ideographic full stop as a point: "１２。５" is typed as "12.5".
+    static QChar FoldInput(QChar ch);
+    static QString FoldInput(const QString &text);
+
 protected:
     virtual bool IsCharAllowed(QChar) const { return true; }
 
@@ -70,8 +75,17 @@ public:
     // The edit's context menu, whose Cut, Delete and Paste follow the mask as their keys do.
     std::unique_ptr<QMenu> CreateMaskedContextMenu();
 
+    // Text dropped on the edit, or pasted with the middle button, at a caret position: it goes
+    // in as a paste does.
+    void PasteAt(int nPosition, const QString &text);
+
 protected:
+    // Every way text enters the line edit goes through the mask's rules: keys, the input
+    // method's committed text, paste (keys, menu, middle button), drops, cut and delete.
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -82,6 +96,9 @@ private:
     void Cut();
     void Clear();
     void Paste();
+    // Ctrl+Delete and its kind: the line edit's own selection of what they would delete, taken
+    // away only where the Delete key may take it.
+    void DeleteSpan(bool bToWordEnd);
 
     bool m_bReshaping = false;
 };

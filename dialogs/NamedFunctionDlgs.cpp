@@ -59,8 +59,13 @@ bool CPWMDlg::OnOKValue()
     }
     m_nPeriod = periods;
     m_nPulse = pulses;
-    if (!dialogs::ArePwmValuesValid(periods, pulses)) {
-        ShowMessageId(IDS_PWM_INVALID);
+    if (const dialogs::Refusal refusal = dialogs::CheckPwmValues(periods, pulses)) {
+        ShowMessageId(refusal.nMessage);
+        // The field at fault gets the focus, so the user sees which of the sixteen it is.
+        const std::size_t step = static_cast<std::size_t>(refusal.nStep);
+        CMaskedEdit *pEdit = refusal.bPulse ? m_editPulse[step] : m_editPeriod[step];
+        pEdit->setFocus();
+        pEdit->selectAll();
         return false;
     }
     return true;
@@ -210,8 +215,10 @@ bool CLinkDlg::OnOKValue()
         return false;
     m_nFirst = *first;
     m_nCount = *count;
-    if (!dialogs::IsLinkRangeValid(m_nAddress, m_nCount, m_nFirst, m_nKindCount)) {
-        ShowMessageId(IDS_LINK_RANGE);
+    if (const dialogs::Refusal refusal = dialogs::CheckLinkRange(m_nAddress, m_nCount, m_nFirst, m_nKindCount)) {
+        ShowMessageId(refusal.nMessage);
+        if (QWidget *pField = Control(refusal.nStep == 0 ? IDC_LINK_FIRST : IDC_LINK_COUNT))
+            pField->setFocus();
         return false;
     }
     return true;

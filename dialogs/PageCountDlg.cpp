@@ -6,6 +6,7 @@
 #include "dialogs/PropertyDlg.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -56,9 +57,13 @@ QPoint ModelessDialogPosition(QSize view, QSize dialog, const QRect &available)
 
 CPageCountDlg::CPageCountDlg(CQuillPCView *pView, QWidget *parent) : QDialog(parent), m_pView(pView)
 {
+    platform::UseDialogFrame(*this);
     setObjectName(QStringLiteral("CPageCountDlg"));
     setWindowTitle(app::DialogCaption(IDD_PAGE_COUNT));
     auto *layout = new QVBoxLayout(this);
+    // The window is exactly as big as its rows: none of them can grow, so a larger window would
+    // show an empty strip under them.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(app::DialogControlText(IDD_PAGE_COUNT, IDC_PAGE_COUNT), this));
     m_comboPages = new QComboBox(this);

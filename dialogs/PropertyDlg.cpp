@@ -3,6 +3,7 @@
 #include "app/MessageDlg.h"
 #include "dialogs/MaskedEdit.h"
 #include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
@@ -37,6 +38,7 @@ void CPropertyDlg::showEvent(QShowEvent *event)
 
 CPropertyDlg::CPropertyDlg(int nTemplate, QWidget *parent) : QDialog(parent), m_nTemplate(nTemplate)
 {
+    platform::UseDialogFrame(*this);
     if (const auto texts = platform::CurrentLibrary().LoadDialog(nTemplate)) {
         setWindowTitle(texts->caption);
         m_texts = texts->controls;
@@ -212,7 +214,9 @@ std::optional<std::string> CPropertyDlg::TakeTypedText(int nId)
     const QString text = GetControlText(nId);
     if (auto bytes = platform::FromUnicodeExact(text))
         return bytes;
-    ShowMessageText(LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE).arg(platform::CharactersNotInCodePage(text, platform::ProjectCodePage())), {}, this);
+    ShowMessageId(IDS_TEXT_NOT_IN_CODE_PAGE,
+                  LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE)
+                      .arg(platform::CharactersNotInCodePage(text, platform::ProjectCodePage())));
     if (QWidget *w = Control(nId))
         w->setFocus();
     return std::nullopt;
@@ -225,7 +229,7 @@ std::optional<int> CPropertyDlg::TakeInt(int nId, int nMin, int nMax)
     if (!ok) {
         ShowMessageId(IDS_NOT_A_NUMBER);
     } else if (value < nMin || value > nMax) {
-        ShowMessageText(LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax), {}, this);
+        ShowMessageId(IDS_OUT_OF_RANGE, LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax));
         ok = false;
     }
     if (!ok) {
@@ -252,6 +256,14 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId)
 void CPropertyDlg::ShowMessageId(int nStringId)
 {
     ShowMessage(nStringId, this);
+}
+
+void CPropertyDlg::ShowMessageId(int nStringId, const QString &text)
+{
+    CMessageDlg box(this);
+    box.m_strText = text;
+    box.m_nStringId = nStringId;
+    box.DoModal();
 }
 
 void ApplyTemplateButtons(QDialogButtonBox &buttons, int nTemplate)

@@ -67,6 +67,8 @@ protected:
     std::optional<float> TakeFloat(int nId);
 
     void ShowMessageId(int nStringId);
+    // A library string with its "%1"... filled in: the box still knows which string it shows.
+    void ShowMessageId(int nStringId, const QString &text);
 
 private:
     QWidget *AddRow(int nId, QWidget *pControl, bool bSameRow);

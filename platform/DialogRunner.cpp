@@ -18,8 +18,27 @@ DialogScriptMissHandler g_missHandler;
 
 } // namespace
 
+void UseDialogFrame(QDialog &dialog)
+{
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    const Qt::WindowType type = flags.testFlag(Qt::Window) ? Qt::WindowType(int(flags & Qt::WindowType_Mask)) : Qt::Widget;
+    if (type != Qt::Dialog && type != Qt::Window)
+        return;
+    const Qt::WindowFlags frame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags wanted = (flags & ~(Qt::WindowType_Mask | Qt::WindowMinMaxButtonsHint)) | frame;
+    if (wanted != flags) {
+        // Changing the flags hides a window that is shown; it comes back as it was.
+        const bool visible = dialog.isVisible();
+        dialog.setWindowFlags(wanted);
+        if (visible)
+            dialog.show();
+    }
+}
+
 int RunModal(QDialog &dialog)
 {
+    UseDialogFrame(dialog);
     if (g_script)
         return g_script->Run(dialog);
     return dialog.exec();

@@ -17,7 +17,13 @@ namespace platform {
 using DialogStep = std::function<void(QDialog &)>;
 
 // Returns what exec() returns: QDialog::Accepted / Rejected, or the button code of a message box.
+// The dialog gets the frame of UseDialogFrame first.
 int RunModal(QDialog &dialog);
+
+// A dialog's frame: a title with the close button, no minimize or maximize button. Window
+// managers give a dialog without a parent window the buttons of a main window unless it says
+// which it wants. Modeless dialogs call it themselves before they are first shown.
+void UseDialogFrame(QDialog &dialog);
 
 // Called with a description whenever a script step names a field or button the dialog does not
 // have: a mistyped name would otherwise let a test pass without doing what it says. The test main

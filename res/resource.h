@@ -59,6 +59,12 @@ constexpr int IDS_RTC_BAD_DATE = 62131;
 constexpr int IDS_RTC_BAD_TIME = 62132;
 constexpr int IDS_FIND_NOT_FOUND = 62134;
 constexpr int IDS_PWM_INVALID = 62231;
+// Refusals of the PWM and link dialogs of our own, one per cause (62231 and 62127 keep theirs).
+constexpr int IDS_PWM_PERIOD_RANGE = 62600;
+constexpr int IDS_PWM_PULSE_RANGE = 62601;
+constexpr int IDS_LINK_FIRST_RANGE = 62602;
+constexpr int IDS_LINK_COUNT_RANGE = 62603;
+constexpr int IDS_LINK_ADDRESS_RANGE = 62604;
 constexpr int IDS_HMI_UNSAVED = 62240;
 constexpr int IDS_COMMENTS_UNSAVED = 62241;
 constexpr int IDS_PANEL_LAYOUT = 62116;

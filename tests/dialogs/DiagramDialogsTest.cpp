@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -116,17 +117,26 @@ TEST_F(DiagramDialogsTest, BlockListShowsRowsDetailsAndDropsBlocksDeletedMeanwhi
         list.clearSelection();
         EXPECT_EQ(detail.toPlainText(), timerText) << "unselecting keeps the text";
 
+        // The double click edits the row's block in its property dialog: a new mode shows in
+        // the row and its text, in the same place.
         list.item(3)->setSelected(true);
+        const QString timerLabel = list.item(3)->text();
+        script.SetText(QString::number(IDC_TIMER_MODE), "4").Accept();
         Q_EMIT list.itemDoubleClicked(list.item(3));
-        EXPECT_EQ(list.count(), 4) << "refreshed in place";
-        EXPECT_EQ(detail.toPlainText(), timerText);
+        EXPECT_EQ(timer.m_nMode, 3);
+        ASSERT_EQ(list.count(), 4) << "refreshed in place";
+        EXPECT_NE(list.item(3)->text(), timerLabel);
+        EXPECT_TRUE(list.item(3)->text().startsWith("B02 "));
+        EXPECT_NE(detail.toPlainText(), timerText);
+        EXPECT_EQ(detail.toPlainText(), blocklist::DetailText(dlg.m_rows[3]));
+        const QString editedLabel = list.item(3)->text();
 
         // A block deleted meanwhile (junction halves come and go with wires) moves the others'
         // indices: its row goes, and every other row still edits its own block.
         m_view->m_items.RemoveAt(1); // I01
         list.item(0)->setSelected(true);
         Q_EMIT list.itemDoubleClicked(list.item(0));
-        EXPECT_EQ(Labels(list), (QStringList{"I02", "B01", "B02 " + platform::LoadResString(61448)}));
+        EXPECT_EQ(Labels(list), (QStringList{"I02", "B01", editedLabel}));
         EXPECT_TRUE(detail.toPlainText().isEmpty()) << "no other block's text stands in";
         ASSERT_EQ(dlg.m_rows.size(), 3u);
         for (std::size_t r = 0; r < dlg.m_rows.size(); ++r)
@@ -186,8 +196,18 @@ TEST_F(DiagramDialogsTest, FindSelectsEachMatchScrollsToItAndSaysWhenNoneIsLeft)
         EXPECT_EQ(dlg.NotFoundBox()->Text(), platform::LoadResString(IDS_FIND_NOT_FOUND));
         EXPECT_EQ(m_view->m_selItems, std::deque<int>{0}) << "a miss keeps the selection";
     }));
+    // Upwards starts again at the bottom and goes up: the match it finds is its own, not what
+    // the last match left selected.
+    script.Then([&](QDialog &) {
+        m_view->ClearSelection();
+        m_view->InvalidateView();
+    });
     script.Click("1014").Click("1113").Then(On<CFindDlg>([&](CFindDlg &) {
         EXPECT_EQ(m_view->m_selItems, std::deque<int>{0}) << "upwards starts at the bottom";
+        EXPECT_TRUE(m_view->m_items.GetAt(0)->m_bSelected);
+    }));
+    script.Click("1113").Then(On<CFindDlg>([&](CFindDlg &) {
+        EXPECT_EQ(m_view->m_selItems, std::deque<int>{1}) << "and goes up from there";
     }));
     script.Click("2");
     m_view->OnCommand(ID_EDIT_FIND);
@@ -463,4 +483,34 @@ TEST_F(DiagramDialogsTest, ButtonsAndLabelsComeFromTheTemplateInEachLibrary)
                                     label->text() == app::DialogControlText(IDD_TEXT_ENTRY, IDC_TEXT_ENTRY));
         EXPECT_TRUE(labelled) << library;
     }
+}
+
+// The row that looks chosen is the row whose text shows: on opening, with the focus in the list,
+// no row is current or selected and no text shows; the first arrow key chooses and shows one.
+TEST_F(DiagramDialogsTest, BlockListOpensWithNoRowLookingChosen)
+{
+    Add(ITEM_INPUT, "I01");
+    Add(ITEM_AND, "B01");
+    ScopedDialogScript script;
+    script.Then(On<CItemListDlg>([&](CItemListDlg &dlg) {
+        QListWidget &list = *dlg.List();
+        auto &detail = *dlg.findChild<QPlainTextEdit *>(QString::number(IDC_ITEM_DETAIL));
+        QApplication::setActiveWindow(&dlg);
+        list.setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(list.hasFocus());
+        EXPECT_EQ(list.currentRow(), -1);
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        EXPECT_TRUE(detail.toPlainText().isEmpty());
+
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(&list, &down);
+        ASSERT_EQ(list.selectedItems().size(), 1);
+        const int row = list.row(list.selectedItems().front());
+        EXPECT_EQ(list.currentRow(), row);
+        EXPECT_EQ(detail.toPlainText(), blocklist::DetailText(dlg.m_rows[static_cast<std::size_t>(row)]));
+        dlg.accept();
+    }));
+    m_view->OnCommand(ID_BLOCK_LIST_ALL);
+    EXPECT_EQ(script.PendingSteps(), 0u);
 }

@@ -1,8 +1,11 @@
 #include "dialogs/DialogLogic.h"
 #include "dialogs/MaskedEdit.h"
 #include "model/OperandTable.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace dialogs;
 
@@ -58,17 +61,23 @@ TEST(CounterModesTest, HighModesOnlyWhereModelAndDiagramAllowThem)
         int flags;
         int fastCount;
         int mode;
-        int offered;
+        std::vector<int> offered;
     };
+    const std::vector<int> six = {0, 1, 2, 3, 4, 5};
+    const std::vector<int> eight = {0, 1, 2, 3, 4, 5, 6, 7};
     const Case cases[] = {
-        {0, 0, 0, 8},
-        {0, 1, 3, 8},
-        {0, 2, 0, 6},
-        {0, 2, 6, 8},
-        {0, 3, 7, 8},
-        {8, 0, 0, 6},
-        // A loaded project may hold a high mode on a model without them: it is still shown.
-        {8, 0, 7, 8},
+        {0, 0, 0, eight},
+        {0, 1, 3, eight},
+        {0, 2, 0, six},
+        {0, 2, 6, eight},
+        {0, 3, 7, eight},
+        {8, 0, 0, six},
+        {8, 0, 5, six},
+        // A loaded project may hold a high mode on a model without them: that mode is still
+        // shown, and no other high mode is offered.
+        {8, 0, 6, {0, 1, 2, 3, 4, 5, 6}},
+        {8, 0, 7, {0, 1, 2, 3, 4, 5, 7}},
+        {8, 2, 7, {0, 1, 2, 3, 4, 5, 7}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OfferedCounterModes(c.flags, c.fastCount, c.mode), c.offered)
@@ -105,7 +114,7 @@ TEST(RtcChecksTest, DatesWithLeapYearsAndTimes)
     EXPECT_FALSE(IsValidTime(12, 60));
 }
 
-TEST(PwmLinkBoundsTest, PeriodsPulsesAndLinkRanges)
+TEST(PwmLinkBoundsTest, PeriodsPulsesAndLinkRangesEachWithTheirOwnRefusal)
 {
     std::array<int, 8> periods;
     std::array<int, 8> pulses;
@@ -116,16 +125,30 @@ TEST(PwmLinkBoundsTest, PeriodsPulsesAndLinkRanges)
     {
         int period;
         int pulse;
-        bool valid;
+        int message; // 0: accepted
+        bool pulseField;
     };
     const Case steps[] = {
-        {10, 0, true}, {0, 0, false}, {40000, 1, false}, {32767, 32767, true}, {5, 6, false}};
+        {10, 0, 0, false},
+        {32767, 32767, 0, false},
+        {0, 0, IDS_PWM_PERIOD_RANGE, false},
+        {40000, 1, IDS_PWM_PERIOD_RANGE, false},
+        {32767, 40000, IDS_PWM_PULSE_RANGE, true},
+        {10, -1, IDS_PWM_PULSE_RANGE, true},
+        {5, 6, IDS_PWM_INVALID, true},
+    };
     for (const Case &c : steps) {
         auto t = periods;
         auto p = pulses;
         t[5] = c.period;
         p[5] = c.pulse;
-        EXPECT_EQ(ArePwmValuesValid(t, p), c.valid) << c.period << "/" << c.pulse;
+        const Refusal refusal = CheckPwmValues(t, p);
+        EXPECT_EQ(refusal.nMessage, c.message) << c.period << "/" << c.pulse;
+        EXPECT_EQ(ArePwmValuesValid(t, p), c.message == 0) << c.period << "/" << c.pulse;
+        if (c.message != 0) {
+            EXPECT_EQ(refusal.nStep, 5) << c.period << "/" << c.pulse;
+            EXPECT_EQ(refusal.bPulse, c.pulseField) << c.period << "/" << c.pulse;
+        }
     }
 
     struct Link
@@ -134,21 +157,24 @@ TEST(PwmLinkBoundsTest, PeriodsPulsesAndLinkRanges)
         int count;
         int first;
         int kindCount;
-        bool valid;
+        int message; // 0: accepted
     };
     const Link links[] = {
-        {57, 8, 1, 8, true},
-        {57, 9, 1, 12, false},
-        {1, 4, 3, 6, true},
-        {1, 4, 4, 6, false},
+        {57, 8, 1, 8, 0},
+        {1, 4, 3, 6, 0},
+        {57, 9, 1, 12, IDS_LINK_ADDRESS_RANGE},
+        {1, 4, 4, 6, IDS_LINK_RANGE},
         // A run must start at point 1 or later and hold at least one point.
-        {1, 0, 1, 8, false},
-        {1, 4, 0, 8, false},
-        {1, -1, 2, 8, false},
+        {1, 0, 1, 8, IDS_LINK_COUNT_RANGE},
+        {1, -1, 2, 8, IDS_LINK_COUNT_RANGE},
+        {1, 4, 0, 8, IDS_LINK_FIRST_RANGE},
     };
-    for (const Link &c : links)
-        EXPECT_EQ(IsLinkRangeValid(c.address, c.count, c.first, c.kindCount), c.valid)
+    for (const Link &c : links) {
+        EXPECT_EQ(CheckLinkRange(c.address, c.count, c.first, c.kindCount).nMessage, c.message)
             << c.address << " " << c.count << " " << c.first << " " << c.kindCount;
+        EXPECT_EQ(IsLinkRangeValid(c.address, c.count, c.first, c.kindCount), c.message == 0)
+            << c.address << " " << c.count << " " << c.first << " " << c.kindCount;
+    }
 
     EXPECT_TRUE(IsHsValueValid(1));
     EXPECT_TRUE(IsHsValueValid(1000));

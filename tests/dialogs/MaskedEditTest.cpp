@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QAction>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -193,6 +198,118 @@ TEST(MaskedEditWidgetTest, ContextMenuEditsFollowTheMask)
     edit.setSelection(0, 1);
     ASSERT_TRUE(trigger(QLineEdit::tr("&Paste")));
     EXPECT_EQ(edit.GetText(), QStringLiteral("73.42")) << "a paste is brought into the mask's shape";
+}
+
+// Every way text can enter the edit, from an input method to a drop, meets the rule of its
+// kind: committed text is typed, a drop or a middle-button paste is a paste at the point, and
+// Ctrl+Delete or Ctrl+K is the Delete key over what they would take.
+TEST(MaskedEditWidgetTest, EveryWayTextEntersFollowsTheMask)
+{
+    struct Case
+    {
+        const char *what;
+        int selStart;
+        int selEnd;
+        std::function<void(CMaskedEdit &)> enter;
+        const char *text;
+        int caret; // -1: not checked
+    };
+    const auto commit = [](const QString &text) {
+        return [text](CMaskedEdit &edit) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(&edit, &event);
+        };
+    };
+    // The platform's own keys for the standard deletions (Ctrl+Delete, Ctrl+K...).
+    const auto key = [](QKeySequence::StandardKey standard) {
+        return [standard](CMaskedEdit &edit) {
+            // A platform without a key for the deletion has nothing to check.
+            const QList<QKeySequence> bindings = QKeySequence::keyBindings(standard);
+            if (bindings.isEmpty())
+                return;
+            const QKeyCombination combination = bindings.front()[0];
+            QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+            QApplication::sendEvent(&edit, &press);
+        };
+    };
+    const auto drop = [](const QString &text, int position) {
+        return [text, position](CMaskedEdit &edit) {
+            QMimeData data;
+            data.setText(text);
+            // The point of a character boundary, found the way the line edit finds the caret.
+            edit.setCursorPosition(position);
+            const QPointF at = edit.inputMethodQuery(Qt::ImCursorRectangle).toRectF().center();
+            QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            // Straight to the edit: the application routes drops only while a drag is running.
+            static_cast<QObject &>(edit).event(&event);
+            EXPECT_EQ(event.dropAction(), Qt::CopyAction) << "the source keeps its text";
+        };
+    };
+    const Case cases[] = {
+        // An input method's "9" overwrites as a typed "9" does, where an insert gave "91.2".
+        {"input method digit", 0, 0, commit("9"), "92.34", 1},
+        {"input method full-width digits", 0, 0, commit(QString::fromUtf8("\uFF19\uFF18")), "98.34", 2},
+        {"input method letter", 0, 0, commit("x"), "12.34", 0},
+        {"input method over a selection", 1, 3, commit("7"), "17.34", 2},
+        {"input method into the literal", 2, 2, commit(QString::fromUtf8("\u30025")), "12.54", 4},
+        // A composition in progress leaves the selected digits where they are.
+        {"composition over a selection", 1, 3,
+         [](CMaskedEdit &edit) {
+             QInputMethodEvent event(QStringLiteral("ji"), {});
+             QApplication::sendEvent(&edit, &event);
+         },
+         "12.34", -1},
+        {"drop at the start", 0, 0, drop("9", 0), "91.2", 0},
+        {"drop of letters", 0, 0, drop("ab", 3), "12.", -1},
+        {"Ctrl+Delete in the middle of a selection", 1, 3, key(QKeySequence::DeleteEndOfWord), "12.34", -1},
+        {"Ctrl+Delete of the last digits", 3, 5, key(QKeySequence::DeleteEndOfWord), "12.", 3},
+        {"Ctrl+Delete from the caret to the end", 3, 3, key(QKeySequence::DeleteEndOfWord), "12.", 3},
+        {"delete to the end of the line over a selection", 0, 2, key(QKeySequence::DeleteEndOfLine), "12.34", -1},
+    };
+    for (const Case &c : cases) {
+        CMaskedEdit edit;
+        edit.SetMask("##.##");
+        edit.SetText("12.34");
+        if (c.selEnd > c.selStart)
+            edit.setSelection(c.selStart, c.selEnd - c.selStart);
+        else
+            edit.setCursorPosition(c.selStart);
+        c.enter(edit);
+        EXPECT_EQ(edit.GetText(), QString::fromUtf8(c.text)) << c.what;
+        if (c.caret >= 0) {
+            EXPECT_EQ(edit.cursorPosition(), c.caret) << c.what;
+        }
+    }
+}
+
+// A middle-button paste takes the selection's text where the button is let go, through the paste
+// rule; on a platform without a selection it does nothing, as in any line edit.
+TEST(MaskedEditWidgetTest, MiddleButtonPasteFollowsTheMask)
+{
+    CMaskedEdit edit;
+    edit.SetMask("##.##");
+    edit.SetText("12.34");
+    QClipboard *clipboard = QApplication::clipboard();
+    const bool selection = clipboard->supportsSelection();
+    if (selection)
+        clipboard->setText("9x", QClipboard::Selection);
+    edit.setCursorPosition(0);
+    const QPointF at = edit.inputMethodQuery(Qt::ImCursorRectangle).toRectF().center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, edit.mapToGlobal(at), Qt::MiddleButton, Qt::MiddleButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, edit.mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&edit, &press);
+    QApplication::sendEvent(&edit, &release);
+    EXPECT_EQ(edit.GetText(), selection ? QStringLiteral("91.2") : QStringLiteral("12.34"));
+
+    // The same paste by its own entry point: what a drop and the middle button share.
+    edit.SetText("12.34");
+    edit.PasteAt(5, "x");
+    EXPECT_EQ(edit.GetText(), QStringLiteral("12.34"));
+    edit.PasteAt(3, QString::fromUtf8("\uFF17"));
+    EXPECT_EQ(edit.GetText(), QStringLiteral("12.73"));
 }
 
 } // namespace

@@ -136,18 +136,34 @@ TEST(CounterDlgTest, ModesOfferedAndTheFieldsOfModeSeven)
         int mode;
         int entries;
     };
-    // The last case is a project from a model with the high modes, opened on one without.
-    const Case cases[] = {{0, 0, 0, 8}, {8, 0, 0, 6}, {0, 2, 0, 6}, {0, 2, 6, 8}, {8, 1, 7, 8}};
+    // The last cases are projects from a model with the high modes, opened on one without: the
+    // block's own high mode stays on offer, the other one does not.
+    const Case cases[] = {{0, 0, 0, 8}, {8, 0, 0, 6}, {0, 2, 0, 6}, {0, 2, 6, 8}, {8, 1, 7, 7}, {8, 0, 6, 7}};
     for (const Case &c : cases) {
+        const std::string where =
+            std::to_string(c.flags) + " " + std::to_string(c.fastCount) + " " + std::to_string(c.mode);
         CCounterDlg dlg;
         dlg.m_nModelFlags = c.flags;
         dlg.m_nFastCount = c.fastCount;
         dlg.m_nMode = c.mode;
         dlg.show();
-        EXPECT_EQ(dlg.m_cbMode->count(), c.entries) << c.flags << " " << c.fastCount << " " << c.mode;
-        EXPECT_EQ(dlg.m_cbMode->currentIndex(), c.mode);
+        ASSERT_EQ(dlg.m_cbMode->count(), c.entries) << where;
+        QStringList entries;
+        for (int i = 0; i < dlg.m_cbMode->count(); ++i)
+            entries << dlg.m_cbMode->itemText(i);
+        EXPECT_TRUE(entries.contains(QString::number(c.mode + 1))) << where;
+        EXPECT_EQ(dlg.m_cbMode->currentText(), QString::number(c.mode + 1)) << where;
+        if (c.flags & 8) {
+            EXPECT_EQ(entries.mid(0, 6), (QStringList{"1", "2", "3", "4", "5", "6"})) << where;
+            EXPECT_EQ(entries.contains("7"), c.mode == 6) << where;
+            EXPECT_EQ(entries.contains("8"), c.mode == 7) << where;
+        }
         dlg.accept();
-        EXPECT_EQ(dlg.m_nMode, c.mode);
+        EXPECT_EQ(dlg.m_nMode, c.mode) << where;
+        // A lower mode chosen from the list is the mode of its text.
+        dlg.m_cbMode->setCurrentIndex(dlg.m_cbMode->findText("4"));
+        EXPECT_EQ(dlg.m_nMode, 3) << where;
+        EXPECT_EQ(Text(dlg, IDC_MODE_TEXT), platform::LoadResString(IDS_COUNTER_MODE_3)) << where;
     }
 
     CCounterDlg dlg;
@@ -210,10 +226,17 @@ TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
     rtc.show();
     for (const int mode : {0, 2}) {
         rtc.m_cbMode->setCurrentIndex(mode);
-        // Each separator shows beside the hour field it follows, and goes with it.
-        for (const auto &[separator, hour] : {std::pair{IDC_RTC_SEPARATOR1, IDC_RTC_ON_HOUR},
-                                              std::pair{IDC_RTC_SEPARATOR2, IDC_RTC_OFF_HOUR}}) {
-            EXPECT_EQ(Control(rtc, separator)->isVisible(), Control(rtc, hour)->isVisible()) << mode;
+        QApplication::processEvents();
+        // Each minute stands in the row of its hour; the headings and separators, which would
+        // stand beside nothing, do not show.
+        for (const auto &[hour, minute] : {std::pair{IDC_RTC_ON_HOUR, IDC_RTC_ON_MINUTE},
+                                           std::pair{IDC_RTC_OFF_HOUR, IDC_RTC_OFF_MINUTE}}) {
+            EXPECT_EQ(Control(rtc, minute)->isVisible(), mode == 0) << mode;
+            EXPECT_EQ(Control(rtc, minute)->geometry().center().y(), Control(rtc, hour)->geometry().center().y())
+                << mode;
+        }
+        for (const int id : {IDC_RTC_SEPARATOR1, IDC_RTC_SEPARATOR2, IDC_RTC_LABEL1, IDC_RTC_LABEL2}) {
+            EXPECT_FALSE(Control(rtc, id)->isVisible()) << mode << " " << id;
         }
     }
 

@@ -2,11 +2,16 @@
 #include "app/MessageDlg.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
+#include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/ViewFixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -315,22 +320,34 @@ TEST_F(PropertyDispatchTest, InputsBeyondTheSimulatedImageKeepTheirValueInTheBlo
     EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{1, 1}));
 }
 
-// A value the dialog refuses gets its message and keeps the dialog open; the Cancel that
-// follows leaves the block, its pins, the pools, the undo history and the modified flag alone.
+// A value the dialog refuses gets the message of its own cause and keeps the dialog open; the
+// Cancel that follows leaves the block, its pins, the pools, the undo history and the modified
+// flag alone.
 TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
 {
     struct Case
     {
         int type;
-        const char *field;
-        const char *value;
+        std::vector<std::pair<const char *, const char *>> fields;
         int message;
+        int focus = 0; // the field that gets the focus, where the dialog points at it
     };
     const Case cases[] = {
-        {4, "1003", "0", IDS_HS_VALUE_RANGE},   {11, "1007", "0", IDS_PWM_INVALID},
-        {12, "1326", "9", IDS_OUT_OF_RANGE},    {13, "1237", "0", IDS_LINK_RANGE},
-        {13, "1008", "-1", IDS_LINK_RANGE},     {22, "1010", "60", IDS_RTC_BAD_TIME},
-        {20, "1002", "7", IDS_TIMER_NONE_FREE}, {21, "1100", "x", IDS_NOT_A_NUMBER},
+        {4, {{"1003", "0"}}, IDS_HS_VALUE_RANGE},
+        {11, {{"1007", "0"}}, IDS_PWM_PERIOD_RANGE, 1007},
+        {11, {{"1010", "40000"}}, IDS_PWM_PERIOD_RANGE, 1010},
+        {11, {{"1007", "32767"}, {"1095", "40000"}}, IDS_PWM_PULSE_RANGE, 1095},
+        {11, {{"1008", "5"}, {"1096", "6"}}, IDS_PWM_INVALID, 1096},
+        {12, {{"1326", "9"}}, IDS_OUT_OF_RANGE},
+        {13, {{"1237", "0"}}, IDS_LINK_FIRST_RANGE, 1237},
+        {13, {{"1237", "-1"}}, IDS_LINK_FIRST_RANGE, 1237},
+        {13, {{"1008", "0"}}, IDS_LINK_COUNT_RANGE, 1008},
+        {13, {{"1008", "-1"}}, IDS_LINK_COUNT_RANGE, 1008},
+        {13, {{"1237", "6"}, {"1008", "4"}}, IDS_LINK_RANGE, 1237},
+        {13, {{"1016", ""}, {"1009", "57-64"}, {"1008", "9"}}, IDS_LINK_ADDRESS_RANGE, 1008},
+        {22, {{"1010", "60"}}, IDS_RTC_BAD_TIME},
+        {20, {{"1002", "7"}}, IDS_TIMER_NONE_FREE},
+        {21, {{"1100", "x"}}, IDS_NOT_A_NUMBER, 1100},
     };
     for (const Case &c : cases) {
         m_view->m_items.RemoveAll();
@@ -341,25 +358,58 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
         item.m_strComment = "kept";
         const Snapshot before = Take();
         const int freeTimers = m_doc.m_pOperandTable->m_timers.m_nFree;
-        QString shown;
+        const std::string where = "type " + std::to_string(c.type) + " " + c.fields.front().first + "=" +
+                                  c.fields.front().second;
+        int shown = 0;
+        QString text;
+        QString focus;
         ScopedDialogScript script;
-        script.SetText(c.field, c.value)
-            .SetText(QString::number(CommentIdOfType(c.type)), "changed")
-            .Accept();
+        for (const auto &[field, value] : c.fields) {
+            if (*value == '\0')
+                script.Click(field);
+            else
+                script.SetText(field, value);
+        }
+        script.SetText(QString::number(CommentIdOfType(c.type)), "changed").Accept();
         script.Then([&](QDialog &box) {
-            shown = static_cast<CMessageBoxWindow &>(box).Text();
+            shown = static_cast<CMessageBoxWindow &>(box).StringId();
+            text = static_cast<CMessageBoxWindow &>(box).Text();
             box.reject();
         });
-        script.Reject();
+        script.Then([&](QDialog &d) {
+            focus = d.focusWidget() ? d.focusWidget()->objectName() : QString();
+            d.reject();
+        });
         m_view->EditItemProperties(0);
-        QString expected = app::LoadString(c.message);
-        if (c.message == IDS_OUT_OF_RANGE)
-            expected = expected.arg(1).arg(8);
-        EXPECT_EQ(shown, expected) << "type " << c.type << " " << c.field;
-        EXPECT_EQ(script.Unfinished(), 0);
-        EXPECT_EQ(item.m_strComment, "kept") << "type " << c.type;
-        EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, freeTimers);
-        ExpectUnchanged(before, "type " + std::to_string(c.type) + " " + c.field);
+        EXPECT_EQ(shown, c.message) << where;
+        EXPECT_FALSE(text.isEmpty()) << where;
+        if (c.focus != 0) {
+            EXPECT_EQ(focus, QString::number(c.focus)) << where;
+        }
+        EXPECT_EQ(script.Unfinished(), 0) << where;
+        EXPECT_EQ(item.m_strComment, "kept") << where;
+        EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, freeTimers) << where;
+        ExpectUnchanged(before, where);
+    }
+}
+
+// Each refusal of the block dialogs has a text of its own in every library, so the message a
+// user reads names one cause.
+TEST(RefusalTextsTest, EveryRefusalHasItsOwnTextInEachLibrary)
+{
+    const int ids[] = {IDS_HS_VALUE_RANGE,   IDS_PWM_PERIOD_RANGE, IDS_PWM_PULSE_RANGE,   IDS_PWM_INVALID,
+                       IDS_LINK_FIRST_RANGE, IDS_LINK_COUNT_RANGE, IDS_LINK_ADDRESS_RANGE, IDS_LINK_RANGE,
+                       IDS_RTC_BAD_DATE,     IDS_RTC_BAD_TIME,     IDS_TIMER_NONE_FREE,    IDS_TIMER_ONE_FREE,
+                       IDS_NOT_A_NUMBER,     IDS_OUT_OF_RANGE};
+    for (const char *library : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll", "FBDsrc.dll"}) {
+        ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), library));
+        std::map<QString, int> seen;
+        for (const int id : ids) {
+            const QString text = app::LoadString(id);
+            EXPECT_FALSE(text.isEmpty()) << library << " " << id;
+            const auto [it, fresh] = seen.emplace(text, id);
+            EXPECT_TRUE(fresh) << library << ": " << id << " says what " << it->second << " says";
+        }
     }
 }
 

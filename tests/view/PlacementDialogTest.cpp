@@ -65,7 +65,11 @@ TEST_F(PlacementDialogTest, CancelOrTooFewNumbersPlaceNothing)
         {"comparator cancelled", 23, 0, [](ScopedDialogScript &s) { s.Reject(); }},
         {"mode 7 with one timer number left", 20, 3,
          [](ScopedDialogScript &s) {
-             s.SetText("1002", "7").Accept().Then([](QDialog &box) { box.reject(); });
+             s.SetText("1002", "7").Accept().Then([](QDialog &box) {
+                 // One number is left: the refusal says so, not that none is.
+                 EXPECT_EQ(static_cast<CMessageBoxWindow &>(box).StringId(), IDS_TIMER_ONE_FREE);
+                 box.reject();
+             });
          }},
     };
     for (const Case &c : cases) {
