@@ -8,6 +8,7 @@
 #include "app/QuillPCDoc.h"
 #include "app/ViewModes.h"
 #include "res/resource.h"
+#include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
 #include <QCloseEvent>
@@ -65,8 +66,13 @@ bool CChildFrame::OnClose()
     CQuillPCView *view = GetActiveView();
     if (!view || !view->GetDocument())
         return false;
-    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true, .bLetPollFinish = true}))
+    // The question pauses the whole simulation, the windows of the mode-7 counters with it.
+    const bool bFixedTime = view->m_bSimulate && view->KillTimer(viewtimers::kFixedTime);
+    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true, .bLetPollFinish = true})) {
+        if (bFixedTime && view->m_bSimulate)
+            view->StartViewTimer(viewtimers::kFixedTime);
         return false;
+    }
     bool bCancelled = false;
     return view->GetDocument()->CloseForCloseAll(bCancelled);
 }

@@ -105,6 +105,8 @@ constexpr int IDS_LOAD_NAME_TWICE = 62491;      // %1 block name, %2 offset
 // Block property dialogs of our own: the two entries of the HMI dialog's screen combo.
 constexpr int IDS_HMI_OPTION_SHOWN = 62500;
 constexpr int IDS_HMI_OPTION_OFF = 62501;
+// Placement of our own: a new block is never dropped exactly over another.
+constexpr int IDS_PLACE_ON_BLOCK = 62530;
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

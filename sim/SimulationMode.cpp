@@ -60,7 +60,12 @@ void CQuillPCView::OnSimulation()
         KillTimer(viewtimers::kTiming);
         DestroySimulationPanels();
         m_sim.Leave();
+        // Back to the pointer with nothing armed, whatever tool the run left chosen.
         m_nTool = 0;
+        m_bToolArmed = 0;
+        m_bWireStarted = 0;
+        m_bWireIdle = 1;
+        m_nHoverPinId = 0;
         // The pane tells the mode the view is in now: after leaving, the editor is stopped, as the
         // view's activation would also say.
         ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));

@@ -11,6 +11,8 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <algorithm>
+
 std::function<int(QMenu &, const QPoint &)> CQuillPCView::s_runContextMenu;
 
 namespace {
@@ -52,9 +54,10 @@ int ExecMenu(QMenu &menu, const QPoint &screen)
 
 bool CQuillPCView::HitsSelection(CPoint page) const
 {
-    for (int index : m_selItems)
-        if (const CItemBase *pItem = m_items.GetAt(index); pItem && pItem->HitTest(page.x, page.y))
-            return true;
+    // Of blocks lying on each other only the one drawn on top is under the pointer.
+    if (const int top = m_items.HitTest(page.x, page.y);
+        top >= 0 && std::find(m_selItems.begin(), m_selItems.end(), top) != m_selItems.end())
+        return true;
     for (int index : m_selTexts)
         if (m_texts.IsValidIndex(index) && m_texts[index].HitTest(page.x, page.y))
             return true;

@@ -4,6 +4,7 @@
 
 #include "res/resource.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
@@ -79,6 +80,17 @@ void CQuillPCView::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         OnLButtonDblClk(KeyFlags(*event), ClientPoint(*event));
     event->accept();
+}
+
+void CQuillPCView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && m_bWireStarted && !m_bPanelMode && !m_bOnline) {
+        // The wire tool stays chosen: the next press on a pin starts a new wire.
+        EndWireInProgress();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void CQuillPCView::resizeEvent(QResizeEvent *event)

@@ -423,11 +423,11 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
             continue;
         // Read where the index keeps it: a copy into the scratch deque allocated on every repaint.
         const std::span<const int> leaving = ends.WiresFrom(nPin);
-        m_nBranchWires = static_cast<int>(leaving.size());
-        if (m_nBranchWires < 2)
+        const int nBranchWires = static_cast<int>(leaving.size());
+        if (nBranchWires < 2)
             continue;
         const CPoint F{pin.m_nX, pin.m_nY};
-        for (int j = 1; j < m_nBranchWires; ++j) {
+        for (int j = 1; j < nBranchWires; ++j) {
             const int nj = leaving[static_cast<std::size_t>(j)];
             const CWire &wj = m_wires[nj];
             CPoint T;

@@ -131,6 +131,13 @@ bool CQuillPCView::PlaceBlock(CPoint page)
         return true; // not a block tool: the press goes on
     const int type = pItem->m_nType;
     const std::string prefix = GetTypePrefix(type);
+    // A block dropped exactly over another would hide it from the eye but not from the clicks.
+    for (const auto &pOther : m_items) {
+        if (pOther && pOther->m_nX == page.x && pOther->m_nY == page.y) {
+            ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
+            return false;
+        }
+    }
 
     if (type >= 2 && type <= 13) {
         if (!TakeOperandName(type, *pItem))

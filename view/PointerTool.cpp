@@ -65,11 +65,10 @@ void CQuillPCView::PointerPress(CPoint page, CPoint logical, CPoint /*client*/)
     m_ptRubberPage = page;
 
     bool onSelection = false;
+    const int topItem = m_items.HitTest(page.x, page.y);
     if (m_bHasSelection) {
-        for (int i : m_selItems) {
-            if (const CItemBase *pItem = m_items.GetAt(i); pItem && pItem->HitTest(page.x, page.y))
-                onSelection = true;
-        }
+        // Of blocks lying on each other the press acts on the one drawn on top, selected or not.
+        onSelection = topItem >= 0 && std::find(m_selItems.begin(), m_selItems.end(), topItem) != m_selItems.end();
         for (int i : m_selTexts) {
             if (m_texts.IsValidIndex(i) && m_texts[i].HitTest(page.x, page.y))
                 onSelection = true;
@@ -89,7 +88,7 @@ void CQuillPCView::PointerPress(CPoint page, CPoint logical, CPoint /*client*/)
         ClearSelection();
     const float zoom = m_fZoom;
     const view::Centring off = Mapping().Offsets();
-    if (const int item = m_items.HitTest(page.x, page.y); item >= 0) {
+    if (const int item = topItem; item >= 0) {
         SelectItem(item);
         const CItemBase *pItem = m_items[item];
         m_rcDragBounds = {pItem->m_nX - page.x, pItem->m_nY - page.y,

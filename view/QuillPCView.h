@@ -148,8 +148,6 @@ public:
     std::deque<CRect> m_rcInputX;
     std::array<CPoint, 8> m_ptKeyBitmaps{};   // key highlight positions
     int m_bLargeFonts = 0;                    // screen above 96 pixels per inch
-    std::deque<int> m_branchWires;            // scratch list of the junction dots
-    int m_nBranchWires = 0;
     std::array<std::deque<CPoint>, 8> m_junctionDots; // junction dots of pages 1 to 8
     int m_bViewOption = 1;                    // check state of command 32804
     int m_bIOSimDlgHidden = 0;                // panels hidden while another project is active
@@ -510,6 +508,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Escape drops a wire whose first end is picked, as the right button does.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 public:

@@ -266,11 +266,6 @@ void CQuillPCView::EditTextBox()
         return;
     m_texts[index].m_strText = dlg.m_strText;
     PushUndoState();
-    // Run-time highlights must not come back through undo or redo.
-    if (!m_undoWires.m_snapshots.empty()) {
-        for (CWire &wire : m_undoWires.m_snapshots.back())
-            wire.m_bHighlight = 0;
-    }
     InvalidateView();
     MarkModified();
 }

@@ -50,6 +50,8 @@ void CQuillPCView::EndWireInProgress()
 
 void CQuillPCView::OnTool(int nType)
 {
+    // A block tool chosen while simulating ends the simulation: it is there to edit.
+    LeaveSimulationForTool();
     EndWireInProgress();
     m_bToolArmed = 1;
     m_nTool = nType;
@@ -120,6 +122,9 @@ void CQuillPCView::OnToolPointer()
 
 void CQuillPCView::OnToolSplit()
 {
+    // Disabled while simulating; it does not end the simulation.
+    if (m_bSimulate)
+        return;
     HideAllPalettes();
     EndWireInProgress();
     m_bToolArmed = 0;
@@ -129,6 +134,7 @@ void CQuillPCView::OnToolSplit()
 
 void CQuillPCView::OnToolHsInput()
 {
+    LeaveSimulationForTool();
     EndWireInProgress();
     m_bToolArmed = 1;
     m_nTool = 4;

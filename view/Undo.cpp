@@ -11,37 +11,110 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <tuple>
 #include <typeinfo>
 #include <vector>
 
-// Every field counts: a snapshot keeps its elements whole.
-bool SameUndoElement(const CPinInfo &a, const CPinInfo &b)
+// Every field counts but the run-time ones, which a snapshot holds at rest; held is compared as
+// moved by the offset, as MoveUndoElement moves it.
+bool SameUndoElement(const CPinInfo &live, const CPinInfo &held, CUndoOffset offset)
 {
     const auto fields = [](const CPinInfo &p) {
-        return std::tie(p.m_nId, p.m_nX, p.m_nY, p.m_nDirection, p.m_strOwner, p.m_nPeerPin, p.m_strPeer,
-                        p.m_nLinkCount, p.m_strPin, p.m_nPeerIndex, p.m_nLevel, p.m_nPrevLevel);
+        return std::tie(p.m_nId, p.m_nDirection, p.m_strOwner, p.m_nPeerPin, p.m_strPeer, p.m_nLinkCount, p.m_strPin,
+                        p.m_nPeerIndex);
     };
-    return fields(a) == fields(b);
+    return live.m_nX == held.m_nX + offset.dx && live.m_nY == held.m_nY + offset.dy && fields(live) == fields(held);
 }
 
-bool SameUndoElement(const CWire &a, const CWire &b)
+bool SameUndoElement(const CWire &live, const CWire &held, CUndoOffset offset)
 {
     const auto fields = [](const CWire &w) {
-        return std::tie(w.m_strFrom, w.m_strTo, w.m_bSelected, w.m_rcEnds, w.m_nFromPin, w.m_nToPin, w.m_points,
-                        w.m_rcBends, w.m_nDrawPage, w.m_nFromPage, w.m_nToPage, w.m_bPageMode, w.m_bHighlight,
-                        w.m_bSimulation, w.m_bOnline);
+        return std::tie(w.m_strFrom, w.m_strTo, w.m_bSelected, w.m_rcEnds, w.m_nFromPin, w.m_nToPin, w.m_rcBends,
+                        w.m_nDrawPage, w.m_nFromPage, w.m_nToPage, w.m_bPageMode);
     };
-    return fields(a) == fields(b);
+    if (live.m_points.size() != held.m_points.size() || fields(live) != fields(held))
+        return false;
+    for (std::size_t k = 0; k < live.m_points.size(); ++k) {
+        if (live.m_points[k].x != held.m_points[k].x + offset.dx || live.m_points[k].y != held.m_points[k].y + offset.dy)
+            return false;
+    }
+    return true;
 }
 
-bool SameUndoElement(const CTextBox &a, const CTextBox &b)
+bool SameUndoElement(const CTextBox &live, const CTextBox &held, CUndoOffset offset)
 {
     const auto fields = [](const CTextBox &t) {
-        return std::tie(t.m_bSelected, t.m_nX, t.m_nY, t.m_strText, t.m_rect, t.m_nFontSize, t.m_nExtra1,
-                        t.m_nExtra2, t.m_nPage, t.m_fZoom, t.m_ptScreen, t.m_bPageMode);
+        return std::tie(t.m_bSelected, t.m_strText, t.m_rect, t.m_nFontSize, t.m_nExtra1, t.m_nExtra2, t.m_nPage,
+                        t.m_fZoom, t.m_ptScreen, t.m_bPageMode);
     };
-    return fields(a) == fields(b);
+    return live.m_nX == held.m_nX + offset.dx && live.m_nY == held.m_nY + offset.dy && fields(live) == fields(held);
+}
+
+CUndoOffset UndoDisplacement(const CPinInfo &live, const CPinInfo &held)
+{
+    return {live.m_nX - held.m_nX, live.m_nY - held.m_nY};
+}
+
+CUndoOffset UndoDisplacement(const CWire &live, const CWire &held)
+{
+    if (live.m_points.empty() || held.m_points.empty())
+        return {};
+    return {live.m_points[0].x - held.m_points[0].x, live.m_points[0].y - held.m_points[0].y};
+}
+
+CUndoOffset UndoDisplacement(const CTextBox &live, const CTextBox &held)
+{
+    return {live.m_nX - held.m_nX, live.m_nY - held.m_nY};
+}
+
+void MoveUndoElement(CPinInfo &pin, CUndoOffset offset)
+{
+    pin.m_nX += offset.dx;
+    pin.m_nY += offset.dy;
+}
+
+void MoveUndoElement(CWire &wire, CUndoOffset offset)
+{
+    for (CPoint &p : wire.m_points) {
+        p.x += offset.dx;
+        p.y += offset.dy;
+    }
+}
+
+void MoveUndoElement(CTextBox &box, CUndoOffset offset)
+{
+    box.m_nX += offset.dx;
+    box.m_nY += offset.dy;
+}
+
+void MoveUndoElement(CItemBase &item, CUndoOffset offset)
+{
+    item.m_nX += offset.dx;
+    item.m_nY += offset.dy;
+}
+
+CPinInfo AtRest(const CPinInfo &pin)
+{
+    CPinInfo rest = pin;
+    rest.m_nLevel = 0;
+    rest.m_nPrevLevel = 0;
+    return rest;
+}
+
+CWire AtRest(const CWire &wire)
+{
+    CWire rest = wire;
+    rest.m_bHighlight = 0;
+    rest.m_bSimulation = 0;
+    rest.m_bOnline = 0;
+    return rest;
+}
+
+CTextBox AtRest(const CTextBox &box)
+{
+    return box;
 }
 
 namespace {
@@ -86,27 +159,39 @@ CItemSnapshot::CItemSnapshot(CItemList &&list)
         if (pItem)
             blocks.emplace_back(std::move(pItem));
     m_elements = CSharedElements<CItemBase>::Build(
-        static_cast<int>(blocks.size()), nullptr, [](int, const CItemBase &) { return false; },
+        static_cast<int>(blocks.size()), nullptr,
+        [](int, const CSharedElements<CItemBase>::Ref &) { return std::optional<CUndoOffset>(); },
         [&](int i) { return blocks[static_cast<std::size_t>(i)]; });
 }
 
-CItemSnapshot::CItemSnapshot(const CItemList &live, const CItemSnapshot *pPrevious)
+CItemSnapshot::CItemSnapshot(const CItemList &live, const CItemSnapshot *pPrevious,
+                             const std::function<void(CItemBase &)> &atRest)
 {
     // Clones as every snapshot has held them: blocks without a clone are left out.
     std::vector<std::unique_ptr<CItemBase>> clones;
     clones.reserve(static_cast<std::size_t>(live.GetCount()));
     for (const auto &pItem : live)
-        if (auto clone = pItem ? pItem->Clone() : nullptr)
+        if (auto clone = pItem ? pItem->Clone() : nullptr) {
+            if (atRest)
+                atRest(*clone);
             clones.push_back(std::move(clone));
+        }
+    using Ref = CSharedElements<CItemBase>::Ref;
     m_elements = CSharedElements<CItemBase>::Build(
         static_cast<int>(clones.size()), pPrevious ? &pPrevious->m_elements : nullptr,
-        [&](int i, const CItemBase &old) {
+        [&](int i, const Ref &old) -> std::optional<CUndoOffset> {
             std::unique_ptr<CItemBase> &clone = clones[static_cast<std::size_t>(i)];
-            if (clone->m_nType != old.m_nType || clone->m_nX != old.m_nX || clone->m_nY != old.m_nY ||
-                clone->m_strName != old.m_strName)
-                return false;
-            std::unique_ptr<CItemBase> oldClone = old.Clone();
-            return oldClone && CloneKey(clone) == CloneKey(oldClone);
+            const CItemBase &held = *old.pElement;
+            if (clone->m_nType != held.m_nType || clone->m_strName != held.m_strName)
+                return std::nullopt;
+            const CUndoOffset moved{clone->m_nX - held.m_nX, clone->m_nY - held.m_nY};
+            std::unique_ptr<CItemBase> heldClone = held.Clone();
+            if (!heldClone)
+                return std::nullopt;
+            MoveUndoElement(*heldClone, moved);
+            if (CloneKey(clone) != CloneKey(heldClone))
+                return std::nullopt;
+            return CUndoOffset{moved.dx - old.offset.dx, moved.dy - old.offset.dy};
         },
         [&](int i) { return std::shared_ptr<const CItemBase>(std::move(clones[static_cast<std::size_t>(i)])); });
 }
@@ -114,8 +199,13 @@ CItemSnapshot::CItemSnapshot(const CItemList &live, const CItemSnapshot *pPrevio
 CItemList CItemSnapshot::DeepCopy() const
 {
     CItemList list;
-    for (int i = 0; i < GetCount(); ++i)
-        list.Add(m_elements.At(i).Clone());
+    for (int i = 0; i < GetCount(); ++i) {
+        const auto ref = m_elements.RefAt(i);
+        std::unique_ptr<CItemBase> clone = ref.pElement->Clone();
+        if (!ref.offset.IsZero())
+            MoveUndoElement(*clone, ref.offset);
+        list.Add(std::move(clone));
+    }
     return list;
 }
 
@@ -183,10 +273,37 @@ const typename CUndoHistory<Collection>::Snapshot &SnapshotAt(const CUndoHistory
 
 } // namespace
 
+namespace {
+
+// A block as leaving the simulation leaves it: the values of the run are not the diagram's.
+void RestAfterSimulation(CItemBase &item, bool bKeepCounts)
+{
+    item.m_strExtra.clear(); // the caption the run drew; the next drawing makes it again
+    if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
+        pTimer->m_fCurrent1 = pTimer->m_fCurrent2 = 0.0f;
+        pTimer->m_nElapsed = pTimer->m_nElapsed2 = 0;
+        pTimer->m_bRunning = pTimer->m_bRunning2 = 0;
+    } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
+        const int nMode = pCounter->m_nMode;
+        if (!(bKeepCounts && (nMode == 2 || nMode == 3 || nMode == 5)))
+            pCounter->m_nCurrent = 0;
+    }
+}
+
+} // namespace
+
 void CQuillPCView::PushUndoState()
 {
+    // A snapshot holds the diagram at rest, whichever command takes it while the simulation runs:
+    // undo and redo after leaving must not bring back the run's values and colours.
+    std::function<void(CItemBase &)> atRest;
+    if (m_bSimulate) {
+        const bool bKeepCounts = m_deviceSettings[3] == 1;
+        atRest = [bKeepCounts](CItemBase &item) { RestAfterSimulation(item, bKeepCounts); };
+    }
     PushSnapshot(m_undoPins, SharedSnapshot(m_undoPins, m_pins));
-    PushSnapshot(m_undoItems, SharedSnapshot(m_undoItems, m_items));
+    PushSnapshot(m_undoItems,
+                 CItemSnapshot(m_items, CurrentSnapshot(m_undoItems.m_snapshots, m_undoItems.m_nCurrent), atRest));
     PushSnapshot(m_undoTexts, SharedSnapshot(m_undoTexts, m_texts));
     PushSnapshot(m_undoWires, SharedSnapshot(m_undoWires, m_wires));
     PushSnapshot(m_undoPages, int(m_nPages));

@@ -4,39 +4,111 @@
 #include "model/TextBox.h"
 #include "model/Wire.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+
+// How far an element of a snapshot stands from the element it shares, in diagram units.
+struct CUndoOffset
+{
+    int dx = 0;
+    int dy = 0;
+    bool IsZero() const { return dx == 0 && dy == 0; }
+    bool operator==(const CUndoOffset &) const = default;
+    CUndoOffset operator+(CUndoOffset other) const { return {dx + other.dx, dy + other.dy}; }
+};
+
+// Moving an element of a snapshot as a drag moves it: its position and the points it carries.
+void MoveUndoElement(CPinInfo &pin, CUndoOffset offset);
+void MoveUndoElement(CWire &wire, CUndoOffset offset);
+void MoveUndoElement(CTextBox &box, CUndoOffset offset);
+void MoveUndoElement(CItemBase &item, CUndoOffset offset);
 
 // The elements of one collection at one undo step, immutable. Each snapshot shares with the one
 // before it every element the step left unchanged, and every group of such elements: the history
 // then grows with what the edits changed, not with the size of the diagram, and keeps its
 // unlimited depth. Elements sit in a tree of kFan-way nodes, so a changed element costs a copy of
 // itself and of the few nodes on its path.
+//
+// An element or a group that a step only moved is shared too: the link to it carries the offset,
+// so a drag of a selection, or of the whole diagram, stores the offset and not the moved
+// elements with their comments and parameters.
 template <class T>
 class CSharedElements
 {
 public:
     using Element = std::shared_ptr<const T>;
+    // An element as this snapshot holds it: the shared element moved by the offset.
+    struct Ref
+    {
+        Element pElement;
+        CUndoOffset offset;
+    };
 
     int GetCount() const { return m_nCount; }
-    // The element at an index of 0 .. GetCount() - 1.
-    const T &At(int i) const { return *ElementAt(i); }
+    Ref RefAt(int i) const
+    {
+        std::shared_ptr<const void> slot = m_root.p;
+        CUndoOffset offset = m_root.offset;
+        for (int level = m_nLevels - 1; level >= 0; --level) {
+            const auto *node = static_cast<const Node *>(slot.get());
+            const Slot &child = node->slots[static_cast<std::size_t>((i / Span(level)) % kFan)];
+            offset = offset + child.offset;
+            slot = child.p;
+        }
+        return {std::static_pointer_cast<const T>(slot), offset};
+    }
+    // A copy of its own of the element at an index of 0 .. GetCount() - 1, standing where this
+    // snapshot holds it.
+    std::shared_ptr<T> CopyAt(int i) const
+    {
+        const Ref ref = RefAt(i);
+        std::shared_ptr<T> copy = CopyOf(*ref.pElement);
+        if (copy && !ref.offset.IsZero())
+            MoveUndoElement(*copy, ref.offset);
+        return copy;
+    }
+    // The element at an index: the shared element itself where it stands, otherwise a moved copy
+    // kept with this snapshot from the first time it is asked for.
+    const T &At(int i) const
+    {
+        Ref ref = RefAt(i);
+        if (ref.offset.IsZero())
+            return *ref.pElement;
+        if (!m_pMoved)
+            m_pMoved = std::make_shared<std::unordered_map<int, Element>>();
+        Element &moved = (*m_pMoved)[i];
+        if (!moved)
+            moved = CopyAt(i);
+        return *moved;
+    }
 
-    // nCount elements: element i is the previous snapshot's element i where same(i, element)
-    // holds, otherwise make(i).
-    template <class Same, class Make>
-    static CSharedElements Build(int nCount, const CSharedElements *pPrevious, Same &&same, Make &&make)
+    // nCount elements. moved(i, previous element) tells how the element to hold at i relates to
+    // the previous snapshot's element i: the offset it was moved by (zero when alike), or nullopt
+    // when it differs otherwise; make(i) then gives the new element.
+    template <class Moved, class Make>
+    static CSharedElements Build(int nCount, const CSharedElements *pPrevious, Moved &&moved, Make &&make)
     {
         CSharedElements built;
         built.m_nCount = nCount;
         built.m_nLevels = LevelsFor(nCount);
+        std::vector<std::optional<CUndoOffset>> relation(static_cast<std::size_t>(std::max(nCount, 0)));
+        const int nShared = pPrevious ? std::min(nCount, pPrevious->m_nCount) : 0;
+        for (int i = 0; i < nShared; ++i)
+            relation[static_cast<std::size_t>(i)] = moved(i, pPrevious->RefAt(i));
         const bool bSameShape = pPrevious && pPrevious->m_nLevels == built.m_nLevels;
-        built.m_pRoot = built.BuildNode(built.m_nLevels - 1, 0, bSameShape ? pPrevious->m_pRoot : nullptr, pPrevious,
-                                        same, make);
+        const Builder<Make> builder{built, pPrevious, relation, make};
+        built.m_root = builder.BuildSlot(built.m_nLevels, 0, bSameShape ? &pPrevious->m_root : nullptr,
+                                         bSameShape ? pPrevious->m_root.offset : CUndoOffset{});
         return built;
     }
 
@@ -45,21 +117,26 @@ public:
     void Unshare()
     {
         *this = Build(
-            m_nCount, nullptr, [](int, const T &) { return false; },
-            [&](int i) { return Element(std::make_shared<T>(At(i))); });
+            m_nCount, nullptr, [](int, const Ref &) { return std::optional<CUndoOffset>(); },
+            [&](int i) { return Element(CopyAt(i)); });
     }
-    // Only after Unshare: the elements were made as changeable objects and no other snapshot
-    // holds them.
-    T &MutableAt(int i) { return const_cast<T &>(At(i)); }
+    // Only after Unshare: the elements were made as changeable objects, stand where they are held
+    // and no other snapshot holds them.
+    T &MutableAt(int i) { return const_cast<T &>(*RefAt(i).pElement); }
 
-    // A copy in which the elements that need(element) are replaced by changed copies.
+    // A copy in which the elements that need(element) are replaced by changed copies; need looks
+    // at fields a move leaves alone.
     template <class Need, class Change>
     CSharedElements With(Need &&need, Change &&change) const
     {
         return Build(
-            m_nCount, this, [&](int, const T &element) { return !need(element); },
+            m_nCount, this,
+            [&](int i, const Ref &ref) {
+                (void)i;
+                return need(*ref.pElement) ? std::optional<CUndoOffset>() : std::optional<CUndoOffset>(CUndoOffset{});
+            },
             [&](int i) {
-                auto copy = std::make_shared<T>(At(i));
+                std::shared_ptr<T> copy = CopyAt(i);
                 change(*copy);
                 return Element(std::move(copy));
             });
@@ -67,12 +144,24 @@ public:
 
 private:
     static constexpr int kFan = 8;
+    // A link to a node, or to an element on the lowest level, with the offset of all it holds.
+    struct Slot
+    {
+        std::shared_ptr<const void> p;
+        CUndoOffset offset;
+    };
     struct Node
     {
-        // Child nodes, or elements on the lowest level.
-        std::array<std::shared_ptr<const void>, kFan> slots;
+        std::array<Slot, kFan> slots;
     };
-    using NodePtr = std::shared_ptr<const Node>;
+
+    static std::shared_ptr<T> CopyOf(const T &element)
+    {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return std::make_shared<T>(element);
+        else
+            return std::shared_ptr<T>(element.Clone());
+    }
 
     static int LevelsFor(int nCount)
     {
@@ -90,60 +179,77 @@ private:
         return span;
     }
 
-    Element ElementAt(int i) const
+    template <class Make>
+    struct Builder
     {
-        std::shared_ptr<const void> slot = m_pRoot;
-        for (int level = m_nLevels - 1; level >= 0; --level) {
-            const auto *node = static_cast<const Node *>(slot.get());
-            slot = node->slots[static_cast<std::size_t>((i / Span(level)) % kFan)];
-        }
-        return std::static_pointer_cast<const T>(slot);
-    }
+        const CSharedElements &built;
+        const CSharedElements *pPrevious;
+        const std::vector<std::optional<CUndoOffset>> &relation;
+        Make &make;
 
-    template <class Same, class Make>
-    NodePtr BuildNode(int level, long long first, const NodePtr &previousNode, const CSharedElements *pPrevious,
-                      Same &same, Make &make) const
-    {
-        auto node = std::make_shared<Node>();
-        bool unchanged = previousNode != nullptr;
-        const long long span = Span(level);
-        for (int s = 0; s < kFan; ++s) {
-            const long long start = first + s * span;
-            std::shared_ptr<const void> &slot = node->slots[static_cast<std::size_t>(s)];
-            const std::shared_ptr<const void> before =
-                previousNode ? previousNode->slots[static_cast<std::size_t>(s)] : nullptr;
-            if (start < m_nCount) {
-                if (level == 0) {
-                    const int i = static_cast<int>(start);
-                    Element old = previousNode ? std::static_pointer_cast<const T>(before)
-                                  : (pPrevious && i < pPrevious->m_nCount) ? pPrevious->ElementAt(i)
-                                                                             : nullptr;
-                    if (old && same(i, *old))
-                        slot = std::move(old);
-                    else
-                        slot = make(i);
-                } else {
-                    slot = BuildNode(level - 1, start, std::static_pointer_cast<const Node>(before), pPrevious, same,
-                                     make);
-                }
+        // The slot of the elements first .. first + Span(level) - 1: the previous snapshot's
+        // slot, moved, when every one of them was only moved by the same offset; otherwise a new
+        // node (or a new element). previousOffset is the previous slot's offset from the root.
+        Slot BuildSlot(int level, long long first, const Slot *pPreviousSlot, CUndoOffset previousOffset) const
+        {
+            const long long nCount = built.m_nCount;
+            if (first >= nCount)
+                return {};
+            const long long end = std::min(first + Span(level), nCount);
+            if (pPreviousSlot && pPreviousSlot->p &&
+                std::min(first + Span(level), static_cast<long long>(pPrevious->m_nCount)) == end) {
+                const std::optional<CUndoOffset> &d = relation[static_cast<std::size_t>(first)];
+                bool uniform = d.has_value();
+                for (long long i = first + 1; uniform && i < end; ++i)
+                    uniform = relation[static_cast<std::size_t>(i)] == d;
+                if (uniform)
+                    return {pPreviousSlot->p, previousOffset + *d};
             }
-            unchanged = unchanged && slot == before;
+            if (level == 0) {
+                const int i = static_cast<int>(first);
+                if (const std::optional<CUndoOffset> &d = relation[static_cast<std::size_t>(i)]) {
+                    // Shared although the trees differ in shape.
+                    const Ref old = pPrevious->RefAt(i);
+                    return {old.pElement, old.offset + *d};
+                }
+                return {Element(make(i)), {}};
+            }
+            auto node = std::make_shared<Node>();
+            const Node *pPreviousNode =
+                pPreviousSlot && pPreviousSlot->p ? static_cast<const Node *>(pPreviousSlot->p.get()) : nullptr;
+            for (int s = 0; s < kFan; ++s) {
+                const Slot *pChild = pPreviousNode ? &pPreviousNode->slots[static_cast<std::size_t>(s)] : nullptr;
+                node->slots[static_cast<std::size_t>(s)] =
+                    BuildSlot(level - 1, first + s * Span(level - 1), pChild,
+                              pChild ? previousOffset + pChild->offset : CUndoOffset{});
+            }
+            return {std::move(node), {}};
         }
-        return unchanged ? previousNode : NodePtr(std::move(node));
-    }
+    };
 
-    NodePtr m_pRoot;
+    Slot m_root;
     int m_nLevels = 1;
     int m_nCount = 0;
+    // Moved copies handed out by At, by index.
+    mutable std::shared_ptr<std::unordered_map<int, Element>> m_pMoved;
 };
 
-// Whether two elements of a snapshot are alike in every field, so that one may stand for both.
-bool SameUndoElement(const CPinInfo &a, const CPinInfo &b);
-bool SameUndoElement(const CWire &a, const CWire &b);
-bool SameUndoElement(const CTextBox &a, const CTextBox &b);
+// Whether a live element is alike in every field a snapshot keeps to the element a snapshot
+// holds, moved by an offset; and the offset a live element stands at from one a snapshot holds.
+// Run-time fields (levels, wire values and colours) are not kept: snapshots hold them at rest.
+bool SameUndoElement(const CPinInfo &live, const CPinInfo &held, CUndoOffset offset = {});
+bool SameUndoElement(const CWire &live, const CWire &held, CUndoOffset offset = {});
+bool SameUndoElement(const CTextBox &live, const CTextBox &held, CUndoOffset offset = {});
+CUndoOffset UndoDisplacement(const CPinInfo &live, const CPinInfo &held);
+CUndoOffset UndoDisplacement(const CWire &live, const CWire &held);
+CUndoOffset UndoDisplacement(const CTextBox &live, const CTextBox &held);
+// A copy of an element as a snapshot keeps it: its run-time fields at rest.
+CPinInfo AtRest(const CPinInfo &pin);
+CWire AtRest(const CWire &wire);
+CTextBox AtRest(const CTextBox &box);
 
 // A snapshot of a collection held by value (pins, wires, text boxes): whole copies of its
-// elements, shared with the snapshot before wherever they are alike.
+// elements at rest, shared with the snapshot before wherever they are alike or only moved.
 template <class List, class T>
 class CValueSnapshot
 {
@@ -154,20 +260,29 @@ public:
     CValueSnapshot(const List &list, const CValueSnapshot *pPrevious)
         : m_elements(CSharedElements<T>::Build(
               list.GetCount(), pPrevious ? &pPrevious->m_elements : nullptr,
-              [&](int i, const T &old) { return SameUndoElement(list[i], old); },
-              [&](int i) { return std::make_shared<const T>(list[i]); }))
+              [&](int i, const typename CSharedElements<T>::Ref &old) -> std::optional<CUndoOffset> {
+                  // From the shared element itself, then from where the previous snapshot holds it.
+                  const CUndoOffset moved = UndoDisplacement(list[i], *old.pElement);
+                  if (!SameUndoElement(list[i], *old.pElement, moved))
+                      return std::nullopt;
+                  return CUndoOffset{moved.dx - old.offset.dx, moved.dy - old.offset.dy};
+              },
+              [&](int i) { return std::make_shared<const T>(AtRest(list[i])); }))
     {
     }
 
     int GetCount() const { return m_elements.GetCount(); }
     const T &operator[](int i) const { return m_elements.At(i); }
+    // The element the snapshot shares at an index, wherever it holds it: equal for two snapshots
+    // that share it.
+    const void *SharedElement(int i) const { return m_elements.RefAt(i).pElement.get(); }
 
     // The collection as it was at this step.
     List ToList() const
     {
         List list;
         for (int i = 0; i < GetCount(); ++i)
-            list.Add(m_elements.At(i));
+            list.Add(*m_elements.CopyAt(i));
         return list;
     }
 
@@ -226,17 +341,20 @@ private:
 };
 
 // A snapshot of the blocks: clones, as a new block copies them, shared with the snapshot before
-// wherever two clones are alike.
+// wherever two clones are alike or one is the other moved.
 class CItemSnapshot
 {
 public:
     CItemSnapshot() = default;
     // Takes over the blocks of the list (a fresh copy); shares nothing.
     CItemSnapshot(CItemList &&list);
-    CItemSnapshot(const CItemList &live, const CItemSnapshot *pPrevious);
+    // atRest, when given, brings each clone to rest first (the values of a run it must not keep).
+    CItemSnapshot(const CItemList &live, const CItemSnapshot *pPrevious,
+                  const std::function<void(CItemBase &)> &atRest = {});
 
     int GetCount() const { return m_elements.GetCount(); }
     const CItemBase *operator[](int i) const { return &m_elements.At(i); }
+    const void *SharedElement(int i) const { return m_elements.RefAt(i).pElement.get(); }
 
     // Fresh clones of the blocks, for the live diagram.
     CItemList DeepCopy() const;

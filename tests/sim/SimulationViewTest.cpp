@@ -3,6 +3,7 @@
 #include "view/ViewFixture.h"
 
 #include "app/AppResources.h"
+#include "app/ChildFrame.h"
 #include "app/ModelInfo.h"
 #include "app/ProjectFile.h"
 #include "platform/CodePage.h"
@@ -11,6 +12,8 @@
 #include "support/EditProject.h"
 
 #include <gtest/gtest.h>
+
+#include <QDialog>
 
 #include <algorithm>
 #include <utility>
@@ -337,6 +340,138 @@ TEST_F(SimulationView, FeedbackLoopFromAProjectFileDoesNotStopTheStep)
     Steps();
     EXPECT_EQ(Block("Q01").m_nState, 1) << "the loop holds itself";
     m_view->OnSimulation();
+}
+
+// A dialog used during the run (page count, comment table, a block's properties) takes an undo
+// step; the step holds the diagram as leaving the run leaves it, so undo and redo after leaving
+// bring back no run values and no run colours.
+TEST_F(SimulationView, StepsTakenWhileSimulatingHoldTheDiagramAtRest)
+{
+    Add(ITEM_INPUT, "I01", 100, 100);
+    Add(ITEM_COUNTER, "B01", 300, 100);
+    Add(ITEM_COUNTER, "B02", 300, 300);
+    dynamic_cast<CCounter &>(Block("B01")).m_nPreset = 9;
+    dynamic_cast<CCounter &>(Block("B02")).m_nPreset = 9;
+    dynamic_cast<CCounter &>(Block("B02")).m_nMode = 3; // its count is kept over a stop
+    Join("I01", "0", "B01", "1");
+    Join("I01", "0", "B02", "1");
+    m_view->ResetUndoHistory();
+
+    m_view->OnSimulation();
+    Steps(); // counting starts from an input that is off
+    for (int n = 0; n < 5; ++n) {
+        ClickBlock("I01");
+        Steps();
+    }
+    ASSERT_EQ(dynamic_cast<CCounter &>(Block("B01")).m_nCurrent, 3);
+    ASSERT_NE(m_view->m_wires[0].m_bHighlight, 0);
+    m_view->PushUndoState();
+    m_view->OnSimulation();
+    const int nKept = dynamic_cast<CCounter &>(Block("B02")).m_nCurrent;
+    ASSERT_EQ(nKept, 3);
+
+    for (const bool bRedo : {false, true}) {
+        SCOPED_TRACE(bRedo ? "redo" : "undo");
+        if (bRedo)
+            m_view->OnEditRedo();
+        else
+            m_view->OnEditUndo();
+        EXPECT_EQ(dynamic_cast<CCounter &>(Block("B01")).m_nCurrent, 0);
+        EXPECT_EQ(dynamic_cast<CCounter &>(Block("B02")).m_nCurrent, bRedo ? nKept : 0) << "as leaving kept it";
+        for (const CWire &wire : m_view->m_wires) {
+            EXPECT_EQ(wire.m_bHighlight, 0);
+            EXPECT_EQ(wire.m_bSimulation, 0);
+        }
+        for (const CPinInfo &pin : m_view->m_pins)
+            EXPECT_EQ(pin.m_nLevel, 0) << pin.m_strOwner;
+        EXPECT_EQ(SimulationGreen(Render()), 0);
+        EXPECT_NE(Block("B01").m_strExtra.find("Cur Value: 0"), std::string::npos) << Block("B01").m_strExtra;
+    }
+}
+
+// Every tool command ends the simulation first and then arms its tool; leaving disarms any tool
+// the run was left with.
+TEST_F(SimulationView, ToolCommandsLeaveTheSimulationAndLeavingDisarms)
+{
+    struct Case
+    {
+        const char *what;
+        int nCommand;
+        int nTool;
+        int bArmed;
+    };
+    const Case cases[] = {
+        {"a block tool", ID_TOOL_AND, 24, 1},
+        {"the high-speed input tool", ID_TOOL_HSINPUT, 4, 1},
+        {"a palette", ID_PALETTE_LOGIC, 24, 1},
+        {"the text tool", ID_TOOL_TEXT, 1, 1},
+        {"the wire tool", ID_TOOL_WIRE, 35, 1},
+        {"the pointer", ID_TOOL_POINTER, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view->OnCommand(ID_SIMULATION);
+        ASSERT_TRUE(m_view->m_bSimulate);
+        m_view->OnCommand(c.nCommand);
+        EXPECT_FALSE(m_view->m_bSimulate);
+        EXPECT_EQ(m_view->m_nTool, c.nTool);
+        EXPECT_EQ(m_view->m_bToolArmed, c.bArmed);
+        m_view->OnToolPointer();
+    }
+
+    // The split tool is disabled while simulating and changes nothing.
+    Add(ITEM_INPUT, "I01", 100, 100);
+    Add(ITEM_OUTPUT, "Q01", 300, 100);
+    Join("I01", "0", "Q01", "1");
+    m_view->OnCommand(ID_SIMULATION);
+    m_view->OnCommand(ID_TOOL_SPLIT);
+    EXPECT_TRUE(m_view->m_bSimulate);
+    EXPECT_EQ(m_view->m_nTool, -1);
+
+    // A tool armed during the run is dropped by leaving: clicks select again.
+    m_view->m_nTool = 24;
+    m_view->m_bToolArmed = 1;
+    m_view->OnCommand(ID_SIMULATION);
+    EXPECT_EQ(m_view->m_nTool, 0);
+    EXPECT_EQ(m_view->m_bToolArmed, 0);
+    EXPECT_TRUE(m_view->CommandStateOf(ID_TOOL_POINTER)->checked);
+    const int nBlocks = m_view->m_items.GetCount();
+    ClickBlock("Q01");
+    EXPECT_EQ(m_view->m_items.GetCount(), nBlocks);
+    ASSERT_EQ(m_view->m_nSelItems, 1);
+    EXPECT_EQ(m_view->m_selItems.front(), m_view->m_items.FindByName("Q01"));
+}
+
+// The close question of a project window pauses every simulation timer while it is up, the
+// windows of mode-7 counters (timer 5) included, and a declined question resumes them.
+TEST_F(SimulationView, CloseQuestionPausesEverySimulationTimer)
+{
+    CChildFrame frame;
+    auto *pView = new CQuillPCView;
+    frame.setWidget(pView); // the frame owns it
+    pView->SetDocument(&m_doc);
+    pView->UseManualClock();
+    for (const bool bWindow : {true, false}) {
+        SCOPED_TRACE(bWindow ? "a counter window runs" : "no counter window");
+        pView->OnSimulation();
+        if (bWindow)
+            pView->StartViewTimer(viewtimers::kFixedTime);
+        std::vector<int> whileAsked;
+        {
+            platform::ScopedDialogScript script;
+            script.Then([&](QDialog &dialog) {
+                whileAsked = pView->ActiveTimers();
+                dialog.reject();
+            });
+            EXPECT_FALSE(frame.OnClose());
+        }
+        EXPECT_TRUE(whileAsked.empty()) << "timer " << (whileAsked.empty() ? 0 : whileAsked.front());
+        EXPECT_TRUE(pView->m_bSimulate);
+        EXPECT_EQ(pView->TimerPeriod(1), 400);
+        EXPECT_EQ(pView->TimerPeriod(2), 400);
+        EXPECT_EQ(pView->TimerPeriod(5), bWindow ? 500 : 0);
+        pView->OnSimulation();
+    }
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "ViewFixture.h"
 
+#include "app/AppResources.h"
+#include "app/MessageDlg.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
+
+#include <QDialog>
+#include <QStringList>
 
 #include <cmath>
 
@@ -477,4 +482,71 @@ TEST_F(SelectionTest, AligningATextBoxRightKeepsItOnThePageAtAnyZoom)
     m_view->OnAlignRight();
     EXPECT_EQ(placed.m_nX, 1090 - width) << "clamped by its width in page units, not in pixels";
     EXPECT_EQ(Item(0)->m_nX, 1000);
+}
+
+// Of blocks lying on each other, the press, the right button and Delete act on the one drawn on
+// top, even while the one under it is selected.
+TEST_F(SelectionTest, ClicksActOnTheBlockDrawnOnTop)
+{
+    ClickPage(430, 130); // selects Q01
+    ASSERT_EQ(m_view->m_nSelItems, 1);
+    m_view->OnTool(24);
+    ClickPage(410, 110); // an AND over Q01, placed while Q01 stays selected
+    m_view->OnToolPointer();
+    ASSERT_EQ(m_view->m_items.GetCount(), 4);
+    const int nTop = 3;
+    const std::string top = Item(nTop)->m_strName;
+    ASSERT_EQ(m_view->m_selItems.front(), 1) << "Q01 is still selected";
+
+    // The right button on the overlap selects the top block before its menu opens.
+    const auto runMenu = CQuillPCView::s_runContextMenu;
+    CQuillPCView::s_runContextMenu = [](QMenu &, const QPoint &) { return 0; };
+    m_view->OnDiagramRButtonDown(CQuillPCView::MK_RBUTTON, At(440, 140));
+    CQuillPCView::s_runContextMenu = runMenu;
+    ASSERT_EQ(m_view->m_nSelItems, 1);
+    EXPECT_EQ(m_view->m_selItems.front(), nTop);
+
+    ClickPage(430, 105); // Q01 alone
+    ASSERT_EQ(m_view->m_selItems.front(), 1);
+    ClickPage(440, 140); // both: the top block is the one pressed
+    ASSERT_EQ(m_view->m_nSelItems, 1);
+    EXPECT_EQ(m_view->m_selItems.front(), nTop);
+    m_view->OnEditDelete();
+    EXPECT_EQ(m_view->m_items.FindByName(top), -1);
+    EXPECT_GE(m_view->m_items.FindByName("Q01"), 0) << "the block under it stays";
+}
+
+// A block is never dropped exactly over another: the press is refused with its message, and
+// nothing is added, numbered or recorded; one unit beside it is a place of its own.
+TEST_F(SelectionTest, PlacementExactlyOverABlockIsRefusedWithItsMessage)
+{
+    for (const int nType : {2, 24}) {
+        SCOPED_TRACE(nType);
+        m_view->OnTool(nType);
+        ClickPage(600, 300);
+        const int nBlocks = m_view->m_items.GetCount();
+        const int nPins = m_view->m_pins.GetCount();
+        const int nSteps = m_view->m_undoTexts.m_nCurrent;
+        const int nFreeInputs = m_doc.m_pOperandTable->GroupOfType(2)->m_nFree;
+        QStringList messages;
+        {
+            platform::ScopedDialogScript script;
+            script.Then([&](QDialog &dialog) {
+                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
+                    messages << pBox->Text();
+                dialog.reject();
+            });
+            ClickPage(600, 300);
+        }
+        EXPECT_EQ(messages, QStringList{app::LoadString(IDS_PLACE_ON_BLOCK)});
+        EXPECT_EQ(m_view->m_items.GetCount(), nBlocks);
+        EXPECT_EQ(m_view->m_pins.GetCount(), nPins);
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, nSteps);
+        EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
+        ClickPage(601, 300);
+        EXPECT_EQ(m_view->m_items.GetCount(), nBlocks + 1);
+        m_view->OnToolPointer();
+        m_view->OnEditSelectAll();
+        m_view->OnEditDelete();
+    }
 }

@@ -92,6 +92,18 @@ void DragBlock(CQuillPCView &view, int nItem, int dx, int dy)
     view.ClearSelection();
 }
 
+// Select All, then a drag of the whole selection by one of its blocks: one undo step.
+void SelectAllDrag(CQuillPCView &view, int nGrip, int dx, int dy)
+{
+    view.OnEditSelectAll();
+    const CItemBase *pItem = view.m_items[nGrip];
+    const view::Pt at = view.Mapping().PageToClient(pItem->m_nX + 30, pItem->m_nY + 30);
+    view.OnDiagramLButtonDown(CQuillPCView::MK_LBUTTON, {at.x, at.y});
+    view.OnDiagramMouseMove(CQuillPCView::MK_LBUTTON, {at.x + dx, at.y + dy});
+    view.OnDiagramLButtonUp(0, {at.x + dx, at.y + dy});
+    view.ClearSelection();
+}
+
 int FirstOfType(const CQuillPCView &view, int nType)
 {
     for (int i = 0; i < view.m_items.GetCount(); ++i)
@@ -147,6 +159,7 @@ TEST(UndoSharing, UndoAndRedoAcrossSharedSnapshotsRestoreEveryStep)
         },
         [&] { view.m_nPages = 7; },
         [&] { DragBlock(view, nFunction, -16, -8); },
+        [&] { SelectAllDrag(view, nFunction, 24, 16); },
     };
 
     std::vector<DiagramState> states{DiagramState(view)};
@@ -198,7 +211,7 @@ TEST(UndoSharing, AOneBlockMoveSharesEverythingItLeftUnchanged)
     const auto &items = view.m_undoItems.m_snapshots;
     for (int i = 0; i < items[1].GetCount(); ++i) {
         if (i == nFunction) {
-            EXPECT_NE(items[1][i], items[0][i]) << "the moved block is a copy of its own";
+            EXPECT_NE(items[1][i], items[0][i]) << "the moved block stands elsewhere";
         } else {
             EXPECT_EQ(items[1][i], items[0][i]) << "block " << i;
         }
@@ -276,12 +289,13 @@ const CopiedValueCase kCopiedValueCases[] = {
 INSTANTIATE_TEST_SUITE_P(View, UndoSharingOfCopiedValues, ::testing::ValuesIn(kCopiedValueCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The newest snapshot loses its highlights without the older ones that share its wires.
+// Changing the newest snapshot in place gives it wires of its own: the older ones that shared
+// them keep theirs.
 TEST(UndoSharing, ChangingTheNewestSnapshotLeavesTheSharedOlderOnesAlone)
 {
     CQuillPCView view;
     CWire wire;
-    wire.m_bHighlight = 1;
+    wire.m_bSelected = 1;
     view.m_wires.Add(wire);
     view.m_wires.Add(wire);
     view.ResetUndoHistory();
@@ -289,18 +303,49 @@ TEST(UndoSharing, ChangingTheNewestSnapshotLeavesTheSharedOlderOnesAlone)
     ASSERT_EQ(&view.m_undoWires.m_snapshots[1][0], &view.m_undoWires.m_snapshots[0][0]);
 
     for (CWire &newest : view.m_undoWires.m_snapshots.back())
-        newest.m_bHighlight = 0;
-    EXPECT_EQ(view.m_undoWires.m_snapshots[0][0].m_bHighlight, 1);
-    EXPECT_EQ(view.m_undoWires.m_snapshots[0][1].m_bHighlight, 1);
-    EXPECT_EQ(view.m_undoWires.m_snapshots[1][1].m_bHighlight, 0);
+        newest.m_bSelected = 0;
+    EXPECT_EQ(view.m_undoWires.m_snapshots[0][0].m_bSelected, 1);
+    EXPECT_EQ(view.m_undoWires.m_snapshots[0][1].m_bSelected, 1);
+    EXPECT_EQ(view.m_undoWires.m_snapshots[1][1].m_bSelected, 0);
+    EXPECT_EQ(view.m_wires[1].m_bSelected, 1) << "the live wire keeps its selection";
+}
 
-    view.m_wires[1].m_bHighlight = 2;
-    view.PushUndoState();
-    view.ClearNewestWireHighlights();
-    EXPECT_EQ(view.m_undoWires.m_snapshots[2][1].m_bHighlight, 0);
-    EXPECT_EQ(view.m_undoWires.m_snapshots[1][1].m_bHighlight, 0);
-    EXPECT_EQ(view.m_undoWires.m_snapshots[0][1].m_bHighlight, 1);
-    EXPECT_EQ(view.m_wires[1].m_bHighlight, 2) << "the live wire keeps its highlight";
+// A drag of the whole diagram moves every block, pin, wire and text box: its step shares every
+// one of them with the step before, moved, and stores none of them again.
+TEST(UndoSharing, ASelectAllDragSharesEveryElementMoved)
+{
+    const BenchProject project = BuildBenchProject();
+    ASSERT_FALSE(project.bytes.isEmpty()) << "the staged model catalogue was not found";
+    auto pView = OpenBenchView(project);
+    ASSERT_TRUE(pView);
+    CQuillPCView &view = *pView;
+    const DiagramState before(view);
+    const int nX = view.m_items[0]->m_nX;
+    const int nFunction = FirstOfType(view, ITEM_AND);
+    SelectAllDrag(view, nFunction, 16, 8);
+    SelectAllDrag(view, nFunction, -8, 16);
+    ASSERT_EQ(view.m_undoTexts.m_nCurrent, 2);
+    ASSERT_NE(view.m_items[0]->m_nX, nX) << "the drag moved the diagram";
+
+    // Select All itself selects the wires and text boxes, which the first drag's step records;
+    // the second drag changes nothing but where they all stand.
+    const auto expectShared = [](const auto &snapshots, const char *what) {
+        ASSERT_EQ(snapshots.size(), 3u);
+        for (int i = 0; i < snapshots[2].GetCount(); ++i)
+            EXPECT_EQ(snapshots[2].SharedElement(i), snapshots[1].SharedElement(i)) << what << " " << i;
+    };
+    expectShared(view.m_undoItems.m_snapshots, "block");
+    expectShared(view.m_undoPins.m_snapshots, "pin");
+    expectShared(view.m_undoWires.m_snapshots, "wire");
+    expectShared(view.m_undoTexts.m_snapshots, "text box");
+
+    const DiagramState moved(view);
+    view.OnEditUndo();
+    view.OnEditUndo();
+    ExpectState(view, before, 0);
+    view.OnEditRedo();
+    view.OnEditRedo();
+    ExpectState(view, moved, 2);
 }
 
 } // namespace

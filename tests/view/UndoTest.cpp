@@ -81,11 +81,12 @@ TEST(UndoHistory, PushAppendsACopyOfEveryCollection)
     EXPECT_EQ(view.m_undoPins.m_snapshots.back().GetCount(), 1);
     ASSERT_EQ(view.m_undoTexts.m_snapshots.back().GetCount(), 1);
     EXPECT_EQ(view.m_undoTexts.m_snapshots.back()[0].m_bSelected, 1) << "text boxes are copied whole";
-    EXPECT_EQ(view.m_undoWires.m_snapshots.back()[0].m_bHighlight, 1);
+    EXPECT_EQ(view.m_undoWires.m_snapshots.back()[0].m_bHighlight, 0) << "run-time colours are not kept";
     EXPECT_EQ(view.m_undoPages.m_snapshots.back(), 3);
 
     // The live diagram is left as it was.
     EXPECT_EQ(view.m_items[0]->m_bSelected, 1);
+    EXPECT_EQ(view.m_wires[0].m_bHighlight, 1);
 }
 
 TEST(UndoHistory, PushDropsTheRedoTail)
@@ -128,20 +129,34 @@ TEST(UndoHistory, ResetKeepsOnlyTheLiveDiagram)
     EXPECT_EQ(view.m_undoPages.m_snapshots[0], 2);
 }
 
-TEST(UndoHistory, ClearNewestWireHighlightsTouchesOnlyTheNewestSnapshot)
+// Run-time state of wires and pins never enters a snapshot, whichever call takes it.
+TEST(UndoHistory, SnapshotsHoldWiresAndPinsAtRest)
 {
     CQuillPCView view;
+    AddInput(view, "I01", 100, 200);
+    view.m_pins[0].m_nLevel = 1;
+    view.m_pins[0].m_nPrevLevel = 1;
     CWire wire;
     wire.m_bHighlight = 1;
+    wire.m_bSimulation = 1;
+    wire.m_bOnline = 1;
     view.m_wires.Add(wire);
+    view.ResetUndoHistory();
     view.PushUndoState();
-    view.PushUndoState();
-
     view.ClearNewestWireHighlights();
 
-    EXPECT_EQ(view.m_undoWires.m_snapshots[1][0].m_bHighlight, 1);
-    EXPECT_EQ(view.m_undoWires.m_snapshots[2][0].m_bHighlight, 0);
+    for (int step = 0; step <= 1; ++step) {
+        SCOPED_TRACE(step);
+        const CWire &held = view.m_undoWires.m_snapshots[static_cast<std::size_t>(step)][0];
+        EXPECT_EQ(held.m_bHighlight, 0);
+        EXPECT_EQ(held.m_bSimulation, 0);
+        EXPECT_EQ(held.m_bOnline, 0);
+        const CPinInfo &pin = view.m_undoPins.m_snapshots[static_cast<std::size_t>(step)][0];
+        EXPECT_EQ(pin.m_nLevel, 0);
+        EXPECT_EQ(pin.m_nPrevLevel, 0);
+    }
     EXPECT_EQ(view.m_wires[0].m_bHighlight, 1) << "the live wire keeps its highlight";
+    EXPECT_EQ(view.m_pins[0].m_nLevel, 1);
 }
 
 struct UndoEnablingCase

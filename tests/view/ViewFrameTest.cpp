@@ -95,7 +95,12 @@ TEST_F(ViewCursorTest, ToolsLeaveASimulationOnlyWhereTheyShould)
 {
     m_view->m_bSimulate = 1;
     m_view->OnTool(24);
-    EXPECT_EQ(m_view->m_bSimulate, 1) << "a block tool keeps the simulation running";
+    EXPECT_EQ(m_view->m_bSimulate, 0) << "a block tool ends the simulation first";
+    EXPECT_EQ(m_view->m_nTool, 24);
+    EXPECT_EQ(m_view->m_bToolArmed, 1);
+    m_view->m_bSimulate = 1;
+    m_view->OnToolSplit();
+    EXPECT_EQ(m_view->m_bSimulate, 1) << "the split tool is disabled while simulating";
     m_view->OnToolWire();
     EXPECT_EQ(m_view->m_bSimulate, 0);
     EXPECT_EQ(m_view->m_nTool, 35);

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 
 #include "platform/DialogRunner.h"
@@ -234,4 +235,22 @@ TEST_F(WireToolTest, DroppingAWireEndAwayFromPinsChangesNothing)
     DragPage(400, 115, 550, 500);
     EXPECT_EQ(m_view->m_wires[0].m_nToPin, PinOf(m_gate, "1", 0));
     EXPECT_EQ(UndoSteps(), before);
+}
+
+// Escape drops a wire whose first end is picked, as the right button does, and leaves the wire
+// tool chosen for the next wire.
+TEST_F(WireToolTest, EscapeDropsAStartedWire)
+{
+    m_view->OnToolWire();
+    ClickPage(160, 130);
+    ASSERT_EQ(m_view->m_bWireStarted, 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_EQ(m_view->m_bWireStarted, 0);
+    EXPECT_EQ(m_view->m_bWireIdle, 1);
+    EXPECT_EQ(m_view->m_nTool, 35);
+    ClickPage(400, 115); // starts a new wire instead of ending the dropped one
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    EXPECT_EQ(m_view->m_bWireStarted, 1);
 }
