@@ -20,9 +20,6 @@ constexpr std::size_t kMinTextBoxRecord = 4 + 4 + 1 + 16 + 4 + 4 + 4 + 4;
 constexpr std::size_t kMinBlockRecord = 4 + 4 + 4 + 4 + 4 + 4 + 1 + 1;
 constexpr std::size_t kMinWireRecord = 1 + 4 + 1 + 4 + 8 + 8;
 constexpr std::size_t kMinPinRecord = 4 + 1 + 1 + 1 + 4 + 4 + 8 + 4 + 4;
-// Message of a refused mode ("%1" the mode, "%2" its byte), beside the other refusals of damaged
-// files (62490, 62491) in the language libraries.
-constexpr int IDS_LOAD_BAD_MODE = 62497;
 // No block of any type has more inputs than this.
 constexpr int kMaxInputCount = 64;
 // The last mode of each kind that has modes: what its dialog offers, its evaluator runs and the

@@ -102,6 +102,7 @@ constexpr int IDS_HELP_CAPTION = 62484;
 // Further refusals of damaged project files.
 constexpr int IDS_LOAD_OUT_OF_RANGE = 62490;    // %1 value, %2 offset
 constexpr int IDS_LOAD_NAME_TWICE = 62491;      // %1 block name, %2 offset
+constexpr int IDS_LOAD_BAD_MODE = 62497;        // %1 mode, %2 offset
 // Block property dialogs of our own: the two entries of the HMI dialog's screen combo.
 constexpr int IDS_HMI_OPTION_SHOWN = 62500;
 constexpr int IDS_HMI_OPTION_OFF = 62501;
