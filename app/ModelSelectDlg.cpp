@@ -5,6 +5,7 @@
 #include "app/MessageDlg.h"
 #include "app/ModelCatalogue.h"
 #include "app/ModelFiles.h"
+#include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
 #include <QComboBox>
@@ -187,11 +188,11 @@ void CModelSelectDlg::OnCancelModel()
 {
     if (g_pNewDocView) {
         if (g_pNewDocView->m_bSimulate) {
-            g_pNewDocView->SetTimer(1, 400);
-            g_pNewDocView->SetTimer(2, 400);
+            g_pNewDocView->StartViewTimer(viewtimers::kSimulationStep);
+            g_pNewDocView->StartViewTimer(viewtimers::kTiming);
         }
         if (g_pNewDocView->m_bOnline)
-            g_pNewDocView->SetTimer(6, 400);
+            g_pNewDocView->StartViewTimer(viewtimers::kConnection);
     }
     QDialog::reject();
 }

@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
+#include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
 #include <QDir>
@@ -147,13 +148,13 @@ bool CQuillPCDoc::OnNewDocument()
     }
 
     if (bOnline) {
-        requester->KillTimer(6);
-        requester->KillTimer(100);
-        requester->KillTimer(101);
+        requester->KillTimer(viewtimers::kConnection);
+        requester->KillTimer(viewtimers::kBlockPoll);
+        requester->KillTimer(viewtimers::kStatusPoll);
     }
     if (bSimulate) {
-        requester->KillTimer(1);
-        requester->KillTimer(2);
+        requester->KillTimer(viewtimers::kSimulationStep);
+        requester->KillTimer(viewtimers::kTiming);
     }
 
     CModelSelectDlg dlg;
@@ -163,13 +164,13 @@ bool CQuillPCDoc::OnNewDocument()
     // Cancel restarts the simulation timers and timer 6).
     if (bOnline && g_pNewDocView == requester) {
         if (bChosen)
-            requester->SetTimer(6, 400);
-        requester->SetTimer(100, 800);
-        requester->SetTimer(101, 2000);
+            requester->StartViewTimer(viewtimers::kConnection);
+        requester->StartViewTimer(viewtimers::kBlockPoll);
+        requester->StartViewTimer(viewtimers::kStatusPoll, true);
     }
     if (bSimulate && bChosen && g_pNewDocView == requester) {
-        requester->SetTimer(1, 400);
-        requester->SetTimer(2, 400);
+        requester->StartViewTimer(viewtimers::kSimulationStep);
+        requester->StartViewTimer(viewtimers::kTiming);
     }
     if (!bChosen)
         return false;

@@ -7,6 +7,7 @@
 #include "app/MessageDlg.h"
 #include "app/ModelCatalogue.h"
 #include "res/resource.h"
+#include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
 #include <QThread>
@@ -16,8 +17,8 @@ void CQuillPCView::OnOnline()
     if (!m_bOnline)
         return;
     m_bOnline = 0;
-    KillTimer(100);
-    KillTimer(101);
+    KillTimer(viewtimers::kBlockPoll);
+    KillTimer(viewtimers::kStatusPoll);
     for (CWire &wire : m_wires) {
         wire.m_bSimulation = 0;
         wire.m_bOnline = 0;
@@ -34,27 +35,27 @@ bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
 {
     if (view.m_bSimulate) {
         if (how.bPauseSimulation) {
-            view.KillTimer(1);
-            view.KillTimer(2);
+            view.KillTimer(viewtimers::kSimulationStep);
+            view.KillTimer(viewtimers::kTiming);
         }
         CConfirmDlg confirm;
         confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
         if (confirm.DoModal() != 1) {
             if (how.bPauseSimulation) {
-                view.SetTimer(1, 400);
-                view.SetTimer(2, 400);
+                view.StartViewTimer(viewtimers::kSimulationStep);
+                view.StartViewTimer(viewtimers::kTiming);
             }
             return false;
         }
         view.OnSimulation();
     } else if (view.m_bOnline) {
-        view.KillTimer(6);
+        view.KillTimer(viewtimers::kConnection);
         if (how.bLetPollFinish)
             QThread::msleep(400);
         CConfirmDlg confirm;
         confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
         if (confirm.DoModal() != 1) {
-            view.SetTimer(6, 400);
+            view.StartViewTimer(viewtimers::kConnection);
             return false;
         }
         view.OnOnline();

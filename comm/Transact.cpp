@@ -324,7 +324,7 @@ int CProtocol::Recover(const std::string &request, int nIndex, std::string &repl
         if (nFound >= 0) {
             AdoptStation(nFound);
             pView->m_bPortOpen = 1;
-            pView->SetTimer(TIMER_CONNECTION, 400);
+            pView->StartViewTimer(TIMER_CONNECTION);
             pView->UpdateLinkAddresses();
             return comm::kResultFailed;
         }
@@ -368,7 +368,7 @@ int CProtocol::Recover(const std::string &request, int nIndex, std::string &repl
         }
         AdoptStation(nAnswered);
         if (pView && pView->m_bPortOpen)
-            pView->SetTimer(TIMER_CONNECTION, 400);
+            pView->StartViewTimer(TIMER_CONNECTION);
         if (pView)
             pView->UpdateLinkAddresses();
     }

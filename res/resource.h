@@ -4,6 +4,7 @@
 // IDS_ string, IDR_ menu/tool bar/frame, IDD_ dialog template, IDC_ dialog control,
 // IDB_ bitmap, IDCUR_ cursor, ID_ command. Ids of different kinds live in separate tables of a
 // library, so a bitmap and a cursor may share a number.
+#include "sim/ViewTimers.h"
 
 // ============================================================================================
 // Frame, menus and tool bars
@@ -828,20 +829,20 @@ constexpr int ID_TOOL_NOT = 32895;      // 31
 // ============================================================================================
 // Other fixed ids
 // ============================================================================================
-// View timers
-constexpr int TIMER_SIM_STEP = 1;
-constexpr int TIMER_TIMER_TICKS = 2;
-constexpr int TIMER_COUNTER7 = 5;
-constexpr int TIMER_CONNECTION = 6;
-constexpr int TIMER_HMI_HOLD = 7;
-constexpr int TIMER_LOCK_NOTICE = 8;
-constexpr int TIMER_LCD_BLINK = 10;
-constexpr int TIMER_UPLOAD = 11;
-constexpr int TIMER_DOWNLOAD = 12;
-constexpr int TIMER_RU = 13;
-constexpr int TIMER_START_POLLS = 15;
-constexpr int TIMER_VALUE_POLL = 100;
-constexpr int TIMER_STATUS_POLL = 101;
+// View timers: names of the view's timer table (sim/ViewTimers.h), which holds ids and periods.
+constexpr int TIMER_SIM_STEP = viewtimers::kSimulationStep;
+constexpr int TIMER_TIMER_TICKS = viewtimers::kTiming;
+constexpr int TIMER_COUNTER7 = viewtimers::kFixedTime;
+constexpr int TIMER_CONNECTION = viewtimers::kConnection;
+constexpr int TIMER_HMI_HOLD = viewtimers::kHmiKey;
+constexpr int TIMER_LOCK_NOTICE = viewtimers::kLongPress;
+constexpr int TIMER_LCD_BLINK = viewtimers::kLcdBlink;
+constexpr int TIMER_UPLOAD = viewtimers::kUpload;
+constexpr int TIMER_DOWNLOAD = viewtimers::kDownload;
+constexpr int TIMER_RU = viewtimers::kRunRequest;
+constexpr int TIMER_START_POLLS = viewtimers::kGoOnline;
+constexpr int TIMER_VALUE_POLL = viewtimers::kBlockPoll;
+constexpr int TIMER_STATUS_POLL = viewtimers::kStatusPoll;
 // System language ids
 constexpr int LANG_ID_TRADITIONAL = 1028;
 constexpr int LANG_ID_SIMPLIFIED = 2052;

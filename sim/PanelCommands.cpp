@@ -191,6 +191,45 @@ void CQuillPCView::ShowValueDialog(int nItem, CPoint client)
     PlaceAndShow(*m_pValueDlg, viewport()->mapToGlobal(QPoint(client.x, client.y)), *this);
 }
 
+void CQuillPCView::FollowPanelMode(bool bPanelMode)
+{
+    if (bPanelMode) {
+        // The front panel has terminals and analog buttons of its own.
+        if (m_pIOSimDlg)
+            m_pIOSimDlg->hide();
+        m_pValueDlg.reset();
+        if (m_pHSInputSetDlg) {
+            m_pHSInputSetDlg->m_nValue1 = m_sim.m_nHSInputSetting[0];
+            m_pHSInputSetDlg->m_nValue2 = m_sim.m_nHSInputSetting[1];
+            m_pHSInputSetDlg->UpdateControls();
+            m_pHSInputSetDlg->show();
+        } else if (m_bSimulate) {
+            OnHSInputSetPanel();
+        }
+        if (m_pAnalogInputDlg)
+            m_pAnalogInputDlg->hide();
+        return;
+    }
+    // Back on the diagram: the panels show what was set on the front panel meanwhile.
+    if (m_bSimulate && m_pAnalogInputDlg) {
+        CAnalogInputDlg &dlg = *m_pAnalogInputDlg;
+        for (int c = 0; c < 4; ++c) {
+            const auto i = static_cast<std::size_t>(c);
+            dlg.m_bDigital[i] = m_sim.m_ioI[8 + i];
+            dlg.m_fValue[i] = m_sim.m_fAnalogIn[i];
+            dlg.UpdateDigitalState(c, simpanels::PositionOf(m_sim.m_fAnalogIn[i], simpanels::kAnalogInputMargin));
+            dlg.SetChannelValue(c, m_sim.m_fAnalogIn[i]);
+        }
+        dlg.show();
+    }
+    if (m_pIOSimDlg) {
+        m_pIOSimDlg->UpdateStates(*this);
+        m_pIOSimDlg->show();
+    }
+    if (m_pHSInputSetDlg)
+        m_pHSInputSetDlg->hide();
+}
+
 void CQuillPCView::DestroySimulationPanels()
 {
     m_analogEcho = nullptr;

@@ -20,11 +20,11 @@ void CQuillPCView::OnSimulation()
     m_bSimulate = m_bSimulate ? 0 : 1;
     m_bRunning = m_bSimulate;
     // The emulated main menu differs between run and stop; its pages 1 and 2 stay while in use.
-    if (m_nLcdScreen == 2 && ((m_nLcdMenuPage != 1 && m_nLcdMenuPage != 2) || m_nPanelEditState == -1)) {
-        m_nLcdMenuPage = 0;
-        m_nLcdMenuTop = 0;
-        m_nLcdCursor = 0;
-        m_nCursorGlyph = kCursorGlyphAtMenuStart;
+    if (m_panel.m_nLcdScreen == 2 && ((m_panel.m_nLcdMenuPage != 1 && m_panel.m_nLcdMenuPage != 2) || m_panel.m_nPanelEditState == -1)) {
+        m_panel.m_nLcdMenuPage = 0;
+        m_panel.m_nLcdMenuTop = 0;
+        m_panel.m_nLcdCursor = 0;
+        m_panel.m_nCursorGlyph = kCursorGlyphAtMenuStart;
     }
     m_sim.m_bOnline = m_bOnline;
     m_sim.m_bKeepCounts = m_deviceSettings[3] == 1 ? 1 : 0;
@@ -34,8 +34,8 @@ void CQuillPCView::OnSimulation()
         m_bRunning = 1;
         if (m_bPanelMode) {
             ResolveWireEnds();
-            if (m_nLcdCursor >= 0 && m_nLcdCursor < static_cast<int>(m_lcd.size()))
-                m_lcd[static_cast<std::size_t>(m_nLcdCursor)] = m_nCursorGlyph;
+            if (m_panel.m_nLcdCursor >= 0 && m_panel.m_nLcdCursor < static_cast<int>(m_panel.m_lcd.size()))
+                m_panel.m_lcd[static_cast<std::size_t>(m_panel.m_nLcdCursor)] = m_panel.m_nCursorGlyph;
         }
         ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_RUNNING)));
         DisarmTools();
@@ -70,9 +70,9 @@ void CQuillPCView::OnSimulation()
         // view's activation would also say.
         ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
         m_bRunning = 0;
-        if (m_nLcdCursor >= 0 && m_nLcdCursor < static_cast<int>(m_lcd.size()) &&
-            m_lcd[static_cast<std::size_t>(m_nLcdCursor)] != 506)
-            m_nCursorGlyph = m_lcd[static_cast<std::size_t>(m_nLcdCursor)];
+        if (m_panel.m_nLcdCursor >= 0 && m_panel.m_nLcdCursor < static_cast<int>(m_panel.m_lcd.size()) &&
+            m_panel.m_lcd[static_cast<std::size_t>(m_panel.m_nLcdCursor)] != 506)
+            m_panel.m_nCursorGlyph = m_panel.m_lcd[static_cast<std::size_t>(m_panel.m_nLcdCursor)];
     }
     InvalidateView();
     UpdateFrameCommands();

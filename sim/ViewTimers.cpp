@@ -12,19 +12,19 @@ namespace viewtimers {
 namespace {
 
 constexpr std::array<CTimerEntry, 13> kTable{{
-    {kSimulationStep, 400, &CQuillPCView::OnSimulationStep},
-    {kTiming, 400, &CQuillPCView::OnTimingTick},
-    {kFixedTime, 500, &CQuillPCView::OnFixedTimeTick},
-    {kConnection, 400, nullptr},
-    {kHmiKey, 2500, nullptr},
-    {kLongPress, 1000, nullptr},
-    {kLcdBlink, 400, nullptr},
-    {kUpload, 200, nullptr},
-    {kDownload, 400, nullptr},
-    {kRunRequest, 400, nullptr},
-    {kGoOnline, 1000, nullptr},
-    {kBlockPoll, 800, nullptr},
-    {kStatusPoll, 4000, nullptr},
+    {kSimulationStep, 400, 0, &CQuillPCView::OnSimulationStep},
+    {kTiming, 400, 0, &CQuillPCView::OnTimingTick},
+    {kFixedTime, 500, 0, &CQuillPCView::OnFixedTimeTick},
+    {kConnection, 400, 0, nullptr},
+    {kHmiKey, 2500, 2000, &CQuillPCView::OnHmiKeyTick},
+    {kLongPress, 1000, 0, &CQuillPCView::OnLongPressTick},
+    {kLcdBlink, 400, 700, &CQuillPCView::OnLcdBlinkTick},
+    {kUpload, 200, 0, nullptr},
+    {kDownload, 400, 0, nullptr},
+    {kRunRequest, 400, 0, nullptr},
+    {kGoOnline, 1000, 0, nullptr},
+    {kBlockPoll, 800, 0, nullptr},
+    {kStatusPoll, 4000, 2000, nullptr},
 }};
 
 } // namespace
@@ -41,6 +41,14 @@ const CTimerEntry *Find(int nId)
     return it == kTable.end() ? nullptr : &*it;
 }
 
+int PeriodOf(int nId, bool bAlternate)
+{
+    const CTimerEntry *pEntry = Find(nId);
+    if (pEntry == nullptr)
+        return 0;
+    return bAlternate && pEntry->nAltPeriod > 0 ? pEntry->nAltPeriod : pEntry->nPeriod;
+}
+
 } // namespace viewtimers
 
 void CQuillPCView::OnTimer(int nIDEvent)
@@ -50,10 +58,10 @@ void CQuillPCView::OnTimer(int nIDEvent)
         (this->*pEntry->pOnTick)();
 }
 
-void CQuillPCView::StartViewTimer(int nIDEvent)
+void CQuillPCView::StartViewTimer(int nIDEvent, bool bAlternatePeriod)
 {
-    if (const viewtimers::CTimerEntry *pEntry = viewtimers::Find(nIDEvent))
-        SetTimer(nIDEvent, pEntry->nPeriod);
+    if (const int nPeriod = viewtimers::PeriodOf(nIDEvent, bAlternatePeriod); nPeriod > 0)
+        SetTimer(nIDEvent, nPeriod);
 }
 
 void CQuillPCView::InitSimulation()
@@ -67,4 +75,5 @@ void CQuillPCView::InitSimulation()
         else
             KillTimer(viewtimers::kFixedTime);
     };
+    m_panelModeChanged = [this](bool bPanelMode) { FollowPanelMode(bPanelMode); };
 }

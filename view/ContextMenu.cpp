@@ -91,8 +91,10 @@ std::optional<platform::CMenuItem> CQuillPCView::ContextMenuOf(bool bHit) const
 void CQuillPCView::OnRButtonDown(unsigned int nFlags, CPoint point)
 {
     // The front panel handles its own right button.
-    if (m_bPanelMode)
+    if (m_bPanelMode) {
+        OnPanelRButtonDown(nFlags, point);
         return;
+    }
     OnDiagramRButtonDown(nFlags, point);
 }
 

@@ -114,7 +114,7 @@ void CQuillPCView::CollectAllowedModels()
 
 bool CQuillPCView::OnUpdateSelectModel() const
 {
-    return !m_bSimulate && !m_bOnline && (!m_bPanelMode || m_nLcdScreen == 1);
+    return !m_bSimulate && !m_bOnline && (!m_bPanelMode || m_panel.m_nLcdScreen == 1);
 }
 
 void CQuillPCView::OnSelectModel()

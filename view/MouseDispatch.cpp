@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <cmath>
+
 namespace {
 
 unsigned int KeyFlags(const QMouseEvent &event)
@@ -33,11 +35,20 @@ CPoint ClientPoint(const QMouseEvent &event)
     return {p.x(), p.y()};
 }
 
+// The logical pixel that holds the pointer: on a screen with several device pixels per logical
+// pixel the position falls between logical pixels, and rounding it would test the neighbour of
+// the pixel shown under the pointer.
+CPoint PanelClientPoint(const QMouseEvent &event)
+{
+    const QPointF p = event.position();
+    return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+}
+
 } // namespace
 
 void CQuillPCView::mousePressEvent(QMouseEvent *event)
 {
-    const CPoint point = ClientPoint(*event);
+    const CPoint point = m_bPanelMode ? PanelClientPoint(*event) : ClientPoint(*event);
     if (event->button() == Qt::LeftButton) {
         m_bLButtonDown = 1;
         OnLButtonDown(KeyFlags(*event), point);
@@ -49,7 +60,7 @@ void CQuillPCView::mousePressEvent(QMouseEvent *event)
 
 void CQuillPCView::mouseMoveEvent(QMouseEvent *event)
 {
-    CPoint point = ClientPoint(*event);
+    CPoint point = m_bPanelMode ? PanelClientPoint(*event) : ClientPoint(*event);
     const unsigned int flags = KeyFlags(*event);
     if (flags == MK_LBUTTON && m_bLButtonDown) {
         // A left-button drag stays within the client area.
@@ -63,7 +74,7 @@ void CQuillPCView::mouseMoveEvent(QMouseEvent *event)
 void CQuillPCView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        OnLButtonUp(KeyFlags(*event), ClientPoint(*event));
+        OnLButtonUp(KeyFlags(*event), m_bPanelMode ? PanelClientPoint(*event) : ClientPoint(*event));
         m_bLButtonDown = 0;
         viewport()->update();
         // A press and its release may have changed the selection, the diagram or its history.
@@ -107,27 +118,39 @@ void CQuillPCView::scrollContentsBy(int /*dx*/, int /*dy*/)
 
 void CQuillPCView::OnLButtonDown(unsigned int nFlags, CPoint point)
 {
-    if (m_bPanelMode || m_bOnline)
+    if (m_bPanelMode) {
+        OnPanelLButtonDown(nFlags, point);
+        return;
+    }
+    if (m_bOnline)
         return;
     OnDiagramLButtonDown(nFlags, point);
 }
 
 void CQuillPCView::OnMouseMove(unsigned int nFlags, CPoint point)
 {
-    if (m_bPanelMode || m_bOnline)
+    if (m_bPanelMode) {
+        OnPanelMouseMove(nFlags, point);
+        return;
+    }
+    if (m_bOnline)
         return;
     OnDiagramMouseMove(nFlags, point);
 }
 
 void CQuillPCView::OnRButtonUp(unsigned int /*nFlags*/, CPoint /*point*/)
 {
-    if (m_bPanelMode && m_bPanelPick)
+    if (m_bPanelMode && m_panel.m_bPanelPick)
         SetViewCursor(IDCUR_PICK);
 }
 
 void CQuillPCView::OnLButtonUp(unsigned int nFlags, CPoint point)
 {
-    if (m_bPanelMode || m_bOnline)
+    if (m_bPanelMode) {
+        OnPanelLButtonUp(nFlags, point);
+        return;
+    }
+    if (m_bOnline)
         return;
     OnDiagramLButtonUp(nFlags, point);
 }

@@ -66,8 +66,9 @@ CPoint CQuillPCView::ClientToLogical(CPoint client) const
 
 void CQuillPCView::UpdateScrollSizes()
 {
-    const int totalW = Trunc(view::kPageWidth * m_fZoom);
-    const int totalH = Trunc(static_cast<float>(view::kPageHeight * m_nPages) * m_fZoom);
+    const int totalW = m_bPanelMode ? m_panel.m_sizePanel.width() : Trunc(view::kPageWidth * m_fZoom);
+    const int totalH =
+        m_bPanelMode ? m_panel.m_sizePanel.height() : Trunc(static_cast<float>(view::kPageHeight * m_nPages) * m_fZoom);
     const QSize client = viewport()->size();
     QScrollBar *h = horizontalScrollBar();
     QScrollBar *v = verticalScrollBar();
@@ -157,8 +158,7 @@ QSize CQuillPCView::BufferPixelSize() const
 void CQuillPCView::OnDraw(CDC *pDC)
 {
     if (m_bPanelMode) {
-        // The front panel has its own painter; until it is shown the client stays blank.
-        pDC->FillSolidRect(0, 0, viewport()->width() + 1, viewport()->height() + 1, kGray);
+        DrawPanel(pDC);
         return;
     }
     DrawDiagram(pDC);

@@ -72,11 +72,11 @@ CQuillPCView::CQuillPCView(QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();
         if (size.width() == 1024)
-            m_sizePanel = QSize(1020, 612);
+            m_panel.m_sizePanel = QSize(1020, 612);
         else if (size.width() == 800)
-            m_sizePanel = QSize(795, 445);
+            m_panel.m_sizePanel = QSize(795, 445);
         else
-            m_sizePanel = size;
+            m_panel.m_sizePanel = size;
         m_bLargeFonts = screen->logicalDotsPerInch() > 96 ? 1 : 0;
     }
 
@@ -96,6 +96,7 @@ CQuillPCView::CQuillPCView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     InitSimulation();
+    InitPanel();
 }
 
 void CQuillPCView::OnInitialUpdate()

@@ -2,6 +2,7 @@
 #include "comm/Protocol.h"
 #include "platform/TimerHost.h"
 #include "sim/Simulator.h"
+#include "panel/FrontPanel.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/Geometry.h"
@@ -135,18 +136,8 @@ public:
 
     // ===== Zoom, painting and geometry =====
     float m_fZoom = 0.8f;                     // device units per diagram unit
-    QSize m_sizePanel;                        // scroll size in panel mode
     OwnedPtr<CDC> m_pMemDC;                   // off-screen buffer of the diagram painter
     OwnedPtr<QImage> m_pMemBitmap;
-    OwnedPtr<CDC> m_pPanelDC;                 // off-screen buffers of the panel painter
-    OwnedPtr<QImage> m_pPanelBitmap1;
-    OwnedPtr<QImage> m_pPanelBitmap2;
-    std::array<QImage, 13> m_bmpPanel;        // front-panel pictures
-    std::array<QRegion, 8> m_rgnKeys;         // hit regions of the panel keys
-    std::deque<CRect> m_rcLcdCells;           // LCD cells and clickable terminals of the panel
-    std::deque<CRect> m_rcInputI;
-    std::deque<CRect> m_rcInputX;
-    std::array<CPoint, 8> m_ptKeyBitmaps{};   // key highlight positions
     int m_bLargeFonts = 0;                    // screen above 96 pixels per inch
     std::array<std::deque<CPoint>, 8> m_junctionDots; // junction dots of pages 1 to 8
     int m_bViewOption = 1;                    // check state of command 32804
@@ -189,8 +180,8 @@ public:
     void DisarmTools();
     // The view's timer table (sim/ViewTimers.h) dispatches every tick of every subsystem here.
     void OnTimer(int nIDEvent) override;
-    // Starts a timer of the table with its period.
-    void StartViewTimer(int nIDEvent);
+    // Starts a timer of the table with its period, or with its alternate period where it has one.
+    void StartViewTimer(int nIDEvent, bool bAlternatePeriod = false);
     void OnSimulationStep();                  // timer 1
     void OnTimingTick();                      // timer 2
     void OnFixedTimeTick();                   // timer 5
@@ -207,21 +198,42 @@ public:
     // client point, or closed (nItem -1); the simulation panels install it.
     std::function<void(int, CPoint)> m_valueDialog;
 
-    // ===== Emulated LCD and front panel =====
-    std::array<LcdCode, 144> m_lcd{};         // 12 lines of 12 cells
-    int m_nLcdScreen = 1;
-    int m_nLcdMenuPage = 0;
-    int m_bLcdBlink = 0;
-    int m_nLcdCursor = 0;
-    int m_nLcdMenuTop = 0;
-    int m_nLcdListTop = 0;
-    int m_nCursorGlyph = 0;
-    int m_nHmiScreen = 1;
-    int m_nPanelEditState = -1;
-    CItemBase *m_nPanelItem = nullptr;        // block shown on the panel (not owned)
-    int m_bPanelPick = 0;
-    int m_bLongPress = 0;
-    int m_nLongPressTicks = 0;
+    // ===== Emulated LCD and front panel: CFrontPanel (panel/) =====
+    // LCD buffer, screens, cursor, keys, the panel picture's layout and hit regions.
+    CFrontPanel m_panel{*this, m_sim};
+    std::unique_ptr<panel::CPanelHost> m_pPanelHost;
+    // Connects the panel to the view's modes, timers and window; the constructor calls it.
+    void InitPanel();
+    // Panel mode (32777) and back to the diagram (32778); the update handlers give the check mark.
+    void OnPanelView();
+    void OnDiagramView();
+    bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
+    bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
+    // Routing of 32777 and 32778: false for other ids; their check mark, -1 for other ids.
+    bool OnPanelCommand(int nId);
+    int PanelCommandChecked(int nId) const;
+    // Layout of the picture for the model, the mode and the screen; the second makes it again only
+    // when one of them changed since.
+    void ComputePanelLayout();
+    void EnsurePanelLayout();
+    // Paints the panel instead of the diagram; the LCD is painted last.
+    void DrawPanel(CDC *pDC);
+    // The panel's mouse handlers: key-state flags and the client point.
+    void OnPanelLButtonDown(unsigned int nFlags, CPoint point);
+    void OnPanelLButtonUp(unsigned int nFlags, CPoint point);
+    void OnPanelMouseMove(unsigned int nFlags, CPoint point);
+    void OnPanelRButtonDown(unsigned int nFlags, CPoint point);
+    // Timers 7, 8 and 10 of the table.
+    void OnHmiKeyTick();
+    void OnLongPressTick();
+    void OnLcdBlinkTick();
+    static LcdCode CharToLcdCode(char ch) { return lcd::CharToLcdCode(ch); }
+    static LcdCode HexCharToLcdCode(unsigned int ch) { return lcd::HexCharToLcdCode(ch); }
+    CPoint ClientToPanel(CPoint client) const;
+    // Horizontal screen resolution the layout uses; 0 takes the screen's.
+    int m_nScreenWidth = 0;
+    // The simulation panels hide (true) and come back (false) as panel mode starts and ends.
+    std::function<void(bool)> m_panelModeChanged;
 
     // ===== Owned dialogs and panels (created by their subsystems) =====
     OwnedPtr<CConfirmDlg> m_dlgConfirm;
@@ -252,6 +264,8 @@ public:
     void OnAnalogValueDialog();
     void OnAnalogSimPanel();
     void OnHSInputSetPanel();
+    // Panel mode hides the panels the front panel stands in for and brings them back after it.
+    void FollowPanelMode(bool bPanelMode);
     bool OnUpdateIOSimPanel() const;
     bool OnUpdateTogglePanel() const;
     bool OnUpdateAnalogValueDialog() const;

@@ -32,6 +32,7 @@ std::vector<int> ViewCommandIds()
         ID_EDIT_UNDO,     ID_EDIT_REDO,       ID_EDIT_COPY,        ID_EDIT_CUT,         ID_EDIT_PASTE,
         ID_EDIT_PASTE_HERE, ID_SELECT_MODEL, ID_FILE_PRINT,     ID_FILE_PRINT_PREVIEW,
         ID_SIMULATION,    ID_RUN,             ID_STOP,             ID_SET_CLOCK,
+        ID_VIEW_PANEL,    ID_VIEW_DIAGRAM,
     };
     for (int id = ID_TOOL_POINTER; id <= ID_TOOL_POINTER + 200; ++id) {
         if (CQuillPCView::ToolOfCommand(id) >= 0)
@@ -77,7 +78,8 @@ void RouteCommands(CMainFrame &frame)
             const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
             const auto state = view ? view->CommandStateOf(id) : std::nullopt;
             action.setEnabled(state && state->enabled);
-            if (CQuillPCView::ToolOfCommand(id) >= 0 || (view && view->ToolCommandState(id)) || id == ID_SIMULATION) {
+            if (CQuillPCView::ToolOfCommand(id) >= 0 || (view && view->ToolCommandState(id)) || id == ID_SIMULATION ||
+                id == ID_VIEW_PANEL || id == ID_VIEW_DIAGRAM) {
                 action.setCheckable(true);
                 action.setChecked(state && state->checked);
             }

@@ -30,7 +30,7 @@ void ShowModeless(QDialog &dialog, const QWidget &view)
 
 bool CQuillPCView::OnCommand(int nId)
 {
-    if (OnEditCommand(nId))
+    if (OnEditCommand(nId) || OnPanelCommand(nId))
         return true;
     if (OnSimPanelCommand(nId))
         return true;
@@ -81,6 +81,8 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
         return CommandState{*enabled, false};
     if (auto panel = SimPanelCommandState(nId))
         return panel;
+    if (const int checked = PanelCommandChecked(nId); checked >= 0)
+        return CommandState{true, checked != 0};
     const bool editing = !m_bPanelMode && !m_bSimulate && !m_bOnline;
     switch (nId) {
     case ID_EDIT_DELETE: return CommandState{CanDeleteFromMenu(), false};

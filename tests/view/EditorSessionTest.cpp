@@ -217,9 +217,9 @@ TEST_F(FrameSession, ChangeModelRunsFromTheFrameWhenTheProjectStandsStill)
     }
     // On the front panel only its first LCD screen allows the change.
     m_view->m_bPanelMode = 1;
-    m_view->m_nLcdScreen = 2;
+    m_view->m_panel.m_nLcdScreen = 2;
     EXPECT_FALSE(Enabled(ID_SELECT_MODEL));
-    m_view->m_nLcdScreen = 1;
+    m_view->m_panel.m_nLcdScreen = 1;
     EXPECT_TRUE(Enabled(ID_SELECT_MODEL));
     m_view->m_bPanelMode = 0;
 

@@ -283,7 +283,7 @@ TEST_F(SelectModel, IsRefusedWhileTheProjectRunsOrOnALaterPanelScreen)
         v.m_bSimulate = s.simulate;
         v.m_bOnline = s.online;
         v.m_bPanelMode = s.panel;
-        v.m_nLcdScreen = s.screen;
+        v.m_panel.m_nLcdScreen = s.screen;
         EXPECT_EQ(v.OnUpdateSelectModel(), s.allowed) << s.name;
         ASSERT_TRUE(v.CommandStateOf(ID_SELECT_MODEL).has_value());
         EXPECT_EQ(v.CommandStateOf(ID_SELECT_MODEL)->enabled, s.allowed) << s.name;

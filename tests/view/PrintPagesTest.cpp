@@ -419,9 +419,9 @@ TEST_F(PrintTest, PrintJobLeavesTheLiveDiagramAsItWas)
     wire.m_strTo = "B01";
     wire.m_bSelected = 1;
     m_view.m_wires.Add(wire);
-    for (std::size_t i = 0; i < m_view.m_lcd.size(); ++i)
-        m_view.m_lcd[i] = static_cast<LcdCode>(300 + i % 7);
-    const auto lcdBefore = m_view.m_lcd;
+    for (std::size_t i = 0; i < m_view.m_panel.m_lcd.size(); ++i)
+        m_view.m_panel.m_lcd[i] = static_cast<LcdCode>(300 + i % 7);
+    const auto lcdBefore = m_view.m_panel.m_lcd;
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -440,7 +440,7 @@ TEST_F(PrintTest, PrintJobLeavesTheLiveDiagramAsItWas)
     EXPECT_EQ(m_view.m_texts[0].m_bPageMode, 0);
     EXPECT_EQ(m_view.m_wires[0].m_bPageMode, 0);
     EXPECT_TRUE(m_view.m_wires[0].m_points.empty()); // no route was stored in the live wire
-    EXPECT_EQ(m_view.m_lcd, lcdBefore);
+    EXPECT_EQ(m_view.m_panel.m_lcd, lcdBefore);
 }
 
 TEST_F(PrintTest, PdfHoldsEveryPageOfTheJob)

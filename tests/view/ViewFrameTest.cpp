@@ -116,12 +116,12 @@ TEST_F(ViewCursorTest, RightReleaseShowsThePickCursorOnlyInThePanelsPickMode)
         Send(QEvent::MouseButtonRelease, At(300, 300), Qt::RightButton, Qt::NoButton);
         return m_view->ViewCursor();
     };
-    m_view->m_bPanelPick = 1;
+    m_view->m_panel.m_bPanelPick = 1;
     EXPECT_NE(release(), IDCUR_PICK) << "diagram mode";
     m_view->m_bPanelMode = 1;
-    m_view->m_bPanelPick = 0;
+    m_view->m_panel.m_bPanelPick = 0;
     EXPECT_NE(release(), IDCUR_PICK) << "panel mode without pick";
-    m_view->m_bPanelPick = 1;
+    m_view->m_panel.m_bPanelPick = 1;
     EXPECT_EQ(release(), IDCUR_PICK);
 }
 

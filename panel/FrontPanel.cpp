@@ -1,0 +1,472 @@
+#include "panel/FrontPanel.h"
+
+#include "model/Blocks.h"
+#include "model/Diagram.h"
+#include "model/OperandTable.h"
+#include "res/resource.h"
+#include "sim/Simulator.h"
+#include "sim/ViewTimers.h"
+
+#include <cmath>
+
+CFrontPanel::CFrontPanel(CDiagram &diagram, CSimulator &sim, panel::CPanelHost *pHost)
+    : m_diagram(diagram), m_sim(sim), m_pHost(pHost)
+{
+    m_lcd.fill(lcd::kBlank);
+}
+
+// ===== Host =====
+
+void CFrontPanel::SetCursor(int nCursorId)
+{
+    if (m_pHost)
+        m_pHost->SetPanelCursor(nCursorId);
+}
+
+void CFrontPanel::StartTimer(int nId, bool bAlternate)
+{
+    if (m_pHost)
+        m_pHost->StartTimer(nId, bAlternate);
+}
+
+void CFrontPanel::StopTimer(int nId)
+{
+    if (m_pHost)
+        m_pHost->StopTimer(nId);
+}
+
+bool CFrontPanel::Simulating() const
+{
+    return m_pHost && m_pHost->IsSimulating();
+}
+
+bool CFrontPanel::Online() const
+{
+    return m_pHost && m_pHost->IsOnline();
+}
+
+bool CFrontPanel::Running() const
+{
+    return m_pHost && m_pHost->IsRunning();
+}
+
+// ===== Layout and hit tests =====
+
+int CFrontPanel::KeyRegionSlot(int nKey)
+{
+    // The region slots keep the controller's order of the cross keys.
+    static constexpr std::array<int, panel::kKeys> kSlotOfKey{0, 1, 2, 3, 7, 6, 4, 5};
+    return nKey >= 0 && nKey < panel::kKeys ? kSlotOfKey[static_cast<std::size_t>(nKey)] : -1;
+}
+
+void CFrontPanel::ComputePanelLayout(int nModelFlags, bool bLive, int nScreenWidth, int nExpansionUnits)
+{
+    m_nModelFlags = nModelFlags;
+    m_bLive = bLive;
+    m_nScreenWidth = nScreenWidth;
+    m_nExpansionUnits = nExpansionUnits >= 1 && nExpansionUnits <= 3 ? nExpansionUnits : 0;
+    m_layout = panel::ComputeLayout({m_sizePanel.width(), m_sizePanel.height(), nModelFlags, bLive, nScreenWidth});
+    m_rcLcdCells = m_layout.rcLcdCells;
+    m_rcInputI = m_layout.rcInputI;
+    m_rcOutputQ = m_layout.rcOutputQ;
+    m_rcInputX = m_layout.rcInputX;
+    m_rcOutputY = m_layout.rcOutputY;
+    m_rcAnalogDigits = m_layout.rcAnalogDigits;
+    m_rcAnalogButtons = m_layout.rcAnalogButtons;
+    m_ptKeyBitmaps = m_layout.ptKeyBitmaps;
+    for (int key = 0; key < panel::kKeys; ++key)
+        m_rgnKeys[static_cast<std::size_t>(KeyRegionSlot(key))] =
+            QRegion(m_layout.keyPolygons[static_cast<std::size_t>(key)], Qt::WindingFill);
+}
+
+int CFrontPanel::HitTestPanelKey(CPoint point) const
+{
+    for (int key = 0; key < panel::kKeys; ++key)
+        if (m_rgnKeys[static_cast<std::size_t>(KeyRegionSlot(key))].contains(point.ToQPoint()))
+            return key;
+    return -1;
+}
+
+int CFrontPanel::HitTestRects(const std::deque<CRect> &rects, CPoint point, int nFlag) const
+{
+    std::size_t count = rects.size();
+    if (nFlag == 1)
+        count = std::min(count, static_cast<std::size_t>(4 * m_nExpansionUnits));
+    for (std::size_t i = 0; i < count; ++i)
+        if (rects[i].PtInRect(point))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ===== LCD =====
+
+LcdCode CFrontPanel::CellCode(int nCell) const
+{
+    return nCell >= 0 && nCell < lcd::kBufferCells ? m_lcd[static_cast<std::size_t>(nCell)] : lcd::kBlank;
+}
+
+void CFrontPanel::SetCursorCell(LcdCode code)
+{
+    if (m_nLcdCursor >= 0 && m_nLcdCursor < lcd::kBufferCells)
+        m_lcd[static_cast<std::size_t>(m_nLcdCursor)] = code;
+}
+
+void CFrontPanel::MoveLcdCursor(int nCell)
+{
+    SetCursorCell(m_nCursorGlyph);
+    m_nLcdCursor = nCell;
+    m_nCursorGlyph = CellCode(nCell);
+}
+
+int CFrontPanel::PrepareLcdWindow()
+{
+    const bool on = m_bLcdBlink != 0;
+    if (m_nLcdScreen == 1) {
+        if (!m_bHmiKeyMode && m_nHmiCount <= 0) {
+            BuildRunScreen();
+            if (m_nRunView == 0 && !m_bPasswordPage)
+                m_lcd[45] = on ? lcd::kColon : lcd::kBlank;
+        }
+        if (m_bHmiFieldCursor && !m_bHmiFieldEdit)
+            SetCursorCell(on ? lcd::kSolid : m_nCursorGlyph);
+        return 0;
+    }
+    if (m_nLcdScreen != 2)
+        return 0;
+    const int page = m_nLcdMenuPage;
+    const bool running = Running();
+    if (page == 0)
+        return std::clamp(m_nLcdMenuTop, 0, lcd::kBufferLines - lcd::kVisibleLines);
+    if (page == 8 || (page == 5 && running)) {
+        if (m_nPanelEditState == 10) {
+            m_lcd[30] = lcd::kColon;
+        } else {
+            BuildClockPage();
+            m_nCursorGlyph = CellCode(m_nLcdCursor);
+            m_lcd[30] = on ? lcd::kColon : lcd::kBlank;
+        }
+        return 0;
+    }
+    if (page == 11 || (page == 7 && running))
+        return std::clamp(m_nLcdListTop, 0, lcd::kBufferLines - lcd::kVisibleLines);
+    return 0;
+}
+
+int CFrontPanel::FinishLcdCursor()
+{
+    const bool on = m_bLcdBlink != 0;
+    int underline = -1;
+    if (m_nLcdScreen == 2) {
+        if (m_bLongPress)
+            return -1;
+        if (!on) {
+            SetCursorCell(m_nCursorGlyph);
+        } else if (m_nPanelEditState == 0) {
+            const bool clockPage = m_nLcdMenuPage == 8 || (m_nLcdMenuPage == 5 && (Simulating() || Online()));
+            SetCursorCell(clockPage ? m_nCursorGlyph : lcd::kSolid);
+        } else {
+            underline = m_nLcdCursor;
+        }
+    } else if (m_nLcdScreen == 1) {
+        if (m_bHmiFieldEdit) {
+            if (on)
+                underline = m_nLcdCursor;
+            else
+                SetCursorCell(m_nCursorGlyph);
+        }
+        if (m_bPasswordPage) {
+            if (!on)
+                SetCursorCell(m_nCursorGlyph);
+            else if (m_nPanelEditState == 10)
+                underline = m_nLcdCursor;
+            else
+                SetCursorCell(lcd::kSolid);
+        }
+    }
+    // The underline is placed by the cursor taken as a window cell; a cursor beyond the cell
+    // rectangles has no place to draw it.
+    if (underline < 0 || underline >= static_cast<int>(m_rcLcdCells.size()))
+        return -1;
+    return underline;
+}
+
+// ===== Mouse =====
+
+void CFrontPanel::MoveToFirstFieldCell()
+{
+    for (int i = 0; i < lcd::kWindowCells; ++i)
+        if (m_hmiFieldCells[static_cast<std::size_t>(i)]) {
+            m_bHmiFieldCursor = 1;
+            m_nLcdCursor = i;
+            m_nCursorGlyph = m_lcd[static_cast<std::size_t>(i)];
+            return;
+        }
+}
+
+void CFrontPanel::OnPanelLButtonDown(unsigned int nFlags, CPoint point)
+{
+    m_nPressedKey = HitTestPanelKey(point);
+    if (m_nPressedKey >= 0) {
+        SetCursor(IDCUR_HAND);
+        m_bLButtonDown = 1;
+    }
+    if (Simulating()) {
+        if (HitTestRects(m_rcInputI, point, 0) >= 0 || HitTestRects(m_rcInputX, point, 1) >= 0)
+            SetCursor(IDCUR_HAND);
+        for (int k = 0; k < static_cast<int>(m_rcAnalogButtons.size()); ++k)
+            if (m_rcAnalogButtons[static_cast<std::size_t>(k)].PtInRect(point)) {
+                SetCursor(IDCUR_HAND);
+                m_nPressedAnalogButton = k;
+                break;
+            }
+    }
+    if (m_bPanelPick)
+        SetCursor(IDCUR_PICK);
+
+    if (m_nPressedKey != 1 || m_nLcdScreen != 1 || m_bPasswordPage)
+        return;
+    if (m_nHmiCount > 0) {
+        if (!m_bHmiFieldCursor && !m_bHmiFieldEdit) {
+            HandleHMIFieldKey();
+            m_bHmiKeyMode = 1;
+            MoveToFirstFieldCell();
+        } else if (m_bHmiFieldCursor && !m_bHmiFieldEdit) {
+            m_bHmiFieldEdit = 1;
+            EditHMICellParam();
+        } else if (m_bHmiFieldEdit) {
+            GetHMICellParam();
+        }
+        return;
+    }
+    if (nFlags == panel::kLeftButtonFlag && !m_bHmiKeyMode) {
+        if (Online()) {
+            StopTimer(viewtimers::kConnection);
+            StartTimer(viewtimers::kHmiKey, true);
+            m_nPanelEditState = 9999;
+        } else {
+            StartTimer(viewtimers::kHmiKey);
+        }
+        return;
+    }
+    if (!m_bHmiKeyMode && !m_bHmiFieldCursor) {
+        if (m_bHmiFieldEdit)
+            GetHMICellParam();
+        return;
+    }
+    if (!m_bHmiFieldCursor) {
+        MoveToFirstFieldCell();
+    } else if (!m_bHmiFieldEdit) {
+        if (Simulating())
+            HandleHMIFieldKey();
+        m_bHmiFieldEdit = 1;
+        EditHMICellParam();
+    } else {
+        GetHMICellParam();
+    }
+}
+
+void CFrontPanel::OnPanelLButtonUp(unsigned int nFlags, CPoint point)
+{
+    if (m_nLcdScreen == 1 && !m_bHmiKeyMode) {
+        StopTimer(viewtimers::kHmiKey);
+        if (Online() && m_nPanelEditState == 9999) {
+            StartTimer(viewtimers::kConnection);
+            m_nPanelEditState = 0;
+        }
+    }
+    m_bLButtonDown = 0;
+    const int key = HitTestPanelKey(point);
+    if (key >= 0) {
+        SetCursor(IDCUR_HAND);
+        if (m_bLongPress) {
+            StopTimer(viewtimers::kLongPress);
+            m_nLongPressTicks = 0;
+            m_bLongPress = 0;
+            BuildMainMenu();
+        } else {
+            RunKey(key, nFlags, point);
+        }
+    }
+    if (!Online()) {
+        if (const int k = HitTestRects(m_rcInputI, point, 0); k >= 0) {
+            SetCursor(IDCUR_HAND);
+            ToggleInputTerminal(k, false);
+        }
+        if (const int k = HitTestRects(m_rcInputX, point, 1); k >= 0) {
+            SetCursor(IDCUR_HAND);
+            ToggleInputTerminal(k, true);
+        }
+        m_nPressedAnalogButton = -1;
+        for (int k = 0; k < static_cast<int>(m_rcAnalogButtons.size()); ++k)
+            if (m_rcAnalogButtons[static_cast<std::size_t>(k)].PtInRect(point)) {
+                SetCursor(IDCUR_HAND);
+                AdjustAnalog(k / 3, k % 3);
+            }
+    }
+    if (m_bPanelPick)
+        SetCursor(IDCUR_PICK);
+    if (m_pHost)
+        m_pHost->Repaint();
+}
+
+void CFrontPanel::OnPanelMouseMove(unsigned int nFlags, CPoint point)
+{
+    m_bLButtonDown = 0;
+    if (m_bPanelPick) {
+        SetCursor(IDCUR_PICK);
+        return;
+    }
+    m_nPressedKey = HitTestPanelKey(point);
+    if (m_nPressedKey >= 0) {
+        SetCursor(IDCUR_HAND);
+        if (nFlags == panel::kLeftButtonFlag)
+            m_bLButtonDown = 1;
+    }
+    if (Simulating()) {
+        bool onButton = false;
+        for (const CRect &r : m_rcAnalogButtons)
+            onButton = onButton || r.PtInRect(point);
+        if (onButton || HitTestRects(m_rcInputI, point, 0) >= 0 || HitTestRects(m_rcInputX, point, 1) >= 0)
+            SetCursor(IDCUR_HAND);
+    }
+}
+
+void CFrontPanel::OnPanelRButtonDown(unsigned int /*nFlags*/, CPoint /*point*/)
+{
+    if (m_nLcdScreen == 1) {
+        if (m_nHmiCount > 0)
+            return;
+        if (!m_bHmiKeyMode)
+            m_bPanelPick = m_bPanelPick ? 0 : 1;
+    } else if (!m_bHmiKeyMode && m_nLcdCursor == 0 && m_nLcdMenuPage == 2) {
+        m_bPanelPick = m_bPanelPick ? 0 : 1;
+    }
+    if (m_bPanelPick)
+        SetCursor(IDCUR_PICK);
+}
+
+void CFrontPanel::ToggleInputTerminal(int k, bool bX)
+{
+    auto &image = bX ? m_sim.m_ioX : m_sim.m_ioI;
+    if (k < 0 || k >= static_cast<int>(image.size()))
+        return;
+    int &value = image[static_cast<std::size_t>(k)];
+    value = value == 0 ? 1 : 0;
+    const std::string name = (bX ? "X" : "I") + FormatIoNumber(k + 1);
+    CItemBase *item = m_diagram.m_items.GetAt(m_diagram.m_items.FindByName(name));
+    if (item == nullptr || item->m_bForced)
+        return;
+    if (auto *input = dynamic_cast<CInput *>(item))
+        input->m_nRunValue = 1;
+    else if (auto *x = dynamic_cast<CX *>(item))
+        x->m_nRunValue = 1;
+    item->m_nPrevState = item->m_nState;
+    item->m_nState = value;
+}
+
+float CFrontPanel::StepAnalogValue(float v, int nDigit, bool bUp)
+{
+    // The controller computes in single precision and steps the hundredths, cut toward zero.
+    const auto hundredths = [v](float delta) {
+        return static_cast<float>(std::trunc(v * 100.0f + delta + 0.1f)) * 0.01f;
+    };
+    if (!bUp) {
+        if (nDigit == 0 && v >= 1.0f)
+            return v - 1.0f;
+        if (nDigit == 2 && v >= 0.1f)
+            return hundredths(-10.0f);
+        if (nDigit == 3 && v >= 0.01f)
+            return hundredths(-1.0f);
+        return v;
+    }
+    if (nDigit == 0 && v < 9.0f)
+        return v + 1.0f;
+    if (nDigit == 2 && v < 9.9f)
+        return hundredths(10.0f);
+    if (nDigit == 3 && v < 9.99f)
+        return hundredths(1.0f);
+    return v;
+}
+
+void CFrontPanel::AdjustAnalog(int nChannel, int nButton)
+{
+    if (nChannel < 0 || nChannel >= static_cast<int>(m_anAnalogDigit.size()))
+        return;
+    int &digit = m_anAnalogDigit[static_cast<std::size_t>(nChannel)];
+    float &value = m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel)];
+    if (nButton == 0) {
+        digit = digit == 0 ? 2 : digit == 2 ? 3 : 0;
+    } else {
+        if (m_pHost)
+            m_pHost->MarkModified();
+        value = StepAnalogValue(value, digit, nButton == 2);
+    }
+    const std::string name = "Ai0" + std::to_string(nChannel + 1);
+    if (auto *ai = dynamic_cast<CAinput *>(m_diagram.m_items.GetAt(m_diagram.m_items.FindByName(name))))
+        ai->m_fValue = value;
+}
+
+// ===== Keys =====
+
+void CFrontPanel::RunKey(int nKey, unsigned int nFlags, CPoint point)
+{
+    switch (nKey) {
+    case 0: OnPanelKeyNone(nFlags, point); break;
+    case 1: OnPanelKeySelect(nFlags, point); break;
+    case 2: OnPanelKeyBack(); break;
+    case 3: OnPanelKeyOk(nFlags, point); break;
+    case 4: OnPanelKeyPlus(nFlags, point); break;
+    case 5: OnPanelKeyMinus(nFlags, point); break;
+    case 6: OnPanelKeyLeft(nFlags, point); break;
+    case 7: OnPanelKeyRight(nFlags, point); break;
+    default: break;
+    }
+}
+
+// The key handlers and screen builders belong to the menus; until they are in place a key press
+// changes nothing and the buffer keeps what was written into it.
+void CFrontPanel::OnPanelKeyNone(unsigned int, CPoint) {}
+void CFrontPanel::OnPanelKeySelect(unsigned int, CPoint) {}
+void CFrontPanel::OnPanelKeyBack() {}
+void CFrontPanel::OnPanelKeyOk(unsigned int, CPoint) {}
+void CFrontPanel::OnPanelKeyPlus(unsigned int, CPoint) {}
+void CFrontPanel::OnPanelKeyMinus(unsigned int, CPoint) {}
+void CFrontPanel::OnPanelKeyLeft(unsigned int, CPoint) {}
+void CFrontPanel::OnPanelKeyRight(unsigned int, CPoint) {}
+void CFrontPanel::BuildRunScreen() {}
+void CFrontPanel::BuildMainMenu() {}
+void CFrontPanel::BuildClockPage() {}
+void CFrontPanel::HandleHMIFieldKey() {}
+void CFrontPanel::EditHMICellParam() {}
+void CFrontPanel::GetHMICellParam() {}
+
+// ===== Timers =====
+
+void CFrontPanel::OnLcdBlinkTick()
+{
+    m_bLcdBlink = m_bLcdBlink ? 0 : 1;
+    if (m_pHost)
+        m_pHost->Repaint();
+}
+
+void CFrontPanel::OnHmiKeyTick()
+{
+    StopTimer(viewtimers::kHmiKey);
+    m_bHmiKeyMode = 1;
+    m_nPanelEditState = 0;
+    StartTimer(viewtimers::kConnection);
+    if (m_pHost)
+        m_pHost->Repaint();
+}
+
+void CFrontPanel::OnLongPressTick()
+{
+    ++m_nLongPressTicks;
+    if (m_nLongPressTicks < 1)
+        return;
+    StopTimer(viewtimers::kLongPress);
+    m_nPanelEditState = 0;
+    m_bLongPress = 0;
+    m_nLongPressTicks = 0;
+    BuildMainMenu();
+}

@@ -1,0 +1,177 @@
+#pragma once
+// The emulated front panel of the controller: its LCD buffer and cursor, the screen and menu page
+// shown, the edit and key state, and the geometry of the panel picture with its hit regions. The
+// view holds one and forwards its panel handlers to it; the state needs no window, so a test builds
+// one over a diagram and a simulator and drives it directly.
+#include "model/Geometry.h"
+#include "model/ItemType.h"
+#include "panel/LcdCodes.h"
+#include "panel/PanelLayout.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include <array>
+#include <deque>
+
+class CDiagram;
+class CItemBase;
+class CSimulator;
+
+namespace panel {
+
+// What the panel needs of its view: the modes, the view's timers and the window. The view
+// implements it; tests give their own (or none: every call is then a no-op).
+class CPanelHost
+{
+public:
+    virtual ~CPanelHost() = default;
+    virtual bool IsSimulating() const = 0;
+    virtual bool IsOnline() const = 0;
+    virtual bool IsRunning() const = 0;
+    // A timer of the view's timer table, at its period or at its alternate period.
+    virtual void StartTimer(int nId, bool bAlternatePeriod) = 0;
+    virtual void StopTimer(int nId) = 0;
+    virtual void SetPanelCursor(int nCursorId) = 0;
+    virtual void MarkModified() = 0;
+    virtual void Repaint() = 0;
+};
+
+// Mouse key-state bits as the panel handlers receive them.
+inline constexpr unsigned int kLeftButtonFlag = 0x0001;
+
+} // namespace panel
+
+class CFrontPanel
+{
+public:
+    CFrontPanel(CDiagram &diagram, CSimulator &sim, panel::CPanelHost *pHost = nullptr);
+    CFrontPanel(const CFrontPanel &) = delete;
+    CFrontPanel &operator=(const CFrontPanel &) = delete;
+
+    void SetHost(panel::CPanelHost *pHost) { m_pHost = pHost; }
+
+    // ===== LCD buffer and screens =====
+    std::array<LcdCode, lcd::kBufferCells> m_lcd{}; // 12 lines of 12 cells, index = line * 12 + column
+    int m_nLcdScreen = 1;         // 1 run screen (home, HMI messages, password page), 2 menu screens
+    int m_nRunView = 0;           // run-screen view 0..5; 0 shows the clock
+    int m_nLcdMenuPage = 0;       // menu page while m_nLcdScreen is 2: 0 main menu, 1..12 sub-pages
+    int m_bLcdBlink = 0;          // blink phase, inverted by the view's blink timer
+    int m_nLcdCursor = 0;         // buffer cell of the cursor
+    LcdCode m_nCursorGlyph = lcd::kBlank; // code that belongs in the cursor cell while the cursor shows there
+    int m_nLcdMenuTop = 0;        // first visible line of the main menu
+    int m_nLcdListTop = 0;        // first visible line of the language list
+
+    // ===== Run screen and HMI messages =====
+    int m_nHmiScreen = 1;
+    int m_nHmiCount = 0;          // HMI messages shown on the run screen
+    int m_bPasswordPage = 0;
+    int m_bHmiKeyMode = 0;        // the keys browse the HMI messages
+    int m_bHmiFieldCursor = 0;
+    int m_bHmiFieldEdit = 0;
+    std::array<int, lcd::kWindowCells> m_hmiFieldCells{}; // cells of editable HMI fields
+
+    // ===== Keys and editing =====
+    int m_nPanelEditState = -1;   // edit state of the menus and pages
+    CItemBase *m_nPanelItem = nullptr; // block whose parameter page is shown (not owned)
+    int m_nParamCellValue = 0;
+    int m_bPanelPick = 0;         // pick mode of the right button
+    int m_bPanelEdited = 0;       // the diagram was programmed from the keys
+    int m_bLongPress = 0;         // the lock notice of the menu is shown
+    int m_nLongPressTicks = 0;
+    int m_nPressedKey = -1;       // key under the mouse, -1 none
+    int m_bLButtonDown = 0;       // the left button is held on a key
+    int m_nPressedAnalogButton = -1; // adjust button under the pressed button, -1 none
+    std::array<int, 4> m_anAnalogDigit{}; // selected digit per analog display: 0, 2 or 3
+
+    // ===== Picture geometry and hit regions (written by ComputePanelLayout) =====
+    QSize m_sizePanel;            // panel-mode scroll size
+    int m_nModelFlags = 0;        // flags the layout was computed for
+    bool m_bLive = false;         // the live picture was laid out
+    int m_nScreenWidth = 0;       // horizontal screen resolution
+    panel::CPanelLayout m_layout; // origins, picture, polygons
+    std::deque<CRect> m_rcLcdCells;
+    std::array<QRegion, panel::kKeys> m_rgnKeys; // slots 0..3 keys 0..3, 4 key 6, 5 key 7, 6 key 5, 7 key 4
+    std::array<CPoint, panel::kKeys> m_ptKeyBitmaps{};
+    std::deque<CRect> m_rcInputI;
+    std::deque<CRect> m_rcOutputQ;
+    std::deque<CRect> m_rcInputX;
+    std::deque<CRect> m_rcOutputY;
+    std::array<CRect, 16> m_rcAnalogDigits{};
+    std::array<CRect, 12> m_rcAnalogButtons{};
+    int m_nExpansionUnits = 0;    // 1..3 present, 0 none (device setting word 5)
+
+    // Lays out the picture for the panel size, model flags, mode and screen; empties what the
+    // picture does not have.
+    void ComputePanelLayout(int nModelFlags, bool bLive, int nScreenWidth, int nExpansionUnits);
+    // Key 0..7 whose region holds the panel point, tested in key order; -1 for none.
+    int HitTestPanelKey(CPoint point) const;
+    // First rectangle holding the point, -1 none; flag 1 (X terminals) tests only those of the
+    // present expansion units.
+    int HitTestRects(const std::deque<CRect> &rects, CPoint point, int nFlag) const;
+    static int KeyRegionSlot(int nKey);
+
+    // ===== LCD cursor and painting steps =====
+    // Moves the cursor: the saved code goes back into the old cell, the new cell's code is saved.
+    void MoveLcdCursor(int nCell);
+    // Buffer changes before painting (clock colon, blinking cells, rebuilt screens); returns the
+    // first visible line.
+    int PrepareLcdWindow();
+    // Cursor after painting; returns the window cell under which the underline is drawn, -1 none.
+    int FinishLcdCursor();
+    // Writes a code into the cursor cell when the cursor cell lies in the buffer.
+    void SetCursorCell(LcdCode code);
+    LcdCode CellCode(int nCell) const;
+
+    // ===== Mouse on the panel (panel points) =====
+    void OnPanelLButtonDown(unsigned int nFlags, CPoint point);
+    void OnPanelLButtonUp(unsigned int nFlags, CPoint point);
+    void OnPanelMouseMove(unsigned int nFlags, CPoint point);
+    void OnPanelRButtonDown(unsigned int nFlags, CPoint point);
+    // One step of an analog adjust button: button j (0 select, 1 down, 2 up) of channel c.
+    void AdjustAnalog(int nChannel, int nButton);
+    // One step of the value v with digit selection d; the thresholds are those of the controller.
+    static float StepAnalogValue(float v, int nDigit, bool bUp);
+    // Toggles input k of the I (bX false) or X terminals, and the input block of that point.
+    void ToggleInputTerminal(int k, bool bX);
+
+    // ===== Key handlers, one per key; the menus and pages fill them =====
+    void OnPanelKeyNone(unsigned int nFlags, CPoint point);   // key 0
+    void OnPanelKeySelect(unsigned int nFlags, CPoint point); // key 1
+    void OnPanelKeyBack();                                    // key 2
+    void OnPanelKeyOk(unsigned int nFlags, CPoint point);     // key 3
+    void OnPanelKeyPlus(unsigned int nFlags, CPoint point);   // key 4 (up)
+    void OnPanelKeyMinus(unsigned int nFlags, CPoint point);  // key 5 (down)
+    void OnPanelKeyLeft(unsigned int nFlags, CPoint point);   // key 6
+    void OnPanelKeyRight(unsigned int nFlags, CPoint point);  // key 7
+    // Runs the handler of key 0..7.
+    void RunKey(int nKey, unsigned int nFlags, CPoint point);
+
+    // ===== Screen builders the menus fill; the painter calls them =====
+    void BuildRunScreen();
+    void BuildMainMenu();
+    void BuildClockPage();
+    // HMI field selection with the select key (the HMI screens fill them).
+    void HandleHMIFieldKey();
+    void EditHMICellParam();
+    void GetHMICellParam();
+
+    // ===== Ticks of the panel's timers =====
+    void OnLcdBlinkTick();   // the blink phase turns
+    void OnHmiKeyTick();     // the select key was held on the run screen
+    void OnLongPressTick();  // the lock notice ends
+
+private:
+    void SetCursor(int nCursorId);
+    void StartTimer(int nId, bool bAlternate = false);
+    void StopTimer(int nId);
+    bool Simulating() const;
+    bool Online() const;
+    bool Running() const;
+    void MoveToFirstFieldCell();
+
+    CDiagram &m_diagram;
+    CSimulator &m_sim;
+    panel::CPanelHost *m_pHost = nullptr;
+};

@@ -1,0 +1,253 @@
+// Panel mode of the view: switching between the diagram and the emulated front panel, the
+// layout for the current model and mode, and the panel's mouse handlers and timers, which the view
+// forwards to its CFrontPanel.
+#include "view/QuillPCView.h"
+
+#include "app/AppGlobals.h"
+#include "app/MainFrame.h"
+#include "app/MessageDlg.h"
+#include "app/AppResources.h"
+#include "app/QuillPCDoc.h"
+#include "panel/PanelPainter.h"
+#include "platform/Dc.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+#include "sim/ViewTimers.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolBar>
+
+namespace {
+
+// The panel's way into the view, made of the view's own operations.
+class CViewPanelHost final : public panel::CPanelHost
+{
+public:
+    std::function<bool()> simulating, online, running;
+    std::function<void(int, bool)> startTimer;
+    std::function<void(int)> stopTimer, setCursor;
+    std::function<void()> markModified, repaint;
+
+    bool IsSimulating() const override { return simulating(); }
+    bool IsOnline() const override { return online(); }
+    bool IsRunning() const override { return running(); }
+    void StartTimer(int nId, bool bAlternate) override { startTimer(nId, bAlternate); }
+    void StopTimer(int nId) override { stopTimer(nId); }
+    void SetPanelCursor(int nCursorId) override { setCursor(nCursorId); }
+    void MarkModified() override { markModified(); }
+    void Repaint() override { repaint(); }
+};
+
+} // namespace
+
+void CQuillPCView::InitPanel()
+{
+    auto host = std::make_unique<CViewPanelHost>();
+    host->simulating = [this] { return m_bSimulate != 0; };
+    host->online = [this] { return m_bOnline != 0; };
+    host->running = [this] { return m_bRunning != 0; };
+    host->startTimer = [this](int nId, bool bAlternate) { StartViewTimer(nId, bAlternate); };
+    host->stopTimer = [this](int nId) { KillTimer(nId); };
+    host->setCursor = [this](int nCursorId) { SetViewCursor(nCursorId); };
+    host->markModified = [this] { MarkModified(); };
+    host->repaint = [this] { InvalidateView(); };
+    m_pPanelHost = std::move(host);
+    m_panel.SetHost(m_pPanelHost.get());
+}
+
+bool CQuillPCView::OnPanelCommand(int nId)
+{
+    switch (nId) {
+    case ID_VIEW_PANEL: OnPanelView(); return true;
+    case ID_VIEW_DIAGRAM: OnDiagramView(); return true;
+    default: return false;
+    }
+}
+
+int CQuillPCView::PanelCommandChecked(int nId) const
+{
+    switch (nId) {
+    case ID_VIEW_PANEL: return OnUpdatePanelView() ? 1 : 0;
+    case ID_VIEW_DIAGRAM: return OnUpdateDiagramView() ? 1 : 0;
+    default: return -1;
+    }
+}
+
+void CQuillPCView::ComputePanelLayout()
+{
+    int screenWidth = m_nScreenWidth;
+    if (screenWidth <= 0) {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        screenWidth = screen ? screen->size().width() : 0;
+    }
+    const int flags = m_pDocument ? m_pDocument->m_nModelFlags : 0;
+    m_panel.ComputePanelLayout(flags, m_bSimulate || m_bOnline, screenWidth, m_deviceSettings[5]);
+}
+
+void CQuillPCView::EnsurePanelLayout()
+{
+    // Simulation, online mode, the model and the expansion setting all change the picture; a
+    // layout made for other inputs is made again before it is drawn or hit.
+    const int flags = m_pDocument ? m_pDocument->m_nModelFlags : 0;
+    const int units = m_deviceSettings[5] >= 1 && m_deviceSettings[5] <= 3 ? m_deviceSettings[5] : 0;
+    if (m_panel.m_rcLcdCells.empty() || m_panel.m_nModelFlags != flags ||
+        m_panel.m_bLive != (m_bSimulate || m_bOnline) || m_panel.m_nExpansionUnits != units)
+        ComputePanelLayout();
+}
+
+void CQuillPCView::OnPanelView()
+{
+    if (m_bPanelMode)
+        return;
+    m_panel.m_bPanelEdited = 0;
+    if (m_bOnline) {
+        KillTimer(viewtimers::kConnection);
+        StartViewTimer(viewtimers::kGoOnline);
+    }
+    if (!CheckDiagram()) {
+        ShowModelMessage(IDS_DIAGRAM_CHECK_FAILED);
+        return;
+    }
+    m_bPanelMode = 1;
+    if (m_panelModeChanged)
+        m_panelModeChanged(true);
+    UpdateScrollSizes();
+
+    if (CMainFrame *frame = AfxGetMainWnd()) {
+        frame->m_bDiagramBarVisible = 0;
+        frame->m_bIoPaletteVisible = 0;
+        frame->m_bLogicPaletteVisible = 0;
+        frame->m_bFunctionPaletteVisible = 0;
+        for (QToolBar *bar : {frame->m_wndDiagramBar, frame->m_wndIoPalette, frame->m_wndLogicPalette,
+                              frame->m_wndFunctionPalette})
+            if (bar)
+                bar->hide();
+    }
+
+    ComputePanelLayout();
+    m_panel.BuildRunScreen();
+    StartViewTimer(viewtimers::kLcdBlink);
+    InvalidateView();
+    UpdateFrameCommands();
+}
+
+void CQuillPCView::OnDiagramView()
+{
+    if (!m_bPanelMode)
+        return;
+    RemoveUnusedSplitBlocks();
+    MarkModified();
+
+    m_panel.m_bPasswordPage = 0;
+    KillTimer(viewtimers::kLcdBlink);
+    if (m_panel.m_nPanelEditState == 1 || m_panel.m_nPanelEditState == 2)
+        m_panel.OnPanelKeyBack();
+
+    KillTimer(viewtimers::kConnection);
+    ResolveWireEnds();
+    CConfirmDlg confirm(this);
+    confirm.m_strText = app::LoadString(IDS_PANEL_LAYOUT);
+    if (confirm.DoModal() == 1)
+        OnAutoLayout();
+    StartViewTimer(viewtimers::kConnection);
+
+    if (CMainFrame *frame = AfxGetMainWnd()) {
+        frame->m_bDiagramBarVisible = 1;
+        if (frame->m_wndDiagramBar)
+            frame->m_wndDiagramBar->show();
+    }
+    m_bPanelMode = 0;
+
+    m_panel.m_bHmiFieldEdit = 0;
+    m_panel.m_bHmiFieldCursor = 0;
+    m_panel.m_bHmiKeyMode = 0;
+    m_panel.m_nRunView = 0;
+    m_panel.m_nHmiCount = 0;
+    m_panel.m_nLcdScreen = 1;
+    // The simulation panels come back (the analog panel with the values set on the panel).
+    if (m_panelModeChanged)
+        m_panelModeChanged(false);
+
+    if (m_panel.m_bPanelEdited)
+        PushUndoState();
+    ClearNewestWireHighlights();
+    if (m_bSimulate || m_bOnline) {
+        for (const auto &pItem : m_items) {
+            pItem->m_bStateAlt = m_bSimulate ? 1 : 0;
+            pItem->m_bShowCurrent = m_bSimulate ? 0 : 1;
+        }
+        for (CWire &wire : m_wires) {
+            wire.m_bSimulation = m_bSimulate ? 1 : 0;
+            wire.m_bOnline = m_bSimulate ? 0 : 1;
+        }
+    }
+    UpdateScrollSizes();
+    InvalidateView();
+    UpdateFrameCommands();
+}
+
+CPoint CQuillPCView::ClientToPanel(CPoint client) const
+{
+    return {client.x + horizontalScrollBar()->value(), client.y + verticalScrollBar()->value()};
+}
+
+void CQuillPCView::OnPanelLButtonDown(unsigned int nFlags, CPoint point)
+{
+    EnsurePanelLayout();
+    m_panel.OnPanelLButtonDown(nFlags, ClientToPanel(point));
+}
+
+void CQuillPCView::OnPanelLButtonUp(unsigned int nFlags, CPoint point)
+{
+    EnsurePanelLayout();
+    m_panel.OnPanelLButtonUp(nFlags, ClientToPanel(point));
+}
+
+void CQuillPCView::OnPanelMouseMove(unsigned int nFlags, CPoint point)
+{
+    EnsurePanelLayout();
+    m_panel.OnPanelMouseMove(nFlags, ClientToPanel(point));
+}
+
+void CQuillPCView::OnPanelRButtonDown(unsigned int nFlags, CPoint point)
+{
+    m_panel.OnPanelRButtonDown(nFlags, ClientToPanel(point));
+}
+
+void CQuillPCView::OnHmiKeyTick()
+{
+    m_panel.OnHmiKeyTick();
+}
+
+void CQuillPCView::OnLongPressTick()
+{
+    m_panel.OnLongPressTick();
+}
+
+void CQuillPCView::OnLcdBlinkTick()
+{
+    m_panel.OnLcdBlinkTick();
+}
+
+void CQuillPCView::DrawPanel(CDC *pDC)
+{
+    UpdateScrollSizes();
+    EnsurePanelLayout();
+    QPainter &painter = pDC->Painter();
+    painter.fillRect(QRect(0, 0, viewport()->width() + 1, viewport()->height() + 1), Qt::white);
+    panel::CPaintIo io{m_sim.m_ioI, m_sim.m_ioX, m_sim.m_ioQ, m_sim.m_ioY, m_sim.m_fAnalogIn};
+    panel::CPaintSources sources;
+    sources.bitmap = [](int nId) { return platform::CurrentLibrary().LoadBitmap(nId); };
+    sources.pFixedGlyphs = g_pFontFile != nullptr ? &g_hzGlyphs : nullptr;
+    sources.pUserGlyphs = &m_userGlyphs;
+    painter.save();
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    panel::PaintPanel(painter, m_panel, io, sources);
+    painter.restore();
+    // The diagram's buffer no longer shows what is on the window.
+    m_bBufferStale = true;
+    m_rgnAsked = QRegion();
+}
