@@ -381,3 +381,39 @@ TEST_F(SimPanels, TogglePanelShowsAndSwitchesTheLinkArea)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SimPanels, PanelModeHidesThePanelsTheFrontPanelStandsInForAndBringsThemBack)
+{
+    m_view->OnCommand(ID_SIMULATION);
+    ASSERT_TRUE(m_view->m_pIOSimDlg);
+    ASSERT_TRUE(m_view->m_pAnalogInputDlg);
+    m_view->OnCommand(ID_VIEW_PANEL);
+    ASSERT_TRUE(m_view->m_bPanelMode);
+    EXPECT_FALSE(m_view->m_pIOSimDlg->isVisible());
+    EXPECT_FALSE(m_view->m_pAnalogInputDlg->isVisible());
+
+    // A value set on the front panel's analog buttons meanwhile.
+    m_view->m_sim.m_fAnalogIn[0] = 3.5f;
+    m_view->OnCommand(ID_VIEW_DIAGRAM);
+    ASSERT_FALSE(m_view->m_bPanelMode);
+    EXPECT_TRUE(m_view->m_pIOSimDlg->isVisible());
+    ASSERT_TRUE(m_view->m_pAnalogInputDlg->isVisible());
+    EXPECT_EQ(TextOf(m_view->m_pAnalogInputDlg->Control(IDC_AIN_EDIT_1)), "3.50");
+}
+
+TEST_F(SimPanels, PanelModeOpensTheHighSpeedSettingsAndLeavingHidesThem)
+{
+    m_doc.m_nModelFlags = 8;
+    m_view->OnCommand(ID_SIMULATION);
+    m_view->m_pHSInputSetDlg.reset();
+    m_view->OnCommand(ID_VIEW_PANEL);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    EXPECT_TRUE(m_view->m_pHSInputSetDlg->isVisible());
+    m_view->OnCommand(ID_VIEW_DIAGRAM);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    EXPECT_FALSE(m_view->m_pHSInputSetDlg->isVisible());
+}
+
+} // namespace
