@@ -1,4 +1,5 @@
 #pragma once
+#include "comm/Controller.h"
 #include "comm/Protocol.h"
 #include "platform/TimerHost.h"
 #include "sim/Simulator.h"
@@ -622,4 +623,24 @@ private:
 
 public:
     // ===== End of printing =====
+
+    // ===== Controller connection (comm/): the connection's state and workflows live in
+    // CController; these handlers keep the command names and forward =====
+public:
+    CController &Controller();
+    void OnConnect();                  // 32796
+    void OnLeaveOnline();              // 32790
+    void OnReadProgram();              // 32791
+    void OnWriteProgram();             // 32792
+    bool OnUpdateTransferCommand() const; // 32791, 32792, 32794
+    bool OnUpdateOnline() const;       // 32786
+    bool OnUpdateConnect() const;      // 32796
+    // Device commands of the menus; false for other ids.
+    bool OnDeviceCommand(int nId);
+    std::optional<CommandState> DeviceCommandState(int nId) const;
+
+private:
+    std::unique_ptr<CController> m_pController;
+public:
+    // ===== end of the controller connection =====
 };
