@@ -2,6 +2,8 @@
 // search, sequences of exchanges, and the messages that tell the user what failed.
 #include "comm/Controller.h"
 
+#include "app/AppGlobals.h"
+#include "app/DocTemplate.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
@@ -16,7 +18,29 @@
 
 #include <algorithm>
 
-std::function<CQuillPCView *(int, int)> CController::s_openProjectForModel;
+namespace {
+
+// A new project window for the controller's model, through the document template as File New
+// does, without asking for the model.
+CQuillPCView *OpenProjectForModel(int nModel, int nStationNo)
+{
+    if (!g_pDocTemplate)
+        return nullptr;
+    g_bSkipModelDialog = 1;
+    g_pNewDocView = nullptr;
+    CQuillPCDoc *pDoc = g_pDocTemplate->OpenDocumentFile(QString());
+    g_bSkipModelDialog = 0;
+    CQuillPCView *pView = g_pNewDocView;
+    if (!pDoc || !pView)
+        return nullptr;
+    pDoc->SetModel(nModel, nStationNo);
+    pDoc->m_nModelFlags = CQuillPCView::GetModelFlags(nModel);
+    return pView;
+}
+
+} // namespace
+
+std::function<CQuillPCView *(int, int)> CController::s_openProjectForModel = OpenProjectForModel;
 
 namespace comm {
 
@@ -111,6 +135,17 @@ CController::~CController()
 {
     if (m_pSearch)
         delete m_pSearch.data();
+}
+
+CController::CBusyScope::CBusyScope(CController &c) : m_c(&c)
+{
+    ++c.m_nBusyScopes;
+}
+
+CController::CBusyScope::~CBusyScope()
+{
+    if (m_c)
+        --m_c->m_nBusyScopes;
 }
 
 CStationSearchDlg *CController::SearchDialog() const
@@ -225,7 +260,7 @@ void CController::HideProgress()
 CProgressDlg *CController::ProgressDialog()
 {
     if (!m_view.m_pProgressDlg) {
-        m_view.m_pProgressDlg.reset(new CProgressDlg(nullptr));
+        m_view.m_pProgressDlg = MakeOwned<CProgressDlg>(nullptr);
         m_view.m_pProgressDlg->m_onCancel = [this] { CancelTransfer(); };
     }
     return m_view.m_pProgressDlg.get();
@@ -477,7 +512,8 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
             pDlg->m_bFound = nFound >= 0 ? 1 : 0;
             pDlg->m_nFoundId = nFound;
             pDlg->hide();
-            pDlg->deleteLater();
+            // Not from inside the dialog's own handler that may have called this.
+            QTimer::singleShot(0, [pDlg] { delete pDlg.data(); });
         }
         if (self)
             self->m_pSearch = nullptr;

@@ -85,13 +85,13 @@ public:
     class CBusyScope
     {
     public:
-        explicit CBusyScope(CController &c) : m_c(c) { ++m_c.m_nBusyScopes; }
-        ~CBusyScope() { --m_c.m_nBusyScopes; }
+        explicit CBusyScope(CController &c);
+        ~CBusyScope();
         CBusyScope(const CBusyScope &) = delete;
         CBusyScope &operator=(const CBusyScope &) = delete;
 
     private:
-        CController &m_c;
+        QPointer<CController> m_c; // a scope may outlive the connection (a queued step)
     };
 
     // ===== Messages (tests replace them) =====

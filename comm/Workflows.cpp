@@ -576,13 +576,8 @@ void CController::SwitchOffline(bool bStopController)
             self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
         rest();
     };
-    if (!Exchange(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent)) {
-        // A poll is on the line: stop right after it.
-        QTimer::singleShot(0, this, [self, sent] {
-            if (self && !self->Exchange(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent))
-                sent(comm::CExchangeResult{});
-        });
-    }
+    // A poll may be on the line: the stop goes right after it.
+    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent);
 }
 
 void CController::Run()

@@ -8,6 +8,7 @@
 #include "comm/Controller.h"
 #include "comm/LineExchange.h"
 #include "model/Blocks.h"
+#include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -279,6 +280,8 @@ protected:
         comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
         m_doc.m_nStationNo = 1;
         m_doc.m_nModel = 0;
+        // The operand counts of a small model (the catalogue is not installed for the tests).
+        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         m_view = std::make_unique<CQuillPCView>();
         m_view->SetDocument(&m_doc);
         CController &c = m_view->Controller();
@@ -362,15 +365,18 @@ protected:
         Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
         Add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
         Add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
-        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 2));
+        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
         timer.m_nNumber = 2;
         timer.m_nTimeBase1 = 1;
         timer.m_fPreset1 = 3.5f;
         Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+        Add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
         Wire("I01", "B01", 1);
         Wire("High01", "B01", 2);
+        Wire("I01", "B01", 3);
         Wire("I01", "B02", 1);
         Wire("B01", "Q01", 1);
+        Wire("B02", "Q02", 1);
         m_view->RebuildOperandUsage();
         m_view->ResetUndoHistory();
     }
@@ -455,6 +461,7 @@ TEST_F(ViewFixture, ModelThatDoesNotFitOpensANewProject)
     m_doc.m_nModel = 8; // flags 0x10: the controller's code 8 lacks that bit
     CQuillPCDoc newDoc;
     std::unique_ptr<CQuillPCView> newView;
+    const auto saved = CController::s_openProjectForModel;
     CController::s_openProjectForModel = [&](int nModel, int nStation) -> CQuillPCView * {
         newDoc.m_nModel = nModel;
         newDoc.m_nStationNo = nStation;
@@ -470,7 +477,7 @@ TEST_F(ViewFixture, ModelThatDoesNotFitOpensANewProject)
     script.Accept();
     m_view->OnConnect();
     ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 10; }));
-    CController::s_openProjectForModel = nullptr;
+    CController::s_openProjectForModel = saved;
     EXPECT_TRUE(m_bLastOk);
     EXPECT_EQ(newDoc.m_nModel, 0);
     EXPECT_TRUE(newView->m_bPortOpen);
@@ -487,6 +494,7 @@ TEST_F(ViewFixture, DownloadThenUploadGivesTheSameProgramAndUndoBringsTheOldOneB
     ASSERT_TRUE(m_bLastOk) << (m_messages.empty() ? "" : m_messages.back().toStdString());
     EXPECT_EQ(m_emu.Blocks().size(), 2u);
     EXPECT_EQ(m_emu.Operands().count("Q01"), 1u);
+    EXPECT_TRUE(Said(QStringLiteral("written")));
 
     // Read it back into a project holding something else.
     m_view->m_items.RemoveAll();
@@ -497,11 +505,12 @@ TEST_F(ViewFixture, DownloadThenUploadGivesTheSameProgramAndUndoBringsTheOldOneB
     m_view->OnReadProgram();
     ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 3; }, 20000));
     ASSERT_TRUE(WaitIdle(20000));
-    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01"}));
+    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString()
+                           << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
     const auto &t = dynamic_cast<const CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
     EXPECT_FLOAT_EQ(t.m_fPreset1, 3.5f);
-    EXPECT_EQ(m_view->m_wires.GetCount(), 4);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 6);
     EXPECT_TRUE(m_doc.IsModified());
     m_view->OnEditUndo();
     EXPECT_EQ(Names(), (std::vector<std::string>{"I05"}));
@@ -518,7 +527,7 @@ TEST_F(ViewFixture, FailedUploadLeavesTheDiagramAndSaysWhy)
     ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 2; }, 20000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(m_bLastOk);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
     EXPECT_EQ(m_view->m_undoItems.m_nCurrent, nUndo);
     EXPECT_FALSE(m_doc.IsModified());
     EXPECT_TRUE(Said(QStringLiteral("code 3")));
@@ -552,7 +561,8 @@ TEST_F(ViewFixture, RefusedRecordEndsTheDownloadWithTheControllersText)
     EXPECT_TRUE(Said(QStringLiteral("incomplete program")));
     EXPECT_FALSE(m_view->m_bDownloadPending);
     EXPECT_TRUE(m_view->m_bPortOpen);
-    EXPECT_TRUE(m_emu.Blocks().empty());
+    // The controller stored what it refused, but nothing after it was sent.
+    EXPECT_EQ(m_emu.Blocks().count(2), 0u);
 }
 
 TEST_F(ViewFixture, OnlineFollowsTheControllerAndStopEndsIt)
@@ -599,6 +609,7 @@ TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(m_bLastOk);
     EXPECT_TRUE(Said(QStringLiteral("unplugged")));
+    EXPECT_FALSE(Said(QStringLiteral("diagram has errors")));
     EXPECT_FALSE(m_view->m_bPortOpen);
     EXPECT_FALSE(m_view->m_bDownloadPending);
 }
