@@ -2,16 +2,35 @@
 // (32794). Their dialogs talk to the controller when it is connected; the view then brings the
 // diagram in line with the new settings.
 #include "app/QuillPCDoc.h"
+#include "comm/Controller.h"
+#include "comm/LineExchange.h"
 #include "comm/DeviceDialogs.h"
 #include "comm/DeviceLink.h"
 #include "platform/DialogRunner.h"
 #include "view/QuillPCView.h"
 
+#include <QPointer>
+
 devdlg::LinkSend CQuillPCView::DeviceLink()
 {
     if (m_deviceLink)
         return m_deviceLink;
-    return devdlg::BlockingLink();
+    // The connection's exchanges, queued behind whatever runs on the line (a poll, a transfer).
+    QPointer<CQuillPCView> view(this);
+    return [view](int nIndex, std::function<std::string()> build, devdlg::LinkDone done) {
+        if (!view)
+            return false;
+        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [done](const comm::CExchangeResult &r) {
+            devdlg::CLinkResult out;
+            out.bOk = r.Ok();
+            out.bRefused = r.Refused();
+            out.cCode = r.cCode;
+            if (r.Ok())
+                out.reply = r.reply;
+            done(out);
+        });
+        return true;
+    };
 }
 
 void CQuillPCView::OnDeviceSetup()

@@ -29,26 +29,6 @@
 
 using devdlg::CLinkResult;
 
-namespace devdlg {
-
-LinkSend BlockingLink()
-{
-    return [](int nIndex, std::function<std::string()> build, LinkDone done) {
-        CProtocol protocol;
-        std::string reply;
-        const int result = protocol.Transact(build(), nIndex, reply);
-        CLinkResult r;
-        r.bOk = result != comm::kResultFailed && result != comm::kResultLiveFailed;
-        if (r.bOk)
-            r.reply = reply;
-        // Reported from the event loop, as the asynchronous link does.
-        QTimer::singleShot(0, [done, r] { done(r); });
-        return true;
-    };
-}
-
-} // namespace devdlg
-
 namespace {
 
 QString Text(int nTemplate, int nControl)

@@ -20,7 +20,4 @@ using LinkDone = std::function<void(const CLinkResult &)>;
 // then not called.
 using LinkSend = std::function<bool(int nIndex, std::function<std::string()> build, LinkDone done)>;
 
-// A link that runs the blocking transaction at once: for tools without the connection object.
-LinkSend BlockingLink();
-
 } // namespace devdlg

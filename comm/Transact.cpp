@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-CQuillPCView *g_pCommView = nullptr;
+QPointer<CQuillPCView> g_pCommView;
 int g_bAutoStationSearch = 0;
 int g_nClockYear = 3;
 int g_nClockMonth = 1;

@@ -45,6 +45,8 @@ const CTimerEntry *Find(int nId)
 
 void CQuillPCView::OnTimer(int nIDEvent)
 {
+    if (Controller().OnTimer(nIDEvent))
+        return;
     const viewtimers::CTimerEntry *pEntry = viewtimers::Find(nIDEvent);
     if (pEntry != nullptr && pEntry->pOnTick != nullptr)
         (this->*pEntry->pOnTick)();

@@ -32,6 +32,8 @@ bool CQuillPCView::OnCommand(int nId)
 {
     if (OnEditCommand(nId))
         return true;
+    if (OnDeviceCommand(nId))
+        return true;
     if (const int tool = ToolOfCommand(nId); tool >= 0) {
         OnTool(tool);
         return true;
@@ -77,6 +79,8 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
         return tool;
     if (const auto enabled = EditCommandEnabled(nId))
         return CommandState{*enabled, false};
+    if (auto device = DeviceCommandState(nId))
+        return device;
     const bool editing = !m_bPanelMode && !m_bSimulate && !m_bOnline;
     switch (nId) {
     case ID_EDIT_DELETE: return CommandState{CanDeleteFromMenu(), false};
