@@ -1,5 +1,6 @@
 #pragma once
 #include "comm/Controller.h"
+#include "comm/DeviceLink.h"
 #include "comm/Protocol.h"
 #include "platform/TimerHost.h"
 #include "sim/Simulator.h"
@@ -177,6 +178,16 @@ public:
     std::array<int, 12> m_analogSettings{10, 10, 10, 10};  // value, signed value, sign per channel
     int m_nLcdLanguage = 1;                   // controller menu language 1 to 7
     int m_bSkipStopOnOffline = 0;             // leaving online sends no "ST" (the link is gone)
+
+    // ===== Device setting commands (comm/DeviceCommands.cpp) =====
+    void OnDeviceSetup();                     // 32920: ID number, mode and options
+    void OnDeviceOption();                    // 32794: the controller's menu language
+    // The link the device dialogs exchange through: m_deviceLink when one is installed (tests),
+    // else the connection's queued exchanges.
+    devdlg::LinkSend DeviceLink();
+    devdlg::LinkSend m_deviceLink;
+    // Called after a confirmed device setup (the emulated panel refreshes its station page).
+    std::function<void()> m_deviceSetupDone;
 
     // ===== Simulation: the I/O image, the link table and the evaluator (sim/) =====
     CSimulator m_sim{*this};
