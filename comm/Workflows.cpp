@@ -6,6 +6,7 @@
 
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
+#include "comm/DeviceDialogs.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
@@ -151,6 +152,8 @@ bool CQuillPCView::OnDeviceCommand(int nId)
     case ID_ONLINE_LEAVE: OnLeaveOnline(); return true;
     case ID_PROGRAM_READ: OnReadProgram(); return true;
     case ID_PROGRAM_WRITE: OnWriteProgram(); return true;
+    case ID_DEVICE_SETUP: OnDeviceSetup(); return true;
+    case ID_DEVICE_OPTION: OnDeviceOption(); return true;
     default: return false;
     }
 }
@@ -162,7 +165,8 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::DeviceCommandState(int n
     case ID_ONLINE: return CommandState{OnUpdateOnline(), m_bOnline != 0};
     case ID_ONLINE_LEAVE: return CommandState{true, false};
     case ID_PROGRAM_READ:
-    case ID_PROGRAM_WRITE: return CommandState{OnUpdateTransferCommand(), false};
+    case ID_PROGRAM_WRITE:
+    case ID_DEVICE_OPTION: return CommandState{OnUpdateTransferCommand(), false};
     default: return std::nullopt;
     }
 }
@@ -405,11 +409,10 @@ void CController::Reconnect()
 
 void CController::PasswordStep(bool bVerifyOnly, std::function<void(bool)> done)
 {
-    (void)bVerifyOnly;
     QPointer<CController> self(this);
     const int nPassword = m_view.m_nPassword;
     Exchange(comm::Req(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }),
-             [self, done](const comm::CExchangeResult &r) {
+             [self, done, bVerifyOnly](const comm::CExchangeResult &r) {
                  if (!self)
                      return;
                  if (!r.Ok()) {
@@ -417,10 +420,19 @@ void CController::PasswordStep(bool bVerifyOnly, std::function<void(bool)> done)
                      return;
                  }
                  if (r.reply[7] == '1') {
-                     // The project's password does not open this controller.
-                     self->ShowString(IDS_PASSWORD_WRONG);
-                     done(false);
-                     return;
+                     // The project's password does not open this controller: the user types it.
+                     CPasswordDlg dlg(&self->m_view, self->m_view.DeviceLink(), bVerifyOnly);
+                     platform::RunModal(dlg);
+                     if (!self)
+                         return;
+                     const bool bAccepted = bVerifyOnly ? dlg.m_bAccepted != 0 : dlg.m_bDone != 0;
+                     if (!bAccepted) {
+                         self->ShowString(IDS_PASSWORD_WRONG);
+                         done(false);
+                         return;
+                     }
+                     if (bVerifyOnly)
+                         self->m_view.m_nPassword = dlg.m_nPassword;
                  }
                  done(true);
              });
