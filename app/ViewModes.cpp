@@ -14,16 +14,11 @@
 
 void CQuillPCView::OnOnline()
 {
-    if (!m_bOnline)
-        return;
-    m_bOnline = 0;
-    KillTimer(viewtimers::kBlockPoll);
-    KillTimer(viewtimers::kStatusPoll);
-    for (CWire &wire : m_wires) {
-        wire.m_bSimulation = 0;
-        wire.m_bOnline = 0;
-    }
-    viewport()->update();
+    // Switching on needs the controller's answers; both directions belong to the connection.
+    if (m_bOnline)
+        Controller().SwitchOffline(true);
+    else
+        Controller().SwitchOnline();
 }
 
 int CQuillPCView::GetModelFlags(int nIndex)

@@ -388,6 +388,32 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
         nType == ITEM_ANALOG_COMPARE) {
         if (!StartsWith(name, "B"))
             return std::nullopt;
+        // The controller reads blocks back by their place 01..99: any other name could be written
+        // but never read again.
+        const bool placeOk = name.size() == 3 && name[1] >= '0' && name[1] <= '9' && name[2] >= '0' &&
+                             name[2] <= '9' && name != "B00";
+        if (!placeOk)
+            return fail(MakeError(IDS_RECORD_BLOCK_NUMBER, qName, qName.mid(1)));
+    }
+    // A function block's number travels as one character 1..F: 0 or 16 and above would be written
+    // as a character the read-back cannot turn into the same number.
+    const auto badNumber = [&](int n) { return n < 1 || n > 15; };
+    const auto numberFail = [&](int n) { return fail(MakeError(IDS_RECORD_BLOCK_NUMBER, qName, QString::number(n))); };
+    if (const auto *pTimer = dynamic_cast<const CTimer *>(&item); pTimer && nType == ITEM_TIMER) {
+        if (badNumber(pTimer->m_nNumber))
+            return numberFail(pTimer->m_nNumber);
+        if (pTimer->m_nMode == 6 && badNumber(pTimer->m_nNumber2))
+            return numberFail(pTimer->m_nNumber2);
+    } else if (const auto *pCounter = dynamic_cast<const CCounter *>(&item); pCounter && nType == ITEM_COUNTER) {
+        if (badNumber(pCounter->m_nNumber))
+            return numberFail(pCounter->m_nNumber);
+    } else if (const auto *pRtc = dynamic_cast<const CRTC *>(&item); pRtc && nType == ITEM_RTC) {
+        if (badNumber(pRtc->m_nNumber))
+            return numberFail(pRtc->m_nNumber);
+    } else if (const auto *pCompare = dynamic_cast<const CAnalogCompare *>(&item);
+               pCompare && nType == ITEM_ANALOG_COMPARE) {
+        if (badNumber(pCompare->m_nNumber))
+            return numberFail(pCompare->m_nNumber);
     }
     if (logic != 0) {
         b.emplace(CMD_DW_LOGIC, name, "DW");
@@ -465,9 +491,18 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
             b->Put(20, '0');
             b->Put(21, Digit(r.m_nDayTo));
             twoDigits = {r.m_nOnHour, r.m_nOnMinute, r.m_nOffHour, r.m_nOffMinute};
-            if (r.m_nDayFrom < 0 || r.m_nDayFrom > 9 || r.m_nDayTo < 0 || r.m_nDayTo > 9)
-                return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName,
-                                      QString::number(std::max(r.m_nDayFrom, r.m_nDayTo))));
+            for (const int day : {r.m_nDayFrom, r.m_nDayTo}) {
+                if (day < 0 || day > 6)
+                    return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(day)));
+            }
+            for (const int hour : {r.m_nOnHour, r.m_nOffHour}) {
+                if (hour < 0 || hour > 23)
+                    return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(hour)));
+            }
+            for (const int minute : {r.m_nOnMinute, r.m_nOffMinute}) {
+                if (minute < 0 || minute > 59)
+                    return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(minute)));
+            }
         } else {
             twoDigits = {std::atoi(r.m_strOnYear.c_str()),
                          std::atoi(r.m_strOffYear.c_str()),
@@ -475,6 +510,15 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
                          r.m_nOnDay,
                          r.m_nOffMonth,
                          r.m_nOffDay};
+            // A date the controller's calendar does not have would be refused when read back.
+            for (const int month : {r.m_nOnMonth, r.m_nOffMonth}) {
+                if (month < 1 || month > 12)
+                    return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(month)));
+            }
+            for (const int day : {r.m_nOnDay, r.m_nOffDay}) {
+                if (day < 1 || day > 31)
+                    return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(day)));
+            }
         }
         std::size_t at = nMode != 2 ? 22 : 18;
         for (const int v : twoDigits) {
@@ -827,11 +871,16 @@ std::unique_ptr<CItemBase> DecodeBlockRecord(const std::string &r, const CRecord
             p->m_nOffHour = static_cast<int>(off / 100);
             p->m_nOffMinute = static_cast<int>(off % 100);
         } else {
+            // Years 00..99, then on month, on day, off month, off day: only dates a calendar has.
+            static constexpr long long kMin[6] = {0, 0, 1, 1, 1, 1};
+            static constexpr long long kMax[6] = {99, 99, 12, 31, 12, 31};
             long long v[6];
             for (std::size_t i = 0; i < 6; ++i) {
-                v[i] = d.Required(18 + 2 * i, 2, 99, "date");
+                v[i] = d.Required(18 + 2 * i, 2, kMax[i], "date");
                 if (v[i] < 0)
                     return nullptr;
+                if (v[i] < kMin[i])
+                    return d.Fail("date"), nullptr;
             }
             p->m_strOnYear = std::to_string(v[0]);
             p->m_strOffYear = std::to_string(v[1]);

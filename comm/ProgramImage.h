@@ -55,7 +55,7 @@ public:
     // The feeding block's name (after junctions), "" when the pin is open.
     std::string SourceName(const std::string &owner, int nPin) const;
 
-private:
+    // The value reference of a preset pin: the analog input, timer or counter that feeds it.
     struct ValueRef
     {
         bool bConnected = false;
@@ -63,6 +63,8 @@ private:
         int nNumber = 0;  // number of a timer or counter source
     };
     ValueRef ValueReference(const std::string &owner, int nPin) const;
+
+private:
     const CPinInfo *InputPin(const std::string &owner, int nPin) const;
     const CPinInfo *FeedingOutput(const CPinInfo &input, int nDepth) const;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -16,7 +17,8 @@ extern const std::array<int, 71> g_anReplyLen;
 extern std::array<QString, 10> g_astrCommError;
 
 // The view whose timers, flags and document the transaction uses; set by the connect command.
-extern CQuillPCView *g_pCommView;
+// Cleared by itself when that view goes.
+extern QPointer<CQuillPCView> g_pCommView;
 // After three failed attempts: 1 searches the ID range, 0 runs the station check.
 extern int g_bAutoStationSearch;
 // The controller's clock as last read or as the clock dialog sets it.

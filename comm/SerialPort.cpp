@@ -423,6 +423,32 @@ std::uint32_t CSerialPort::PurgeReceive()
     return kOk;
 }
 
+std::uint32_t CSerialPort::ReadAvailable(std::string &out)
+{
+    m_dwLastError = 0;
+    if (!IsOpen())
+        return Fail(kErrNotOpen);
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(m_hComm, chunk, sizeof chunk);
+        if (n > 0) {
+            out.append(chunk, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return kOk;
+        if (n < 0)
+            return Fail(static_cast<std::uint32_t>(errno));
+        // No data: a hang-up tells the device is gone, otherwise there is just nothing yet.
+        pollfd pfd{m_hComm, POLLIN, 0};
+        if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+            return Fail(EIO);
+        return kOk;
+    }
+}
+
 namespace comm {
 
 std::vector<std::string> DefaultDevicePaths()

@@ -60,6 +60,9 @@ public:
     virtual std::uint32_t Read(void *pBuffer, int nLength, int *pCount, int nWaitMs);
     // Drops whatever the device has received and not yet been read.
     virtual std::uint32_t PurgeReceive();
+    // Appends what the device holds now, without waiting. kOk also when nothing was there; an
+    // error when the device failed or hung up (an unplugged adapter, a closed pseudo-terminal).
+    virtual std::uint32_t ReadAvailable(std::string &out);
 
     bool IsOpen() const { return m_hComm >= 0; }
 

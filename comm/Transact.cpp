@@ -4,6 +4,7 @@
 
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
+#include "comm/LiveRequests.h"
 #include "comm/SerialPort.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 
-CQuillPCView *g_pCommView = nullptr;
+QPointer<CQuillPCView> g_pCommView;
 int g_bAutoStationSearch = 0;
 int g_nClockYear = 3;
 int g_nClockMonth = 1;
@@ -462,19 +463,7 @@ void CProtocol::ReadClock()
     // Only a reply that passed its checks is read (a failed live read while online gives 11).
     if (Transact(BuildBRR(), comm::CMD_BRR, reply) != comm::kResultAccepted)
         return;
-    const char weekday = reply[8];
-    if (weekday >= '0' && weekday <= '6')
-        g_nClockWeekday = weekday - '0';
-    const auto take = [&reply](std::size_t at, int nMax, int &target) {
-        const int v = TwoDigits(reply, at);
-        if (v >= 0 && v <= nMax)
-            target = v;
-    };
-    take(9, 23, g_nClockHour);
-    take(11, 59, g_nClockMinute);
-    take(15, 99, g_nClockYear);
-    take(17, 12, g_nClockMonth);
-    take(19, 31, g_nClockDay);
+    comm::TakeClockReply(reply);
 }
 
 void CProtocol::WriteClock()

@@ -352,12 +352,18 @@ bool CUploadedDiagram::BuildUploadedPins(CItemBase &block, const std::string &re
         if (p.nPosition < 0 || static_cast<std::size_t>(p.nPosition) + 3 > reply.size())
             continue;
         const std::string field = reply.substr(static_cast<std::size_t>(p.nPosition), 3);
-        if (!p.bValue && (field == "HHH" || field == "LLL")) {
+        // Constants are read on every input but the comparator's value inputs, preset pins of
+        // timers and counters included.
+        const bool comparatorValue = block.m_nType == ITEM_ANALOG_COMPARE && p.bValue;
+        if (!comparatorValue && (field == "HHH" || field == "LLL")) {
             fields[i] = field;
             continue;
         }
         const bool taken = p.bLetter ? IsLetter(field[0]) : field[0] != ' ';
         if (!taken)
+            continue;
+        // A high-speed counter's first input carries its "I" even when nothing feeds it.
+        if (p.bHighSpeed && field[0] == 'I' && field[1] == ' ' && field[2] == ' ')
             continue;
         std::string peer = field;
         if (p.bHighSpeed) {

@@ -296,6 +296,10 @@ constexpr int IDS_RECORD_VALUE_RANGE = 62541;    // %1 block name, %2 the value
 constexpr int IDS_RECORD_REF_NUMBER = 62542;     // %1 block name, %2 source number
 constexpr int IDS_RECORD_INVALID = 62543;        // %1 the record's first bytes
 
+// ---- Controller records and dialogs of the device link (second part) ----
+constexpr int IDS_RECORD_BLOCK_NUMBER = 62700;   // %1 block name, %2 its place or number
+constexpr int IDS_PASSWORD_RANGE = 62701;        // a new password outside 0..9999
+
 // ============================================================================================
 // Dialog templates and their controls (IDOK 1, IDCANCEL 2 unless stated)
 // ============================================================================================

@@ -94,8 +94,8 @@ void CQuillPCView::OnStop()
     } else if (m_bPortOpen) {
         if (m_bOnline)
             OnOnline();
-        // The stop request to a controller that is connected but not monitored belongs to the
-        // connection; until it exists there is nothing to stop.
+        else
+            Controller().Stop();
     }
     ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
     InvalidateView();

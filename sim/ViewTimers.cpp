@@ -53,6 +53,8 @@ int PeriodOf(int nId, bool bAlternate)
 
 void CQuillPCView::OnTimer(int nIDEvent)
 {
+    if (Controller().OnTimer(nIDEvent))
+        return;
     const viewtimers::CTimerEntry *pEntry = viewtimers::Find(nIDEvent);
     if (pEntry != nullptr && pEntry->pOnTick != nullptr)
         (this->*pEntry->pOnTick)();

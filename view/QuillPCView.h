@@ -1,4 +1,6 @@
 #pragma once
+#include "comm/Controller.h"
+#include "comm/DeviceLink.h"
 #include "comm/Protocol.h"
 #include "platform/TimerHost.h"
 #include "sim/Simulator.h"
@@ -165,6 +167,16 @@ public:
     std::array<int, 12> m_analogSettings{10, 10, 10, 10};  // value, signed value, sign per channel
     int m_nLcdLanguage = 1;                   // controller menu language 1 to 7
     int m_bSkipStopOnOffline = 0;             // leaving online sends no "ST" (the link is gone)
+
+    // ===== Device setting commands (comm/DeviceCommands.cpp) =====
+    void OnDeviceSetup();                     // 32920: ID number, mode and options
+    void OnDeviceOption();                    // 32794: the controller's menu language
+    // The link the device dialogs exchange through: m_deviceLink when one is installed (tests),
+    // else the connection's queued exchanges.
+    devdlg::LinkSend DeviceLink();
+    devdlg::LinkSend m_deviceLink;
+    // Called after a confirmed device setup (the emulated panel refreshes its station page).
+    std::function<void()> m_deviceSetupDone;
 
     // ===== Simulation: the I/O image, the link table and the evaluator (sim/) =====
     CSimulator m_sim{*this};
@@ -663,4 +675,24 @@ private:
 
 public:
     // ===== End of printing =====
+
+    // ===== Controller connection (comm/): the connection's state and workflows live in
+    // CController; these handlers keep the command names and forward =====
+public:
+    CController &Controller();
+    void OnConnect();                  // 32796
+    void OnLeaveOnline();              // 32790
+    void OnReadProgram();              // 32791
+    void OnWriteProgram();             // 32792
+    bool OnUpdateTransferCommand() const; // 32791, 32792, 32794
+    bool OnUpdateOnline() const;       // 32786
+    bool OnUpdateConnect() const;      // 32796
+    // Device commands of the menus; false for other ids.
+    bool OnDeviceCommand(int nId);
+    std::optional<CommandState> DeviceCommandState(int nId) const;
+
+private:
+    std::unique_ptr<CController> m_pController;
+public:
+    // ===== end of the controller connection =====
 };

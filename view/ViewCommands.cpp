@@ -34,6 +34,8 @@ bool CQuillPCView::OnCommand(int nId)
         return true;
     if (OnSimPanelCommand(nId))
         return true;
+    if (OnDeviceCommand(nId))
+        return true;
     if (const int tool = ToolOfCommand(nId); tool >= 0) {
         OnTool(tool);
         return true;
@@ -83,6 +85,8 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
         return panel;
     if (const int checked = PanelCommandChecked(nId); checked >= 0)
         return CommandState{true, checked != 0};
+    if (auto device = DeviceCommandState(nId))
+        return device;
     const bool editing = !m_bPanelMode && !m_bSimulate && !m_bOnline;
     switch (nId) {
     case ID_EDIT_DELETE: return CommandState{CanDeleteFromMenu(), false};

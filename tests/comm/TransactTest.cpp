@@ -456,7 +456,7 @@ TEST_F(TransactFixture, ClockReadTakesOnlyFieldsInRange)
 {
     g_nClockMonth = 4;
     g_nClockDay = 9;
-    // weekday 2, 13:45, year 24, month "13" (kept), day "00" (taken).
+    // weekday 2, 13:45, year 24, month "13" and day "00": no calendar has them, both kept.
     m_f.m_port.m_replies.push_back(Frame("#011BR0213450024"
                                          "13"
                                          "00"));
@@ -466,7 +466,14 @@ TEST_F(TransactFixture, ClockReadTakesOnlyFieldsInRange)
     EXPECT_EQ(g_nClockMinute, 45);
     EXPECT_EQ(g_nClockYear, 24);
     EXPECT_EQ(g_nClockMonth, 4);
-    EXPECT_EQ(g_nClockDay, 0);
+    EXPECT_EQ(g_nClockDay, 9);
+    // Month "00" is not taken either.
+    m_f.m_port.m_replies.push_back(Frame("#011BR0213450024"
+                                         "00"
+                                         "31"));
+    m_protocol.ReadClock();
+    EXPECT_EQ(g_nClockMonth, 4);
+    EXPECT_EQ(g_nClockDay, 31);
 }
 
 TEST_F(TransactFixture, FailedClockReadWhileOnlineChangesNothing)

@@ -1,7 +1,5 @@
 #include "emulator/ControllerEmulator.h"
 
-#include "comm/Protocol.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -17,10 +15,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kBytesPerSecond = 1920.0;
+constexpr char kStx = 0x02;
+constexpr char kEtx = 0x03;
 
+// The controller's own digits and checksum, written apart from the program's: a fault in the
+// program's checksum must not be mirrored here, where it would pass unnoticed.
 char Hex(int v)
 {
-    return CProtocol::HexDigit(v);
+    v &= 0xFF;
+    return static_cast<char>(v < 10 ? '0' + v : 'A' + (v - 10));
+}
+
+unsigned FrameSum(const std::string &f, std::size_t nLength)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 3 < nLength && i < f.size(); ++i)
+        sum += static_cast<unsigned char>(f[i]);
+    return sum & 0xFFu;
+}
+
+// Checksum of bytes 0..L-4 into L-3, L-2 (upper-case hex) and ETX into L-1.
+void SealFrame(std::string &f, std::size_t nLength)
+{
+    const unsigned sum = FrameSum(f, nLength);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    f[nLength - 3] = kDigits[sum >> 4];
+    f[nLength - 2] = kDigits[sum & 0x0F];
+    f[nLength - 1] = kEtx;
+}
+
+// The request's two checksum characters exactly as the controller would write them.
+bool FrameSealed(const std::string &f)
+{
+    const std::size_t n = f.size();
+    if (n < 4 || f[n - 1] != kEtx)
+        return false;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const unsigned sum = FrameSum(f, n);
+    return f[n - 3] == kDigits[sum >> 4] && f[n - 2] == kDigits[sum & 0x0F];
 }
 
 int HexValue(char c)
@@ -118,7 +150,7 @@ std::string BlockReadBack(const std::string &dw, int nStation)
     rb[4] = '1';
     rb[5] = 'D';
     rb[6] = 'R';
-    CProtocol::AppendChecksum(rb, static_cast<int>(len));
+    SealFrame(rb, len);
     return rb;
 }
 
@@ -455,7 +487,7 @@ int CControllerEmulator::FrameLength(const std::string &b) const
             if (mode >= 0)
                 return mode == longMode ? nLong : nShort;
             if (b.size() >= static_cast<std::size_t>(nShort) &&
-                b[static_cast<std::size_t>(nShort - 1)] == comm::kEtx)
+                b[static_cast<std::size_t>(nShort - 1)] == kEtx)
                 return nShort;
             return b.size() >= static_cast<std::size_t>(nLong) ? nLong : 0;
         };
@@ -479,13 +511,17 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
                                   Clock::time_point lastByte)
 {
     for (;;) {
-        const auto stx = buffer.find(comm::kStx);
+        const auto stx = buffer.find(kStx);
         if (stx == std::string::npos) {
             buffer.clear();
             return;
         }
         buffer.erase(0, stx);
-        int len = FrameLength(buffer);
+        int len = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            len = FrameLength(buffer);
+        }
         const bool idle = Clock::now() - lastByte > std::chrono::milliseconds(40);
         if (len < 0) {
             // Unknown command: wait for the line to fall silent, then refuse what came.
@@ -503,8 +539,22 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
             return;
         }
         if (len == 0 || buffer.size() < static_cast<std::size_t>(len)) {
-            if (idle)
-                buffer.clear(); // a torn frame: a controller drops it and waits for the next
+            if (!idle)
+                return;
+            // The line fell silent inside a frame: a controller that sees its own ID in it answers
+            // with a frame error and waits for the next; anything else it drops.
+            AddLog(true, buffer);
+            const std::string letters = buffer.size() >= 7 ? buffer.substr(5, 2) : std::string();
+            std::string reply;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (buffer.size() >= 4 && buffer[1] == '?' && buffer[2] == Hex(m_nStation / 10) &&
+                    buffer[3] == Hex(m_nStation % 10))
+                    reply = Refusal('1');
+            }
+            buffer.clear();
+            if (!reply.empty())
+                Send(reply, letters, Clock::now());
             return;
         }
         const std::string frame = buffer.substr(0, static_cast<std::size_t>(len));
@@ -544,7 +594,7 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
 std::string CControllerEmulator::NewReply(const char *letters, int nLength) const
 {
     std::string r(static_cast<std::size_t>(nLength), '0');
-    r[0] = comm::kStx;
+    r[0] = kStx;
     r[1] = '#';
     r[2] = Hex(m_nStation / 10);
     r[3] = Hex(m_nStation % 10);
@@ -557,21 +607,20 @@ std::string CControllerEmulator::NewReply(const char *letters, int nLength) cons
 std::string CControllerEmulator::Refusal(char code) const
 {
     std::string r(9, '0');
-    r[0] = comm::kStx;
+    r[0] = kStx;
     r[1] = '%';
     r[2] = Hex(m_nStation / 10);
     r[3] = Hex(m_nStation % 10);
     r[4] = '1';
     r[5] = code;
-    CProtocol::AppendChecksum(r, 9);
+    SealFrame(r, 9);
     return r;
 }
 
 std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
 {
     bAfterReply = false;
-    const int len = static_cast<int>(f.size());
-    if (f[len - 1] != comm::kEtx || !CProtocol::ChecksumMatches(f, len) || f[1] != '?')
+    if (!FrameSealed(f) || f[1] != '?')
         return Refusal('1');
     const std::string cmd = f.substr(5, 2);
     const bool mine = f[2] == Hex(m_nStation / 10) && f[3] == Hex(m_nStation % 10);
@@ -585,7 +634,7 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
     if (locked && (program || cmd == "DR" || cmd == "OR" || cmd == "UR"))
         return Refusal('3');
     const auto finish = [](std::string r) {
-        CProtocol::AppendChecksum(r, static_cast<int>(r.size()));
+        SealFrame(r, r.size());
         return r;
     };
     const auto ack = [&](int n) { return finish(NewReply(cmd.c_str(), n)); };
@@ -688,7 +737,7 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
             if (f[7] == 'S')
                 r[13] = ' ';
         }
-        r[0] = comm::kStx;
+        r[0] = kStx;
         r[1] = '#';
         r[2] = Hex(m_nStation / 10);
         r[3] = Hex(m_nStation % 10);
@@ -757,22 +806,36 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
         return finish(r);
     }
     if (cmd == "CW") {
-        auto &points = m_io[f[7]];
+        // Only a point the controller has: I, X, Y 1..12, Q 1..8, M, N 1..15.
+        static const std::map<char, int> kPoints = {{'I', 12}, {'X', 12}, {'Y', 12},
+                                                    {'Q', 8},  {'M', 15}, {'N', 15}};
+        const auto area = kPoints.find(f[7]);
         const int n = HexValue(f[9]);
-        if (n < 1 || f[10] < '0' || f[10] > '1')
+        if (area == kPoints.end() || f[8] != '0' || n < 1 || n > area->second || f[10] < '0' || f[10] > '1')
             return Refusal('4');
+        auto &points = m_io[f[7]];
         points[static_cast<std::size_t>(n)] = f[10] - '0';
         return ack(10);
     }
-    if (cmd == "PW")
-        return ack(13);
+    if (cmd == "PW") {
+        if (locked)
+            return Refusal('3');
+        const char code = ApplyParamWrite(f);
+        return code == 0 ? ack(13) : Refusal(code);
+    }
     if (cmd == "BW") {
-        m_clock.weekday = f[11] - '0';
-        m_clock.hour = Digits(f, 12, 2);
-        m_clock.minute = Digits(f, 14, 2);
-        m_clock.year = Digits(f, 18, 2);
-        m_clock.month = Digits(f, 20, 2);
-        m_clock.day = Digits(f, 22, 2);
+        // A clock the calendar does not have is refused and the clock keeps running as it was.
+        ClockState c;
+        c.weekday = Digits(f, 11, 1);
+        c.hour = Digits(f, 12, 2);
+        c.minute = Digits(f, 14, 2);
+        c.year = Digits(f, 18, 2);
+        c.month = Digits(f, 20, 2);
+        c.day = Digits(f, 22, 2);
+        if (c.weekday < 0 || c.weekday > 6 || c.hour < 0 || c.hour > 23 || c.minute < 0 || c.minute > 59 ||
+            c.year < 0 || c.month < 1 || c.month > 12 || c.day < 1 || c.day > 31)
+            return Refusal('4');
+        m_clock = c;
         return ack(13);
     }
     if (cmd == "BR") {
@@ -872,6 +935,109 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
         return finish(r);
     }
     return Refusal('1');
+}
+
+CControllerEmulator::StoredBlock CControllerEmulator::FindBlock(char kind, int number)
+{
+    for (auto &[n, dw] : m_blocks) {
+        if (dw.size() < 17 || dw[10] != '1' || dw[11] != kind)
+            continue;
+        if (HexValue(dw[14]) == number)
+            return {&dw, false};
+        if (kind == 'T' && dw[12] == '7' && HexValue(dw[16]) == number)
+            return {&dw, true};
+    }
+    return {};
+}
+
+char CControllerEmulator::ApplyParamWrite(const std::string &f)
+{
+    const char kind = f[7];
+    const int number = HexValue(f[9]);
+    const StoredBlock block = FindBlock(kind, number);
+    if (f[8] != '0' || block.pDw == nullptr)
+        return '4'; // no such block in the program
+    std::string &dw = *block.pDw;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // A value field: all digits, or a reference (letter, "0", number character) and spaces.
+    const auto fieldOk = [&](std::size_t at, std::size_t width) {
+        if (isDigit(f[at]))
+            return Digits(f, at, width) >= 0;
+        if (f[at + 1] != '0' || HexValue(f[at + 2]) < 1)
+            return false;
+        for (std::size_t i = 3; i < width; ++i) {
+            if (f[at + i] != ' ')
+                return false;
+        }
+        return f[at] == 'T' || f[at] == 'C' || f[at] == 'A';
+    };
+    const auto copy = [&](std::size_t from, std::size_t width, std::size_t to) { dw.replace(to, width, f, from, width); };
+    switch (kind) {
+    case 'T': {
+        if (!fieldOk(10, 5))
+            return '4';
+        // The parameter write carries hundredths whatever the time base; the record keeps units
+        // of the base.
+        const bool twoTimes = dw[12] == '7';
+        const std::size_t baseAt = twoTimes ? (block.bSecond ? 26 : 20) : 21;
+        const std::size_t presetAt = twoTimes ? (block.bSecond ? 27 : 21) : 22;
+        if (!isDigit(f[10])) {
+            copy(10, 5, presetAt);
+            return 0;
+        }
+        const int base = dw[baseAt] - '1';
+        const int hundredths = Digits(f, 10, 5);
+        PutNumber(dw, presetAt, 5, base == 0 ? hundredths : base == 1 ? hundredths / 10 : hundredths / 100);
+        break;
+    }
+    case 'C':
+        if (dw[12] != '8') {
+            if (!fieldOk(10, 6))
+                return '4';
+            copy(10, 6, 24);
+        } else {
+            if (!fieldOk(10, 5) || !fieldOk(15, 6) || !fieldOk(21, 6))
+                return '4';
+            copy(10, 17, 21);
+        }
+        break;
+    case 'R':
+        if (dw[12] != '3') {
+            const int from = Digits(f, 10, 1);
+            const int to = Digits(f, 11, 1);
+            const int onHour = Digits(f, 12, 2);
+            const int onMinute = Digits(f, 14, 2);
+            const int offHour = Digits(f, 16, 2);
+            const int offMinute = Digits(f, 18, 2);
+            if (from < 0 || from > 6 || to < 0 || to > 6 || onHour < 0 || onHour > 23 || offHour < 0 ||
+                offHour > 23 || onMinute < 0 || onMinute > 59 || offMinute < 0 || offMinute > 59)
+                return '4';
+            dw[18] = '0';
+            dw[19] = f[10];
+            dw[20] = '0';
+            dw[21] = f[11];
+            copy(12, 8, 22);
+        } else {
+            for (std::size_t i = 0; i < 6; ++i) {
+                const int v = Digits(f, 10 + 2 * i, 2);
+                const int nMin = i < 2 ? 0 : 1;
+                const int nMax = i < 2 ? 99 : i % 2 == 0 ? 12 : 31;
+                if (v < nMin || v > nMax)
+                    return '4';
+            }
+            copy(10, 12, 18);
+        }
+        break;
+    case 'G':
+        if (!fieldOk(10, 3) || !fieldOk(13, 3) || !fieldOk(16, 4))
+            return '4';
+        copy(10, 10, 18);
+        break;
+    default:
+        return '4';
+    }
+    SealFrame(dw, dw.size());
+    return 0;
 }
 
 void CControllerEmulator::Send(std::string reply, const std::string &letters, Clock::time_point requestDone)

@@ -3,6 +3,14 @@
 // application's requests on the slave side as a controller would, on a thread of its own (the
 // application blocks its thread in the serial reads). Its state can be set and read by the test,
 // and faults can be injected into its replies.
+//
+// What it refuses, as a controller would: a damaged or torn frame (code "1", a torn frame only
+// when its ID is this controller's), program changes while running ("2"), program reads and
+// changes and parameter writes while locked ("3"), and with "4" a value it cannot hold: a clock
+// the calendar does not have, a bit write to a point it does not have, a parameter write to a
+// block it does not hold or with a field that is not a value or a reference. Parameter writes
+// change the stored block record, so the next "DRB" reads them back. Its checksum code is its
+// own, not the program's.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -129,6 +137,15 @@ private:
     // Builds the reply to one complete frame; empty for no reply.
     std::string Answer(const std::string &frame, bool &bAfterReply);
     std::string Refusal(char code) const;
+    // A stored block record by kind letter and number (a two-time timer also by its second).
+    struct StoredBlock
+    {
+        std::string *pDw = nullptr;
+        bool bSecond = false;
+    };
+    StoredBlock FindBlock(char kind, int number);
+    // A "PW" applied to the stored record; 0, or the refusal code.
+    char ApplyParamWrite(const std::string &frame);
     std::string NewReply(const char *letters, int nLength) const;
     void Send(std::string reply, const std::string &letters,
               std::chrono::steady_clock::time_point requestDone);

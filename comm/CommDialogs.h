@@ -1,0 +1,105 @@
+#pragma once
+// The connection's own windows: the port dialog, the station search and the transfer progress.
+// Controls carry their ids as object names, so scripts and tests find them.
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+// Port choice (COM1..COM8, each shown with the device it maps to, any device can be mapped), the
+// search choice and its range. OK opens the port; the close button closes it.
+class CCommPortDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CCommPortDlg(QWidget *parent = nullptr);
+
+    int m_nPort = 0;        // 0 "COM1" .. 7 "COM8"
+    int m_bOpened = 0;      // this dialog opened the port
+    int m_nSearchMode = 0;  // 1: search the ID range when the controller does not answer
+    int m_nSearchFrom = 0;
+    int m_nSearchTo = 99;
+    int m_bClosed = 0;      // the close button closed the port
+    QString m_strOpenError; // why the port did not open, shown already
+
+    // The text a port's radio button shows: its name and the device it maps to.
+    static QString PortLabel(int nPort);
+    // Maps COMn (0-based) to a device path and refreshes its label.
+    void MapPort(int nPort, const QString &path);
+
+    void accept() override;
+    void OnClosePort();
+    std::function<bool()> m_closePort; // the caller's close, true when it closed
+
+private:
+    void OnSearchRange();
+    void OnChangeSearchFrom();
+    void OnChangeSearchTo();
+    void RefreshLabels();
+
+    std::array<QRadioButton *, 8> m_ports{};
+    QLineEdit *m_pFrom = nullptr;
+    QLineEdit *m_pTo = nullptr;
+    QLineEdit *m_pPath = nullptr;
+    QRadioButton *m_pNoSearch = nullptr;
+    QRadioButton *m_pSearch = nullptr;
+    int m_nFromBefore = 0;
+    int m_nToBefore = 99;
+};
+
+// The search's window: a progress bar and Cancel. The search itself runs in the controller.
+class CStationSearchDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CStationSearchDlg(QWidget *parent = nullptr);
+
+    int m_bForTransaction = 0;
+    int m_nFromId = 0;
+    int m_nToId = 99;
+    int m_nCurrentId = 0;
+    int m_bFound = 0;
+    int m_nFoundId = -1;
+    bool m_bCancelled = false;
+
+    QProgressBar *Progress() const { return m_pProgress; }
+    void SetPosition(int nId);
+    void reject() override;
+    std::function<void()> m_onCancel;
+
+private:
+    QProgressBar *m_pProgress = nullptr;
+};
+
+// The modeless transfer window: the pass's text, the bar and Cancel.
+class CProgressDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CProgressDlg(QWidget *parent = nullptr);
+
+    QString m_strText;
+    void SetPass(const QString &text, int nCount);
+    void SetPosition(int nPos);
+    int Position() const;
+    int Range() const;
+    QString Text() const;
+    void reject() override;
+    std::function<void()> m_onCancel;
+
+private:
+    QLabel *m_pText = nullptr;
+    QProgressBar *m_pProgress = nullptr;
+};

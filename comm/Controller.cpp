@@ -1,0 +1,657 @@
+// The exchange policy of the connection: exchanges with their recovery, the station check and
+// search, sequences of exchanges, and the messages that tell the user what failed.
+#include "comm/Controller.h"
+
+#include "app/AppGlobals.h"
+#include "app/DocTemplate.h"
+#include "app/MessageDlg.h"
+#include "app/QuillPCDoc.h"
+#include "comm/CommDialogs.h"
+#include "comm/Protocol.h"
+#include "comm/SerialPort.h"
+#include "comm/UploadDiagram.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// A new project window for the controller's model, through the document template as File New
+// does, without asking for the model.
+CQuillPCView *OpenProjectForModel(int nModel, int nStationNo)
+{
+    if (!g_pDocTemplate)
+        return nullptr;
+    g_bSkipModelDialog = 1;
+    g_pNewDocView = nullptr;
+    CQuillPCDoc *pDoc = g_pDocTemplate->OpenDocumentFile(QString());
+    g_bSkipModelDialog = 0;
+    CQuillPCView *pView = g_pNewDocView;
+    if (!pDoc || !pView)
+        return nullptr;
+    pDoc->SetModel(nModel, nStationNo);
+    pDoc->m_nModelFlags = CQuillPCView::GetModelFlags(nModel);
+    return pView;
+}
+
+} // namespace
+
+std::function<CQuillPCView *(int, int)> CController::s_openProjectForModel = OpenProjectForModel;
+
+namespace comm {
+
+CRequest Req(int nIndex, std::function<std::string()> build, int nAttempts)
+{
+    CRequest r;
+    r.nIndex = nIndex;
+    r.build = std::move(build);
+    r.nAttempts = nAttempts;
+    return r;
+}
+
+std::optional<int> ModelIndexOfCode(int nCode)
+{
+    static constexpr std::array<std::pair<int, int>, 18> kTable{{{0, 1},
+                                                                 {2, 5},
+                                                                 {4, 3},
+                                                                 {6, 6},
+                                                                 {8, 0},
+                                                                 {10, 4},
+                                                                 {16, 8},
+                                                                 {18, 12},
+                                                                 {20, 10},
+                                                                 {22, 13},
+                                                                 {24, 7},
+                                                                 {26, 11},
+                                                                 {48, 14},
+                                                                 {52, 15},
+                                                                 {64, 2},
+                                                                 {66, 16},
+                                                                 {80, 9},
+                                                                 {82, 17}}};
+    for (const auto &[code, index] : kTable) {
+        if (code == nCode)
+            return index;
+    }
+    return std::nullopt;
+}
+
+bool ModelCodeFits(int nCode, int nFlags)
+{
+    if ((nCode & 0x01) && !(nFlags & 0x01))
+        return false;
+    if ((nFlags & 0x04) && !(nCode & 0x04))
+        return false;
+    if ((nCode & 0x08) && !(nFlags & 0x08))
+        return false;
+    if ((nFlags & 0x10) && !(nCode & 0x10))
+        return false;
+    if ((nFlags & 0x20) && !(nCode & 0x20))
+        return false;
+    return true;
+}
+
+int ClampSearchId(int nTyped, int nBefore, int nLowValue)
+{
+    if (nTyped > 99)
+        return nBefore;
+    if (nTyped < 0)
+        return nLowValue;
+    return nTyped;
+}
+
+} // namespace comm
+
+namespace {
+
+int TwoDigits(const std::string &reply, std::size_t at)
+{
+    if (at + 1 >= reply.size())
+        return -1;
+    const char a = reply[at];
+    const char b = reply[at + 1];
+    if (a < '0' || a > '9' || b < '0' || b > '9')
+        return -1;
+    return (a - '0') * 10 + (b - '0');
+}
+
+QString CommandOf(const std::string &request)
+{
+    return request.size() > 6 ? QString::fromLatin1(request.substr(5, 2).c_str()) : QStringLiteral("?");
+}
+
+} // namespace
+
+CController::CController(CQuillPCView &view) : QObject(nullptr), m_view(view), m_pLine(std::make_unique<comm::CLineExchange>())
+{
+    qRegisterMetaType<comm::CExchangeResult>();
+}
+
+CController::~CController()
+{
+    if (m_pSearch)
+        delete m_pSearch.data();
+}
+
+CController::CBusyScope::CBusyScope(CController &c) : m_c(&c)
+{
+    ++c.m_nBusyScopes;
+}
+
+CController::CBusyScope::~CBusyScope()
+{
+    if (m_c)
+        --m_c->m_nBusyScopes;
+}
+
+CStationSearchDlg *CController::SearchDialog() const
+{
+    return m_pSearch.data();
+}
+
+bool CController::IsBusy() const
+{
+    return m_pLine->IsBusy() || m_nBusyScopes > 0 || m_bRecovering || m_pSearch;
+}
+
+// ---- messages ------------------------------------------------------------------------------------
+
+void CController::ShowText(const QString &text)
+{
+    if (m_showMessage)
+        m_showMessage(text);
+    else
+        ::ShowMessageText(text);
+}
+
+void CController::ShowString(int nStringId)
+{
+    QString text = platform::LoadResString(nStringId);
+    if (text.isEmpty())
+        text = QStringLiteral("Message %1").arg(nStringId);
+    ShowText(text);
+}
+
+bool CController::ConfirmString(int nStringId)
+{
+    const QString text = platform::LoadResString(nStringId);
+    if (m_confirm)
+        return m_confirm(text);
+    CConfirmDlg box;
+    box.m_strText = text;
+    return box.DoModal() == 1;
+}
+
+QString CController::RefusalText(char code)
+{
+    int id = IDS_CTRL_ERROR_7;
+    switch (code) {
+    case '1': id = IDS_CTRL_ERROR_1; break;
+    case '2': id = IDS_CTRL_ERROR_2; break;
+    case '3': id = IDS_CTRL_ERROR_3; break;
+    case '4': id = IDS_CTRL_ERROR_4; break;
+    case '5': id = IDS_CTRL_ERROR_5; break;
+    case '6': id = IDS_CTRL_ERROR_6; break;
+    case '8': id = IDS_CTRL_ERROR_8; break;
+    case '9': id = IDS_CTRL_ERROR_9; break;
+    case 'A': id = IDS_CTRL_ERROR_BRAND; break;
+    default: break;
+    }
+    QString text = platform::LoadResString(id);
+    if (text.isEmpty())
+        text = QStringLiteral("The controller refused the request");
+    return QStringLiteral("%1 (code %2)").arg(text, QChar::fromLatin1(code ? code : '?'));
+}
+
+QString CController::FailureText(const comm::CExchangeResult &r)
+{
+    const QString what = CommandOf(r.request);
+    switch (r.outcome) {
+    case comm::Outcome::Refused:
+        return QStringLiteral("\"%1\": %2").arg(what, RefusalText(r.cCode));
+    case comm::Outcome::Silence:
+        return QStringLiteral("The controller did not answer \"%1\".").arg(what);
+    case comm::Outcome::BadChecksum:
+        return QStringLiteral("The controller's reply to \"%1\" had a wrong checksum.").arg(what);
+    case comm::Outcome::Garbled:
+        return QStringLiteral("The controller's reply to \"%1\" was incomplete or garbled.").arg(what);
+    case comm::Outcome::PortError:
+        return QStringLiteral("The serial port failed during \"%1\": the adapter was unplugged or the device "
+                              "closed.")
+            .arg(what);
+    case comm::Outcome::Cancelled:
+        return QStringLiteral("\"%1\" was cancelled.").arg(what);
+    default:
+        return {};
+    }
+}
+
+// ---- view state --------------------------------------------------------------------------------
+
+int CController::DocumentStation() const
+{
+    const CQuillPCDoc *pDoc = m_view.GetDocument();
+    return pDoc ? pDoc->m_nStationNo : g_nStationId;
+}
+
+void CController::AdoptStation(int nId)
+{
+    if (CQuillPCDoc *pDoc = m_view.GetDocument())
+        pDoc->m_nStationNo = nId;
+    g_nStationId = nId;
+}
+
+void CController::SetStatus(int nCode, const QString &text)
+{
+    if (m_view.m_statusText)
+        m_view.m_statusText(nCode, text.toStdString());
+}
+
+void CController::HideProgress()
+{
+    if (m_view.m_pProgressDlg)
+        m_view.m_pProgressDlg->hide();
+}
+
+CProgressDlg *CController::ProgressDialog()
+{
+    if (!m_view.m_pProgressDlg) {
+        m_view.m_pProgressDlg = MakeOwned<CProgressDlg>(nullptr);
+        m_view.m_pProgressDlg->m_onCancel = [this] { CancelTransfer(); };
+    }
+    return m_view.m_pProgressDlg.get();
+}
+
+void CController::StopPendingTransfers()
+{
+    m_view.m_bDownloadPending = 0;
+    m_view.m_bUploadPending = 0;
+    m_view.KillTimer(TIMER_UPLOAD);
+    m_view.KillTimer(TIMER_DOWNLOAD);
+    if (m_pTransferCancelled)
+        *m_pTransferCancelled = true;
+}
+
+void CController::LeaveOnlineQuietly()
+{
+    if (!m_view.m_bOnline)
+        return;
+    m_view.m_bSkipStopOnOffline = 1;
+    SwitchOffline(false);
+    m_view.m_bSkipStopOnOffline = 0;
+}
+
+void CController::CloseLink(bool bMessage)
+{
+    m_view.KillTimer(TIMER_CONNECTION);
+    StopPendingTransfers();
+    HideProgress();
+    LeaveOnlineQuietly();
+    m_view.m_bPortOpen = 0;
+    if (CProtocol::Port().IsOpen())
+        CProtocol::Port().Close();
+    m_view.InvalidateView();
+    m_view.UpdateFrameCommands();
+    if (bMessage)
+        ShowString(IDS_CONTROLLER_NOT_FOUND);
+}
+
+void CController::Disconnect()
+{
+    CloseLink(false);
+}
+
+// ---- exchanges with their recovery -------------------------------------------------------------
+
+bool CController::Exchange(comm::CRequest request, Done done, Options options)
+{
+    if (m_pLine->IsBusy())
+        return false;
+    const comm::CRequest kept = request;
+    QPointer<CController> self(this);
+    return m_pLine->Start(std::move(request), [self, kept, done, options](const comm::CExchangeResult &r) {
+        if (!self)
+            return;
+        if (r.Ok() || r.outcome == comm::Outcome::Cancelled || kept.nAttempts == 1) {
+            if (done)
+                done(r);
+            return;
+        }
+        if (r.outcome == comm::Outcome::PortError) {
+            // The device is gone: nothing to look for, the link ends here.
+            self->CloseLink(false);
+            self->ShowText(CController::FailureText(r));
+            if (done)
+                done(r);
+            return;
+        }
+        if (r.Refused()) {
+            // The controller is there but will not do it: only this operation ends.
+            if (self->m_view.m_bDownloadPending) {
+                self->m_view.KillTimer(TIMER_DOWNLOAD);
+                self->m_view.m_bDownloadPending = 0;
+            }
+            if (self->m_view.m_bUploadPending) {
+                self->m_view.KillTimer(TIMER_UPLOAD);
+                self->m_view.m_bUploadPending = 0;
+            }
+            if (self->m_pTransferCancelled)
+                *self->m_pTransferCancelled = true;
+            self->HideProgress();
+            if (options.bReportRefusal)
+                self->ShowText(CController::FailureText(r));
+            if (done)
+                done(r);
+            return;
+        }
+        if (!options.bRecover) {
+            if (done)
+                done(r);
+            return;
+        }
+        self->Recover(kept, r, done);
+    });
+}
+
+void CController::Enqueue(comm::CRequest request, Done done, Options options)
+{
+    if (Exchange(request, done, options))
+        return;
+    QPointer<CController> self(this);
+    QTimer::singleShot(5, this, [self, request = std::move(request), done = std::move(done), options] {
+        if (self)
+            self->Enqueue(request, done, options);
+    });
+}
+
+void CController::Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done)
+{
+    if (m_bSearchChosen) {
+        if (!m_view.m_bPortOpen) {
+            done(failed);
+            return;
+        }
+        m_view.KillTimer(TIMER_CONNECTION);
+        m_view.m_bPortOpen = 0;
+        StopPendingTransfers();
+        HideProgress();
+        m_bRecovering = true;
+        QPointer<CController> self(this);
+        RunStationSearch(m_view.m_nSearchFromId, m_view.m_nSearchToId, true, [self, failed, done](int nFound) {
+            if (!self)
+                return;
+            self->m_bRecovering = false;
+            if (nFound >= 0) {
+                self->AdoptStation(nFound);
+                self->m_view.m_bPortOpen = 1;
+                self->m_view.StartViewTimer(TIMER_CONNECTION);
+                self->m_view.UpdateLinkAddresses();
+            } else {
+                self->CloseLink(true);
+            }
+            done(failed);
+        });
+        return;
+    }
+
+    StopPendingTransfers();
+    m_bRecovering = true;
+    QPointer<CController> self(this);
+    StationCheck(0, [self, request, failed, done](int nAnswered, bool bRefusedStop) {
+        if (!self)
+            return;
+        CController &c = *self;
+        c.m_bRecovering = false;
+        if (bRefusedStop) {
+            done(failed);
+            return;
+        }
+        if (nAnswered < 0) {
+            c.CloseLink(true);
+            done(failed);
+            return;
+        }
+        if (nAnswered != c.DocumentStation()) {
+            if (c.m_view.m_bPortOpen)
+                c.m_view.KillTimer(TIMER_CONNECTION);
+            if (nAnswered > 99 || !c.ConfirmString(IDS_ADOPT_STATION)) {
+                c.CloseLink(false);
+                done(failed);
+                return;
+            }
+            c.AdoptStation(nAnswered);
+            if (c.m_view.m_bPortOpen)
+                c.m_view.StartViewTimer(TIMER_CONNECTION);
+            c.m_view.UpdateLinkAddresses();
+        }
+        // The controller is there again: the request once more, built with the ID now in force,
+        // and its real result.
+        comm::CRequest again = request;
+        again.nAttempts = 1;
+        if (!c.m_pLine->Start(again, [done](const comm::CExchangeResult &r) { done(r); }))
+            done(failed);
+    });
+}
+
+void CController::StationCheck(int nAttempt, std::function<void(int, bool)> done)
+{
+    if (nAttempt >= 3) {
+        done(-1, false);
+        return;
+    }
+    QPointer<CController> self(this);
+    const bool started = m_pLine->Start(comm::Req(comm::CMD_IR, &CProtocol::BuildIR, 1),
+                                        [self, nAttempt, done](const comm::CExchangeResult &r) {
+        if (!self)
+            return;
+        CController &c = *self;
+        if (r.outcome == comm::Outcome::Accepted) {
+            done(TwoDigits(r.reply, 7), false);
+            return;
+        }
+        if (r.outcome == comm::Outcome::PortError) {
+            done(-1, false);
+            return;
+        }
+        if (r.Refused()) {
+            if (r.cCode == 'A') {
+                c.ShowText(CController::RefusalText('A'));
+                c.StationCheck(nAttempt + 1, done);
+                return;
+            }
+            if (c.m_view.m_bDownloadPending) {
+                c.m_view.KillTimer(TIMER_DOWNLOAD);
+                c.m_view.m_bDownloadPending = 0;
+            } else if (c.m_view.m_bUploadPending) {
+                c.m_view.KillTimer(TIMER_UPLOAD);
+                c.m_view.m_bUploadPending = 0;
+            } else if (c.m_view.m_bOnline) {
+                c.m_view.KillTimer(TIMER_CONNECTION);
+            }
+            c.HideProgress();
+            c.ShowText(CController::RefusalText(r.cCode));
+            done(-1, true);
+            return;
+        }
+        c.StationCheck(nAttempt + 1, done);
+    });
+    if (!started)
+        done(-1, false);
+}
+
+void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std::function<void(int)> done)
+{
+    auto *dlg = new CStationSearchDlg(nullptr);
+    dlg->setAttribute(Qt::WA_DeleteOnClose, false);
+    dlg->m_bForTransaction = bForTransaction ? 1 : 0;
+    dlg->m_nFromId = std::clamp(std::min(nFrom, nTo), 0, 99);
+    dlg->m_nToId = std::clamp(std::max(nFrom, nTo), 0, 99);
+    dlg->m_nCurrentId = dlg->m_nFromId;
+    m_pSearch = dlg;
+    dlg->SetPosition(dlg->m_nFromId);
+    dlg->show();
+
+    struct State
+    {
+        bool bEnded = false;
+        bool bProjectTried = false;
+    };
+    auto state = std::make_shared<State>();
+    QPointer<CController> self(this);
+    QPointer<CStationSearchDlg> pDlg(dlg);
+    auto finish = std::make_shared<std::function<void(int)>>();
+    *finish = [self, pDlg, state, done](int nFound) {
+        if (state->bEnded)
+            return;
+        state->bEnded = true;
+        if (pDlg) {
+            pDlg->m_bFound = nFound >= 0 ? 1 : 0;
+            pDlg->m_nFoundId = nFound;
+            pDlg->hide();
+            // Not from inside the dialog's own handler that may have called this.
+            QTimer::singleShot(0, [pDlg] { delete pDlg.data(); });
+        }
+        if (self)
+            self->m_pSearch = nullptr;
+        done(nFound);
+    };
+    dlg->m_onCancel = [self, finish] {
+        if (self && self->m_pLine->IsBusy())
+            self->m_pLine->Cancel();
+        (*finish)(-1);
+    };
+    // One probe per turn, 40 ms apart, so the window is served between them.
+    auto probe = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weakProbe = probe;
+    *probe = [self, pDlg, state, finish, weakProbe, bForTransaction] {
+        if (!self || !pDlg || state->bEnded)
+            return;
+        CController &c = *self;
+        const int nId = state->bProjectTried ? c.DocumentStation() : pDlg->m_nCurrentId;
+        if (!state->bProjectTried)
+            pDlg->SetPosition(nId);
+        const auto build = [nId] {
+            const int saved = g_nStationId;
+            g_nStationId = nId;
+            std::string frame = CProtocol::BuildMR();
+            g_nStationId = saved;
+            return frame;
+        };
+        auto again = weakProbe.lock();
+        const bool started = c.m_pLine->Start(comm::Req(comm::CMD_MR, build), [self, pDlg, state, finish, again, nId,
+                                                                               bForTransaction](
+                                                                                  const comm::CExchangeResult &r) {
+            if (!self || state->bEnded)
+                return;
+            if (r.outcome == comm::Outcome::Accepted) {
+                (*finish)(nId);
+                return;
+            }
+            // A controller that refuses the probe is there but will not talk; a port that failed
+            // has nothing more to find.
+            if (r.Refused() || r.outcome == comm::Outcome::PortError || r.outcome == comm::Outcome::Cancelled) {
+                (*finish)(-1);
+                return;
+            }
+            if (state->bProjectTried) {
+                if (!bForTransaction)
+                    self->ShowString(IDS_CONTROLLER_NOT_FOUND);
+                (*finish)(-1);
+                return;
+            }
+            if (pDlg && pDlg->m_nCurrentId < pDlg->m_nToId)
+                ++pDlg->m_nCurrentId;
+            else
+                state->bProjectTried = true;
+            if (again)
+                QTimer::singleShot(40, self.data(), [again] { (*again)(); });
+        });
+        if (!started)
+            QTimer::singleShot(40, self.data(), [again] {
+                if (again)
+                    (*again)();
+            });
+    };
+    // The probe function lives as long as the dialog.
+    connect(dlg, &QObject::destroyed, this, [probe] { (void)probe; });
+    QTimer::singleShot(300, this, [probe] { (*probe)(); });
+}
+
+// ---- sequences ---------------------------------------------------------------------------------
+
+std::shared_ptr<CExchangeChain> CExchangeChain::Create(CController &controller)
+{
+    return std::shared_ptr<CExchangeChain>(new CExchangeChain(controller));
+}
+
+CExchangeChain &CExchangeChain::Then(comm::CRequest request, Check check, CController::Options options)
+{
+    Step s;
+    s.request = std::move(request);
+    s.check = std::move(check);
+    s.options = options;
+    m_steps.push_back(std::move(s));
+    return *this;
+}
+
+CExchangeChain &CExchangeChain::Do(std::function<bool()> step)
+{
+    Step s;
+    s.action = std::move(step);
+    m_steps.push_back(std::move(s));
+    return *this;
+}
+
+void CExchangeChain::Run(std::function<void(bool)> finished)
+{
+    m_finished = std::move(finished);
+    if (m_controller)
+        m_busy = std::make_unique<CController::CBusyScope>(*m_controller);
+    auto self = shared_from_this();
+    QMetaObject::invokeMethod(m_controller.data(), [self] { self->Next(); }, Qt::QueuedConnection);
+}
+
+void CExchangeChain::Next()
+{
+    const auto end = [this](bool ok) {
+        m_busy.reset();
+        auto finished = std::move(m_finished);
+        m_finished = nullptr;
+        if (finished)
+            finished(ok);
+    };
+    if (!m_controller || m_bCancelled) {
+        end(false);
+        return;
+    }
+    while (m_nNext < m_steps.size() && m_steps[m_nNext].action) {
+        const bool ok = m_steps[m_nNext++].action();
+        if (!ok || m_bCancelled) {
+            end(false);
+            return;
+        }
+    }
+    if (m_nNext >= m_steps.size()) {
+        end(true);
+        return;
+    }
+    Step &step = m_steps[m_nNext++];
+    auto self = shared_from_this();
+    const Check check = step.check;
+    m_controller->Enqueue(*step.request, [self, check, end](const comm::CExchangeResult &r) {
+        const bool ok = check ? check(r) : r.Ok();
+        if (!ok || self->m_bCancelled) {
+            self->m_busy.reset();
+            auto finished = std::move(self->m_finished);
+            self->m_finished = nullptr;
+            if (finished)
+                finished(false);
+            return;
+        }
+        self->Next();
+    }, step.options);
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The connection to one controller as the diagram view holds it: what is known of the controller,
+// the exchange engine of the port, the recovery policy that runs when the controller stops
+// answering or refuses, and the workflows (connect, online, program read and write, polls). Every
+// exchange runs from the port's readiness and timers: nothing here waits on the window's thread.
+#include "comm/LineExchange.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CQuillPCView;
+class CQuillPCDoc;
+class CStationSearchDlg;
+class CProgressDlg;
+class CUploadedDiagram;
+
+namespace comm {
+
+// A request built when it is sent, from one of the CProtocol builders or a lambda.
+CRequest Req(int nIndex, std::function<std::string()> build, int nAttempts = 3);
+
+// Model matching of the connect command: the catalogue index of a controller's model code (nothing
+// for a code the table does not have) and whether a code fits a project's model flags.
+std::optional<int> ModelIndexOfCode(int nCode);
+bool ModelCodeFits(int nCode, int nProjectFlags);
+// The port dialog's range edits: a typed value above 99 goes back to what it was, a value below 0
+// becomes nLowValue (0 for the first edit, 99 for the second).
+int ClampSearchId(int nTyped, int nBefore, int nLowValue);
+
+// How the connection treats an exchange that failed.
+struct CExchangeOptions
+{
+    bool bRecover = true;       // after the last failed attempt, look for the controller again
+    bool bReportRefusal = true; // show the controller's text for a refusal
+};
+
+} // namespace comm
+
+class CController : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(const comm::CExchangeResult &)>;
+
+    explicit CController(CQuillPCView &view);
+    ~CController() override;
+    CController(const CController &) = delete;
+    CController &operator=(const CController &) = delete;
+
+    // ===== What is known of the controller =====
+    QString m_strPortName;          // the port the dialog opened ("COM1".. or a device path)
+    bool m_bSearchChosen = false;   // when the controller stops answering: search the ID range
+    int m_nModelCode = -1;          // model code of the last "MR" reply, -1 before any
+    int m_nFirmwareMajor = 0;       // firmware version digits of the last "MR"
+    int m_nFirmwareMinor = 0;
+    bool m_bPasswordSet = false;    // "MR" byte 12: the controller holds a password
+    bool m_bControllerRuns = false; // "MR" byte 7: the controller is in run mode
+    std::string m_strLastMR;        // the last accepted "MR" and "SR" replies
+    std::string m_strLastSR;
+    // The view keeps the flags every subsystem reads (m_bPortOpen, m_bOnline, m_bUploadPending,
+    // m_bDownloadPending, m_bRunning, m_nDeviceModel, m_strDeviceVersion, m_nSearchFromId/ToId,
+    // m_nPassword, m_deviceSettings, m_analogSettings, m_nLcdLanguage); this object writes them.
+
+    // ===== Running exchanges =====
+    using Options = comm::CExchangeOptions;
+    // One exchange with the recovery policy; done gets the final result (from the event loop).
+    // False when another exchange is running (the caller skips its turn).
+    bool Exchange(comm::CRequest request, Done done, Options options = {});
+    // The same, started as soon as the line is free (a poll may be on it).
+    void Enqueue(comm::CRequest request, Done done, Options options = {});
+    // Also counts a running sequence, search or transfer.
+    bool IsBusy() const;
+    comm::CLineExchange &Line() { return *m_pLine; }
+
+    // Holds the busy state for a multi-exchange operation (a dialog's sequence); nested allowed.
+    class CBusyScope
+    {
+    public:
+        explicit CBusyScope(CController &c);
+        ~CBusyScope();
+        CBusyScope(const CBusyScope &) = delete;
+        CBusyScope &operator=(const CBusyScope &) = delete;
+
+    private:
+        QPointer<CController> m_c; // a scope may outlive the connection (a queued step)
+    };
+
+    // ===== Messages (tests replace them) =====
+    std::function<void(const QString &)> m_showMessage;
+    std::function<bool(const QString &)> m_confirm;
+    void ShowText(const QString &text);
+    void ShowString(int nStringId);
+    bool ConfirmString(int nStringId);
+    // The text of a refusal code, as the controller's error table gives it.
+    static QString RefusalText(char code);
+    // A failed exchange in words: what was asked and what came of it.
+    static QString FailureText(const comm::CExchangeResult &result);
+
+    // ===== Workflows (the view's handlers forward here) =====
+    void Connect();
+    void Reconnect();
+    void SwitchOnline();
+    // Off: with "ST" unless the view's skip flag is set; bStopController false leaves it running.
+    void SwitchOffline(bool bStopController);
+    void ReadProgram();
+    void WriteProgram();
+    void Run();
+    void Stop();
+    // Closes the port and puts menus, timers and flags in their offline state.
+    void Disconnect();
+    // The view's timer ticks of the connection; false for ids that are not the connection's.
+    bool OnTimer(int nId);
+
+    // Modeless windows while they exist (tests drive them), else null.
+    CStationSearchDlg *SearchDialog() const;
+    CProgressDlg *ProgressDialog();
+    // Ends a running transfer at the user's request.
+    void CancelTransfer();
+    // Outcome of the last finished workflow (for tests and the status bar).
+    bool m_bLastWorkflowOk = false;
+    QString m_strLastFailure;
+    // Called whenever a workflow ends, with its outcome.
+    std::function<void(bool)> m_workflowEnded;
+
+    // A new project for the controller's model (connect with a model that does not fit); returns
+    // its view, or null. The application installs it; tests install their own.
+    static std::function<CQuillPCView *(int nModel, int nStationNo)> s_openProjectForModel;
+
+    CQuillPCView &View() { return m_view; }
+
+    // The station search: timer-paced probes over the range, then the project's own ID. done
+    // gets the ID found or -1 (cancelled or nothing answered).
+    void RunStationSearch(int nFrom, int nTo, bool bForTransaction, std::function<void(int)> done);
+
+private:
+    friend class CExchangeChain;
+    void Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done);
+    void StationCheck(int nAttempt, std::function<void(int nAnswered, bool bRefusedStop)> done);
+    void StopPendingTransfers();
+    void LeaveOnlineQuietly();
+    void CloseLink(bool bMessage);
+    void HideProgress();
+    int DocumentStation() const;
+    void AdoptStation(int nId);
+    void EndWorkflow(bool bOk, const QString &failure = {});
+    void SetStatus(int nCode, const QString &text);
+
+    // Connect steps.
+    void ConnectAfterFirstMR(const comm::CExchangeResult &mr);
+    void ConnectIdentify();
+    void ConnectAdopt();
+    // Online and program commands.
+    void OnlineAfterChecks(bool bReadFirst);
+    void PasswordStep(bool bVerifyOnly, std::function<void(bool)> done);
+    void RestoreConnectedState();
+    void FinishOffline(bool bSent);
+    // Transfers.
+    void StartDownload();
+    void StartUpload();
+    void FinishUpload(bool bOk, const QString &failure);
+    // Polls.
+    void ConnectionTick();
+    void BlockPollTick();
+    void StatusPollTick();
+    void ApplyArea(char area, const std::string &reply);
+    void ApplyBlockStates(const std::string &reply);
+
+    CQuillPCView &m_view;
+    std::unique_ptr<comm::CLineExchange> m_pLine;
+    int m_nBusyScopes = 0;
+    bool m_bRecovering = false;
+    QPointer<CStationSearchDlg> m_pSearch;
+    std::unique_ptr<CUploadedDiagram> m_pUpload;
+    std::shared_ptr<bool> m_pTransferCancelled;
+    std::shared_ptr<void> m_pTransferStep; // keeps the running transfer's step alive
+};
+Q_DECLARE_METATYPE(comm::CExchangeResult)
+
+// Runs exchanges one after another without blocking: each step's request is built when its turn
+// comes. A step's check decides whether the chain goes on; without one a failure ends it. The
+// chain keeps itself alive until it finishes.
+class CExchangeChain : public std::enable_shared_from_this<CExchangeChain>
+{
+public:
+    using Check = std::function<bool(const comm::CExchangeResult &)>;
+
+    static std::shared_ptr<CExchangeChain> Create(CController &controller);
+    CExchangeChain &Then(comm::CRequest request, Check check = {}, CController::Options options = {});
+    // A step without an exchange; false ends the chain as failed.
+    CExchangeChain &Do(std::function<bool()> step);
+    // Starts it; finished(true) after the last step, finished(false) when a step ended it.
+    void Run(std::function<void(bool)> finished);
+    // Ends it after the running exchange (finished(false)).
+    void Cancel() { m_bCancelled = true; }
+
+private:
+    explicit CExchangeChain(CController &controller) : m_controller(&controller) {}
+    void Next();
+    struct Step
+    {
+        std::optional<comm::CRequest> request;
+        Check check;
+        CController::Options options;
+        std::function<bool()> action;
+    };
+    QPointer<CController> m_controller;
+    std::vector<Step> m_steps;
+    std::size_t m_nNext = 0;
+    bool m_bCancelled = false;
+    std::function<void(bool)> m_finished;
+    std::unique_ptr<CController::CBusyScope> m_busy;
+};

@@ -1,0 +1,639 @@
+// Program read into a separate diagram, the polls of a connected controller, and the view's
+// connection timers.
+#include "comm/Controller.h"
+
+#include "app/QuillPCDoc.h"
+#include "comm/CommDialogs.h"
+#include "comm/ProgramImage.h"
+#include "comm/Protocol.h"
+#include "comm/SerialPort.h"
+#include "comm/UploadDiagram.h"
+#include "model/Blocks.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+#include "sim/ViewTimers.h"
+#include "view/QuillPCView.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+struct OperandPass
+{
+    int nType;
+    int nIndex;
+    char letter;
+};
+
+constexpr std::array<OperandPass, 8> kOperandPasses{{{5, comm::CMD_OR_Q, 'Q'},
+                                                      {7, comm::CMD_OR_Y, 'Y'},
+                                                      {8, comm::CMD_OR_M, 'M'},
+                                                      {9, comm::CMD_OR_N, 'N'},
+                                                      {10, comm::CMD_OR_H, 'H'},
+                                                      {13, comm::CMD_OR_L, 'L'},
+                                                      {11, comm::CMD_OR_P, 'P'},
+                                                      {12, comm::CMD_OR_S, 'S'}}};
+
+std::string OrRequest(int nIndex, char letter, int n)
+{
+    std::string f = CProtocol::NewRequest(nIndex, "OR");
+    f[7] = letter;
+    f[8] = '0';
+    f[9] = CProtocol::HexDigit(n);
+    CProtocol::AppendChecksum(f, g_anRequestLen[static_cast<std::size_t>(nIndex)]);
+    return f;
+}
+
+QString PassText(int nStringId)
+{
+    const QString text = platform::LoadResString(nStringId);
+    return text.isEmpty() ? QStringLiteral("Reading") : text;
+}
+
+std::string GlyphRead(int nGlyph)
+{
+    return comm::BuildGlyphRead(nGlyph);
+}
+
+std::string LiveRead(int nIndex, const char *letters)
+{
+    std::string f = CProtocol::NewRequest(nIndex, letters);
+    CProtocol::AppendChecksum(f, g_anRequestLen[static_cast<std::size_t>(nIndex)]);
+    return f;
+}
+
+std::string AreaRead(char area)
+{
+    int nIndex = comm::CMD_CR_IXY;
+    switch (area) {
+    case 'B': nIndex = comm::CMD_CR_B; break;
+    case 'P': nIndex = comm::CMD_CR_P; break;
+    case 'M':
+    case 'N':
+    case 'H': nIndex = comm::CMD_CR_MNH; break;
+    case 'Q':
+    case 'L':
+    case 'S': nIndex = comm::CMD_CR_QLS; break;
+    default: break;
+    }
+    std::string f = CProtocol::NewRequest(nIndex, "CR");
+    f[7] = area;
+    f[8] = 'F';
+    f[9] = 'F';
+    CProtocol::AppendChecksum(f, g_anRequestLen[static_cast<std::size_t>(nIndex)]);
+    return f;
+}
+
+int AreaIndex(char area)
+{
+    switch (area) {
+    case 'B': return comm::CMD_CR_B;
+    case 'P': return comm::CMD_CR_P;
+    case 'M':
+    case 'N':
+    case 'H': return comm::CMD_CR_MNH;
+    case 'Q':
+    case 'L':
+    case 'S': return comm::CMD_CR_QLS;
+    default: return comm::CMD_CR_IXY;
+    }
+}
+
+} // namespace
+
+// ---- program read ------------------------------------------------------------------------------
+
+void CController::ReadProgram()
+{
+    if (m_view.m_bSimulate)
+        m_view.OnSimulation();
+    if (IsBusy() || !m_view.m_bPortOpen)
+        return;
+    g_nStationId = DocumentStation();
+    auto chain = CExchangeChain::Create(*this);
+    chain->Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
+        if (!r.Ok())
+            return false;
+        m_strLastSR = r.reply;
+        if (r.reply[8] != '1') {
+            ShowString(IDS_ONLINE_REFUSED);
+            return false;
+        }
+        return true;
+    });
+    chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+        if (r.Ok()) {
+            m_strLastMR = r.reply;
+            m_bPasswordSet = r.reply[12] == '1';
+        }
+        return r.Ok();
+    });
+    QPointer<CController> self(this);
+    chain->Run([self](bool ok) {
+        if (!self)
+            return;
+        if (!ok) {
+            self->RestoreConnectedState();
+            self->EndWorkflow(false, QStringLiteral("read"));
+            return;
+        }
+        const auto go = [self](bool bAccepted) {
+            if (!self)
+                return;
+            CController &c = *self;
+            if (!bAccepted) {
+                c.RestoreConnectedState();
+                c.EndWorkflow(false, QStringLiteral("password"));
+                return;
+            }
+            if (c.m_strLastMR[7] == '1') {
+                c.SwitchOnline();
+                return;
+            }
+            c.m_view.KillTimer(TIMER_CONNECTION);
+            CQuillPCDoc *pDoc = c.m_view.GetDocument();
+            if (pDoc && pDoc->IsModified() && c.ConfirmString(IDS_SAVE_CHANGES))
+                pDoc->OnFileSaveAs();
+            c.m_view.m_nLcdLanguage = c.m_strLastSR[7] - '0';
+            c.m_view.m_deviceSettings[2] = c.m_strLastSR[9] - '0';
+            c.m_view.StartViewTimer(TIMER_CONNECTION);
+            c.m_view.m_bUploadPending = 1;
+            c.m_view.StartViewTimer(TIMER_UPLOAD);
+        };
+        if (self->m_bPasswordSet)
+            self->PasswordStep(true, go);
+        else
+            go(true);
+    });
+}
+
+void CController::StartUpload()
+{
+    CQuillPCDoc *pDoc = m_view.GetDocument();
+    if (!pDoc || !pDoc->m_pOperandTable) {
+        m_view.m_bUploadPending = 0;
+        EndWorkflow(false, QStringLiteral("no project"));
+        return;
+    }
+    // The program is read into a diagram of its own; the project's stays as it is until the
+    // read is complete.
+    m_pUpload = std::make_unique<CUploadedDiagram>(*pDoc->m_pOperandTable);
+    auto cancelled = std::make_shared<bool>(false);
+    m_pTransferCancelled = cancelled;
+    CProgressDlg *pProgress = ProgressDialog();
+    const QSize client = m_view.viewport()->size();
+    pProgress->move(m_view.mapToGlobal(QPoint(client.width() / 3, client.height() - client.height() / 5)));
+    pProgress->show();
+
+    struct Read
+    {
+        comm::CRequest request;
+        QString pass;
+        int nPos = 0;
+        int nCount = 0;
+        enum Kind
+        {
+            Skip,
+            Block,
+            Operand,
+            Analog,
+            Glyph,
+            Settings,
+            Extra,
+        } kind = Skip;
+        bool bFailureEnds = true;
+        int nArg = 0;
+    };
+    auto reads = std::make_shared<std::vector<Read>>();
+    reads->push_back({comm::Req(comm::CMD_MR, &CProtocol::BuildMR), PassText(IDS_UPLOAD_BLOCKS), 0, 1});
+    for (int n = 1; n <= 99; ++n)
+        reads->push_back({comm::Req(comm::CMD_DRB, [n] { return CProtocol::BuildDRB(n); }),
+                          PassText(IDS_UPLOAD_BLOCKS), n - 1, 99, Read::Block});
+    static constexpr std::array<int, 8> kTexts{IDS_UPLOAD_Q, IDS_UPLOAD_Y, IDS_UPLOAD_M, IDS_UPLOAD_N,
+                                               IDS_UPLOAD_H, IDS_UPLOAD_L, IDS_UPLOAD_P, IDS_UPLOAD_S};
+    for (std::size_t p = 0; p < kOperandPasses.size(); ++p) {
+        const OperandPass pass = kOperandPasses[p];
+        const COperandGroup *pGroup = pDoc->m_pOperandTable->GroupOfType(pass.nType);
+        const int nCount = pGroup ? pGroup->GetCount() : 0;
+        for (int k = 1; k <= nCount; ++k) {
+            Read r{comm::Req(pass.nIndex, [pass, k] { return OrRequest(pass.nIndex, pass.letter, k); }),
+                   PassText(kTexts[p]), k - 1, nCount, Read::Operand};
+            r.nArg = pass.nIndex;
+            reads->push_back(r);
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        Read r{comm::Req(comm::CMD_AR, [c] { return CProtocol::BuildAR(c + 1); }), PassText(IDS_UPLOAD_BLOCKS),
+               c, 4, Read::Analog};
+        r.bFailureEnds = false;
+        r.nArg = c;
+        reads->push_back(r);
+    }
+    for (int g = 0; g < 40; ++g) {
+        Read r{comm::Req(comm::CMD_UR, [g] { return GlyphRead(g); }), PassText(IDS_UPLOAD_GLYPHS), g, 40,
+               Read::Glyph};
+        r.nArg = g;
+        reads->push_back(r);
+    }
+    Read sr{comm::Req(comm::CMD_SR, &CProtocol::BuildSR), PassText(IDS_UPLOAD_GLYPHS), 0, 1, Read::Settings};
+    sr.bFailureEnds = false;
+    reads->push_back(sr);
+    Read xr{comm::Req(comm::CMD_XR, &CProtocol::BuildXR), PassText(IDS_UPLOAD_GLYPHS), 0, 1, Read::Extra};
+    xr.bFailureEnds = false;
+    reads->push_back(xr);
+
+    struct Taken
+    {
+        std::array<comm::Glyph32, 40> glyphs{};
+        std::array<int, 12> analog{};
+        std::optional<std::string> sr, xr;
+    };
+    auto taken = std::make_shared<Taken>();
+    taken->analog = m_view.m_analogSettings;
+    auto busy = std::make_shared<std::unique_ptr<CBusyScope>>(std::make_unique<CBusyScope>(*this));
+    auto step = std::make_shared<std::function<void(std::size_t)>>();
+    std::weak_ptr<std::function<void(std::size_t)>> weakStep = step;
+    QPointer<CController> self(this);
+    *step = [self, reads, taken, cancelled, busy, weakStep, pProgress = QPointer<CProgressDlg>(pProgress)](
+                std::size_t i) mutable {
+        if (!self)
+            return;
+        CController &c = *self;
+        if (*cancelled || !c.m_view.m_bUploadPending) {
+            busy->reset();
+            c.FinishUpload(false, *cancelled ? QStringLiteral("The read was cancelled.") : QString());
+            return;
+        }
+        if (i >= reads->size()) {
+            busy->reset();
+            const std::array<int, 12> analog = taken->analog;
+            c.m_view.m_analogSettings = analog;
+            for (std::size_t g = 0; g < 40; ++g)
+                std::copy(taken->glyphs[g].begin(), taken->glyphs[g].end(), c.m_view.m_userGlyphs[g].begin());
+            if (taken->sr) {
+                const std::string &s = *taken->sr;
+                c.m_view.m_nLcdLanguage = s[7] - '0';
+                c.m_view.m_deviceSettings[2] = s[9] - '0';
+                c.m_view.m_deviceSettings[0] = s[10] - '0';
+                c.m_view.m_deviceSettings[1] = s[11] - '0';
+                c.m_view.m_deviceSettings[3] = s[12] - '0';
+            }
+            if (taken->xr) {
+                c.m_view.m_deviceSettings[5] = (*taken->xr)[7] - '0';
+                c.m_view.m_deviceSettings[4] = (*taken->xr)[8] - '0';
+            }
+            c.FinishUpload(true, {});
+            return;
+        }
+        const Read &read = (*reads)[i];
+        if (pProgress) {
+            pProgress->SetPass(read.pass, read.nCount);
+            pProgress->SetPosition(read.nPos);
+        }
+        auto again = weakStep.lock();
+        c.Enqueue(read.request, [self, reads, taken, again, i, busy](const comm::CExchangeResult &r) mutable {
+            if (!self || !again)
+                return;
+            CController &c = *self;
+            const Read &read = (*reads)[i];
+            if (!r.Ok()) {
+                if (!read.bFailureEnds && r.outcome != comm::Outcome::PortError &&
+                    r.outcome != comm::Outcome::Cancelled && c.m_view.m_bUploadPending) {
+                    (*again)(i + 1);
+                    return;
+                }
+                busy->reset();
+                c.FinishUpload(false, FailureText(r));
+                return;
+            }
+            comm::CRecordError error;
+            bool ok = true;
+            switch (read.kind) {
+            case Read::Block:
+                if (r.outcome == comm::Outcome::Accepted)
+                    ok = c.m_pUpload->AddBlockRecord(r.reply, &error);
+                break;
+            case Read::Operand:
+                ok = c.m_pUpload->AddOperandRecord(r.reply, read.nArg, &error);
+                break;
+            case Read::Analog:
+                if (const auto ch = comm::DecodeAnalogRead(r.reply)) {
+                    taken->analog[static_cast<std::size_t>(read.nArg)] = ch->nGain;
+                    taken->analog[static_cast<std::size_t>(4 + read.nArg)] = ch->nOffset;
+                    taken->analog[static_cast<std::size_t>(8 + read.nArg)] = ch->nSign;
+                }
+                break;
+            case Read::Glyph:
+                taken->glyphs[static_cast<std::size_t>(read.nArg)] = comm::DecodeGlyphHex(r.reply.substr(9, 64));
+                break;
+            case Read::Settings:
+                taken->sr = r.reply;
+                break;
+            case Read::Extra:
+                taken->xr = r.reply;
+                break;
+            default:
+                break;
+            }
+            if (!ok) {
+                busy->reset();
+                c.FinishUpload(false, QStringLiteral("A record from the controller cannot be taken: ") + error.text);
+                return;
+            }
+            (*again)(i + 1);
+        });
+    };
+    m_pTransferStep = step;
+    (*step)(0);
+}
+
+void CController::FinishUpload(bool bOk, const QString &failure)
+{
+    m_view.m_bUploadPending = 0;
+    m_pTransferCancelled.reset();
+    HideProgress();
+    if (!bOk || !m_pUpload) {
+        m_pUpload.reset();
+        // The project's diagram, its undo history and its modified flag are as they were.
+        if (!failure.isEmpty())
+            ShowText(QStringLiteral("The program read failed; the diagram was not changed.\n") + failure);
+        RestoreConnectedState();
+        EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
+        return;
+    }
+    m_pUpload->Complete();
+    CDiagram &read = m_pUpload->Diagram();
+    m_view.ClearSelection();
+    m_view.m_items = std::move(read.m_items);
+    m_view.m_pins = std::move(read.m_pins);
+    m_view.m_wires = std::move(read.m_wires);
+    m_view.m_texts = std::move(read.m_texts);
+    m_view.m_nPages = std::max(read.m_nPages, 1);
+    m_pUpload.reset();
+    m_view.RebuildOperandUsage();
+    m_view.UpdateLinkAddresses();
+    // One step: undo brings the previous diagram back.
+    m_view.PushUndoState();
+    if (CQuillPCDoc *pDoc = m_view.GetDocument())
+        pDoc->SetModifiedFlag(true);
+    if (m_view.m_bOnline) {
+        for (int i = 0; i < m_view.m_items.GetCount(); ++i)
+            m_view.m_items[i]->m_bShowCurrent = 1;
+        for (CWire &wire : m_view.m_wires)
+            wire.m_bOnline = 1;
+    }
+    m_view.UpdateScrollSizes();
+    RestoreConnectedState();
+    EndWorkflow(true);
+}
+
+// ---- polls -------------------------------------------------------------------------------------
+
+void CController::ApplyArea(char area, const std::string &reply)
+{
+    auto &sim = m_view.m_sim;
+    const auto fill = [&reply](auto &points) {
+        for (std::size_t n = 1; n <= points.size(); ++n) {
+            if (6 + n < reply.size())
+                points[n - 1] = reply[6 + n] == '1' ? 1 : 0;
+        }
+    };
+    switch (area) {
+    case 'I': fill(sim.m_ioI); break;
+    case 'X': fill(sim.m_ioX); break;
+    case 'Y': fill(sim.m_ioY); break;
+    case 'Q': fill(sim.m_ioQ); break;
+    case 'M': fill(sim.m_ioM); break;
+    case 'N': fill(sim.m_ioN); break;
+    default: break;
+    }
+    // Point blocks show their point's state.
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+        CItemBase &item = *m_view.m_items[i];
+        const std::string &name = item.m_strName;
+        if (name.size() != 3 || name[0] != area || name[1] != '0')
+            continue;
+        const int n = comm::RecordNumberChar(name[2]);
+        if (n >= 1 && 6 + static_cast<std::size_t>(n) < reply.size())
+            item.m_nState = reply[6 + static_cast<std::size_t>(n)] == '1' ? 1 : 0;
+    }
+}
+
+void CController::ApplyBlockStates(const std::string &reply)
+{
+    // 25 hex characters, four blocks each; a character that is not hex uses up no numbers.
+    std::array<int, 100> states{};
+    int nBlock = 1;
+    for (std::size_t i = 7; i < 32 && i < reply.size(); ++i) {
+        const char ch = reply[i];
+        int v = -1;
+        if (ch >= '0' && ch <= '9')
+            v = ch - '0';
+        else if (ch >= 'A' && ch <= 'F')
+            v = ch - 'A' + 10;
+        if (v < 0)
+            continue;
+        for (int bit = 0; bit < 4 && nBlock <= 99; ++bit, ++nBlock)
+            states[static_cast<std::size_t>(nBlock)] = (v >> bit) & 1;
+    }
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+        CItemBase &item = *m_view.m_items[i];
+        const std::string &name = item.m_strName;
+        if (name.size() == 3 && name[0] == 'B' && std::isdigit(static_cast<unsigned char>(name[1])) &&
+            std::isdigit(static_cast<unsigned char>(name[2])))
+            item.m_nState = states[static_cast<std::size_t>((name[1] - '0') * 10 + (name[2] - '0'))];
+    }
+}
+
+void CController::ConnectionTick()
+{
+    if (IsBusy() || m_view.m_bDownloadPending || !m_view.m_bPortOpen)
+        return;
+    auto chain = CExchangeChain::Create(*this);
+    const bool bOnline = m_view.m_bOnline != 0;
+    chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [](const comm::CExchangeResult &r) {
+        if (r.outcome != comm::Outcome::Accepted)
+            return false;
+        const auto take = [&r](std::size_t at, int nMin, int nMax, int &target) {
+            const int v = (r.reply[at] - '0') * 10 + (r.reply[at + 1] - '0');
+            if (r.reply[at] >= '0' && r.reply[at] <= '9' && r.reply[at + 1] >= '0' && r.reply[at + 1] <= '9' &&
+                v >= nMin && v <= nMax)
+                target = v;
+        };
+        if (r.reply[8] >= '0' && r.reply[8] <= '6')
+            g_nClockWeekday = r.reply[8] - '0';
+        take(9, 0, 23, g_nClockHour);
+        take(11, 0, 59, g_nClockMinute);
+        take(15, 0, 99, g_nClockYear);
+        take(17, 1, 12, g_nClockMonth);
+        take(19, 1, 31, g_nClockDay);
+        return true;
+    });
+    if (bOnline && !m_view.m_bUploadPending) {
+        chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+            if (!r.Ok())
+                return false;
+            m_strLastMR = r.reply;
+            if (r.reply[7] == '0') {
+                // The controller stopped: online mode ends, with "ST" as the Part has it.
+                QTimer::singleShot(0, this, [this] { SwitchOffline(true); });
+                return false;
+            }
+            return true;
+        });
+        std::string areas = "BIQMNHXY";
+        const CQuillPCDoc *pDoc = m_view.GetDocument();
+        const int nFlags = pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0;
+        if (nFlags & 32)
+            areas += 'L';
+        if (pDoc && pDoc->m_pOperandTable && pDoc->m_pOperandTable->GroupOfType(12) &&
+            pDoc->m_pOperandTable->GroupOfType(12)->GetCount() > 0)
+            areas += 'S';
+        if (nFlags & 4)
+            areas += 'P';
+        for (const char area : areas) {
+            chain->Then(comm::Req(AreaIndex(area), [area] { return AreaRead(area); }),
+                        [this, area](const comm::CExchangeResult &r) {
+                            if (!r.Ok())
+                                return false;
+                            if (area == 'B')
+                                ApplyBlockStates(r.reply);
+                            else
+                                ApplyArea(area, r.reply);
+                            return true;
+                        });
+        }
+        if (nFlags & 4)
+            chain->Then(comm::Req(comm::CMD_BRP, [] { return LiveRead(comm::CMD_BRP, "BRP01"); }, 1),
+                        [](const comm::CExchangeResult &) { return true; });
+    }
+    QPointer<CController> self(this);
+    chain->Run([self](bool) {
+        if (self)
+            self->m_view.InvalidateView();
+    });
+}
+
+void CController::BlockPollTick()
+{
+    if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
+        return;
+    auto chain = CExchangeChain::Create(*this);
+    chain->Then(comm::Req(comm::CMD_BRG, [] { return LiveRead(comm::CMD_BRG, "BRG01"); }, 1),
+                [this](const comm::CExchangeResult &r) {
+                    if (r.outcome == comm::Outcome::Accepted) {
+                        for (std::size_t c = 0; c < 8; ++c) {
+                            const std::string field = r.reply.substr(7 + 4 * c, 4);
+                            bool ok = false;
+                            const int v = QString::fromStdString(field).toInt(&ok);
+                            if (ok)
+                                m_view.m_sim.m_fAnalogIn[c] = static_cast<float>(v) / 100.0f;
+                        }
+                    }
+                    return true;
+                });
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+        CItemBase *pItem = m_view.m_items[i];
+        const std::string name = pItem->m_strName;
+        if (pItem->m_nType == 20) {
+            auto *t = static_cast<CTimer *>(pItem);
+            const int n = t->m_nNumber;
+            std::string req = "BRT0";
+            req += CProtocol::HexDigit(n);
+            chain->Then(comm::Req(comm::CMD_BRT, [req] { return LiveRead(comm::CMD_BRT, req.c_str()); }, 1),
+                        [this, name](const comm::CExchangeResult &r) {
+                            if (r.outcome == comm::Outcome::Accepted) {
+                                const int v = QString::fromStdString(r.reply.substr(8, 4)).toInt();
+                                for (int k = 0; k < m_view.m_items.GetCount(); ++k) {
+                                    if (m_view.m_items[k]->m_strName == name && m_view.m_items[k]->m_nType == 20)
+                                        static_cast<CTimer *>(m_view.m_items[k])->m_fCurrent1 = static_cast<float>(v);
+                                }
+                            }
+                            return r.outcome != comm::Outcome::PortError;
+                        });
+        } else if (pItem->m_nType == 21) {
+            auto *cnt = static_cast<CCounter *>(pItem);
+            const int n = cnt->m_nNumber;
+            std::string req = "BRC0";
+            req += CProtocol::HexDigit(n);
+            const int nIndex = cnt->m_nMode == 7 ? comm::CMD_BRC_LONG : comm::CMD_BRC;
+            comm::CRequest request = comm::Req(nIndex, [req, nIndex] { return LiveRead(nIndex, req.c_str()); }, 1);
+            request.bLive = true;
+            chain->Then(request, [this, name](const comm::CExchangeResult &r) {
+                if (r.outcome == comm::Outcome::Accepted) {
+                    const bool bShort = r.reply.size() <= 16;
+                    const int v = QString::fromStdString(r.reply.substr(bShort ? 7 : 11, 6)).toInt();
+                    for (int k = 0; k < m_view.m_items.GetCount(); ++k) {
+                        if (m_view.m_items[k]->m_strName == name && m_view.m_items[k]->m_nType == 21)
+                            static_cast<CCounter *>(m_view.m_items[k])->m_nCurrent = v;
+                    }
+                }
+                return r.outcome != comm::Outcome::PortError;
+            });
+        }
+    }
+    QPointer<CController> self(this);
+    chain->Run([self](bool) {
+        if (self)
+            self->m_view.InvalidateView();
+    });
+}
+
+void CController::StatusPollTick()
+{
+    if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
+        return;
+    Exchange(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+        if (r.Ok()) {
+            m_strLastMR = r.reply;
+            m_bPasswordSet = r.reply[12] == '1';
+        }
+    });
+}
+
+bool CController::OnTimer(int nId)
+{
+    switch (nId) {
+    case viewtimers::kConnection:
+        ConnectionTick();
+        return true;
+    case viewtimers::kUpload:
+        m_view.KillTimer(nId);
+        if (m_view.m_bUploadPending)
+            StartUpload();
+        return true;
+    case viewtimers::kDownload:
+        m_view.KillTimer(nId);
+        if (m_view.m_bDownloadPending)
+            StartDownload();
+        return true;
+    case viewtimers::kRunRequest: {
+        m_view.KillTimer(nId);
+        QPointer<CController> self(this);
+        Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self](const comm::CExchangeResult &r) {
+            if (self && !r.Ok() && r.outcome != comm::Outcome::PortError)
+                self->ShowText(QStringLiteral("The controller was not started: ") + FailureText(r));
+        });
+        return true;
+    }
+    case viewtimers::kGoOnline:
+        m_view.KillTimer(nId);
+        if (m_view.m_bOnline) {
+            m_view.StartViewTimer(viewtimers::kConnection);
+            m_view.StartViewTimer(viewtimers::kBlockPoll);
+            m_view.StartViewTimer(viewtimers::kStatusPoll);
+        }
+        return true;
+    case viewtimers::kBlockPoll:
+        BlockPollTick();
+        return true;
+    case viewtimers::kStatusPoll:
+        StatusPollTick();
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,895 @@
+// The workflows a user runs against a controller: connect, online mode, run and stop, program
+// write and read, and the polls while connected. Each runs as a chain of exchanges from the event
+// loop; a mode changes only once the exchanges it depends on have succeeded, and every failure
+// puts the view back in a consistent offline or connected state.
+#include "comm/Controller.h"
+
+#include "app/QuillPCDoc.h"
+#include "comm/CommDialogs.h"
+#include "comm/DeviceDialogs.h"
+#include "comm/ProgramImage.h"
+#include "comm/Protocol.h"
+#include "comm/SerialPort.h"
+#include "comm/UploadDiagram.h"
+#include "model/Blocks.h"
+#include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+#include "sim/ViewTimers.h"
+#include "view/QuillPCView.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+int Digits(const std::string &s, std::size_t at, std::size_t n)
+{
+    int v = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (at + i >= s.size() || s[at + i] < '0' || s[at + i] > '9')
+            return -1;
+        v = v * 10 + (s[at + i] - '0');
+    }
+    return v;
+}
+
+bool IsFunctionBlockType(int nType)
+{
+    return nType == 16 || nType == 17 || (nType >= 20 && nType <= 31);
+}
+
+// The number a function block carries in its record, -1 for kinds without one.
+int RecordNumberOf(const CItemBase &item)
+{
+    switch (item.m_nType) {
+    case 20: return static_cast<const CTimer &>(item).m_nNumber;
+    case 21: return static_cast<const CCounter &>(item).m_nNumber;
+    case 22: return static_cast<const CRTC &>(item).m_nNumber;
+    case 23: return static_cast<const CAnalogCompare &>(item).m_nNumber;
+    default: return -1;
+    }
+}
+
+QString PassTextOf(int nIndex, bool bUpload)
+{
+    int id = 0;
+    if (bUpload) {
+        id = nIndex == comm::CMD_UR ? IDS_UPLOAD_GLYPHS : IDS_DOWNLOAD_BLOCKS;
+    } else {
+        switch (nIndex) {
+        case comm::CMD_OW_COIL: id = IDS_DOWNLOAD_Q; break;
+        case comm::CMD_OW_LINK: id = IDS_DOWNLOAD_L; break;
+        case comm::CMD_OW_HMI: id = IDS_DOWNLOAD_H; break;
+        case comm::CMD_OW_PWM: id = IDS_DOWNLOAD_P; break;
+        case comm::CMD_OW_SHIFT: id = IDS_DOWNLOAD_S; break;
+        case comm::CMD_UW: id = IDS_DOWNLOAD_GLYPHS; break;
+        default: id = IDS_DOWNLOAD_BLOCKS; break;
+        }
+    }
+    QString text = platform::LoadResString(id);
+    return text.isEmpty() ? QStringLiteral("Transferring") : text;
+}
+
+QString PortOpenFailureText(std::uint32_t err, const QString &port)
+{
+    if (err == EACCES || err == EPERM)
+        return QStringLiteral("You may not open %1: permission denied. Add your user to the system's serial "
+                              "group (usually \"dialout\": sudo usermod -aG dialout $USER), then log in again.")
+            .arg(port);
+    return QStringLiteral("%1 could not be set up (error %2).").arg(port).arg(err);
+}
+
+} // namespace
+
+// ---- the view's handlers -----------------------------------------------------------------------
+
+CController &CQuillPCView::Controller()
+{
+    if (!m_pController)
+        m_pController = std::make_unique<CController>(*this);
+    return *m_pController;
+}
+
+void CQuillPCView::OnConnect()
+{
+    Controller().Connect();
+}
+
+void CQuillPCView::OnLeaveOnline()
+{
+    if (m_bSimulate)
+        OnSimulation();
+    if (m_bOnline)
+        Controller().SwitchOffline(false);
+    InvalidateView();
+}
+
+void CQuillPCView::OnReadProgram()
+{
+    Controller().ReadProgram();
+}
+
+void CQuillPCView::OnWriteProgram()
+{
+    Controller().WriteProgram();
+}
+
+bool CQuillPCView::OnUpdateTransferCommand() const
+{
+    const bool idle = !m_pController || !m_pController->IsBusy();
+    return m_bPortOpen && !m_bOnline && !m_bUploadPending && !m_bDownloadPending && idle;
+}
+
+bool CQuillPCView::OnUpdateOnline() const
+{
+    const bool idle = !m_pController || !m_pController->IsBusy();
+    return m_bPortOpen && !m_bUploadPending && !m_bDownloadPending && idle;
+}
+
+bool CQuillPCView::OnUpdateConnect() const
+{
+    const bool idle = !m_pController || !m_pController->IsBusy();
+    return !m_bOnline && idle;
+}
+
+bool CQuillPCView::OnDeviceCommand(int nId)
+{
+    switch (nId) {
+    case ID_CONNECT: OnConnect(); return true;
+    case ID_ONLINE: OnOnline(); return true;
+    case ID_ONLINE_LEAVE: OnLeaveOnline(); return true;
+    case ID_PROGRAM_READ: OnReadProgram(); return true;
+    case ID_PROGRAM_WRITE: OnWriteProgram(); return true;
+    case ID_DEVICE_SETUP: OnDeviceSetup(); return true;
+    case ID_DEVICE_OPTION: OnDeviceOption(); return true;
+    default: return false;
+    }
+}
+
+std::optional<CQuillPCView::CommandState> CQuillPCView::DeviceCommandState(int nId) const
+{
+    switch (nId) {
+    case ID_CONNECT: return CommandState{OnUpdateConnect(), false};
+    case ID_ONLINE: return CommandState{OnUpdateOnline(), m_bOnline != 0};
+    case ID_ONLINE_LEAVE: return CommandState{true, false};
+    case ID_PROGRAM_READ:
+    case ID_PROGRAM_WRITE:
+    case ID_DEVICE_OPTION: return CommandState{OnUpdateTransferCommand(), false};
+    default: return std::nullopt;
+    }
+}
+
+// ---- workflow ends -----------------------------------------------------------------------------
+
+void CController::EndWorkflow(bool bOk, const QString &failure)
+{
+    m_bLastWorkflowOk = bOk;
+    m_strLastFailure = failure;
+    m_view.UpdateFrameCommands();
+    m_view.InvalidateView();
+    if (m_workflowEnded)
+        m_workflowEnded(bOk);
+}
+
+void CController::CancelTransfer()
+{
+    if (m_pTransferCancelled)
+        *m_pTransferCancelled = true;
+}
+
+// ---- connect -----------------------------------------------------------------------------------
+
+void CController::Connect()
+{
+    if (m_view.m_bSimulate)
+        m_view.OnSimulation();
+    if (IsBusy())
+        return;
+    CCommPortDlg dlg;
+    dlg.m_closePort = [this] {
+        if (!m_view.m_bPortOpen || !CProtocol::Port().IsOpen())
+            return false;
+        Disconnect();
+        return true;
+    };
+    if (platform::RunModal(dlg) != QDialog::Accepted || m_view.m_bPortOpen) {
+        EndWorkflow(false);
+        return;
+    }
+    const QString name = QStringLiteral("COM%1").arg(dlg.m_nPort + 1);
+    CSerialPort &port = CProtocol::Port();
+    const std::uint32_t opened = port.Open(name.toLocal8Bit().constData(), 2048, 2048);
+    if (opened == CSerialPort::kErrAlreadyOpen) {
+        ShowString(IDS_PORT_ALREADY_OPEN);
+        EndWorkflow(false);
+        return;
+    }
+    if (opened != CSerialPort::kOk) {
+        if (opened == EACCES || opened == EPERM)
+            ShowText(PortOpenFailureText(opened, name));
+        EndWorkflow(false, QStringLiteral("port"));
+        return;
+    }
+    port.m_strPort = name;
+    m_strPortName = name;
+    // A port whose speed or lines cannot be set is not usable: say so instead of talking on it.
+    std::uint32_t setup = port.Setup(19200, 8, 0, 0);
+    if (setup == CSerialPort::kOk)
+        setup = port.SetHandshaking(2);
+    if (setup != CSerialPort::kOk) {
+        port.Close();
+        ShowText(PortOpenFailureText(setup, name));
+        EndWorkflow(false, QStringLiteral("setup"));
+        return;
+    }
+    m_bSearchChosen = dlg.m_nSearchMode == 1;
+    g_bAutoStationSearch = m_bSearchChosen ? 1 : 0;
+    g_pCommView = &m_view;
+    m_view.m_nSearchFromId = std::min(dlg.m_nSearchFrom, dlg.m_nSearchTo);
+    m_view.m_nSearchToId = std::max(dlg.m_nSearchFrom, dlg.m_nSearchTo);
+    g_nStationId = DocumentStation();
+    QPointer<CController> self(this);
+    Exchange(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
+        if (self)
+            self->ConnectAfterFirstMR(r);
+    });
+}
+
+void CController::ConnectAfterFirstMR(const comm::CExchangeResult &mr)
+{
+    const auto closePort = [this] {
+        if (!m_view.m_bPortOpen && CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+    };
+    if (mr.Ok()) {
+        ConnectIdentify();
+        return;
+    }
+    if (mr.Refused() || !m_bSearchChosen || mr.outcome == comm::Outcome::PortError) {
+        closePort();
+        EndWorkflow(false, FailureText(mr));
+        return;
+    }
+    QPointer<CController> self(this);
+    RunStationSearch(m_view.m_nSearchFromId, m_view.m_nSearchToId, false, [self, closePort](int nFound) {
+        if (!self)
+            return;
+        if (nFound < 0) {
+            closePort();
+            self->EndWorkflow(false, QStringLiteral("not found"));
+            return;
+        }
+        self->AdoptStation(nFound);
+        self->ConnectIdentify();
+    });
+}
+
+void CController::ConnectIdentify()
+{
+    auto chain = CExchangeChain::Create(*this);
+    chain->Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
+        if (r.Ok())
+            m_strLastSR = r.reply;
+        return r.Ok();
+    });
+    chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+        if (r.Ok())
+            m_strLastMR = r.reply;
+        return r.Ok();
+    });
+    QPointer<CController> self(this);
+    chain->Run([self](bool ok) {
+        if (!self)
+            return;
+        if (!ok) {
+            if (!self->m_view.m_bPortOpen && CProtocol::Port().IsOpen())
+                CProtocol::Port().Close();
+            self->EndWorkflow(false, QStringLiteral("identify"));
+            return;
+        }
+        self->ConnectAdopt();
+    });
+}
+
+void CController::ConnectAdopt()
+{
+    const std::string &mr = m_strLastMR;
+    m_nModelCode = HexValue(mr[10]) * 16 + HexValue(mr[11]);
+    m_nFirmwareMajor = mr[8] - '0';
+    m_nFirmwareMinor = mr[9] - '0';
+    m_bControllerRuns = mr[7] == '1';
+    m_bPasswordSet = mr[12] == '1';
+    const std::optional<int> index = comm::ModelIndexOfCode(m_nModelCode);
+    if (!index) {
+        // A model this program does not know: neither adopt a stale model nor guess one.
+        CProtocol::Port().Close();
+        ShowText(QStringLiteral("The controller reports model code %1, which this program does not support. "
+                                "The port was closed.")
+                     .arg(m_nModelCode));
+        EndWorkflow(false, QStringLiteral("unsupported"));
+        return;
+    }
+    m_view.m_nDeviceModel = *index;
+    CQuillPCDoc *pDoc = m_view.GetDocument();
+    const int nFlags = pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0;
+    if (!comm::ModelCodeFits(m_nModelCode, nFlags)) {
+        // The project cannot hold this controller's program: a new project for its model.
+        CQuillPCView *pNew = s_openProjectForModel ? s_openProjectForModel(*index, g_nStationId) : nullptr;
+        if (!pNew) {
+            CProtocol::Port().Close();
+            EndWorkflow(false, QStringLiteral("model"));
+            return;
+        }
+        EndWorkflow(true);
+        pNew->Controller().m_bSearchChosen = m_bSearchChosen;
+        pNew->Controller().m_strPortName = m_strPortName;
+        pNew->Controller().Reconnect();
+        return;
+    }
+    if (pDoc && pDoc->m_nModel != *index) {
+        pDoc->SetModel(*index, g_nStationId);
+        pDoc->m_nModelFlags = CQuillPCView::GetModelFlags(*index);
+        m_view.RebuildOperandUsage();
+        m_view.ResetUndoHistory();
+    }
+    AdoptStation(g_nStationId);
+    m_view.m_bPortOpen = 1;
+    m_view.UpdateLinkAddresses();
+    m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
+    m_view.m_strDeviceVersion = std::to_string(m_nFirmwareMajor) + "." + std::to_string(m_nFirmwareMinor);
+    SetStatus(1, QString::fromStdString(m_view.m_strDeviceVersion));
+    SetStatus(3, platform::LoadResString(IDS_CONNECTED));
+    if (m_bControllerRuns) {
+        EndWorkflow(true);
+        SwitchOnline();
+        return;
+    }
+    m_view.KillTimer(TIMER_CONNECTION);
+    m_view.StartViewTimer(TIMER_CONNECTION);
+    EndWorkflow(true);
+}
+
+void CController::Reconnect()
+{
+    g_pCommView = &m_view;
+    g_bAutoStationSearch = m_bSearchChosen ? 1 : 0;
+    g_nStationId = DocumentStation();
+    QPointer<CController> self(this);
+    Exchange(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
+        if (!self)
+            return;
+        CController &c = *self;
+        if (!r.Ok()) {
+            if (CProtocol::Port().IsOpen())
+                CProtocol::Port().Close();
+            c.EndWorkflow(false, FailureText(r));
+            return;
+        }
+        c.m_strLastMR = r.reply;
+        c.m_nModelCode = HexValue(r.reply[10]) * 16 + HexValue(r.reply[11]);
+        c.m_nFirmwareMajor = r.reply[8] - '0';
+        c.m_nFirmwareMinor = r.reply[9] - '0';
+        c.m_bPasswordSet = r.reply[12] == '1';
+        c.m_view.m_strDeviceVersion = std::to_string(c.m_nFirmwareMajor) + "." + std::to_string(c.m_nFirmwareMinor);
+        c.SetStatus(1, QString::fromStdString(c.m_view.m_strDeviceVersion));
+        c.SetStatus(3, platform::LoadResString(IDS_CONNECTED));
+        c.m_view.UpdateLinkAddresses();
+        c.m_view.m_bPortOpen = 1;
+        if (r.reply[7] == '1') {
+            c.EndWorkflow(true);
+            c.SwitchOnline();
+            return;
+        }
+        c.Exchange(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [self](const comm::CExchangeResult &sr) {
+            if (!self)
+                return;
+            if (sr.Ok()) {
+                self->m_strLastSR = sr.reply;
+                self->m_view.m_nLcdLanguage = sr.reply[7] - '0';
+                self->m_view.StartViewTimer(TIMER_CONNECTION);
+            }
+            self->EndWorkflow(sr.Ok());
+        });
+    });
+}
+
+// ---- password step -----------------------------------------------------------------------------
+
+void CController::PasswordStep(bool bVerifyOnly, std::function<void(bool)> done)
+{
+    QPointer<CController> self(this);
+    const int nPassword = m_view.m_nPassword;
+    Exchange(comm::Req(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }),
+             [self, done, bVerifyOnly](const comm::CExchangeResult &r) {
+                 if (!self)
+                     return;
+                 if (!r.Ok()) {
+                     done(false);
+                     return;
+                 }
+                 if (r.reply[7] == '1') {
+                     // The project's password does not open this controller: the user types it.
+                     CPasswordDlg dlg(&self->m_view, self->m_view.DeviceLink(), bVerifyOnly);
+                     platform::RunModal(dlg);
+                     if (!self)
+                         return;
+                     const bool bAccepted = bVerifyOnly ? dlg.m_bAccepted != 0 : dlg.m_bDone != 0;
+                     if (!bAccepted) {
+                         self->ShowString(IDS_PASSWORD_WRONG);
+                         done(false);
+                         return;
+                     }
+                     if (bVerifyOnly)
+                         self->m_view.m_nPassword = dlg.m_nPassword;
+                 }
+                 done(true);
+             });
+}
+
+// ---- online mode, run and stop ----------------------------------------------------------------
+
+void CController::RestoreConnectedState()
+{
+    if (m_view.m_bPortOpen && !m_view.IsTimerSet(TIMER_CONNECTION))
+        m_view.StartViewTimer(TIMER_CONNECTION);
+    m_view.UpdateFrameCommands();
+}
+
+void CController::SwitchOnline()
+{
+    if (m_view.m_bSimulate)
+        m_view.OnSimulation();
+    if (m_view.m_bOnline || !m_view.m_bPortOpen || IsBusy())
+        return;
+    g_nStationId = DocumentStation();
+    auto chain = CExchangeChain::Create(*this);
+    chain->Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
+        if (!r.Ok())
+            return false;
+        m_strLastSR = r.reply;
+        if (r.reply[8] != '1') {
+            ShowString(IDS_ONLINE_REFUSED);
+            return false;
+        }
+        return true;
+    });
+    chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+        if (r.Ok()) {
+            m_strLastMR = r.reply;
+            m_bPasswordSet = r.reply[12] == '1';
+        }
+        return r.Ok();
+    });
+    QPointer<CController> self(this);
+    chain->Run([self](bool ok) {
+        if (!self)
+            return;
+        if (!ok) {
+            self->RestoreConnectedState();
+            self->EndWorkflow(false, QStringLiteral("online"));
+            return;
+        }
+        self->m_view.KillTimer(TIMER_CONNECTION);
+        const bool bRead = self->ConfirmString(IDS_ONLINE_READ_FIRST);
+        if (bRead && self->m_bPasswordSet) {
+            self->PasswordStep(true, [self](bool bAccepted) {
+                if (!self)
+                    return;
+                if (!bAccepted) {
+                    self->RestoreConnectedState();
+                    self->EndWorkflow(false, QStringLiteral("password"));
+                    return;
+                }
+                self->OnlineAfterChecks(true);
+            });
+            return;
+        }
+        self->OnlineAfterChecks(bRead);
+    });
+}
+
+void CController::OnlineAfterChecks(bool bReadFirst)
+{
+    m_view.m_deviceSettings[2] = m_strLastSR[9] - '0';
+    m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
+    const auto enter = [this](bool bReading) {
+        m_view.m_bRunning = 1;
+        m_view.m_bOnline = 1;
+        for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+            m_view.m_items[i]->m_bStateAlt = 0;
+            m_view.m_items[i]->m_bShowCurrent = 1;
+        }
+        for (CWire &wire : m_view.m_wires)
+            wire.m_bOnline = 1;
+        m_view.StartViewTimer(viewtimers::kGoOnline);
+        SetStatus(2, platform::LoadResString(IDS_MODE_RUNNING));
+        if (bReading) {
+            m_view.m_bUploadPending = 1;
+            m_view.StartViewTimer(TIMER_UPLOAD);
+            m_view.StartViewTimer(viewtimers::kRunRequest);
+        }
+        EndWorkflow(true);
+    };
+    if (bReadFirst) {
+        CQuillPCDoc *pDoc = m_view.GetDocument();
+        if (pDoc && pDoc->IsModified() && ConfirmString(IDS_SAVE_CHANGES))
+            pDoc->OnFileSaveAs();
+        enter(true);
+        return;
+    }
+    QPointer<CController> self(this);
+    Exchange(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self, enter](const comm::CExchangeResult &r) {
+        if (!self)
+            return;
+        if (!r.Ok()) {
+            self->RestoreConnectedState();
+            self->EndWorkflow(false, FailureText(r));
+            return;
+        }
+        enter(false);
+    });
+}
+
+void CController::SwitchOffline(bool bStopController)
+{
+    if (!m_view.m_bOnline)
+        return;
+    m_view.m_bOnline = 0;
+    m_view.m_bRunning = 0;
+    m_view.m_nPanelEditState = 0;
+    for (const int id : {viewtimers::kBlockPoll, viewtimers::kStatusPoll, viewtimers::kGoOnline,
+                         viewtimers::kRunRequest})
+        m_view.KillTimer(id);
+    m_view.m_sim.m_ioI.fill(0);
+    m_view.m_sim.m_ioX.fill(0);
+    m_view.m_sim.m_ioY.fill(0);
+    m_view.m_sim.m_ioQ.fill(0);
+    m_view.m_sim.m_ioM.fill(0);
+    m_view.m_sim.m_ioN.fill(0);
+    m_view.m_nTool = 0;
+    const bool bSend = bStopController && !m_view.m_bSkipStopOnOffline && m_view.m_bPortOpen;
+    const auto rest = [this] {
+        for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+            CItemBase *item = m_view.m_items[i];
+            item->m_nState = 0;
+            item->m_bStateAlt = 0;
+            item->m_bShowCurrent = 0;
+        }
+        for (CWire &wire : m_view.m_wires) {
+            wire.m_bOnline = 0;
+            wire.m_bSimulation = 0;
+        }
+        if (m_view.m_bPortOpen && !m_view.IsTimerSet(TIMER_CONNECTION))
+            m_view.StartViewTimer(TIMER_CONNECTION);
+        m_view.InvalidateView();
+        m_view.UpdateFrameCommands();
+    };
+    if (!bSend) {
+        rest();
+        return;
+    }
+    QPointer<CController> self(this);
+    const auto sent = [self, rest](const comm::CExchangeResult &r) {
+        if (!self)
+            return;
+        if (r.Ok())
+            self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
+        rest();
+    };
+    // A poll may be on the line: the stop goes right after it.
+    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent);
+}
+
+void CController::Run()
+{
+    if (m_view.m_bPortOpen && !m_view.m_bOnline)
+        SwitchOnline();
+}
+
+void CController::Stop()
+{
+    if (!m_view.m_bPortOpen || m_view.m_bOnline)
+        return;
+    QPointer<CController> self(this);
+    Exchange(comm::Req(comm::CMD_ST, &CProtocol::BuildST), [self](const comm::CExchangeResult &r) {
+        if (self && r.Ok())
+            self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
+    });
+}
+
+// ---- program write -----------------------------------------------------------------------------
+
+void CController::WriteProgram()
+{
+    if (m_view.m_bSimulate)
+        m_view.OnSimulation();
+    if (IsBusy())
+        return;
+    if (m_view.m_bOnline) {
+        ShowString(IDS_WRITE_REFUSED_RUNNING);
+        EndWorkflow(false);
+        return;
+    }
+    if (!m_view.CheckDiagram()) {
+        ShowString(62133);
+        EndWorkflow(false);
+        return;
+    }
+    // A function block whose number the controller cannot hold would be written and never read
+    // back: refuse the write before anything is sent, naming the block.
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+        const CItemBase &item = *m_view.m_items[i];
+        const int n = RecordNumberOf(item);
+        if (IsFunctionBlockType(item.m_nType) && n != -1 && (n < 1 || n > 15)) {
+            ShowText(QStringLiteral("Block %1 has number %2; the controller takes numbers 1 to 15 only. Nothing "
+                                    "was written.")
+                         .arg(QString::fromStdString(item.m_strName))
+                         .arg(n));
+            EndWorkflow(false, QStringLiteral("number"));
+            return;
+        }
+    }
+    g_nStationId = DocumentStation();
+    auto chain = CExchangeChain::Create(*this);
+    chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+        if (!r.Ok())
+            return false;
+        m_strLastMR = r.reply;
+        m_bPasswordSet = r.reply[12] == '1';
+        const int code = HexValue(r.reply[10]) * 16 + HexValue(r.reply[11]);
+        const CQuillPCDoc *pDoc = m_view.GetDocument();
+        if (!comm::ModelCodeFits(code, pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0)) {
+            ShowString(IDS_WRITE_REFUSED_MODEL);
+            return false;
+        }
+        if (r.reply[7] == '1') {
+            ShowString(IDS_WRITE_REFUSED_RUNNING);
+            return false;
+        }
+        return true;
+    });
+    chain->Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
+        if (r.Ok())
+            m_strLastSR = r.reply;
+        return r.Ok();
+    });
+    QPointer<CController> self(this);
+    chain->Run([self](bool ok) {
+        if (!self)
+            return;
+        CController &c = *self;
+        if (!ok) {
+            c.RestoreConnectedState();
+            c.EndWorkflow(false, QStringLiteral("write"));
+            return;
+        }
+        const auto settingsArgs = [&c] {
+            const auto &s = c.m_view.m_deviceSettings;
+            return CProtocol::BuildSW(c.m_view.m_nLcdLanguage, s[2], s[0], s[1], s[3]);
+        };
+        const auto afterPassword = [self, settingsArgs](bool bAccepted) {
+            if (!self)
+                return;
+            CController &c = *self;
+            if (!bAccepted) {
+                c.RestoreConnectedState();
+                c.EndWorkflow(false, QStringLiteral("password"));
+                return;
+            }
+            c.m_view.KillTimer(TIMER_CONNECTION);
+            if (!c.ConfirmString(IDS_CONFIRM_WRITE)) {
+                c.RestoreConnectedState();
+                c.EndWorkflow(false, QStringLiteral("declined"));
+                return;
+            }
+            c.m_view.m_bDownloadPending = 1;
+            auto prep = CExchangeChain::Create(c);
+            prep->Then(comm::Req(comm::CMD_CL, &CProtocol::BuildCL));
+            auto pNotes = std::make_shared<QString>();
+            prep->Then(comm::Req(comm::CMD_SW, settingsArgs), [pNotes](const comm::CExchangeResult &r) {
+                if (!r.Ok())
+                    *pNotes += CController::FailureText(r) + QLatin1Char('\n');
+                return true;
+            });
+            prep->Then(
+                comm::Req(comm::CMD_XW,
+                          [self] {
+                              const auto &s = self->m_view.m_deviceSettings;
+                              return CProtocol::BuildXW(s[5], s[4]);
+                          }),
+                [pNotes](const comm::CExchangeResult &r) {
+                    if (!r.Ok())
+                        *pNotes += CController::FailureText(r) + QLatin1Char('\n');
+                    return true;
+                });
+            prep->Run([self, pNotes](bool bPrepared) {
+                if (!self)
+                    return;
+                if (!bPrepared) {
+                    self->m_view.m_bDownloadPending = 0;
+                    self->RestoreConnectedState();
+                    self->EndWorkflow(false, QStringLiteral("clear"));
+                    return;
+                }
+                if (!pNotes->isEmpty())
+                    self->ShowText(QStringLiteral("The controller's settings were not all written:\n") + *pNotes);
+                self->m_view.StartViewTimer(TIMER_DOWNLOAD);
+                self->m_view.StartViewTimer(TIMER_CONNECTION);
+            });
+        };
+        const auto passwordThen = [self, afterPassword](std::function<void(bool)> next) {
+            if (self && self->m_bPasswordSet)
+                self->PasswordStep(false, next);
+            else
+                next(true);
+        };
+        if (c.m_strLastSR[8] != '1') {
+            if (!c.ConfirmString(IDS_WRITE_SETTINGS_FIRST)) {
+                c.RestoreConnectedState();
+                c.EndWorkflow(false, QStringLiteral("declined"));
+                return;
+            }
+            passwordThen([self, settingsArgs, passwordThen, afterPassword](bool bAccepted) {
+                if (!self)
+                    return;
+                if (!bAccepted) {
+                    afterPassword(false);
+                    return;
+                }
+                self->Exchange(comm::Req(comm::CMD_SW, settingsArgs),
+                               [self, passwordThen, afterPassword](const comm::CExchangeResult &r) {
+                                   if (!self)
+                                       return;
+                                   if (!r.Ok()) {
+                                       self->RestoreConnectedState();
+                                       self->EndWorkflow(false, FailureText(r));
+                                       return;
+                                   }
+                                   passwordThen(afterPassword);
+                               });
+            });
+            return;
+        }
+        passwordThen(afterPassword);
+    });
+}
+
+void CController::StartDownload()
+{
+    comm::CRecordError error;
+    std::array<comm::Glyph32, 40> glyphs{};
+    for (std::size_t i = 0; i < 40; ++i)
+        std::copy(m_view.m_userGlyphs[i].begin(), m_view.m_userGlyphs[i].end(), glyphs[i].begin());
+    const std::optional<std::vector<comm::CRecord>> image =
+        comm::BuildProgramImage(m_view.m_items, m_view.m_pins, glyphs, m_view.m_analogSettings, DocumentStation(),
+                                m_view.m_nPassword, &error);
+    if (!image) {
+        m_view.m_bDownloadPending = 0;
+        ShowText(error.text.isEmpty() ? QStringLiteral("The program cannot be written.") : error.text);
+        RestoreConnectedState();
+        EndWorkflow(false, QStringLiteral("image"));
+        return;
+    }
+    auto records = std::make_shared<std::vector<comm::CRecord>>(*image);
+    CProgressDlg *pProgress = ProgressDialog();
+    const QSize client = m_view.viewport()->size();
+    pProgress->move(m_view.mapToGlobal(QPoint(client.width() / 3, client.height() - client.height() / 5)));
+    if (m_view.m_items.GetCount() > 0)
+        pProgress->show();
+    auto cancelled = std::make_shared<bool>(false);
+    m_pTransferCancelled = cancelled;
+    auto notes = std::make_shared<QString>();
+    auto busy = std::make_shared<std::unique_ptr<CBusyScope>>(std::make_unique<CBusyScope>(*this));
+    auto step = std::make_shared<std::function<void(std::size_t)>>();
+    std::weak_ptr<std::function<void(std::size_t)>> weakStep = step;
+    QPointer<CController> self(this);
+    const auto finish = [self, records, notes, busy](bool ok, std::size_t nSent, const QString &failure) {
+        busy->reset();
+        if (!self)
+            return;
+        CController &c = *self;
+        c.m_view.m_bDownloadPending = 0;
+        c.m_pTransferCancelled.reset();
+        c.HideProgress();
+        c.RestoreConnectedState();
+        if (ok) {
+            c.ShowText(QStringLiteral("The program was written: %1 records.%2")
+                           .arg(records->size())
+                           .arg(notes->isEmpty() ? QString() : QStringLiteral("\n") + *notes));
+        } else {
+            c.ShowText(QStringLiteral("The program write ended after %1 of %2 records; the controller holds an "
+                                      "incomplete program.\n%3")
+                           .arg(nSent)
+                           .arg(records->size())
+                           .arg(failure));
+        }
+        c.EndWorkflow(ok, failure);
+    };
+    *step = [self, records, cancelled, notes, weakStep, finish, pProgress = QPointer<CProgressDlg>(pProgress)](
+                std::size_t i) mutable {
+        if (!self)
+            return;
+        if (*cancelled) {
+            finish(false, i, QStringLiteral("The write was cancelled."));
+            return;
+        }
+        if (i >= records->size()) {
+            finish(true, i, {});
+            return;
+        }
+        const comm::CRecord &rec = (*records)[i];
+        // The pass: records of one kind in a row.
+        std::size_t first = i;
+        while (first > 0 && (*records)[first - 1].nIndex == rec.nIndex)
+            --first;
+        std::size_t last = i;
+        while (last + 1 < records->size() && (*records)[last + 1].nIndex == rec.nIndex)
+            ++last;
+        if (pProgress) {
+            pProgress->SetPass(PassTextOf(rec.nIndex, false), static_cast<int>(last - first + 1));
+            pProgress->SetPosition(static_cast<int>(i - first));
+        }
+        auto again = weakStep.lock();
+        const std::string frame = rec.frame;
+        const int nIndex = rec.nIndex;
+        // The ID number and the channels go out with the number in force when they are sent.
+        std::function<std::string()> build;
+        if (nIndex == comm::CMD_IW) {
+            const int nId = self->DocumentStation();
+            build = [nId] { return CProtocol::BuildIW(nId); };
+        } else {
+            build = [frame, nIndex] {
+                std::string f = frame;
+                if (f.size() > 4) {
+                    f[2] = CProtocol::HexDigit(g_nStationId / 10);
+                    f[3] = CProtocol::HexDigit(g_nStationId % 10);
+                    CProtocol::AppendChecksum(f, g_anRequestLen.at(static_cast<std::size_t>(nIndex)));
+                }
+                return f;
+            };
+        }
+        self->Enqueue(comm::Req(nIndex, build), [self, again, i, nIndex, records, notes, finish](
+                                                     const comm::CExchangeResult &r) mutable {
+            if (!self || !again)
+                return;
+            if (r.Ok() || r.outcome == comm::Outcome::Cancelled) {
+                if (r.outcome == comm::Outcome::Cancelled) {
+                    finish(false, i, QStringLiteral("The write was cancelled."));
+                    return;
+                }
+                (*again)(i + 1);
+                return;
+            }
+            if (nIndex == comm::CMD_IW) {
+                *notes += QStringLiteral("The ID number was not written: ") + FailureText(r) + QLatin1Char('\n');
+                (*again)(i + 1);
+                return;
+            }
+            if (nIndex == comm::CMD_AW) {
+                *notes += QStringLiteral("The analog channel settings were not all written: ") + FailureText(r) +
+                          QLatin1Char('\n');
+                std::size_t next = i + 1;
+                while (next < records->size() && (*records)[next].nIndex == comm::CMD_AW)
+                    ++next;
+                (*again)(next);
+                return;
+            }
+            finish(false, i, FailureText(r));
+        });
+    };
+    // The step function lives until the write ends.
+    m_pTransferStep = step;
+    (*step)(0);
+}

@@ -1,0 +1,615 @@
+// The non-blocking exchange layer and the workflows built on it, against the controller emulator
+// on a pseudo-terminal through the real serial port, with the event loop pumped until each ends.
+#include "CommTestSupport.h"
+#include "emulator/ControllerEmulator.h"
+
+#include "app/QuillPCDoc.h"
+#include "comm/CommDialogs.h"
+#include "comm/Controller.h"
+#include "comm/LineExchange.h"
+#include "model/Blocks.h"
+#include "model/OperandTable.h"
+#include "platform/DialogRunner.h"
+#include "platform/Settings.h"
+#include "res/resource.h"
+#include "sim/ViewTimers.h"
+#include "view/QuillPCView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using comm::Outcome;
+using commtest::Frame;
+
+namespace {
+
+// Runs the event loop until pred holds or the deadline passes; false on the deadline.
+bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > nMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+std::string Request(int nIndex, const char *letters)
+{
+    std::string f = CProtocol::NewRequest(nIndex, letters);
+    CProtocol::AppendChecksum(f, static_cast<int>(f.size()));
+    return f;
+}
+
+// ---- judging replies: a pure table --------------------------------------------------------------
+
+struct JudgeCase
+{
+    const char *name;
+    int nIndex;
+    const char *letters;
+    std::function<std::string()> reply;
+    bool bLive;
+    Outcome expected;
+    std::size_t nComplete; // 0: the bytes do not complete a frame
+    char code = 0;
+};
+
+std::string Broken(std::string f, std::size_t at)
+{
+    f[at] = f[at] == '0' ? '1' : '0';
+    return f;
+}
+
+class ReplyJudgeTable : public ::testing::TestWithParam<JudgeCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReplyJudgeTable, GivesTheOutcomeAndTheFrameEnd)
+{
+    const JudgeCase &c = GetParam();
+    commtest::StationGuard station(1);
+    const comm::CReplyJudge judge(Request(c.nIndex, c.letters), c.nIndex, c.bLive);
+    const std::string reply = c.reply();
+    char code = 0;
+    EXPECT_EQ(judge.Judge(reply, &code), c.expected) << commtest::Show(reply);
+    EXPECT_EQ(judge.CompleteLength(reply), c.nComplete);
+    EXPECT_EQ(code, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyJudgeTable,
+    ::testing::Values(
+        JudgeCase{"StateAccepted", comm::CMD_MR, "MR", [] { return Frame("#011MR012080"); }, false,
+                  Outcome::Accepted, 16},
+        // An "MR" answered by a block-shaped frame with a broken checksum is no empty block.
+        JudgeCase{"BlockShapedReplyToStateRead", comm::CMD_MR, "MR",
+                  [] { return Broken(Frame("#011DR000000"), 13); }, false, Outcome::BadChecksum, 16},
+        // Byte 11 alone tells an empty number, whatever byte 10 and the checksum say.
+        JudgeCase{"EmptyBlockByByte11", comm::CMD_DRB, "DRB01",
+                  [] { return Broken(Frame("#011DR00010" + std::string(9, '0')), 21); }, false,
+                  Outcome::EmptyBlock, 24},
+        JudgeCase{"LogicBlockAccepted", comm::CMD_DRB, "DRB01",
+                  [] { return Frame("#011DRB0101I01HHH   "); }, false, Outcome::Accepted, 24},
+        JudgeCase{"ReplyNamingAnotherBlock", comm::CMD_DRB, "DRB01",
+                  [] { return Frame("#011DRB0201I01HHH   "); }, false, Outcome::Garbled, 24},
+        JudgeCase{"OperandReplyNamingAnotherOperand", comm::CMD_OR_Q, "ORQ01",
+                  [] { return Frame("#011ORQ02B01"); }, false, Outcome::Garbled, 16},
+        JudgeCase{"Refusal", comm::CMD_MR, "MR", [] { return Frame("%0112"); }, false, Outcome::Refused, 9, '2'},
+        JudgeCase{"LiveCounterShort", comm::CMD_BRC, "BRC01", [] { return Frame("#011BR000123"); }, true,
+                  Outcome::Accepted, 16},
+        JudgeCase{"LiveCounterLong", comm::CMD_BRC_LONG, "BRC01", [] { return Frame("#011BR0050000123"); }, true,
+                  Outcome::Accepted, 20},
+        JudgeCase{"TruncatedState", comm::CMD_MR, "MR", [] { return Frame("#011MR012080").substr(0, 13); },
+                  false, Outcome::Garbled, 0},
+        JudgeCase{"LowerCaseChecksum", comm::CMD_IR, "IR",
+                  [] {
+                      std::string f = Frame("#011IR01000");
+                      for (char &ch : f)
+                          if (&ch >= &f[f.size() - 3] && ch >= 'A' && ch <= 'F')
+                              ch = static_cast<char>(ch + 32);
+                      return f;
+                  },
+                  false, Outcome::BadChecksum, 14},
+        JudgeCase{"Nothing", comm::CMD_MR, "MR", [] { return std::string(); }, false, Outcome::Silence, 0}),
+    [](const ::testing::TestParamInfo<JudgeCase> &info) { return std::string(info.param.name); });
+
+// ---- model matching and the port dialog's range --------------------------------------------------
+
+TEST(ModelMatching, CodesMapToTheCatalogueAndFiveBitsDecide)
+{
+    const std::vector<std::pair<int, int>> table{{0, 1},   {2, 5},   {4, 3},   {6, 6},   {8, 0},   {10, 4},
+                                                 {16, 8},  {18, 12}, {20, 10}, {22, 13}, {24, 7},  {26, 11},
+                                                 {48, 14}, {52, 15}, {64, 2},  {66, 16}, {80, 9},  {82, 17}};
+    for (const auto &[code, index] : table) {
+        EXPECT_EQ(comm::ModelIndexOfCode(code), index) << code;
+        // The table is the inverse of the model flags.
+        EXPECT_EQ(CQuillPCView::GetModelFlags(index), code);
+    }
+    EXPECT_FALSE(comm::ModelIndexOfCode(1));
+    EXPECT_FALSE(comm::ModelIndexOfCode(99));
+    struct Fit
+    {
+        int code, flags;
+        bool fits;
+    };
+    for (const Fit &f : {Fit{0x09, 0x08, false}, Fit{0x0A, 0x08, true}, Fit{0x04, 0x14, false},
+                         Fit{0x08, 0x00, false}, Fit{0x00, 0x20, false}, Fit{0xC2, 0x00, true}, Fit{0x30, 0x30, true}})
+        EXPECT_EQ(comm::ModelCodeFits(f.code, f.flags), f.fits) << f.code << " " << f.flags;
+}
+
+TEST(PortDialog, RangeEditsKeepToZeroTo99)
+{
+    EXPECT_EQ(comm::ClampSearchId(150, 15, 0), 15);
+    EXPECT_EQ(comm::ClampSearchId(-5, 15, 0), 0);
+    EXPECT_EQ(comm::ClampSearchId(-5, 15, 99), 99);
+    EXPECT_EQ(comm::ClampSearchId(42, 15, 99), 42);
+}
+
+// ---- the engine on the line ---------------------------------------------------------------------
+
+namespace {
+
+class LineFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_emu.IsValid());
+        ASSERT_EQ(m_port.Open(m_emu.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
+        ASSERT_EQ(m_port.Setup(19200, 8, 0, 0), CSerialPort::kOk);
+        m_line.SetPort(&m_port);
+        g_nStationId = 1;
+    }
+    void TearDown() override
+    {
+        if (m_port.IsOpen())
+            m_port.Close();
+        g_nStationId = 0;
+    }
+    comm::CExchangeResult Run(comm::CRequest request)
+    {
+        std::optional<comm::CExchangeResult> result;
+        EXPECT_TRUE(m_line.Start(std::move(request), [&result](const comm::CExchangeResult &r) { result = r; }));
+        EXPECT_TRUE(PumpUntil([&result] { return result.has_value(); }));
+        return result.value_or(comm::CExchangeResult{});
+    }
+
+    platform::ScopedTestSettings m_settings;
+    std::unique_ptr<emu::CControllerEmulator> m_pEmu = std::make_unique<emu::CControllerEmulator>();
+    emu::CControllerEmulator &m_emu = *m_pEmu;
+    CSerialPort m_port;
+    comm::CLineExchange m_line;
+};
+
+std::string TimerRead(int n)
+{
+    std::string f = CProtocol::NewRequest(comm::CMD_BRT, "BRT0");
+    f[9] = CProtocol::HexDigit(n);
+    CProtocol::AppendChecksum(f, static_cast<int>(f.size()));
+    return f;
+}
+
+} // namespace
+
+TEST_F(LineFixture, LateReplyIsDrainedNotTakenForTheNextRequest)
+{
+    m_emu.SetLive('T', 1, 111);
+    m_emu.SetLive('T', 2, 222);
+    m_emu.InjectFault(emu::Fault::Slow, 1, '1', "BR");
+    const comm::CExchangeResult first = Run(comm::Req(comm::CMD_BRT, [] { return TimerRead(1); }, 1));
+    EXPECT_EQ(first.outcome, Outcome::Silence);
+    const comm::CExchangeResult second = Run(comm::Req(comm::CMD_BRT, [] { return TimerRead(2); }, 1));
+    ASSERT_EQ(second.outcome, Outcome::Accepted);
+    EXPECT_EQ(second.reply.substr(8, 4), "0222");
+}
+
+TEST_F(LineFixture, ReplyEndsAtItsFrameAndTheLoopRunsMeanwhile)
+{
+    // A silent line for three attempts: the window's loop keeps turning all the while.
+    m_emu.InjectFault(emu::Fault::Silence, 3);
+    QElapsedTimer gap;
+    gap.start();
+    qint64 worst = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worst = std::max(worst, gap.restart());
+    });
+    tick.start(5);
+    const comm::CExchangeResult silent = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
+    tick.stop();
+    EXPECT_EQ(silent.outcome, Outcome::Silence);
+    EXPECT_EQ(silent.nAttempts, 3);
+    EXPECT_LT(worst, 100);
+
+    // A complete reply ends the read at once, without waiting out the gap.
+    QElapsedTimer t;
+    t.start();
+    const comm::CExchangeResult ok = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
+    EXPECT_EQ(ok.outcome, Outcome::Accepted);
+    EXPECT_LT(t.elapsed(), 300);
+}
+
+TEST_F(LineFixture, RefusalCarriesItsCodeAndGarbleIsRetried)
+{
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '3');
+    const comm::CExchangeResult refused = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
+    EXPECT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_EQ(refused.cCode, '3');
+    m_emu.InjectFault(emu::Fault::BadChecksum, 1);
+    m_emu.InjectFault(emu::Fault::Truncate, 1);
+    const comm::CExchangeResult third = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
+    EXPECT_EQ(third.outcome, Outcome::Accepted);
+    EXPECT_EQ(third.nAttempts, 3);
+}
+
+TEST_F(LineFixture, DeviceClosedUnderTheExchangeEndsIt)
+{
+    m_emu.InjectFault(emu::Fault::Silence, 3);
+    std::optional<comm::CExchangeResult> result;
+    ASSERT_TRUE(m_line.Start(comm::Req(comm::CMD_MR, &CProtocol::BuildMR),
+                             [&result](const comm::CExchangeResult &r) { result = r; }));
+    PumpUntil([] { return false; }, 50);
+    m_pEmu.reset();
+    ASSERT_TRUE(PumpUntil([&result] { return result.has_value(); }));
+    EXPECT_EQ(result->outcome, Outcome::PortError);
+    m_pEmu = std::make_unique<emu::CControllerEmulator>(); // TearDown's port close needs nothing more
+}
+
+// ---- workflows through the view ----------------------------------------------------------------
+
+namespace {
+
+class ViewFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_emu.IsValid());
+        comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
+        m_doc.m_nStationNo = 1;
+        m_doc.m_nModel = 0;
+        // The operand counts of a small model (the catalogue is not installed for the tests).
+        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_view = std::make_unique<CQuillPCView>();
+        m_view->SetDocument(&m_doc);
+        CController &c = m_view->Controller();
+        // Quick time-outs: the emulator answers within milliseconds.
+        c.Line().m_total = std::chrono::milliseconds(150);
+        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
+        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
+        c.m_confirm = [this](const QString &) { return m_bConfirm; };
+        c.m_workflowEnded = [this](bool ok) {
+            m_nEnded += 1;
+            m_bLastOk = ok;
+        };
+        g_nStationId = 1;
+    }
+    void TearDown() override
+    {
+        m_view->KillAllTimers();
+        if (CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+        m_view.reset();
+        g_nStationId = 0;
+        g_bAutoStationSearch = 0;
+    }
+    // Connect with the port dialog's defaults (COM1, no search) or the given script steps.
+    bool Connect(std::function<void(platform::ScopedDialogScript &)> steps = {})
+    {
+        platform::ScopedDialogScript script;
+        if (steps)
+            steps(script);
+        else
+            script.Accept();
+        const int before = m_nEnded;
+        m_view->OnConnect();
+        return PumpUntil([&] { return m_nEnded > before; }) && m_bLastOk;
+    }
+    bool WaitIdle(int nMs = 15000)
+    {
+        return PumpUntil([&] {
+            return !m_view->m_bDownloadPending && !m_view->m_bUploadPending && !m_view->Controller().IsBusy() &&
+                   !m_view->IsTimerSet(TIMER_UPLOAD) && !m_view->IsTimerSet(TIMER_DOWNLOAD);
+        }, nMs);
+    }
+    CItemBase &Add(std::unique_ptr<CItemBase> p, const std::string &name, std::vector<std::string> outs, int nInputs)
+    {
+        p->m_strName = name;
+        CItemBase &ref = *p;
+        m_view->m_items.Add(std::move(p));
+        for (const std::string &o : outs) {
+            CPinInfo pin;
+            pin.m_nId = m_view->m_pins.GetMaxId() + 1;
+            pin.m_strOwner = name;
+            pin.m_strPin = o;
+            pin.m_nDirection = 1;
+            m_view->m_pins.Add(pin);
+        }
+        for (int i = 1; i <= nInputs; ++i) {
+            CPinInfo pin;
+            pin.m_nId = m_view->m_pins.GetMaxId() + 1;
+            pin.m_strOwner = name;
+            pin.m_strPin = std::to_string(i);
+            m_view->m_pins.Add(pin);
+        }
+        return ref;
+    }
+    void Wire(const std::string &from, const std::string &to, int nPin)
+    {
+        int out = -1;
+        int in = -1;
+        for (int i = 0; i < m_view->m_pins.GetCount(); ++i) {
+            const CPinInfo &p = m_view->m_pins[i];
+            if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
+                out = i;
+            if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
+                in = i;
+        }
+        m_view->CreateWire(m_view->m_pins[out], m_view->m_pins[in], 1);
+    }
+    // I01 and High feed an AND, whose output and I01 drive a timer; the AND drives Q01.
+    void BuildProgram()
+    {
+        Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
+        Add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
+        Add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
+        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
+        timer.m_nNumber = 2;
+        timer.m_nTimeBase1 = 1;
+        timer.m_fPreset1 = 3.5f;
+        Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+        Add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
+        Wire("I01", "B01", 1);
+        Wire("High01", "B01", 2);
+        Wire("I01", "B01", 3);
+        Wire("I01", "B02", 1);
+        Wire("B01", "Q01", 1);
+        Wire("B02", "Q02", 1);
+        m_view->RebuildOperandUsage();
+        m_view->ResetUndoHistory();
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < m_view->m_items.GetCount(); ++i)
+            names.push_back(m_view->m_items[i]->m_strName);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool Said(const QString &part) const
+    {
+        return std::any_of(m_messages.begin(), m_messages.end(), [&](const QString &m) { return m.contains(part); });
+    }
+
+    platform::ScopedTestSettings m_settings;
+    std::unique_ptr<emu::CControllerEmulator> m_pEmu = std::make_unique<emu::CControllerEmulator>();
+    emu::CControllerEmulator &m_emu = *m_pEmu;
+    CQuillPCDoc m_doc;
+    std::unique_ptr<CQuillPCView> m_view;
+    std::vector<QString> m_messages;
+    bool m_bConfirm = true;
+    int m_nEnded = 0;
+    bool m_bLastOk = false;
+};
+
+} // namespace
+
+TEST_F(ViewFixture, ConnectFindsTheControllerDirectly)
+{
+    m_emu.SetFirmware(3, 4);
+    ASSERT_TRUE(Connect());
+    EXPECT_TRUE(m_view->m_bPortOpen);
+    EXPECT_EQ(m_view->m_strDeviceVersion, "3.4");
+    EXPECT_EQ(m_view->m_nDeviceModel, 0);
+    EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
+    EXPECT_TRUE(g_pCommView == m_view.get());
+    // The link to the view does not outlive it.
+    m_view->KillAllTimers();
+    CProtocol::Port().Close();
+    m_view.reset();
+    EXPECT_TRUE(g_pCommView.isNull());
+    m_view = std::make_unique<CQuillPCView>();
+}
+
+TEST_F(ViewFixture, ConnectSearchesTheRangeWhenTheProjectIdIsSilent)
+{
+    m_emu.SetStationId(7);
+    ASSERT_TRUE(Connect([](platform::ScopedDialogScript &s) {
+        s.Click(QStringLiteral("1333"))
+            .SetText(QStringLiteral("1003"), QStringLiteral("9"))
+            .SetText(QStringLiteral("1007"), QStringLiteral("5"))
+            .Accept();
+    }));
+    EXPECT_EQ(m_doc.m_nStationNo, 7);
+    EXPECT_EQ(m_view->m_nSearchFromId, 5);
+    EXPECT_EQ(m_view->m_nSearchToId, 9);
+    EXPECT_TRUE(m_view->m_bPortOpen);
+}
+
+TEST_F(ViewFixture, SearchCancelledLeavesThePortClosedWithoutAMessage)
+{
+    m_emu.SetStationId(60);
+    platform::ScopedDialogScript script;
+    script.Click(QStringLiteral("1333")).SetText(QStringLiteral("1003"), QStringLiteral("10"))
+        .SetText(QStringLiteral("1007"), QStringLiteral("40")).Accept();
+    m_view->OnConnect();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->Controller().SearchDialog() != nullptr; }));
+    CStationSearchDlg *dlg = m_view->Controller().SearchDialog();
+    ASSERT_TRUE(PumpUntil([&] { return dlg->Progress()->value() >= 1; }));
+    dlg->reject();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > 0; }));
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_FALSE(m_view->m_bPortOpen);
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ViewFixture, ModelThatDoesNotFitOpensANewProject)
+{
+    m_doc.m_nModel = 8; // flags 0x10: the controller's code 8 lacks that bit
+    CQuillPCDoc newDoc;
+    std::unique_ptr<CQuillPCView> newView;
+    const auto saved = CController::s_openProjectForModel;
+    CController::s_openProjectForModel = [&](int nModel, int nStation) -> CQuillPCView * {
+        newDoc.m_nModel = nModel;
+        newDoc.m_nStationNo = nStation;
+        newView = std::make_unique<CQuillPCView>();
+        newView->SetDocument(&newDoc);
+        newView->Controller().m_workflowEnded = [this](bool ok) {
+            m_nEnded += 10;
+            m_bLastOk = ok;
+        };
+        return newView.get();
+    };
+    platform::ScopedDialogScript script;
+    script.Accept();
+    m_view->OnConnect();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 10; }));
+    CController::s_openProjectForModel = saved;
+    EXPECT_TRUE(m_bLastOk);
+    EXPECT_EQ(newDoc.m_nModel, 0);
+    EXPECT_TRUE(newView->m_bPortOpen);
+    EXPECT_FALSE(m_view->m_bPortOpen);
+    newView->KillAllTimers();
+}
+
+TEST_F(ViewFixture, DownloadThenUploadGivesTheSameProgramAndUndoBringsTheOldOneBack)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(m_bLastOk) << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    EXPECT_EQ(m_emu.Blocks().size(), 2u);
+    EXPECT_EQ(m_emu.Operands().count("Q01"), 1u);
+    EXPECT_TRUE(Said(QStringLiteral("written")));
+
+    // Read it back into a project holding something else.
+    m_view->m_items.RemoveAll();
+    m_view->m_pins.RemoveAll();
+    m_view->m_wires.RemoveAll();
+    Add(std::make_unique<CInput>(), "I05", {"0"}, 0);
+    m_view->ResetUndoHistory();
+    m_view->OnReadProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 3; }, 20000));
+    ASSERT_TRUE(WaitIdle(20000));
+    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString()
+                           << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+    const auto &t = dynamic_cast<const CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
+    EXPECT_FLOAT_EQ(t.m_fPreset1, 3.5f);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 6);
+    EXPECT_TRUE(m_doc.IsModified());
+    m_view->OnEditUndo();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"I05"}));
+}
+
+TEST_F(ViewFixture, FailedUploadLeavesTheDiagramAndSaysWhy)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_doc.SetModifiedFlag(false);
+    const int nUndo = m_view->m_undoItems.m_nCurrent;
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '3', "DR");
+    m_view->OnReadProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 2; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+    EXPECT_EQ(m_view->m_undoItems.m_nCurrent, nUndo);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(Said(QStringLiteral("code 3")));
+    EXPECT_FALSE(m_view->m_bUploadPending);
+    EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
+}
+
+TEST_F(ViewFixture, DownloadRefusesABlockNumberTheControllerCannotHold)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]).m_nNumber = 16;
+    const int before = m_emu.Requests();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_TRUE(Said(QStringLiteral("B02")));
+    EXPECT_EQ(m_emu.Requests(), before);
+}
+
+TEST_F(ViewFixture, RefusedRecordEndsTheDownloadWithTheControllersText)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "DW");
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 2; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_TRUE(Said(QStringLiteral("code 4")));
+    EXPECT_TRUE(Said(QStringLiteral("incomplete program")));
+    EXPECT_FALSE(m_view->m_bDownloadPending);
+    EXPECT_TRUE(m_view->m_bPortOpen);
+    // The controller stored what it refused, but nothing after it was sent.
+    EXPECT_EQ(m_emu.Blocks().count(2), 0u);
+}
+
+TEST_F(ViewFixture, OnlineFollowsTheControllerAndStopEndsIt)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_bConfirm = false; // keep the diagram, no program read
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    EXPECT_TRUE(m_emu.Running());
+    m_emu.SetIo('I', 1, 1);
+    m_emu.SetIo('Q', 1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_sim.m_ioI[0] == 1 && m_view->m_sim.m_ioQ[0] == 1; }));
+    EXPECT_EQ(m_view->m_items[m_view->m_items.FindByName("I01")]->m_nState, 1);
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
+    EXPECT_FALSE(m_view->m_bOnline);
+    EXPECT_EQ(m_view->m_sim.m_ioI[0], 0);
+    EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kBlockPoll));
+    EXPECT_TRUE(m_view->m_bPortOpen);
+}
+
+TEST_F(ViewFixture, RefusedOnlineSwitchLeavesTheConnectionAsItWas)
+{
+    ASSERT_TRUE(Connect());
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '5', "SR");
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 2; }));
+    EXPECT_FALSE(m_view->m_bOnline);
+    EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
+    EXPECT_TRUE(Said(QStringLiteral("code 5")));
+    EXPECT_TRUE(m_view->CommandStateOf(ID_ONLINE)->enabled);
+}
+
+TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_emu.SetPacing(true);
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Requests() > 12; }));
+    // The adapter goes: the terminal is closed under the program.
+    m_pEmu.reset();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_TRUE(Said(QStringLiteral("unplugged")));
+    EXPECT_FALSE(Said(QStringLiteral("diagram has errors")));
+    EXPECT_FALSE(m_view->m_bPortOpen);
+    EXPECT_FALSE(m_view->m_bDownloadPending);
+}
