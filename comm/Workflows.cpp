@@ -548,7 +548,7 @@ void CController::SwitchOffline(bool bStopController)
         return;
     m_view.m_bOnline = 0;
     m_view.m_bRunning = 0;
-    m_view.m_nPanelEditState = 0;
+    m_view.m_panel.m_nPanelEditState = 0;
     for (const int id : {viewtimers::kBlockPoll, viewtimers::kStatusPoll, viewtimers::kGoOnline,
                          viewtimers::kRunRequest})
         m_view.KillTimer(id);
