@@ -7,8 +7,8 @@
 //
 // Counters: first_ms is the worst first paint after a step, next_ms the worst of the three paints
 // after it, at_<zoom>_ms the worst of those four at that zoom. Text pictures are made between the
-// paints, while the event loop runs: idle_ms is the worst such turn of the loop, which input
-// waiting there would wait for.
+// paints, while the event loop runs: loop_ms is the worst turn of the loop between them, the
+// pictures made there and any paint the loop makes itself (a repaint asked for by the step).
 #include "support/BenchProject.h"
 
 #include "app/ProjectFile.h"
@@ -87,14 +87,14 @@ double ThreadCpuMs()
 }
 
 // The worst turn of the event loop between paints, in the same time.
-double g_worstIdleMs = 0;
+double g_worstLoopMs = 0;
 
 // One turn of the event loop, as between frames, untimed but for the worst of them.
-void IdleTurn()
+void LoopTurn()
 {
-    const double idle = ThreadCpuMs();
+    const double start = ThreadCpuMs();
     QCoreApplication::processEvents();
-    g_worstIdleMs = std::max(g_worstIdleMs, ThreadCpuMs() - idle);
+    g_worstLoopMs = std::max(g_worstLoopMs, ThreadCpuMs() - start);
 }
 
 // One paint of the whole view through its paint event, in milliseconds of the painting thread's
@@ -112,7 +112,7 @@ double PaintNowMs(CQuillPCView &view)
 // A turn of the event loop, then a paint.
 double PaintMs(CQuillPCView &view)
 {
-    IdleTurn();
+    LoopTurn();
     return PaintNowMs(view);
 }
 
@@ -146,11 +146,11 @@ void BM_ZoomStepFirstPaints(benchmark::State &state)
         CentreOnMiddleBlock(view);
         for (int i = 0; i < 4; ++i)
             PaintMs(view); // the window as opened, settled
-        g_worstIdleMs = 0;
+        g_worstLoopMs = 0;
         double first = 0;
         double next = 0;
         const auto step = [&](bool in) {
-            IdleTurn();
+            LoopTurn();
             platform::ForgetTextPictures();
             if (in)
                 view.OnZoomIn();
@@ -173,7 +173,7 @@ void BM_ZoomStepFirstPaints(benchmark::State &state)
             step(false);
         state.counters["first_ms"] = std::max(state.counters["first_ms"].value, first);
         state.counters["next_ms"] = std::max(state.counters["next_ms"].value, next);
-        state.counters["idle_ms"] = std::max(state.counters["idle_ms"].value, g_worstIdleMs);
+        state.counters["loop_ms"] = std::max(state.counters["loop_ms"].value, g_worstLoopMs);
     }
 }
 

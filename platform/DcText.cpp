@@ -233,6 +233,7 @@ struct LinePiece
     // the paint of that device context.
     bool queued = false;
     std::uint64_t queuedIn = 0;
+    std::uint64_t queuedAtSlice = 0;
     QPointF wantedFraction;
     QRgb wantedColour = 0;
 };
@@ -420,6 +421,7 @@ struct KeptLines
     unsigned generation = platform::TextPicturesGeneration();
     std::deque<LinePiece *> pending;
     bool scheduled = false; // a slice of picture making waits in the event loop
+    std::uint64_t slices = 0; // slices the event loop has run
 
     void Drop()
     {
@@ -471,8 +473,15 @@ void KeepSprite(KeptLines &kept, LinePiece &piece, std::optional<platform::TextS
 // Paints on the thread of the event loop leave their pictures to it.
 bool MakesPicturesOffThePaint()
 {
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    // Asked for every line: found once per thread, when there is an application to ask.
+    thread_local int known = -1;
+    if (known < 0) {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return false;
+        known = QThread::currentThread() == app->thread() ? 1 : 0;
+    }
+    return known == 1;
 }
 
 // One step of the picture making: a font's blend learnt, or one piece's picture made. False when
@@ -514,6 +523,7 @@ void SchedulePictures(KeptLines &kept)
         constexpr std::chrono::microseconds kSlice{4000};
         KeptLines &current = Kept();
         current.scheduled = false;
+        ++current.slices;
         if (platform::MakePendingTextPictures(kSlice))
             SchedulePictures(current);
     });
@@ -621,12 +631,21 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                 if (!piece.queued) {
                     piece.queued = true;
                     piece.queuedIn = platform::dc::ContextSerial();
+                    piece.queuedAtSlice = kept.slices;
                     kept.pending.push_back(&piece);
                     SchedulePictures(kept);
                 } else if (piece.queuedIn != platform::dc::ContextSerial() && m_nSpriteGlyphsLeft > 0) {
-                    m_nSpriteGlyphsLeft = static_cast<int>(
-                        std::max<std::int64_t>(m_nSpriteGlyphsLeft - SpriteMakingCost(piece.runs), -1));
-                    KeepSprite(kept, piece, platform::MakeTextSprite(piece.runs, fraction, colour), fraction, colour);
+                    // While the loop runs its slices, never past the share: a line of large pictures
+                    // (or of a font not learnt yet) waits for the loop rather than stall the paint.
+                    // Where the loop had no turn since (paints one after another), the last line
+                    // may overrun the share, as off the GUI thread.
+                    const std::int64_t cost = SpriteMakingCost(piece.runs);
+                    if (cost <= m_nSpriteGlyphsLeft || kept.slices == piece.queuedAtSlice) {
+                        m_nSpriteGlyphsLeft =
+                            static_cast<int>(std::max<std::int64_t>(m_nSpriteGlyphsLeft - cost, -1));
+                        KeepSprite(kept, piece, platform::MakeTextSprite(piece.runs, fraction, colour), fraction,
+                                   colour);
+                    }
                 }
             } else if (!piece.sprite && !piece.spriteRefused) {
                 piece.nDraws = std::min(piece.nDraws + 1, 2);
