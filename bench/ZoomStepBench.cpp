@@ -6,7 +6,9 @@
 // keeps are forgotten first, as in a freshly started program.
 //
 // Counters: first_ms is the worst first paint after a step, next_ms the worst of the three paints
-// after it, at_<zoom>_ms the worst of those four at that zoom.
+// after it, at_<zoom>_ms the worst of those four at that zoom. Text pictures are made between the
+// paints, while the event loop runs: loop_ms is the worst turn of the loop between them, the
+// pictures made there and any paint the loop makes itself (a repaint asked for by the step).
 #include "support/BenchProject.h"
 
 #include "app/ProjectFile.h"
@@ -84,16 +86,34 @@ double ThreadCpuMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// One paint of the whole view through its paint event, in milliseconds of the painting thread's
-// processor time (on a machine shared with builds the clock on the wall mostly measures waiting),
-// with the events that wait before a frame handled first, untimed.
-double PaintMs(CQuillPCView &view)
+// The worst turn of the event loop between paints, in the same time.
+double g_worstLoopMs = 0;
+
+// One turn of the event loop, as between frames, untimed but for the worst of them.
+void LoopTurn()
 {
+    const double start = ThreadCpuMs();
     QCoreApplication::processEvents();
+    g_worstLoopMs = std::max(g_worstLoopMs, ThreadCpuMs() - start);
+}
+
+// One paint of the whole view through its paint event, in milliseconds of the painting thread's
+// processor time (on a machine shared with builds the clock on the wall mostly measures waiting).
+// The paint is made at once: the repaint a zoom step asks for would otherwise be the loop's, and
+// the timed paint the second.
+double PaintNowMs(CQuillPCView &view)
+{
     view.InvalidateView();
     const double start = ThreadCpuMs();
     view.viewport()->repaint();
     return ThreadCpuMs() - start;
+}
+
+// A turn of the event loop, then a paint.
+double PaintMs(CQuillPCView &view)
+{
+    LoopTurn();
+    return PaintNowMs(view);
 }
 
 // Keeps the middle of the diagram in view, as a user zooming in on a part of it would.
@@ -126,16 +146,18 @@ void BM_ZoomStepFirstPaints(benchmark::State &state)
         CentreOnMiddleBlock(view);
         for (int i = 0; i < 4; ++i)
             PaintMs(view); // the window as opened, settled
+        g_worstLoopMs = 0;
         double first = 0;
         double next = 0;
         const auto step = [&](bool in) {
+            LoopTurn();
             platform::ForgetTextPictures();
             if (in)
                 view.OnZoomIn();
             else
                 view.OnZoomOut();
             CentreOnMiddleBlock(view);
-            double worst = PaintMs(view);
+            double worst = PaintNowMs(view);
             first = std::max(first, worst);
             for (int i = 0; i < 3; ++i) {
                 const double ms = PaintMs(view);
@@ -151,6 +173,7 @@ void BM_ZoomStepFirstPaints(benchmark::State &state)
             step(false);
         state.counters["first_ms"] = std::max(state.counters["first_ms"].value, first);
         state.counters["next_ms"] = std::max(state.counters["next_ms"].value, next);
+        state.counters["loop_ms"] = std::max(state.counters["loop_ms"].value, g_worstLoopMs);
     }
 }
 

@@ -188,6 +188,7 @@ CDC::CDC(QPainter &painter, bool printing)
     m_painter.setBrush(m_brush);
     m_painter.setFont(m_font);
     m_appliedFont = m_font;
+    ++platform::dc::ContextSerial();
 }
 
 CDC::~CDC()

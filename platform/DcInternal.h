@@ -21,4 +21,12 @@ inline CRect DeviceSafe(const CRect &r)
     return {DeviceSafe(r.left), DeviceSafe(r.top), DeviceSafe(r.right), DeviceSafe(r.bottom)};
 }
 
+// Counts the device contexts made on this thread: one paint draws its text through one, so a line
+// met under another count was met by an earlier paint.
+inline std::uint64_t &ContextSerial()
+{
+    thread_local std::uint64_t serial = 0;
+    return serial;
+}
+
 } // namespace platform::dc

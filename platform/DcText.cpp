@@ -6,6 +6,7 @@
 #include "platform/TargetPixels.h"
 #include "platform/TextSprites.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHashFunctions>
@@ -14,10 +15,14 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -216,13 +221,21 @@ struct LinePiece
     QList<QGlyphRun> runs;
     qreal left = 0;  // first and last glyph position across, from the line's origin
     qreal right = 0;
-    // The picture is made the second time the piece is drawn: a window opened once is painted
-    // without making pictures of lines that may never be drawn again.
+    // Off the GUI thread, where no event loop makes pictures between paints, the picture is made
+    // the second time the piece is drawn: a window opened once is painted without making pictures
+    // of lines that may never be drawn again.
     int nDraws = 0;
     std::optional<platform::TextSprite> sprite;
     QPointF spriteFraction;
     QRgb spriteColour = 0;
     bool spriteRefused = false;
+    // Waiting among the pending pictures, for the fraction and colour it was last drawn in, since
+    // the paint of that device context.
+    bool queued = false;
+    std::uint64_t queuedIn = 0;
+    std::uint64_t queuedAtSlice = 0;
+    QPointF wantedFraction;
+    QRgb wantedColour = 0;
 };
 
 struct ShapedLine
@@ -368,7 +381,174 @@ std::int64_t SpriteMakingCost(const QList<QGlyphRun> &runs)
     return (pixels + kSmallCell - 1) / kSmallCell;
 }
 
+// Hashing a comment of a few hundred characters costs more than drawing its picture, and the same
+// string is drawn on every repaint: lines are found again by the address of their characters. The
+// string is kept with the entry, so that those characters can neither change (a shared string
+// detaches first) nor be freed and reused. Strings over characters of their caller's (no shared
+// data) are found by their text.
+struct SeenKey
+{
+    const QChar *data;
+    qsizetype size;
+    std::size_t fontHash;
+    int dpiX, dpiY;
+    bool operator==(const SeenKey &) const = default;
+};
+
+struct SeenKeyHash
+{
+    std::size_t operator()(const SeenKey &k) const
+    {
+        return qHashMulti(k.fontHash, reinterpret_cast<quintptr>(k.data), k.size, k.dpiX, k.dpiY);
+    }
+};
+
+struct Seen
+{
+    QString text;
+    QFont font;
+    ShapedLine *shaped;
+};
+
+// The lines a thread has shaped, their pictures, and the pieces waiting for a picture. A waiting
+// piece is held by its address, which the map keeps while the entry lives; every entry goes at
+// once, and the waiting pieces with them.
+struct KeptLines
+{
+    std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
+    std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
+    qsizetype spriteBytes = 0;
+    unsigned generation = platform::TextPicturesGeneration();
+    std::deque<LinePiece *> pending;
+    bool scheduled = false; // a slice of picture making waits in the event loop
+    std::uint64_t slices = 0; // slices the event loop has run
+
+    void Drop()
+    {
+        pending.clear();
+        seen.clear();
+        shapedLines.clear();
+        spriteBytes = 0;
+    }
+};
+
+KeptLines &Kept()
+{
+    thread_local KeptLines kept;
+    if (kept.generation != platform::TextPicturesGeneration()) {
+        kept.Drop();
+        kept.generation = platform::TextPicturesGeneration();
+    }
+    return kept;
+}
+
+// Keeps a picture made for the piece, or its refusal.
+void KeepSprite(KeptLines &kept, LinePiece &piece, std::optional<platform::TextSprite> made, QPointF fraction,
+                QRgb colour)
+{
+    if (!made) {
+        piece.spriteRefused = true;
+        ++platform::TextSpriteStatistics().refused;
+        return;
+    }
+    // A few zoom levels of the largest diagram fit; past that the pictures of levels left behind
+    // go, and the lines in view are made again as they are drawn.
+    constexpr qsizetype kMaxSpriteBytes = 64 * 1024 * 1024;
+    if (kept.spriteBytes + made->Bytes() > kMaxSpriteBytes) {
+        for (auto &entry : kept.shapedLines) {
+            for (LinePiece &other : entry.second.pieces) {
+                other.sprite.reset();
+                other.nDraws = 0;
+            }
+        }
+        kept.spriteBytes = 0;
+    }
+    kept.spriteBytes += made->Bytes();
+    piece.sprite = std::move(made);
+    piece.spriteFraction = fraction;
+    piece.spriteColour = colour;
+    ++platform::TextSpriteStatistics().made;
+}
+
+// Paints on the thread of the event loop leave their pictures to it.
+bool MakesPicturesOffThePaint()
+{
+    // Asked for every line: found once per thread, when there is an application to ask.
+    thread_local int known = -1;
+    if (known < 0) {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return false;
+        known = QThread::currentThread() == app->thread() ? 1 : 0;
+    }
+    return known == 1;
+}
+
+// One step of the picture making: a font's blend learnt, or one piece's picture made. False when
+// nothing waits.
+bool MakePendingStep(KeptLines &kept)
+{
+    while (!kept.pending.empty()) {
+        LinePiece &piece = *kept.pending.front();
+        if (piece.sprite || piece.spriteRefused) {
+            piece.queued = false;
+            kept.pending.pop_front();
+            continue;
+        }
+        // A font met for the first time is learnt from a sample of its glyphs, which at a large
+        // zoom costs as much as a picture: a step of its own.
+        for (const QGlyphRun &run : piece.runs) {
+            const QRawFont font = run.rawFont();
+            if (!platform::FontBlendKnown(font)) {
+                platform::LearnFontBlend(font);
+                return true;
+            }
+        }
+        kept.pending.pop_front();
+        piece.queued = false;
+        KeepSprite(kept, piece, platform::MakeTextSprite(piece.runs, piece.wantedFraction, piece.wantedColour),
+                   piece.wantedFraction, piece.wantedColour);
+        return true;
+    }
+    return false;
+}
+
+void SchedulePictures(KeptLines &kept)
+{
+    if (kept.scheduled)
+        return;
+    kept.scheduled = true;
+    // A slice at a time, so that input and paints waiting in the event loop come between slices.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        constexpr std::chrono::microseconds kSlice{4000};
+        KeptLines &current = Kept();
+        current.scheduled = false;
+        ++current.slices;
+        if (platform::MakePendingTextPictures(kSlice))
+            SchedulePictures(current);
+    });
+}
+
 } // namespace
+
+bool platform::MakePendingTextPictures(std::chrono::microseconds budget)
+{
+    KeptLines &kept = Kept();
+    const auto start = std::chrono::steady_clock::now();
+    do {
+        if (!MakePendingStep(kept))
+            return false;
+    } while (std::chrono::steady_clock::now() - start < budget);
+    return !kept.pending.empty();
+}
+
+std::size_t platform::PendingTextPictures()
+{
+    KeptLines &kept = Kept();
+    return static_cast<std::size_t>(std::count_if(kept.pending.begin(), kept.pending.end(), [](const LinePiece *piece) {
+        return !piece->sprite && !piece->spriteRefused;
+    }));
+}
 
 void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &text)
 {
@@ -380,42 +560,9 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         m_painter.drawText(QPoint(x, y + metrics.ascent), text);
         return;
     }
-    thread_local std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
-    thread_local qsizetype spriteBytes = 0;
-    // Hashing a comment of a few hundred characters costs more than drawing its picture, and the
-    // same string is drawn on every repaint: lines are found again by the address of their
-    // characters. The string is kept with the entry, so that those characters can neither change
-    // (a shared string detaches first) nor be freed and reused. Strings over characters of their
-    // caller's (no shared data) are found by their text.
-    struct SeenKey
-    {
-        const QChar *data;
-        qsizetype size;
-        std::size_t fontHash;
-        int dpiX, dpiY;
-        bool operator==(const SeenKey &) const = default;
-    };
-    struct SeenKeyHash
-    {
-        std::size_t operator()(const SeenKey &k) const
-        {
-            return qHashMulti(k.fontHash, reinterpret_cast<quintptr>(k.data), k.size, k.dpiX, k.dpiY);
-        }
-    };
-    struct Seen
-    {
-        QString text;
-        QFont font;
-        ShapedLine *shaped;
-    };
-    thread_local std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
-    thread_local unsigned generation = platform::TextPicturesGeneration();
-    if (generation != platform::TextPicturesGeneration()) {
-        seen.clear();
-        shapedLines.clear();
-        spriteBytes = 0;
-        generation = platform::TextPicturesGeneration();
-    }
+    KeptLines &kept = Kept();
+    auto &shapedLines = kept.shapedLines;
+    auto &seen = kept.seen;
     const QPaintDevice *device = m_painter.device();
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
@@ -432,11 +579,8 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         if (it == shapedLines.end()) {
             // Each zoom step brings new fonts; a few thousand lines hold several zoom levels of the
             // largest diagram.
-            if (shapedLines.size() >= 4096) {
-                seen.clear();
-                shapedLines.clear();
-                spriteBytes = 0;
-            }
+            if (shapedLines.size() >= 4096)
+                kept.Drop();
             ShapedLine shaped = ShapeLine(metrics.font, device, text);
             it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
         }
@@ -464,6 +608,7 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
         // Far more than any glyph reaches from its pen position, as glyph culling reckons it.
         const qreal reach = 2 * std::max<qreal>(shaped.pixelSize, metrics.height) + 4;
         const qreal baseline = origin.y() + shaped.baseline;
+        const bool offThePaint = MakesPicturesOffThePaint();
         for (LinePiece &piece : shaped.pieces) {
             if (visible) {
                 const QRectF reached(origin.x() + piece.left - reach, baseline - reach,
@@ -473,37 +618,41 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
                     continue; // no glyph of it can reach a visible pixel
             }
             if (piece.sprite && (piece.spriteFraction != fraction || piece.spriteColour != colour)) {
-                spriteBytes -= piece.sprite->Bytes();
+                kept.spriteBytes -= piece.sprite->Bytes();
                 piece.sprite.reset();
             }
-            if (!piece.sprite && !piece.spriteRefused)
-                piece.nDraws = std::min(piece.nDraws + 1, 2);
-            if (!piece.sprite && !piece.spriteRefused && piece.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
-                m_nSpriteGlyphsLeft =
-                    static_cast<int>(std::max<std::int64_t>(m_nSpriteGlyphsLeft - SpriteMakingCost(piece.runs), -1));
-                std::optional<platform::TextSprite> made =
-                    platform::MakeTextSprite(piece.runs, fraction, colour);
-                if (!made) {
-                    piece.spriteRefused = true;
-                    ++platform::TextSpriteStatistics().refused;
-                } else {
-                    // A few zoom levels of the largest diagram fit; past that the pictures of levels
-                    // left behind go, and the lines in view are made again as they are drawn.
-                    constexpr qsizetype kMaxSpriteBytes = 64 * 1024 * 1024;
-                    if (spriteBytes + made->Bytes() > kMaxSpriteBytes) {
-                        for (auto &entry : shapedLines) {
-                            for (LinePiece &other : entry.second.pieces) {
-                                other.sprite.reset();
-                                other.nDraws = 0;
-                            }
-                        }
-                        spriteBytes = 0;
+            if (!piece.sprite && !piece.spriteRefused && offThePaint) {
+                // Drawn glyph by glyph now, on the same pixels; the picture is made between paints.
+                // A line met by an earlier paint whose picture the event loop has not made yet (it
+                // had no turn, or is busy with others) is made here, as far as this paint's share
+                // allows.
+                piece.wantedFraction = fraction;
+                piece.wantedColour = colour;
+                if (!piece.queued) {
+                    piece.queued = true;
+                    piece.queuedIn = platform::dc::ContextSerial();
+                    piece.queuedAtSlice = kept.slices;
+                    kept.pending.push_back(&piece);
+                    SchedulePictures(kept);
+                } else if (piece.queuedIn != platform::dc::ContextSerial() && m_nSpriteGlyphsLeft > 0) {
+                    // While the loop runs its slices, never past the share: a line of large pictures
+                    // (or of a font not learnt yet) waits for the loop rather than stall the paint.
+                    // Where the loop had no turn since (paints one after another), the last line
+                    // may overrun the share, as off the GUI thread.
+                    const std::int64_t cost = SpriteMakingCost(piece.runs);
+                    if (cost <= m_nSpriteGlyphsLeft || kept.slices == piece.queuedAtSlice) {
+                        m_nSpriteGlyphsLeft =
+                            static_cast<int>(std::max<std::int64_t>(m_nSpriteGlyphsLeft - cost, -1));
+                        KeepSprite(kept, piece, platform::MakeTextSprite(piece.runs, fraction, colour), fraction,
+                                   colour);
                     }
-                    spriteBytes += made->Bytes();
-                    piece.sprite = std::move(made);
-                    piece.spriteFraction = fraction;
-                    piece.spriteColour = colour;
-                    ++platform::TextSpriteStatistics().made;
+                }
+            } else if (!piece.sprite && !piece.spriteRefused) {
+                piece.nDraws = std::min(piece.nDraws + 1, 2);
+                if (piece.nDraws == 2 && m_nSpriteGlyphsLeft > 0) {
+                    m_nSpriteGlyphsLeft = static_cast<int>(
+                        std::max<std::int64_t>(m_nSpriteGlyphsLeft - SpriteMakingCost(piece.runs), -1));
+                    KeepSprite(kept, piece, platform::MakeTextSprite(piece.runs, fraction, colour), fraction, colour);
                 }
             }
             if (piece.sprite && DrawSprite(whole.toPoint(), *piece.sprite)) {

@@ -544,6 +544,11 @@ bool FontBlendKnown(const QRawFont &font)
     return KnownBlends().contains(font);
 }
 
+void LearnFontBlend(const QRawFont &font)
+{
+    BlendOfFont(font);
+}
+
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)
 {
     if (!sprite.gamma) {

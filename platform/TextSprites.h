@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <chrono>
+#include <cstddef>
 #include <optional>
 
 class QPainter;
@@ -62,6 +64,10 @@ std::optional<TextSprite> MakeTextSprite(const QList<QGlyphRun> &runs, QPointF f
 // draws a sample of the font's glyphs.
 bool FontBlendKnown(const QRawFont &font);
 
+// Learns how the engine blends this font's glyphs, as MakeTextSprite would on meeting it, so that
+// the cost falls where the caller chooses.
+void LearnFontBlend(const QRawFont &font);
+
 // Draws a sprite whose line starts at whole (the whole-pixel part of its origin, in the painter's
 // units). False, having drawn nothing, where a sprite of gamma-blended glyphs cannot be blended
 // into the target directly: the line is then drawn glyph by glyph.
@@ -88,6 +94,16 @@ struct TextSpriteCounters
     long long refused = 0;
 };
 TextSpriteCounters &TextSpriteStatistics();
+
+// Paints on the GUI thread make no pictures: a line without one is drawn glyph by glyph, which
+// lands on the same pixels, and waits for its picture here. The pictures are made between paints,
+// by a task the event loop runs in slices of a few milliseconds while lines wait.
+//
+// Makes waiting pictures (and learns their fonts' blends) until budget has passed, one step at the
+// least; whether any still wait. Tests call it to stand in for the event loop.
+bool MakePendingTextPictures(std::chrono::microseconds budget);
+// How many lines wait for their pictures.
+std::size_t PendingTextPictures();
 
 // Forgets the laid-out lines, their pictures and what was learnt of each font's blending, so that
 // what follows meets every line and font as a freshly started program does (benchmarks of first

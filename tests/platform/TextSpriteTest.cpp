@@ -6,6 +6,7 @@
 #include "platform/TextSprites.h"
 #include "support/TwinPanels.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,13 @@
 #include <vector>
 
 namespace {
+
+// What the event loop does between paints, to the end.
+void MakeAllPendingPictures()
+{
+    while (platform::MakePendingTextPictures(std::chrono::seconds(10))) {
+    }
+}
 
 enum class Under
 {
@@ -197,8 +206,8 @@ class TextSpritePixels : public ::testing::TestWithParam<SpriteCase>
 {
 };
 
-// Three draws, each a few pixels further right: the first may lay the line out, the second makes
-// its picture, the third only moves it.
+// Three paints, each a few pixels further right: the first lays the line out and draws its glyphs,
+// its picture is made between the paints, and the next two only move it.
 TEST_P(TextSpritePixels, MatchGlyphsDrawnOneByOne)
 {
     const SpriteCase &c = GetParam();
@@ -226,6 +235,7 @@ TEST_P(TextSpritePixels, MatchGlyphsDrawnOneByOne)
             dc.TextOut(x, 5, text);
         }
         ASSERT_EQ(actual, expected) << "round " << round;
+        MakeAllPendingPictures();
     }
     const platform::TextSpriteCounters after = platform::TextSpriteStatistics();
     const long long drawn = after.drawn - before.drawn;
@@ -381,6 +391,7 @@ TEST(TextSprite, ChineseInAWidgetOfAWindowMatchesItsGlyphs)
     CTwinPanels panels(QSize(320, 30), paint(true), paint(false));
     const long long before = platform::TextSpriteStatistics().drawn;
     for (const QRect area : {QRect(0, 0, 320, 30), QRect(0, 0, 320, 30), QRect(40, 2, 61, 13)}) {
+        MakeAllPendingPictures();
         const auto [throughDc, glyphs] = panels.Repaint(area);
         ASSERT_FALSE(throughDc.isNull());
         EXPECT_EQ(throughDc, glyphs) << area.width();
@@ -429,8 +440,10 @@ TEST(TextSprite, OverlappingGlyphsAreRefusedOnce)
     QPainter painter(&image);
     CDC dc(painter);
     dc.SelectFont(font);
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 4; ++round) {
         dc.TextOut(4, 4, QStringLiteral("mmmWWW refused"));
+        MakeAllPendingPictures();
+    }
     EXPECT_EQ(platform::TextSpriteStatistics().refused, before + 1);
 }
 
@@ -466,8 +479,9 @@ TEST(TextSprite, PictureForAFractionalOriginMatchesTheGlyphs)
     }
 }
 
-// A paint that meets many lines for the second time makes pictures of some of them and leaves the
-// rest to the next paints, drawing their glyphs meanwhile.
+// Where no event loop makes the pictures between paints, a paint that meets many lines for the
+// second time makes pictures of some of them and leaves the rest to the next paints, drawing their
+// glyphs meanwhile.
 TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 60);
@@ -507,7 +521,8 @@ TEST(TextSprite, PicturesOfManyLinesAreSpreadOverPaints)
 }
 
 // At a large zoom each picture is large: a paint makes pictures of only as many lines as small ones
-// would cost, however few glyphs they have, and the rest follow over the next paints.
+// would cost, however few glyphs they have, and the rest follow over the next paints (here too no
+// event loop runs between them).
 TEST(TextSprite, PicturesOfLargeLinesAreSpreadOverMorePaints)
 {
     const QFont font = platform::PointFont(QStringLiteral("Courier New"), 330); // a name at the largest zoom
@@ -544,6 +559,100 @@ TEST(TextSprite, PicturesOfLargeLinesAreSpreadOverMorePaints)
     for (std::size_t round = 2; round < made.size(); ++round)
         EXPECT_LT(made[round] - made[round - 1], kLines / 2) << "round " << round;
     EXPECT_EQ(made.back(), kLines);
+}
+
+// After a zoom step every line in view is met in a font of a new size, at the largest zoom with
+// large pictures. The first paint draws the lines' glyphs, on the very pixels their pictures give,
+// and makes no picture, not even of a line it draws twice; the event loop makes them after the
+// paint, a step at a time, and the paints after that blend every line from its picture.
+TEST(TextSprite, PicturesAreMadeBetweenPaintsNotOnThem)
+{
+    struct Case
+    {
+        const char *name;
+        int tenths;
+        int lines;
+        int pitch;
+    };
+    const Case cases[] = {
+        {"names at the largest zoom", 330, 24, 48},
+        {"a long list of small names", 60, 60, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // New text for each case and run, so that no line has a picture from before.
+        static int run = 0;
+        ++run;
+        const QFont font = platform::PointFont(QStringLiteral("Courier New"), c.tenths);
+        const auto line = [&](int i) { return QStringLiteral("Pump %1 run %2, valve").arg(i).arg(run); };
+        const QSize size(c.tenths > 100 ? 700 : 200, 2 * c.lines * c.pitch + 8);
+        // Each line drawn twice, as a pin's caption and a repeated name are.
+        const auto paint = [&](bool viaDc) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            if (viaDc) {
+                CDC dc(painter);
+                dc.SelectFont(font);
+                dc.SetBkMode(BkMode::Transparent);
+                for (int copy = 0; copy < 2; ++copy) {
+                    for (int i = 0; i < c.lines; ++i)
+                        dc.TextOut(2, 2 + (copy * c.lines + i) * c.pitch, line(i));
+                }
+            } else {
+                for (int copy = 0; copy < 2; ++copy) {
+                    for (int i = 0; i < c.lines; ++i)
+                        painter.drawText(
+                            QPoint(2, 2 + (copy * c.lines + i) * c.pitch + painter.fontMetrics().ascent()), line(i));
+                }
+            }
+            painter.end();
+            return image;
+        };
+        MakeAllPendingPictures(); // what other tests left
+        const QImage expected = paint(false);
+        const platform::TextSpriteCounters before = platform::TextSpriteStatistics();
+        ASSERT_EQ(paint(true), expected);
+        EXPECT_EQ(platform::TextSpriteStatistics().made, before.made) << "pictures made on the paint";
+        EXPECT_EQ(platform::PendingTextPictures(), static_cast<std::size_t>(c.lines));
+
+        // A step at a time: a font's blend, or one picture.
+        platform::MakePendingTextPictures(std::chrono::microseconds(0));
+        EXPECT_LE(platform::TextSpriteStatistics().made - before.made, 1);
+
+        // The event loop makes the rest in slices.
+        for (int slice = 0; slice < 1000 && platform::PendingTextPictures() > 0; ++slice)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(platform::PendingTextPictures(), 0u);
+        EXPECT_EQ(platform::TextSpriteStatistics().made - before.made, c.lines);
+
+        const long long drawnBefore = platform::TextSpriteStatistics().drawn;
+        ASSERT_EQ(paint(true), expected) << "from the pictures";
+        EXPECT_EQ(platform::TextSpriteStatistics().drawn - drawnBefore, 2 * c.lines);
+        EXPECT_EQ(platform::TextSpriteStatistics().made - before.made, c.lines);
+        EXPECT_EQ(platform::PendingTextPictures(), 0u);
+    }
+}
+
+// Forgetting the kept lines while pictures wait drops the waiting ones with them.
+TEST(TextSprite, ForgettingTheLinesDropsTheirWaitingPictures)
+{
+    const QFont font = platform::PointFont(QStringLiteral("Courier New"), 90);
+    QImage image(QSize(300, 40), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CDC dc(painter);
+        dc.SelectFont(font);
+        dc.TextOut(2, 2, QStringLiteral("a line forgotten before its picture"));
+    }
+    EXPECT_GE(platform::PendingTextPictures(), 1u);
+    const long long made = platform::TextSpriteStatistics().made;
+    platform::ForgetTextPictures();
+    EXPECT_EQ(platform::PendingTextPictures(), 0u);
+    MakeAllPendingPictures();
+    EXPECT_EQ(platform::TextSpriteStatistics().made, made);
 }
 
 // A row is blended four pixels at a time where it can be; every pixel must still come out as blended
