@@ -137,6 +137,12 @@ int CFrontPanel::PrepareLcdWindow()
     const bool running = Running();
     if (page == 0)
         return std::clamp(m_nLcdMenuTop, 0, lcd::kBufferLines - lcd::kVisibleLines);
+    if (page == 2 && m_nPanelItem && m_nPanelEditState != 2) {
+        // The current values follow the simulation; a field being edited keeps its cells.
+        BuildParamScreen(m_nPanelItem, -1, -1);
+        m_nCursorGlyph = CellCode(m_nLcdCursor);
+        return 0;
+    }
     if (page == 8 || (page == 5 && running)) {
         if (m_nPanelEditState == 10) {
             m_lcd[30] = lcd::kColon;
@@ -423,19 +429,8 @@ void CFrontPanel::RunKey(int nKey, unsigned int nFlags, CPoint point)
     }
 }
 
-// The key handlers and screen builders belong to the menus; until they are in place a key press
-// changes nothing and the buffer keeps what was written into it.
-void CFrontPanel::OnPanelKeyNone(unsigned int, CPoint) {}
-void CFrontPanel::OnPanelKeySelect(unsigned int, CPoint) {}
-void CFrontPanel::OnPanelKeyBack() {}
-void CFrontPanel::OnPanelKeyOk(unsigned int, CPoint) {}
-void CFrontPanel::OnPanelKeyPlus(unsigned int, CPoint) {}
-void CFrontPanel::OnPanelKeyMinus(unsigned int, CPoint) {}
-void CFrontPanel::OnPanelKeyLeft(unsigned int, CPoint) {}
-void CFrontPanel::OnPanelKeyRight(unsigned int, CPoint) {}
-void CFrontPanel::BuildRunScreen() {}
-void CFrontPanel::BuildMainMenu() {}
-void CFrontPanel::BuildClockPage() {}
+// The HMI field selection belongs to the HMI screens; until they are in place the select key's
+// hold changes nothing.
 void CFrontPanel::HandleHMIFieldKey() {}
 void CFrontPanel::EditHMICellParam() {}
 void CFrontPanel::GetHMICellParam() {}

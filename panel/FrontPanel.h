@@ -7,19 +7,37 @@
 #include "model/ItemType.h"
 #include "panel/LcdCodes.h"
 #include "panel/PanelLayout.h"
+#include "res/LcdGlyphs.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QRegion>
 #include <QSize>
 
 #include <array>
 #include <deque>
+#include <string>
 
 class CDiagram;
 class CItemBase;
 class CSimulator;
 
 namespace panel {
+
+// The controller clock: two-digit year, weekday 0 (Sunday)..6.
+struct ClockValues
+{
+    int nYear = 0, nMonth = 1, nDay = 1, nWeekday = 6, nHour = 0, nMinute = 0;
+};
+
+// The controller settings kept with the project: ID number, setting words, analog channel
+// gains (0..3), signed offsets (4..7) and sign flags (8..11).
+struct ControllerSettings
+{
+    int nStationNo = 0;
+    std::array<int, 6> device{1, 0, 1, 1, 1, 0};
+    std::array<int, 12> analog{10, 10, 10, 10};
+};
 
 // What the panel needs of its view: the modes, the view's timers and the window. The view
 // implements it; tests give their own (or none: every call is then a no-op).
@@ -36,6 +54,42 @@ public:
     virtual void SetPanelCursor(int nCursorId) = 0;
     virtual void MarkModified() = 0;
     virtual void Repaint() = 0;
+
+    // ===== Project settings the menus show and edit (defaults: a host without a project) =====
+    virtual int LcdLanguage() const { return 1; }
+    virtual void SetLcdLanguage(int) {}
+    virtual int Password() const { return 0; }
+    virtual void SetPassword(int) {}
+    virtual ControllerSettings Settings() const { return {}; }
+    virtual void SetSettings(const ControllerSettings &) {}
+    virtual int ModelFlags() const { return 0; }
+    virtual int ModelXInputs() const { return 12; }
+    virtual int ModelAnalogInputs() const { return 4; }
+    // The PC's local time, for the clock of the run screen and the offline clock page.
+    virtual QDateTime CurrentTime() const { return QDateTime::currentDateTime(); }
+
+    // ===== Program commands of the main menu =====
+    virtual void RunProgram(bool) {}       // run (true) or stop the program
+    virtual void ClearProgram() {}         // select everything and delete it, as an undo step
+    virtual void WriteProgram() {}
+    virtual void ReadProgram() {}
+    virtual void ShowMessage(int) {}       // a modal message box with a string id
+
+    // ===== The controller link; every exchange returns false when it failed =====
+    virtual bool IsPortOpen() const { return false; }
+    virtual std::string DeviceVersion() const { return {}; }
+    // The clock last read from or written to the controller.
+    virtual ClockValues ControllerClock() const { return {}; }
+    virtual bool WriteClock(const ClockValues &) { return false; }
+    virtual bool ReadStationNo(int &) { return false; }                 // "IR"
+    virtual bool WriteStationNo(int) { return false; }                  // "IW"
+    virtual bool ReadSettingDigits(std::array<int, 6> &) { return false; } // "SR", data characters 0..5
+    virtual bool WriteSettingDigits(const std::array<int, 6> &) { return false; } // "SW"
+    virtual bool ReadExtraDigits(std::array<int, 2> &) { return false; }   // "XR"
+    virtual bool WriteExtraDigits(const std::array<int, 2> &) { return false; } // "XW"
+    // "AR" / "AW" of channel 1..4: gain 0..999, sign flag (1 '+'), offset magnitude 0..99.
+    virtual bool ReadAnalogChannel(int, int &, int &, int &) { return false; }
+    virtual bool WriteAnalogChannel(int, int, int, int) { return false; }
 };
 
 // Mouse key-state bits as the panel handlers receive them.
@@ -84,6 +138,16 @@ public:
     int m_bLButtonDown = 0;       // the left button is held on a key
     int m_nPressedAnalogButton = -1; // adjust button under the pressed button, -1 none
     std::array<int, 4> m_anAnalogDigit{}; // selected digit per analog display: 0, 2 or 3
+
+    // ===== Menu pages =====
+    std::array<int, lcd::kWindowCells> m_anEditCells{}; // edit copy of a settings page, by cell
+    int m_nEditWeekday = 0, m_nEditHour = 0, m_nEditMinute = 0, m_nEditMonth = 1, m_nEditDay = 1;
+    int m_bMenuOption = 0;        // the two-way option of the menu's last line
+    int m_nStationScreen = 1;     // station page: 1 first screen, else the second
+    int m_nAnalogHalf = 0;        // analog page: 0 channels 1 and 2, 1 channels 3 and 4
+    std::deque<CItemBase *> m_paramBlocks; // timers, counters, clocks, comparators of the parameter page
+    int m_nParamBlockPos = 0;
+    int m_bParamFromProgram = 0;  // the parameter page was opened from programming
 
     // ===== Picture geometry and hit regions (written by ComputePanelLayout) =====
     QSize m_sizePanel;            // panel-mode scroll size
@@ -152,6 +216,52 @@ public:
     void BuildRunScreen();
     void BuildMainMenu();
     void BuildClockPage();
+    void BuildRunStopPage();
+    void BuildClearPage();
+    void BuildLanguagePage();
+    void BuildPasswordPage();
+    void BuildStationPage();
+    void BuildAnalogSettingsPage();
+    void EnterSettingsPage();
+    // Parameter page of a timer, counter, clock or comparator; nEditCell/nValue -1 for no edit mark.
+    void BuildParamScreen(CItemBase *pItem, int nEditCell, int nValue);
+    int GetCellValue(CItemBase *pItem, int nCell) const;
+    void CycleParamSource();
+    void ApplyParamEdit();
+
+    // ===== Menu actions =====
+    void EnterMenu();              // main menu from the run screen, cursor on line 0
+    void ReturnToMainMenu();       // main menu on the line that opened the page
+    void ShowLockNotice(int nLine);
+    void MenuRunStop();
+    void MenuClearProgram();
+    void MenuWriteProgram();
+    void MenuReadProgram();
+    void MenuSetLanguage();
+    void LeaveSettingsPage();
+    int CollectFunctionBlocks();
+    void EnterStationPage();
+    void EnterAnalogPage();
+    void ApplyStationPage();
+    void ApplyAnalogSettings();
+    void LoadStationEditCells();
+    void LoadAnalogEditCells();
+    // Clock and password pages.
+    int StepClockField(int up);
+    void ApplyClock();
+    void CheckPassword();
+    void StepPasswordDigit(int up);
+    // The menu language 1..7 and the stored password, through the host.
+    int Language() const;
+    int StoredPassword() const;
+    // The label writers; each writes from cell (line * 12 + column).
+    void WriteLabel(lcd::Label label, int nCell);
+    void WriteWeekdayLabel(int nWeekday, int nCell1, int nCell2);
+    void WriteTwoDigits(int nCell, int nValue);
+    // Cursor bookkeeping: the saved code back, the cursor moved, the new cell's code saved.
+    void PlaceCursor(int nCell);
+    void StoreCursorGlyph();
+    void Repaint();
     // HMI field selection with the select key (the HMI screens fill them).
     void HandleHMIFieldKey();
     void EditHMICellParam();
@@ -163,6 +273,18 @@ public:
     void OnLongPressTick();  // the lock notice ends
 
 private:
+    void MainMenuEntry(int nLine);
+    void MenuPageOk();
+    void StepSettingsValue(int up);
+    void MoveSettingsCursor(int up);
+    void StepMainMenuCursor(int up);
+    void StepLanguageCursor(int up);
+    void StepRunScreen(int up);
+    void ValueKey(int up);
+    void StepParamPage(int up);
+    bool StepParamCursor(int right);
+    void ShowParamBlock(int nPos);
+    void CursorKey(int right);
     void SetCursor(int nCursorId);
     void StartTimer(int nId, bool bAlternate = false);
     void StopTimer(int nId);

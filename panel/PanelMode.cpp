@@ -30,6 +30,14 @@ public:
     std::function<void(int, bool)> startTimer;
     std::function<void(int)> stopTimer, setCursor;
     std::function<void()> markModified, repaint;
+    // Project settings and menu commands of the view; the controller link is not wired yet, so
+    // the pages edit the project's own settings.
+    std::function<int()> language, password, modelFlags, modelX, modelAnalog;
+    std::function<void(int)> setLanguage, setPassword, showMessage;
+    std::function<panel::ControllerSettings()> settings;
+    std::function<void(const panel::ControllerSettings &)> setSettings;
+    std::function<void(bool)> runProgram;
+    std::function<void()> clearProgram;
 
     bool IsSimulating() const override { return simulating(); }
     bool IsOnline() const override { return online(); }
@@ -39,6 +47,18 @@ public:
     void SetPanelCursor(int nCursorId) override { setCursor(nCursorId); }
     void MarkModified() override { markModified(); }
     void Repaint() override { repaint(); }
+    int LcdLanguage() const override { return language(); }
+    void SetLcdLanguage(int n) override { setLanguage(n); }
+    int Password() const override { return password(); }
+    void SetPassword(int n) override { setPassword(n); }
+    panel::ControllerSettings Settings() const override { return settings(); }
+    void SetSettings(const panel::ControllerSettings &s) override { setSettings(s); }
+    int ModelFlags() const override { return modelFlags(); }
+    int ModelXInputs() const override { return modelX(); }
+    int ModelAnalogInputs() const override { return modelAnalog(); }
+    void RunProgram(bool bRun) override { runProgram(bRun); }
+    void ClearProgram() override { clearProgram(); }
+    void ShowMessage(int nId) override { showMessage(nId); }
 };
 
 } // namespace
@@ -54,6 +74,38 @@ void CQuillPCView::InitPanel()
     host->setCursor = [this](int nCursorId) { SetViewCursor(nCursorId); };
     host->markModified = [this] { MarkModified(); };
     host->repaint = [this] { InvalidateView(); };
+    host->language = [this] { return m_nLcdLanguage; };
+    host->setLanguage = [this](int n) { m_nLcdLanguage = n; };
+    host->password = [this] { return m_nPassword; };
+    host->setPassword = [this](int n) { m_nPassword = n; };
+    host->settings = [this] {
+        panel::ControllerSettings s;
+        s.nStationNo = GetDocument() ? GetDocument()->m_nStationNo : 0;
+        s.device = m_deviceSettings;
+        s.analog = m_analogSettings;
+        return s;
+    };
+    host->setSettings = [this](const panel::ControllerSettings &s) {
+        if (GetDocument())
+            GetDocument()->m_nStationNo = s.nStationNo;
+        m_deviceSettings = s.device;
+        m_analogSettings = s.analog;
+    };
+    host->modelFlags = [this] { return GetDocument() ? GetDocument()->m_nModelFlags : 0; };
+    host->modelX = [this] { return GetDocument() && GetDocument()->m_pModel ? GetDocument()->m_pModel->m_nX : 0; };
+    host->modelAnalog = [this] {
+        return GetDocument() && GetDocument()->m_pModel ? GetDocument()->m_pModel->m_nAnalogInputs : 0;
+    };
+    host->runProgram = [this](bool bRun) { bRun ? OnRun() : OnStop(); };
+    host->clearProgram = [this] {
+        OnEditSelectAll();
+        OnEditDelete();
+    };
+    host->showMessage = [this](int nId) {
+        CMessageDlg box(this);
+        box.m_strText = platform::LoadResString(nId);
+        box.DoModal();
+    };
     m_pPanelHost = std::move(host);
     m_panel.SetHost(m_pPanelHost.get());
 }

@@ -173,9 +173,9 @@ TEST_F(CountingPanel, RunScreenBlinksTheClockColon)
     m_panel.PrepareLcdWindow();
     EXPECT_EQ(m_panel.m_lcd[45], lcd::kBlank);
     m_panel.m_nRunView = 2;
-    m_panel.m_lcd[45] = 300;
+    m_panel.m_bLcdBlink = 1;
     m_panel.PrepareLcdWindow();
-    EXPECT_EQ(m_panel.m_lcd[45], 300) << "only view 0 shows the clock";
+    EXPECT_NE(m_panel.m_lcd[45], lcd::kColon) << "only view 0 shows the clock";
 }
 
 // ----- Keys -----

@@ -1,0 +1,172 @@
+#pragma once
+// A front panel over an empty diagram with a host that keeps the project settings and records the
+// controller exchanges, for key-sequence tests of the menus and pages.
+#include "model/Diagram.h"
+#include "model/ItemFactory.h"
+#include "panel/FrontPanel.h"
+#include "sim/Simulator.h"
+#include "sim/ViewTimers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace paneltest {
+
+class FakeHost final : public panel::CPanelHost
+{
+public:
+    bool IsSimulating() const override { return m_bSimulate; }
+    bool IsOnline() const override { return m_bOnline; }
+    bool IsRunning() const override { return m_bRunning; }
+    void StartTimer(int nId, bool bAlternate) override { m_timers[nId] = viewtimers::PeriodOf(nId, bAlternate); }
+    void StopTimer(int nId) override { m_timers.erase(nId); }
+    void SetPanelCursor(int) override {}
+    void MarkModified() override { ++m_nModified; }
+    void Repaint() override { ++m_nRepaints; }
+
+    int LcdLanguage() const override { return m_nLanguage; }
+    void SetLcdLanguage(int n) override { m_nLanguage = n; }
+    int Password() const override { return m_nPassword; }
+    void SetPassword(int n) override { m_nPassword = n; }
+    panel::ControllerSettings Settings() const override { return m_settings; }
+    void SetSettings(const panel::ControllerSettings &s) override { m_settings = s; }
+    int ModelXInputs() const override { return m_nXInputs; }
+    int ModelAnalogInputs() const override { return m_nAnalogInputs; }
+    QDateTime CurrentTime() const override { return m_now; }
+
+    void RunProgram(bool bRun) override { m_requests.push_back(bRun ? "run" : "stop"); }
+    void ClearProgram() override { m_requests.push_back("clear"); }
+    void WriteProgram() override { m_requests.push_back("write"); }
+    void ReadProgram() override { m_requests.push_back("read"); }
+    void ShowMessage(int nId) override { m_messages.push_back(nId); }
+
+    bool IsPortOpen() const override { return m_bPortOpen; }
+    std::string DeviceVersion() const override { return m_strVersion; }
+    panel::ClockValues ControllerClock() const override { return m_clock; }
+    bool WriteClock(const panel::ClockValues &c) override
+    {
+        m_requests.push_back("clock");
+        m_clock = c;
+        return true;
+    }
+    bool ReadStationNo(int &n) override { return Read("IR", n = m_nDeviceStation); }
+    bool WriteStationNo(int n) override
+    {
+        m_requests.push_back("IW" + std::to_string(n));
+        return true;
+    }
+    bool ReadSettingDigits(std::array<int, 6> &d) override { return Read("SR", (d = m_sr, 0)); }
+    bool WriteSettingDigits(const std::array<int, 6> &d) override
+    {
+        m_requests.push_back("SW" + Digits(d));
+        return true;
+    }
+    bool ReadExtraDigits(std::array<int, 2> &d) override { return Read("XR", (d = m_xr, 0)); }
+    bool WriteExtraDigits(const std::array<int, 2> &d) override
+    {
+        m_requests.push_back("XW" + Digits(d));
+        return true;
+    }
+    bool ReadAnalogChannel(int n, int &gain, int &sign, int &magnitude) override
+    {
+        gain = 100 + n;
+        sign = n % 2;
+        magnitude = n;
+        return Read("AR" + std::to_string(n), 0);
+    }
+    bool WriteAnalogChannel(int n, int gain, int sign, int magnitude) override
+    {
+        m_requests.push_back("AW" + std::to_string(n) + ":" + std::to_string(gain) + (sign ? "+" : "-") +
+                             std::to_string(magnitude));
+        return m_failing.count("AW") == 0;
+    }
+
+    template <std::size_t N> static std::string Digits(const std::array<int, N> &d)
+    {
+        std::string s;
+        for (const int v : d)
+            s += static_cast<char>('0' + v);
+        return s;
+    }
+    bool Read(const std::string &request, int)
+    {
+        m_requests.push_back(request);
+        return m_failing.count(request.substr(0, 2)) == 0 && m_failing.count(request) == 0;
+    }
+
+    bool m_bSimulate = false, m_bOnline = false, m_bRunning = false, m_bPortOpen = false;
+    std::map<int, int> m_timers;
+    int m_nModified = 0, m_nRepaints = 0;
+    int m_nLanguage = 1, m_nPassword = 0, m_nXInputs = 12, m_nAnalogInputs = 4;
+    panel::ControllerSettings m_settings;
+    QDateTime m_now{QDate(2024, 3, 15), QTime(9, 41)};
+    std::vector<std::string> m_requests;
+    std::vector<int> m_messages;
+    std::string m_strVersion = "2.3";
+    panel::ClockValues m_clock{24, 2, 28, 3, 23, 59};
+    int m_nDeviceStation = 7;
+    std::array<int, 6> m_sr{5, 1, 0, 2, 1, 0};
+    std::array<int, 2> m_xr{2, 1};
+    std::map<std::string, int> m_failing; // requests (or their two letters) that fail
+};
+
+enum Key : int
+{
+    None = 0,
+    Select = 1,
+    Back = 2,
+    Ok = 3,
+    Plus = 4,
+    Minus = 5,
+    Left = 6,
+    Right = 7,
+};
+
+class PanelKeys : public ::testing::Test
+{
+protected:
+    void Press(std::initializer_list<int> keys)
+    {
+        for (const int key : keys)
+            m_panel.RunKey(key, 0, {});
+    }
+    // The main menu, then the page of line L.
+    void OpenPage(int nLine)
+    {
+        Press({Back});
+        for (int k = 0; k < nLine; ++k)
+            Press({Minus});
+        Press({Ok});
+    }
+    CItemBase &AddBlock(int nType, const std::string &name)
+    {
+        auto item = NewBlockOfType(nType);
+        item->SetName(name);
+        CItemBase &ref = *item;
+        m_diagram.m_items.Add(std::move(item));
+        return ref;
+    }
+    LcdCode Cell(int n) const { return m_panel.m_lcd[static_cast<std::size_t>(n)]; }
+    std::vector<int> Cells(int nFirst, int nCount) const
+    {
+        return {m_panel.m_lcd.begin() + nFirst, m_panel.m_lcd.begin() + nFirst + nCount};
+    }
+    static std::vector<int> Text(const char *text)
+    {
+        std::vector<int> codes;
+        for (; *text; ++text)
+            codes.push_back(lcd::CharToLcdCode(*text));
+        return codes;
+    }
+    static int Digit(int d) { return 295 + d; }
+
+    CDiagram m_diagram;
+    CSimulator m_sim{m_diagram};
+    FakeHost m_host;
+    CFrontPanel m_panel{m_diagram, m_sim, &m_host};
+};
+
+} // namespace paneltest
