@@ -203,7 +203,7 @@ QString CController::RefusalText(char code)
     }
     QString text = platform::LoadResString(id);
     if (text.isEmpty())
-        text = QStringLiteral("The controller refused the request");
+        text = platform::LoadResString(IDS_COMM_REFUSED);
     return QStringLiteral("%1 (code %2)").arg(text, QChar::fromLatin1(code ? code : '?'));
 }
 
@@ -214,17 +214,15 @@ QString CController::FailureText(const comm::CExchangeResult &r)
     case comm::Outcome::Refused:
         return QStringLiteral("\"%1\": %2").arg(what, RefusalText(r.cCode));
     case comm::Outcome::Silence:
-        return QStringLiteral("The controller did not answer \"%1\".").arg(what);
+        return platform::LoadResString(IDS_COMM_SILENCE).arg(what);
     case comm::Outcome::BadChecksum:
-        return QStringLiteral("The controller's reply to \"%1\" had a wrong checksum.").arg(what);
+        return platform::LoadResString(IDS_COMM_BAD_CHECKSUM).arg(what);
     case comm::Outcome::Garbled:
-        return QStringLiteral("The controller's reply to \"%1\" was incomplete or garbled.").arg(what);
+        return platform::LoadResString(IDS_COMM_GARBLED).arg(what);
     case comm::Outcome::PortError:
-        return QStringLiteral("The serial port failed during \"%1\": the adapter was unplugged or the device "
-                              "closed.")
-            .arg(what);
+        return platform::LoadResString(IDS_COMM_PORT_FAILED).arg(what);
     case comm::Outcome::Cancelled:
-        return QStringLiteral("\"%1\" was cancelled.").arg(what);
+        return platform::LoadResString(IDS_COMM_CANCELLED).arg(what);
     default:
         return {};
     }
@@ -292,6 +290,8 @@ void CController::CloseLink(bool bMessage)
     HideProgress();
     LeaveOnlineQuietly();
     m_view.m_bPortOpen = 0;
+    // Without a link the clock switches go back to the PC's clock.
+    m_view.m_sim.m_controllerClock.reset();
     if (CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
     m_view.InvalidateView();

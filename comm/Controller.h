@@ -171,6 +171,8 @@ private:
     void ConnectionTick();
     void BlockPollTick();
     void StatusPollTick();
+    // The status poll's parameter reads ("DRB"); none while a password closes the records.
+    void ReadBlockParameters(bool bLocked);
     void ApplyArea(char area, const std::string &reply);
     void ApplyBlockStates(const std::string &reply);
 

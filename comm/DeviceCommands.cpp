@@ -4,9 +4,13 @@
 #include "app/QuillPCDoc.h"
 #include "comm/Controller.h"
 #include "comm/LineExchange.h"
+#include "comm/LiveRequests.h"
+#include "comm/ProgramImage.h"
+#include "comm/Protocol.h"
 #include "comm/DeviceDialogs.h"
 #include "comm/DeviceLink.h"
 #include "platform/DialogRunner.h"
+#include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QPointer>
@@ -55,4 +59,105 @@ void CQuillPCView::OnDeviceOption()
         return;
     if (CQuillPCDoc *pDoc = GetDocument())
         pDoc->SetModifiedFlag(true);
+}
+
+namespace {
+
+// Centres a modeless device dialog on the view: half its width left of the middle, a third of its
+// height above it.
+void PlaceOnView(QWidget &dlg, const QWidget &view)
+{
+    dlg.adjustSize();
+    const QPoint middle = view.mapToGlobal(QPoint(view.width() / 2, view.height() / 2));
+    dlg.move(middle.x() - dlg.width() / 2, middle.y() - dlg.height() / 3);
+}
+
+} // namespace
+
+bool CQuillPCView::OnUpdatePassword() const
+{
+    return m_bPortOpen && !m_bUploadPending && !m_bDownloadPending;
+}
+
+void CQuillPCView::OnPassword()
+{
+    if (!m_bPortOpen)
+        return;
+    QPointer<CQuillPCView> view(this);
+    Controller().Enqueue(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [view](const comm::CExchangeResult &r) {
+        if (!view || !r.Ok())
+            return;
+        if (CQuillPCDoc *pDoc = view->GetDocument())
+            pDoc->SetModifiedFlag(true);
+        const bool bHasPassword = r.reply.size() > 12 && r.reply[12] == '1';
+        view->Controller().m_bPasswordSet = bHasPassword;
+        // A second run replaces the first window.
+        view->m_dlgChangePassword.reset();
+        view->m_dlgSetPassword.reset();
+        if (bHasPassword) {
+            view->m_dlgChangePassword = MakeOwned<CChangePasswordDlg>(view.data(), view->DeviceLink());
+            PlaceOnView(*view->m_dlgChangePassword, *view);
+            view->m_dlgChangePassword->show();
+            view->m_dlgChangePassword->OnInitDialog();
+        } else {
+            view->m_dlgSetPassword = MakeOwned<CSetPasswordDlg>(view.data(), view->DeviceLink());
+            PlaceOnView(*view->m_dlgSetPassword, *view);
+            view->m_dlgSetPassword->show();
+        }
+    });
+}
+
+void CQuillPCView::OpenDeviceClock()
+{
+    if (!m_bPortOpen)
+        return;
+    m_dlgSetClock = MakeOwned<CSetClockDlg>(this, DeviceLink());
+    PlaceOnView(*m_dlgSetClock, *this);
+    m_dlgSetClock->show();
+    m_dlgSetClock->OnInitDialog();
+}
+
+void CQuillPCView::WriteBitToDevice(const std::string &strName, int nValue)
+{
+    if (!m_bPortOpen)
+        return;
+    KillTimer(TIMER_CONNECTION);
+    QPointer<CQuillPCView> view(this);
+    Controller().Enqueue(comm::Req(comm::CMD_CW, [strName, nValue] { return comm::BuildBitWrite(strName, nValue); }),
+                         [view](const comm::CExchangeResult &r) {
+                             if (view && r.Ok() && view->m_bPortOpen)
+                                 view->StartViewTimer(TIMER_CONNECTION);
+                         });
+}
+
+void CQuillPCView::WriteParamToDevice(const CItemBase &block, int nPin, int nSourceType, int nSourceNumber,
+                                      int bSourceFlag)
+{
+    if (!m_bPortOpen)
+        return;
+    const comm::CRecordEncoder encoder(m_items, m_pins);
+    comm::CParamSource source;
+    source.nPin = nPin;
+    source.nSourceType = nSourceType;
+    source.nSourceNumber = nSourceNumber;
+    source.bSourceFlag = bSourceFlag;
+    comm::CRecordError error;
+    const std::optional<comm::CRecord> record = comm::BuildParamWrite(encoder, block, source, &error);
+    if (!record) {
+        // A value the controller's field cannot carry is said, not sent half right.
+        if (!error.text.isEmpty())
+            Controller().ShowText(error.text);
+        return;
+    }
+    const std::string frame = record->frame;
+    const int nIndex = record->nIndex;
+    // Built again when sent, with the ID number in force then.
+    Controller().Enqueue(comm::Req(nIndex, [frame, nIndex] {
+                             std::string f = frame;
+                             f[2] = CProtocol::HexDigit(g_nStationId / 10);
+                             f[3] = CProtocol::HexDigit(g_nStationId % 10);
+                             CProtocol::AppendChecksum(f, g_anRequestLen.at(static_cast<std::size_t>(nIndex)));
+                             return f;
+                         }, 1),
+                         {});
 }

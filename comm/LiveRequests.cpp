@@ -257,6 +257,135 @@ long long ReplyDigits(const std::string &reply, std::size_t at, std::size_t n)
     return v;
 }
 
+std::optional<float> TimerValueOf(const std::string &reply, int nTimeBase)
+{
+    const long long v = ReplyDigits(reply, 8, 4);
+    if (v < 0)
+        return std::nullopt;
+    const float scale = nTimeBase == 0 ? 0.01f : nTimeBase == 1 ? 0.1f : 1.0f;
+    return static_cast<float>(v) * scale;
+}
+
+bool ApplyCounterValue(CCounter &counter, const std::string &reply)
+{
+    const std::size_t etx = reply.find('\x03');
+    const bool bShort = etx == 15;
+    const long long count = ReplyDigits(reply, bShort ? 7 : 11, 6);
+    if (count < 0)
+        return false;
+    if (counter.m_nMode == 7 && !bShort) {
+        const long long fixed = ReplyDigits(reply, 7, 4);
+        if (fixed < 0)
+            return false;
+        counter.m_fCurFixedTime = static_cast<float>(fixed) * 0.01f;
+    }
+    counter.m_nCurrent = static_cast<int>(count);
+    return true;
+}
+
+// ---- the status poll's parameter reads -----------------------------------------------------------
+
+std::vector<CStatusValue> StatusValuesOf(const CItemBase &block)
+{
+    switch (block.m_nType) {
+    case 20: {
+        const int m = static_cast<const CTimer &>(block).m_nMode;
+        if (m == 6)
+            return {{2, 4, 21, 4}, {3, 4, 26, 4}};
+        if (m == 0 || m == 4)
+            return {{2, 4, 24, 4}};
+        return {{3, 4, 24, 4}};
+    }
+    case 21:
+        if (static_cast<const CCounter &>(block).m_nMode == 7)
+            return {{3, 4, 21, 4}, {4, 6, 26, 6}, {5, 6, 32, 6}};
+        return {{4, 6, 24, 6}};
+    case 23: {
+        const int m = static_cast<const CAnalogCompare &>(block).m_nMode;
+        return {{m <= 2 ? 4 : 3, 4, 24, 4}};
+    }
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+float TimeBaseScale(int nBase)
+{
+    return nBase == 0 ? 0.01f : nBase == 1 ? 0.1f : 1.0f;
+}
+
+} // namespace
+
+void StoreStatusValue(CItemBase &block, std::size_t k, long long nValue)
+{
+    switch (block.m_nType) {
+    case 20: {
+        auto &t = static_cast<CTimer &>(block);
+        if (k == 0)
+            t.m_fPreset1 = static_cast<float>(nValue) * TimeBaseScale(t.m_nTimeBase1);
+        else
+            t.m_fPreset2 = static_cast<float>(nValue) * TimeBaseScale(t.m_nTimeBase2);
+        break;
+    }
+    case 21: {
+        auto &c = static_cast<CCounter &>(block);
+        if (c.m_nMode != 7)
+            c.m_nPreset = static_cast<int>(nValue);
+        else if (k == 0)
+            c.m_fFixedTime = static_cast<float>(nValue) * 0.01f;
+        else if (k == 1)
+            c.m_nUpper = static_cast<int>(nValue);
+        else
+            c.m_nLower = static_cast<int>(nValue);
+        break;
+    }
+    case 23:
+        static_cast<CAnalogCompare &>(block).m_fRef = static_cast<float>(nValue) * 0.01f;
+        break;
+    default:
+        break;
+    }
+}
+
+bool ApplyClockSwitchRecord(CItemBase &block, const std::string &reply)
+{
+    if (block.m_nType != 22)
+        return false;
+    std::array<int, 6> f{};
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const long long v = ReplyDigits(reply, 18 + 2 * i, 2);
+        if (v < 0)
+            return false;
+        f[i] = static_cast<int>(v);
+    }
+    auto &r = static_cast<CRTC &>(block);
+    if (r.m_nMode == 2) {
+        r.m_strOnYear = reply.substr(18, 2);
+        r.m_strOffYear = reply.substr(20, 2);
+        r.m_nOnMonth = f[2];
+        r.m_nOnDay = f[3];
+        r.m_nOffMonth = f[4];
+        r.m_nOffDay = f[5];
+    } else {
+        r.m_nDayFrom = f[0];
+        r.m_nDayTo = f[1];
+        r.m_nOnHour = f[2];
+        r.m_nOnMinute = f[3];
+        r.m_nOffHour = f[4];
+        r.m_nOffMinute = f[5];
+    }
+    return true;
+}
+
+int BlockNumberOfName(const std::string &name)
+{
+    if (name.size() < 2)
+        return -1;
+    return static_cast<int>(ReplyDigits(name, name.size() - 2, 2));
+}
+
 // ---- live writes ----------------------------------------------------------------------------------
 
 std::string BuildBitWrite(const std::string &name, int nValue)

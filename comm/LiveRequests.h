@@ -7,8 +7,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CItemBase;
+class CCounter;
 
 namespace comm {
 
@@ -38,6 +40,39 @@ int AreaPointState(const std::string &reply, char area, int n);
 std::array<int, 101> DecodeBlockStates(const std::string &reply);
 // Digits at reply[at .. at + n): their value, -1 when one is not a digit.
 long long ReplyDigits(const std::string &reply, std::size_t at, std::size_t n);
+
+// A "BR" timer value reply (bytes 8..11) in seconds (or minutes) by the time base: hundredths for
+// base 0, tenths for base 1, whole units otherwise; nothing when the digits are not there.
+std::optional<float> TimerValueOf(const std::string &reply, int nTimeBase);
+// A "BR" counter value reply into the counter: the short form (ETX at byte 15) carries the count
+// at bytes 7..12, the long form the current fixed time in hundredths at 7..10 (mode 7) and the
+// count at 11..16. False, with nothing stored, when the digits are not there.
+bool ApplyCounterValue(CCounter &counter, const std::string &reply);
+
+// ---- the status poll's parameter reads -----------------------------------------------------------
+
+// One parameter of a timer, counter or comparator that the status poll keeps current: the input
+// pin that can feed it (with the field width the pin's value is given in) and where its digits
+// lie in the block's "DRB" reply.
+struct CStatusValue
+{
+    int nPin = 0;
+    int nWidth = 0;
+    std::size_t at = 0;
+    std::size_t len = 0;
+};
+// The parameters of a block by kind and mode; empty for other kinds (clock switches are read
+// whole, see ApplyClockSwitchRecord).
+std::vector<CStatusValue> StatusValuesOf(const CItemBase &block);
+// Stores value k of StatusValuesOf(block), given in the field's unit (hundredths, time-base
+// units or counts), into the block's parameter.
+void StoreStatusValue(CItemBase &block, std::size_t k, long long nValue);
+// The on and off settings of a clock switch from its "DRB" reply; false (and nothing stored)
+// when a field is not two digits.
+bool ApplyClockSwitchRecord(CItemBase &block, const std::string &reply);
+// Block number of a function block's name: the numeric value of its last two characters, -1
+// when they are not digits.
+int BlockNumberOfName(const std::string &name);
 
 // ---- live writes ----------------------------------------------------------------------------------
 

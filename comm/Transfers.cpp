@@ -4,6 +4,7 @@
 
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
+#include "comm/LiveRequests.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
@@ -264,7 +265,7 @@ void CController::StartUpload()
         CController &c = *self;
         if (*cancelled || !c.m_view.m_bUploadPending) {
             busy->reset();
-            c.FinishUpload(false, *cancelled ? QStringLiteral("The read was cancelled.") : QString());
+            c.FinishUpload(false, *cancelled ? platform::LoadResString(IDS_READ_CANCELLED) : QString());
             return;
         }
         if (i >= reads->size()) {
@@ -340,7 +341,7 @@ void CController::StartUpload()
             }
             if (!ok) {
                 busy->reset();
-                c.FinishUpload(false, QStringLiteral("A record from the controller cannot be taken: ") + error.text);
+                c.FinishUpload(false, platform::LoadResString(IDS_RECORD_NOT_TAKEN).arg(error.text));
                 return;
             }
             (*again)(i + 1);
@@ -359,7 +360,7 @@ void CController::FinishUpload(bool bOk, const QString &failure)
         m_pUpload.reset();
         // The project's diagram, its undo history and its modified flag are as they were.
         if (!failure.isEmpty())
-            ShowText(QStringLiteral("The program read failed; the diagram was not changed.\n") + failure);
+            ShowText(platform::LoadResString(IDS_READ_FAILED).arg(failure));
         RestoreConnectedState();
         EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
@@ -448,28 +449,35 @@ void CController::ApplyBlockStates(const std::string &reply)
     }
 }
 
+namespace {
+
+// The controller clock as last read ("BRR01"), in the simulator's terms.
+CLocalTime ControllerClock()
+{
+    CLocalTime t;
+    t.nYear = g_nClockYear;
+    t.nMonth = g_nClockMonth;
+    t.nDay = g_nClockDay;
+    t.nWeekday = g_nClockWeekday;
+    t.nHour = g_nClockHour;
+    t.nMinute = g_nClockMinute;
+    return t;
+}
+
+} // namespace
+
 void CController::ConnectionTick()
 {
     if (IsBusy() || m_view.m_bDownloadPending || !m_view.m_bPortOpen)
         return;
     auto chain = CExchangeChain::Create(*this);
     const bool bOnline = m_view.m_bOnline != 0;
-    chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [](const comm::CExchangeResult &r) {
+    chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [this](const comm::CExchangeResult &r) {
         if (r.outcome != comm::Outcome::Accepted)
             return false;
-        const auto take = [&r](std::size_t at, int nMin, int nMax, int &target) {
-            const int v = (r.reply[at] - '0') * 10 + (r.reply[at + 1] - '0');
-            if (r.reply[at] >= '0' && r.reply[at] <= '9' && r.reply[at + 1] >= '0' && r.reply[at + 1] <= '9' &&
-                v >= nMin && v <= nMax)
-                target = v;
-        };
-        if (r.reply[8] >= '0' && r.reply[8] <= '6')
-            g_nClockWeekday = r.reply[8] - '0';
-        take(9, 0, 23, g_nClockHour);
-        take(11, 0, 59, g_nClockMinute);
-        take(15, 0, 99, g_nClockYear);
-        take(17, 1, 12, g_nClockMonth);
-        take(19, 1, 31, g_nClockDay);
+        comm::TakeClockReply(r.reply);
+        // While the link is open, the clock switches of a simulation follow the controller's clock.
+        m_view.m_sim.m_controllerClock = ControllerClock();
         return true;
     });
     if (bOnline && !m_view.m_bUploadPending) {
@@ -521,64 +529,90 @@ void CController::BlockPollTick()
 {
     if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
         return;
+    // Blocks are found again by name when their reply arrives: the diagram may change meanwhile.
+    const auto findBlock = [this](const std::string &name, int nType) -> CItemBase * {
+        const int k = m_view.m_items.FindByName(name);
+        CItemBase *pItem = k >= 0 ? m_view.m_items[k] : nullptr;
+        return pItem && pItem->m_nType == nType ? pItem : nullptr;
+    };
     auto chain = CExchangeChain::Create(*this);
-    chain->Then(comm::Req(comm::CMD_BRG, [] { return LiveRead(comm::CMD_BRG, "BRG01"); }, 1),
-                [this](const comm::CExchangeResult &r) {
-                    if (r.outcome == comm::Outcome::Accepted) {
-                        for (std::size_t c = 0; c < 8; ++c) {
-                            const std::string field = r.reply.substr(7 + 4 * c, 4);
-                            bool ok = false;
-                            const int v = QString::fromStdString(field).toInt(&ok);
-                            if (ok)
-                                m_view.m_sim.m_fAnalogIn[c] = static_cast<float>(v) / 100.0f;
-                        }
-                    }
-                    return true;
-                });
+    chain->Then(comm::Req(comm::CMD_BRG, &comm::BuildAnalogValuesRead, 1), [this](const comm::CExchangeResult &r) {
+        if (r.outcome != comm::Outcome::Accepted)
+            return r.outcome != comm::Outcome::PortError;
+        for (std::size_t c = 0; c < 8; ++c) {
+            const long long v = comm::ReplyDigits(r.reply, 7 + 4 * c, 4);
+            if (v >= 0)
+                m_view.m_sim.m_fAnalogIn[c] = static_cast<float>(v) / 100.0f;
+        }
+        for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+            CItemBase &item = *m_view.m_items[i];
+            if (item.m_nType != 3 || item.m_strName.empty())
+                continue;
+            const int d = item.m_strName.back() - '0';
+            if (d >= 1 && d <= 8)
+                static_cast<CAinput &>(item).m_fValue = m_view.m_sim.m_fAnalogIn[static_cast<std::size_t>(d - 1)];
+        }
+        return true;
+    });
+    // A failed live read skips its block; only a lost port ends the poll.
+    const auto live = [](int nIndex, std::function<std::string()> build) {
+        comm::CRequest request = comm::Req(nIndex, std::move(build), 1);
+        request.bLive = true;
+        return request;
+    };
     for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
         CItemBase *pItem = m_view.m_items[i];
         const std::string name = pItem->m_strName;
         if (pItem->m_nType == 20) {
-            auto *t = static_cast<CTimer *>(pItem);
-            const int n = t->m_nNumber;
-            std::string req = "BRT0";
-            req += CProtocol::HexDigit(n);
-            chain->Then(comm::Req(comm::CMD_BRT, [req] { return LiveRead(comm::CMD_BRT, req.c_str()); }, 1),
-                        [this, name](const comm::CExchangeResult &r) {
-                            if (r.outcome == comm::Outcome::Accepted) {
-                                const int v = QString::fromStdString(r.reply.substr(8, 4)).toInt();
-                                for (int k = 0; k < m_view.m_items.GetCount(); ++k) {
-                                    if (m_view.m_items[k]->m_strName == name && m_view.m_items[k]->m_nType == 20)
-                                        static_cast<CTimer *>(m_view.m_items[k])->m_fCurrent1 = static_cast<float>(v);
+            const auto *t = static_cast<CTimer *>(pItem);
+            const int nCount = t->m_nMode == 6 ? 2 : 1;
+            for (int second = 0; second < nCount; ++second) {
+                const int n = second ? t->m_nNumber2 : t->m_nNumber;
+                chain->Then(live(second ? comm::CMD_BRT2 : comm::CMD_BRT,
+                                 [n, second] { return comm::BuildTimerValueRead(n, second != 0); }),
+                            [name, second, findBlock](const comm::CExchangeResult &r) {
+                                auto *pTimer = static_cast<CTimer *>(findBlock(name, 20));
+                                if (r.outcome == comm::Outcome::Accepted && pTimer) {
+                                    const auto v = comm::TimerValueOf(r.reply, second ? pTimer->m_nTimeBase2
+                                                                                      : pTimer->m_nTimeBase1);
+                                    if (v)
+                                        (second ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1) = *v;
                                 }
-                            }
+                                return r.outcome != comm::Outcome::PortError;
+                            });
+            }
+        } else if (pItem->m_nType == 21) {
+            const auto *cnt = static_cast<CCounter *>(pItem);
+            const int n = cnt->m_nNumber;
+            const bool bLong = cnt->m_nMode == 7;
+            chain->Then(live(bLong ? comm::CMD_BRC_LONG : comm::CMD_BRC,
+                             [n, bLong] { return comm::BuildCounterValueRead(n, bLong); }),
+                        [name, findBlock](const comm::CExchangeResult &r) {
+                            auto *pCounter = static_cast<CCounter *>(findBlock(name, 21));
+                            if (r.outcome == comm::Outcome::Accepted && pCounter)
+                                comm::ApplyCounterValue(*pCounter, r.reply);
                             return r.outcome != comm::Outcome::PortError;
                         });
-        } else if (pItem->m_nType == 21) {
-            auto *cnt = static_cast<CCounter *>(pItem);
-            const int n = cnt->m_nNumber;
-            std::string req = "BRC0";
-            req += CProtocol::HexDigit(n);
-            const int nIndex = cnt->m_nMode == 7 ? comm::CMD_BRC_LONG : comm::CMD_BRC;
-            comm::CRequest request = comm::Req(nIndex, [req, nIndex] { return LiveRead(nIndex, req.c_str()); }, 1);
-            request.bLive = true;
-            chain->Then(request, [this, name](const comm::CExchangeResult &r) {
-                if (r.outcome == comm::Outcome::Accepted) {
-                    const bool bShort = r.reply.size() <= 16;
-                    const int v = QString::fromStdString(r.reply.substr(bShort ? 7 : 11, 6)).toInt();
-                    for (int k = 0; k < m_view.m_items.GetCount(); ++k) {
-                        if (m_view.m_items[k]->m_strName == name && m_view.m_items[k]->m_nType == 21)
-                            static_cast<CCounter *>(m_view.m_items[k])->m_nCurrent = v;
-                    }
-                }
-                return r.outcome != comm::Outcome::PortError;
-            });
         }
     }
     QPointer<CController> self(this);
     chain->Run([self](bool) {
-        if (self)
-            self->m_view.InvalidateView();
+        if (!self)
+            return;
+        // Comparators show the values their inputs carry now.
+        CQuillPCView &view = self->m_view;
+        for (int i = 0; i < view.m_items.GetCount(); ++i) {
+            if (view.m_items[i]->m_nType != 23)
+                continue;
+            auto &g = static_cast<CAnalogCompare &>(*view.m_items[i]);
+            if (const int v1 = view.m_sim.FindPin(g.m_strName, 2, 4); v1 != -1)
+                g.m_fValue1 = static_cast<float>(v1) * 0.01f;
+            if (g.m_nMode <= 2) {
+                if (const int v2 = view.m_sim.FindPin(g.m_strName, 3, 4); v2 != -1)
+                    g.m_fValue2 = static_cast<float>(v2) * 0.01f;
+            }
+        }
+        view.InvalidateView();
     });
 }
 
@@ -586,11 +620,86 @@ void CController::StatusPollTick()
 {
     if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
         return;
-    Exchange(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
-        if (r.Ok()) {
-            m_strLastMR = r.reply;
-            m_bPasswordSet = r.reply[12] == '1';
+    QPointer<CController> self(this);
+    auto first = CExchangeChain::Create(*this);
+    first->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
+        if (!self || !r.Ok())
+            return false;
+        self->m_strLastMR = r.reply;
+        self->m_bPasswordSet = r.reply[12] == '1';
+        return true;
+    });
+    first->Run([self](bool ok) {
+        if (!self)
+            return;
+        if (ok && self->m_view.m_bOnline)
+            self->ReadBlockParameters(self->m_bPasswordSet);
+        else
+            self->m_view.InvalidateView();
+    });
+}
+
+void CController::ReadBlockParameters(bool bLocked)
+{
+    // Blocks are found again by name when their reply arrives: the diagram may change meanwhile.
+    const auto findBlock = [this](const std::string &name, int nType) -> CItemBase * {
+        const int k = m_view.m_items.FindByName(name);
+        CItemBase *pItem = k >= 0 ? m_view.m_items[k] : nullptr;
+        return pItem && pItem->m_nType == nType ? pItem : nullptr;
+    };
+    auto chain = CExchangeChain::Create(*this);
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+        CItemBase &item = *m_view.m_items[i];
+        const int nType = item.m_nType;
+        if (nType != 20 && nType != 21 && nType != 22 && nType != 23)
+            continue;
+        const int nBlock = comm::BlockNumberOfName(item.m_strName);
+        if (nBlock < 0)
+            continue;
+        // Values a connected block feeds follow that block; the controller is asked only for
+        // the others, and only when no password keeps its records closed.
+        std::vector<std::size_t> missing;
+        if (nType != 22) {
+            const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(item);
+            for (std::size_t k = 0; k < values.size(); ++k) {
+                const int fed = m_view.m_sim.FindPin(item.m_strName, values[k].nPin, values[k].nWidth);
+                if (fed >= 0)
+                    comm::StoreStatusValue(item, k, fed);
+                else
+                    missing.push_back(k);
+            }
+            if (missing.empty())
+                continue;
         }
+        if (bLocked)
+            continue;
+        const std::string name = item.m_strName;
+        chain->Then(comm::Req(comm::CMD_DRB, [nBlock] { return CProtocol::BuildDRB(nBlock); }),
+                    [name, nType, missing, findBlock](const comm::CExchangeResult &r) {
+                        if (!r.Ok())
+                            return false;
+                        CItemBase *pBlock = findBlock(name, nType);
+                        if (pBlock == nullptr || r.outcome == comm::Outcome::EmptyBlock)
+                            return true;
+                        if (nType == 22) {
+                            comm::ApplyClockSwitchRecord(*pBlock, r.reply);
+                            return true;
+                        }
+                        const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(*pBlock);
+                        for (const std::size_t k : missing) {
+                            if (k >= values.size())
+                                continue;
+                            const long long v = comm::ReplyDigits(r.reply, values[k].at, values[k].len);
+                            if (v >= 0)
+                                comm::StoreStatusValue(*pBlock, k, v);
+                        }
+                        return true;
+                    });
+    }
+    QPointer<CController> self(this);
+    chain->Run([self](bool) {
+        if (self)
+            self->m_view.InvalidateView();
     });
 }
 
@@ -615,7 +724,7 @@ bool CController::OnTimer(int nId)
         QPointer<CController> self(this);
         Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self](const comm::CExchangeResult &r) {
             if (self && !r.Ok() && r.outcome != comm::Outcome::PortError)
-                self->ShowText(QStringLiteral("The controller was not started: ") + FailureText(r));
+                self->ShowText(platform::LoadResString(IDS_NOT_STARTED).arg(FailureText(r)));
         });
         return true;
     }

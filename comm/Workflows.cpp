@@ -85,10 +85,8 @@ QString PassTextOf(int nIndex, bool bUpload)
 QString PortOpenFailureText(std::uint32_t err, const QString &port)
 {
     if (err == EACCES || err == EPERM)
-        return QStringLiteral("You may not open %1: permission denied. Add your user to the system's serial "
-                              "group (usually \"dialout\": sudo usermod -aG dialout $USER), then log in again.")
-            .arg(port);
-    return QStringLiteral("%1 could not be set up (error %2).").arg(port).arg(err);
+        return platform::LoadResString(IDS_PORT_PERMISSION).arg(port);
+    return platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(port).arg(err);
 }
 
 } // namespace
@@ -154,6 +152,12 @@ bool CQuillPCView::OnDeviceCommand(int nId)
     case ID_PROGRAM_WRITE: OnWriteProgram(); return true;
     case ID_DEVICE_SETUP: OnDeviceSetup(); return true;
     case ID_DEVICE_OPTION: OnDeviceOption(); return true;
+    case ID_PASSWORD: OnPassword(); return true;
+    case ID_SET_CLOCK:
+        // Leaves simulation first; with a link open the controller's clock is the one set.
+        OnSetClock();
+        OpenDeviceClock();
+        return true;
     default: return false;
     }
 }
@@ -167,6 +171,7 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::DeviceCommandState(int n
     case ID_PROGRAM_READ:
     case ID_PROGRAM_WRITE:
     case ID_DEVICE_OPTION: return CommandState{OnUpdateTransferCommand(), false};
+    case ID_PASSWORD: return CommandState{OnUpdatePassword(), false};
     default: return std::nullopt;
     }
 }
@@ -315,9 +320,7 @@ void CController::ConnectAdopt()
     if (!index) {
         // A model this program does not know: neither adopt a stale model nor guess one.
         CProtocol::Port().Close();
-        ShowText(QStringLiteral("The controller reports model code %1, which this program does not support. "
-                                "The port was closed.")
-                     .arg(m_nModelCode));
+        ShowText(platform::LoadResString(IDS_MODEL_UNSUPPORTED).arg(m_nModelCode));
         EndWorkflow(false, QStringLiteral("unsupported"));
         return;
     }
@@ -633,8 +636,7 @@ void CController::WriteProgram()
         const CItemBase &item = *m_view.m_items[i];
         const int n = RecordNumberOf(item);
         if (IsFunctionBlockType(item.m_nType) && n != -1 && (n < 1 || n > 15)) {
-            ShowText(QStringLiteral("Block %1 has number %2; the controller takes numbers 1 to 15 only. Nothing "
-                                    "was written.")
+            ShowText(platform::LoadResString(IDS_BLOCK_NUMBER_RANGE)
                          .arg(QString::fromStdString(item.m_strName))
                          .arg(n));
             EndWorkflow(false, QStringLiteral("number"));
@@ -724,7 +726,7 @@ void CController::WriteProgram()
                     return;
                 }
                 if (!pNotes->isEmpty())
-                    self->ShowText(QStringLiteral("The controller's settings were not all written:\n") + *pNotes);
+                    self->ShowText(platform::LoadResString(IDS_SETTINGS_NOT_WRITTEN).arg(*pNotes));
                 self->m_view.StartViewTimer(TIMER_DOWNLOAD);
                 self->m_view.StartViewTimer(TIMER_CONNECTION);
             });
@@ -777,7 +779,7 @@ void CController::StartDownload()
                                 m_view.m_nPassword, &error);
     if (!image) {
         m_view.m_bDownloadPending = 0;
-        ShowText(error.text.isEmpty() ? QStringLiteral("The program cannot be written.") : error.text);
+        ShowText(error.text.isEmpty() ? platform::LoadResString(IDS_PROGRAM_CANNOT_WRITE) : error.text);
         RestoreConnectedState();
         EndWorkflow(false, QStringLiteral("image"));
         return;
@@ -805,12 +807,11 @@ void CController::StartDownload()
         c.HideProgress();
         c.RestoreConnectedState();
         if (ok) {
-            c.ShowText(QStringLiteral("The program was written: %1 records.%2")
+            c.ShowText(platform::LoadResString(IDS_PROGRAM_WRITTEN)
                            .arg(records->size())
                            .arg(notes->isEmpty() ? QString() : QStringLiteral("\n") + *notes));
         } else {
-            c.ShowText(QStringLiteral("The program write ended after %1 of %2 records; the controller holds an "
-                                      "incomplete program.\n%3")
+            c.ShowText(platform::LoadResString(IDS_PROGRAM_WRITE_ENDED)
                            .arg(nSent)
                            .arg(records->size())
                            .arg(failure));
@@ -822,7 +823,7 @@ void CController::StartDownload()
         if (!self)
             return;
         if (*cancelled) {
-            finish(false, i, QStringLiteral("The write was cancelled."));
+            finish(false, i, platform::LoadResString(IDS_WRITE_CANCELLED));
             return;
         }
         if (i >= records->size()) {
@@ -866,20 +867,19 @@ void CController::StartDownload()
                 return;
             if (r.Ok() || r.outcome == comm::Outcome::Cancelled) {
                 if (r.outcome == comm::Outcome::Cancelled) {
-                    finish(false, i, QStringLiteral("The write was cancelled."));
+                    finish(false, i, platform::LoadResString(IDS_WRITE_CANCELLED));
                     return;
                 }
                 (*again)(i + 1);
                 return;
             }
             if (nIndex == comm::CMD_IW) {
-                *notes += QStringLiteral("The ID number was not written: ") + FailureText(r) + QLatin1Char('\n');
+                *notes += platform::LoadResString(IDS_ID_NOT_WRITTEN).arg(FailureText(r)) + QLatin1Char('\n');
                 (*again)(i + 1);
                 return;
             }
             if (nIndex == comm::CMD_AW) {
-                *notes += QStringLiteral("The analog channel settings were not all written: ") + FailureText(r) +
-                          QLatin1Char('\n');
+                *notes += platform::LoadResString(IDS_ANALOG_NOT_WRITTEN).arg(FailureText(r)) + QLatin1Char('\n');
                 std::size_t next = i + 1;
                 while (next < records->size() && (*records)[next].nIndex == comm::CMD_AW)
                     ++next;

@@ -300,6 +300,29 @@ constexpr int IDS_RECORD_INVALID = 62543;        // %1 the record's first bytes
 constexpr int IDS_RECORD_BLOCK_NUMBER = 62700;   // %1 block name, %2 its place or number
 constexpr int IDS_PASSWORD_RANGE = 62701;        // a new password outside 0..9999
 
+// ---- Messages of the controller link's workflows ----
+constexpr int IDS_COMM_REFUSED = 62720;          // refusal with no text of its own
+constexpr int IDS_COMM_SILENCE = 62721;          // %1 the request's letters
+constexpr int IDS_COMM_BAD_CHECKSUM = 62722;
+constexpr int IDS_COMM_GARBLED = 62723;
+constexpr int IDS_COMM_PORT_FAILED = 62724;
+constexpr int IDS_COMM_CANCELLED = 62725;
+constexpr int IDS_PORT_PERMISSION = 62726;       // %1 port name
+constexpr int IDS_PORT_SETUP_FAILED = 62727;     // %1 port, %2 error number
+constexpr int IDS_MODEL_UNSUPPORTED = 62728;     // %1 model code
+constexpr int IDS_BLOCK_NUMBER_RANGE = 62729;    // %1 block name, %2 its number
+constexpr int IDS_SETTINGS_NOT_WRITTEN = 62730;
+constexpr int IDS_PROGRAM_CANNOT_WRITE = 62731;
+constexpr int IDS_PROGRAM_WRITTEN = 62732;       // %1 record count, %2 notes
+constexpr int IDS_PROGRAM_WRITE_ENDED = 62733;   // %1 sent, %2 all, %3 why
+constexpr int IDS_WRITE_CANCELLED = 62734;
+constexpr int IDS_ID_NOT_WRITTEN = 62735;
+constexpr int IDS_ANALOG_NOT_WRITTEN = 62736;
+constexpr int IDS_READ_CANCELLED = 62737;
+constexpr int IDS_RECORD_NOT_TAKEN = 62738;
+constexpr int IDS_READ_FAILED = 62739;
+constexpr int IDS_NOT_STARTED = 62740;
+
 // ============================================================================================
 // Dialog templates and their controls (IDOK 1, IDCANCEL 2 unless stated)
 // ============================================================================================

@@ -171,6 +171,15 @@ public:
     // ===== Device setting commands (comm/DeviceCommands.cpp) =====
     void OnDeviceSetup();                     // 32920: ID number, mode and options
     void OnDeviceOption();                    // 32794: the controller's menu language
+    void OnPassword();                        // 32795: set or change the controller's password
+    bool OnUpdatePassword() const;
+    void OpenDeviceClock();                   // the clock dialog of the connected controller
+    // Live writes to a connected controller: one bit operand ("CW"; the connection poll pauses
+    // for it and resumes only when it succeeded), and the parameters of a function block ("PW",
+    // one attempt, its result not examined). The arguments after the pin say what feeds a timer
+    // preset that becomes a value reference.
+    void WriteBitToDevice(const std::string &strName, int nValue);
+    void WriteParamToDevice(const CItemBase &block, int nPin, int nSourceType, int nSourceNumber, int bSourceFlag);
     // The link the device dialogs exchange through: m_deviceLink when one is installed (tests),
     // else the connection's queued exchanges.
     devdlg::LinkSend DeviceLink();

@@ -6,6 +6,7 @@
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
 #include "comm/Controller.h"
+#include "comm/DeviceDialogs.h"
 #include "comm/LineExchange.h"
 #include "model/Blocks.h"
 #include "model/OperandTable.h"
@@ -17,11 +18,15 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 
 using comm::Outcome;
@@ -612,4 +617,225 @@ TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
     EXPECT_FALSE(Said(QStringLiteral("diagram has errors")));
     EXPECT_FALSE(m_view->m_bPortOpen);
     EXPECT_FALSE(m_view->m_bDownloadPending);
+}
+
+TEST_F(ViewFixture, PasswordCommandSetsAPasswordThenOffersToChangeIt)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(m_view->CommandStateOf(ID_PASSWORD)->enabled);
+    ASSERT_TRUE(m_view->OnCommand(ID_PASSWORD));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgSetPassword != nullptr; }));
+    EXPECT_EQ(m_view->m_dlgChangePassword, nullptr);
+    EXPECT_TRUE(m_view->m_dlgSetPassword->isVisible());
+    m_view->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
+    m_view->m_dlgSetPassword->OnOK();
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234; }));
+    EXPECT_EQ(m_view->m_nPassword, 1234);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+
+    // The controller now has one: the same command opens the change dialog instead.
+    ASSERT_TRUE(m_view->OnCommand(ID_PASSWORD));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgChangePassword != nullptr; }));
+    EXPECT_EQ(m_view->m_dlgSetPassword, nullptr);
+    EXPECT_TRUE(m_view->m_dlgChangePassword->isVisible());
+}
+
+TEST_F(ViewFixture, PasswordCommandIsOffWithoutALinkAndAFailedReadOpensNothing)
+{
+    EXPECT_FALSE(m_view->CommandStateOf(ID_PASSWORD)->enabled);
+    ASSERT_TRUE(Connect());
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '2', "MR");
+    m_view->OnPassword();
+    ASSERT_TRUE(PumpUntil([&] { return !m_messages.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_EQ(m_view->m_dlgSetPassword, nullptr);
+    EXPECT_EQ(m_view->m_dlgChangePassword, nullptr);
+}
+
+TEST_F(ViewFixture, ClockCommandOpensTheControllersClockWhileConnected)
+{
+    // Without a link the command only leaves simulation.
+    m_view->OnCommand(ID_SET_CLOCK);
+    EXPECT_EQ(m_view->m_dlgSetClock, nullptr);
+    m_emu.SetClock(emu::ClockState{2, 7, 45, 25, 11, 20});
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(m_view->OnCommand(ID_SET_CLOCK));
+    ASSERT_NE(m_view->m_dlgSetClock, nullptr);
+    EXPECT_TRUE(m_view->m_dlgSetClock->isVisible());
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgSetClock->m_bRead; }));
+    EXPECT_EQ(g_nClockMonth, 11);
+    EXPECT_EQ(g_nClockDay, 20);
+    EXPECT_EQ(m_view->m_dlgSetClock->Field(IDC_CLOCK_HOUR)->text(), QStringLiteral("7"));
+}
+
+TEST_F(ViewFixture, ClockSwitchesFollowTheControllersClockWhileTheLinkIsOpen)
+{
+    m_emu.SetClock(emu::ClockState{4, 9, 15, 26, 3, 12});
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_sim.m_controllerClock.has_value(); }));
+    const CLocalTime t = *m_view->m_sim.m_controllerClock;
+    EXPECT_EQ(t.nYear, 26);
+    EXPECT_EQ(t.nMonth, 3);
+    EXPECT_EQ(t.nDay, 12);
+    EXPECT_EQ(t.nWeekday, 4);
+    EXPECT_EQ(t.nHour, 9);
+    EXPECT_EQ(t.nMinute, 15);
+    m_emu.SetClock(emu::ClockState{5, 10, 0, 26, 3, 13});
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_sim.m_controllerClock->nDay == 13; }));
+    m_view->Controller().Disconnect();
+    EXPECT_FALSE(m_view->m_sim.m_controllerClock.has_value());
+}
+
+TEST_F(ViewFixture, MonitoringFollowsTheControllersValuesAndParameters)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(m_bLastOk);
+    auto &t = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
+    // The controller holds 3.5 s; the diagram shows something else until the status poll.
+    t.m_fPreset1 = 1.0f;
+    m_bConfirm = false;
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    m_view->KillAllTimers(); // the polls run when the test says so
+
+    // Time base 1 (tenths): 123 on the controller is 12.3 s.
+    m_emu.SetLive('T', 2, 123);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    m_view->Controller().OnTimer(viewtimers::kBlockPoll);
+    ASSERT_TRUE(PumpUntil([&] { return t.m_fCurrent1 > 12.0f; }));
+    EXPECT_NEAR(t.m_fCurrent1, 12.3f, 1e-4);
+
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    m_emu.ClearLog();
+    m_view->Controller().OnTimer(viewtimers::kStatusPoll);
+    ASSERT_TRUE(PumpUntil([&] { return t.m_fPreset1 > 3.0f; }));
+    EXPECT_FLOAT_EQ(t.m_fPreset1, 3.5f);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    int nBlockReads = 0;
+    for (const auto &e : m_emu.Log())
+        nBlockReads += e.bFromHost && e.bytes.find("DRB02") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(nBlockReads, 1);
+
+    // A password closes the records: the preset stays as the diagram has it, nothing is asked.
+    m_emu.SetPassword(42);
+    t.m_fPreset1 = 2.0f;
+    m_emu.ClearLog();
+    m_view->Controller().OnTimer(viewtimers::kStatusPoll);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->Controller().m_bPasswordSet; }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_FLOAT_EQ(t.m_fPreset1, 2.0f);
+    for (const auto &e : m_emu.Log())
+        EXPECT_EQ(e.bytes.find("DRB"), std::string::npos);
+}
+
+TEST_F(ViewFixture, LiveMarkerWriteReachesTheControllerAndAFailedOnePausesThePoll)
+{
+    ASSERT_TRUE(Connect());
+    m_view->WriteBitToDevice("M03", 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Io('M', 3) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
+
+    // Marker 16 is not one the controller has: refused, and the connection poll stays stopped.
+    m_view->WriteBitToDevice("M0G", 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_messages.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_FALSE(m_view->IsTimerSet(TIMER_CONNECTION));
+    EXPECT_TRUE(Said(QStringLiteral("code 4")));
+}
+
+TEST_F(ViewFixture, LiveParameterWriteReachesTheControllersRecord)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(m_bLastOk);
+    ASSERT_EQ(m_emu.Blocks().count(2), 1u);
+    const std::string before = m_emu.Blocks().at(2);
+    auto &t = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
+    t.m_fPreset1 = 2.5f;
+    m_view->WriteParamToDevice(t, 2, 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Blocks().at(2) != before; }));
+    // The record keeps tenths (time base 1): 2.5 s is 25 where 3.5 s was 35.
+    const std::string after = m_emu.Blocks().at(2);
+    EXPECT_NE(after.find("00025"), std::string::npos) << after;
+    EXPECT_NE(before.find("00035"), std::string::npos) << before;
+}
+
+TEST_F(ViewFixture, FailedOnlineSwitchesLeaveMenusAndTimersOffline)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        bool bPasswordAsked;
+    };
+    const std::vector<Case> cases = {
+        {"password refused",
+         [this] {
+             m_emu.SetPassword(42);
+             m_bConfirm = true; // read the program first: the password is asked for
+         },
+         true},
+        // Last: refusals it did not use stay injected.
+        {"MR refused", [this] { m_emu.InjectFault(emu::Fault::Refuse, 3, '5', "MR"); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Connect());
+        m_messages.clear();
+        const int before = m_nEnded;
+        c.arrange();
+        {
+            // The password dialog, if it comes, is cancelled.
+            platform::ScopedDialogScript script;
+            if (c.bPasswordAsked)
+                script.Reject();
+            m_view->OnOnline();
+            ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before; }));
+        }
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(m_view->m_bOnline);
+        EXPECT_FALSE(m_view->m_bUploadPending);
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kBlockPoll));
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kStatusPoll));
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kGoOnline));
+        EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
+        EXPECT_TRUE(m_view->CommandStateOf(ID_ONLINE)->enabled);
+        EXPECT_FALSE(m_view->CommandStateOf(ID_ONLINE)->checked);
+        EXPECT_FALSE(m_messages.empty());
+        m_emu.SetPassword(0);
+        m_view->Controller().Disconnect();
+    }
+}
+
+TEST_F(ViewFixture, UnsupportedModelCodeClosesThePortAndSaysWhichCode)
+{
+    m_emu.SetModelCode(0x3E);
+    EXPECT_FALSE(Connect());
+    EXPECT_TRUE(Said(QStringLiteral("model code")));
+    EXPECT_FALSE(m_view->m_bPortOpen);
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+    EXPECT_FALSE(m_view->IsTimerSet(TIMER_CONNECTION));
+    EXPECT_TRUE(m_view->CommandStateOf(ID_CONNECT)->enabled);
+}
+
+TEST_F(ViewFixture, PortTheUserMayNotOpenNamesTheSerialGroup)
+{
+    // A path opening for reading and writing is refused with EACCES, even to the superuser.
+    const char *path = "/proc/sys/kernel/osrelease";
+    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
+    if (fd >= 0 || errno != EACCES)
+        GTEST_SKIP() << "no path here refuses access";
+    comm::SetPortDevice(1, QString::fromLatin1(path));
+    EXPECT_FALSE(Connect());
+    EXPECT_TRUE(Said(QStringLiteral("permission denied")));
+    EXPECT_TRUE(Said(QStringLiteral("dialout")));
+    EXPECT_FALSE(m_view->m_bPortOpen);
 }

@@ -398,3 +398,91 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"WeekdaySevenHour24Kept", "7246000240101", false, {1, 2, 3, 24, 1, 1}},
                       ClockCase{"NotDigitsKept", "A1 1000240101", false, {1, 2, 10, 24, 1, 1}}),
     [](const ::testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
+
+// Replies of the value and status polls, written out by hand: head "\x02#011BR" and so on, the
+// fields at the places the reply layouts give, then two checksum characters and ETX.
+TEST(PollReplies, TimerAndCounterValuesComeFromTheirPlaces)
+{
+    // Time base 1 (tenths): digits 0, 1, 2, 3 at bytes 8..11 are 12.3 s.
+    const std::string timer = std::string("\x02#011BRT") + "0123" + "00\x03";
+    ASSERT_TRUE(comm::TimerValueOf(timer, 1).has_value());
+    EXPECT_NEAR(*comm::TimerValueOf(timer, 1), 12.3f, 1e-4);
+    EXPECT_NEAR(*comm::TimerValueOf(timer, 0), 1.23f, 1e-5);
+    EXPECT_FALSE(comm::TimerValueOf(std::string("\x02#011BRT") + "01x3" + "00\x03", 1).has_value());
+
+    CCounter c;
+    // Short form: ETX at byte 15, the count at 7..12.
+    EXPECT_TRUE(comm::ApplyCounterValue(c, std::string("\x02#011BR") + "000042" + "00\x03"));
+    EXPECT_EQ(c.m_nCurrent, 42);
+    // Mode 7, long form: fixed time in hundredths at 7..10, the count at 11..16, ETX at 19.
+    c.m_nMode = 7;
+    EXPECT_TRUE(comm::ApplyCounterValue(c, std::string("\x02#011BR") + "0150" + "000777" + "00\x03"));
+    EXPECT_EQ(c.m_nCurrent, 777);
+    EXPECT_FLOAT_EQ(c.m_fCurFixedTime, 1.5f);
+    // A garbled count stores nothing.
+    EXPECT_FALSE(comm::ApplyCounterValue(c, std::string("\x02#011BR") + "0150" + "00?777" + "00\x03"));
+    EXPECT_EQ(c.m_nCurrent, 777);
+}
+
+TEST(PollReplies, StatusPollTakesEachKindsParametersFromItsRecord)
+{
+    // "DRB" reply of a timer in mode 0, time base 1: preset digits at 24..27.
+    std::string drb(31, '0');
+    drb.replace(24, 4, "0035");
+    CTimer t;
+    t.m_nTimeBase1 = 1;
+    const auto values = comm::StatusValuesOf(t);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].nPin, 2);
+    comm::StoreStatusValue(t, 0, comm::ReplyDigits(drb, values[0].at, values[0].len));
+    EXPECT_FLOAT_EQ(t.m_fPreset1, 3.5f);
+    // Modes 1, 2, 3, 5 take the preset at pin 3; mode 6 has two, at 21..24 and 26..29.
+    t.m_nMode = 2;
+    EXPECT_EQ(comm::StatusValuesOf(t)[0].nPin, 3);
+    t.m_nMode = 6;
+    ASSERT_EQ(comm::StatusValuesOf(t).size(), 2u);
+    EXPECT_EQ(comm::StatusValuesOf(t)[1].at, 26u);
+
+    CCounter c;
+    c.m_nMode = 7;
+    const auto cv = comm::StatusValuesOf(c);
+    ASSERT_EQ(cv.size(), 3u);
+    comm::StoreStatusValue(c, 0, 250);
+    comm::StoreStatusValue(c, 1, 900);
+    comm::StoreStatusValue(c, 2, 100);
+    EXPECT_FLOAT_EQ(c.m_fFixedTime, 2.5f);
+    EXPECT_EQ(c.m_nUpper, 900);
+    EXPECT_EQ(c.m_nLower, 100);
+
+    CAnalogCompare g;
+    g.m_nMode = 3;
+    EXPECT_EQ(comm::StatusValuesOf(g)[0].nPin, 3);
+    comm::StoreStatusValue(g, 0, 1234);
+    EXPECT_FLOAT_EQ(g.m_fRef, 12.34f);
+
+    // Clock switches: six two-digit fields from byte 18.
+    std::string rtc(33, '0');
+    rtc.replace(18, 12, "261203151231");
+    CRTC r;
+    r.m_nMode = 2;
+    ASSERT_TRUE(comm::ApplyClockSwitchRecord(r, rtc));
+    EXPECT_EQ(r.m_strOnYear, "26");
+    EXPECT_EQ(r.m_strOffYear, "12");
+    EXPECT_EQ(r.m_nOnMonth, 3);
+    EXPECT_EQ(r.m_nOnDay, 15);
+    EXPECT_EQ(r.m_nOffMonth, 12);
+    EXPECT_EQ(r.m_nOffDay, 31);
+    CRTC w;
+    rtc.replace(18, 12, "010608301745");
+    ASSERT_TRUE(comm::ApplyClockSwitchRecord(w, rtc));
+    EXPECT_EQ(w.m_nDayFrom, 1);
+    EXPECT_EQ(w.m_nDayTo, 6);
+    EXPECT_EQ(w.m_nOnHour, 8);
+    EXPECT_EQ(w.m_nOnMinute, 30);
+    EXPECT_EQ(w.m_nOffHour, 17);
+    EXPECT_EQ(w.m_nOffMinute, 45);
+    rtc[20] = ' ';
+    EXPECT_FALSE(comm::ApplyClockSwitchRecord(w, rtc));
+    EXPECT_EQ(comm::BlockNumberOfName("B07"), 7);
+    EXPECT_EQ(comm::BlockNumberOfName("Bx7"), -1);
+}
