@@ -21,6 +21,7 @@ class CQuillPCDoc;
 class CStationSearchDlg;
 class CProgressDlg;
 class CUploadedDiagram;
+class CExchangeChain;
 
 namespace comm {
 
@@ -162,6 +163,9 @@ private:
     void OnlineAfterChecks(bool bReadFirst);
     void PasswordStep(bool bVerifyOnly, std::function<void(bool)> done);
     void RestoreConnectedState();
+    // Going online and reading the program both need the controller's leave ("SR") and its
+    // program state and password flag ("MR") first.
+    void AddOnlineChecks(CExchangeChain &chain);
     void FinishOffline(bool bSent);
     // Transfers.
     void StartDownload();

@@ -115,23 +115,7 @@ void CController::ReadProgram()
         return;
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
-    chain->Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
-        if (!r.Ok())
-            return false;
-        m_strLastSR = r.reply;
-        if (r.reply[8] != '1') {
-            ShowString(IDS_ONLINE_REFUSED);
-            return false;
-        }
-        return true;
-    });
-    chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
-        if (r.Ok()) {
-            m_strLastMR = r.reply;
-            m_bPasswordSet = r.reply[12] == '1';
-        }
-        return r.Ok();
-    });
+    AddOnlineChecks(*chain);
     QPointer<CController> self(this);
     chain->Run([self](bool ok) {
         if (!self)

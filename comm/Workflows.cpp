@@ -450,15 +450,9 @@ void CController::RestoreConnectedState()
     m_view.UpdateFrameCommands();
 }
 
-void CController::SwitchOnline()
+void CController::AddOnlineChecks(CExchangeChain &chain)
 {
-    if (m_view.m_bSimulate)
-        m_view.OnSimulation();
-    if (m_view.m_bOnline || !m_view.m_bPortOpen || IsBusy())
-        return;
-    g_nStationId = DocumentStation();
-    auto chain = CExchangeChain::Create(*this);
-    chain->Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
+    chain.Then(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [this](const comm::CExchangeResult &r) {
         if (!r.Ok())
             return false;
         m_strLastSR = r.reply;
@@ -468,13 +462,24 @@ void CController::SwitchOnline()
         }
         return true;
     });
-    chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
+    chain.Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
         if (r.Ok()) {
             m_strLastMR = r.reply;
             m_bPasswordSet = r.reply[12] == '1';
         }
         return r.Ok();
     });
+}
+
+void CController::SwitchOnline()
+{
+    if (m_view.m_bSimulate)
+        m_view.OnSimulation();
+    if (m_view.m_bOnline || !m_view.m_bPortOpen || IsBusy())
+        return;
+    g_nStationId = DocumentStation();
+    auto chain = CExchangeChain::Create(*this);
+    AddOnlineChecks(*chain);
     QPointer<CController> self(this);
     chain->Run([self](bool ok) {
         if (!self)
