@@ -27,49 +27,8 @@ std::string Framed(const std::string &body)
 }
 
 // Blocks with pins ("0" output, value outputs "1", "2" where asked, inputs "1"..) and wires.
-struct LiveDiagram
+struct LiveDiagram : commtest::HandDiagram
 {
-    CItemList items;
-    CPinList pins;
-
-    template <class T> T &Add(const std::string &name, int nInputs, std::vector<std::string> outputs = {"0"})
-    {
-        auto p = std::make_unique<T>();
-        p->m_strName = name;
-        T &ref = *p;
-        items.Add(std::move(p));
-        for (const std::string &o : outputs)
-            AddPin(name, o, 1);
-        for (int i = 1; i <= nInputs; ++i)
-            AddPin(name, std::to_string(i), 0);
-        return ref;
-    }
-    void AddPin(const std::string &owner, const std::string &number, int nDirection)
-    {
-        CPinInfo pin;
-        pin.m_nId = pins.GetMaxId() + 1;
-        pin.m_strOwner = owner;
-        pin.m_strPin = number;
-        pin.m_nDirection = nDirection;
-        pins.Add(pin);
-    }
-    CPinInfo &Pin(const std::string &owner, const std::string &number, int nDirection)
-    {
-        for (CPinInfo &pin : pins) {
-            if (pin.m_strOwner == owner && pin.m_strPin == number && pin.m_nDirection == nDirection)
-                return pin;
-        }
-        throw std::runtime_error("no pin " + owner + "/" + number);
-    }
-    void Wire(const std::string &from, const std::string &fromPin, const std::string &to, int nToPin)
-    {
-        CPinInfo &out = Pin(from, fromPin, 1);
-        CPinInfo &in = Pin(to, std::to_string(nToPin), 0);
-        in.m_strPeer = from;
-        in.m_nPeerIndex = out.m_nId;
-        in.m_nPeerPin = 1;
-        out.m_nLinkCount += 1;
-    }
     std::string Param(const std::string &name, CParamSource source = {}, CRecordError *pError = nullptr,
                       int *pIndex = nullptr) const
     {

@@ -37,32 +37,8 @@ std::string BlockReply(const std::string &from7, int nLength)
     return r;
 }
 
-struct Blocks
+struct Blocks : commtest::HandDiagram
 {
-    CItemList items;
-    CPinList pins;
-
-    template <class T> T &Add(const std::string &name, int nInputs, std::vector<std::string> outputs = {"0"})
-    {
-        auto p = std::make_unique<T>();
-        p->m_strName = name;
-        T &ref = *p;
-        items.Add(std::move(p));
-        for (const std::string &o : outputs)
-            AddPin(name, o, 1);
-        for (int i = 1; i <= nInputs; ++i)
-            AddPin(name, std::to_string(i), 0);
-        return ref;
-    }
-    void AddPin(const std::string &owner, const std::string &number, int nDirection)
-    {
-        CPinInfo pin;
-        pin.m_nId = pins.GetMaxId() + 1;
-        pin.m_strOwner = owner;
-        pin.m_strPin = number;
-        pin.m_nDirection = nDirection;
-        pins.Add(pin);
-    }
     std::string Frame(const std::string &name, CRecordError *pError = nullptr) const
     {
         const CItemBase *p = items.GetAt(items.FindByName(name));
