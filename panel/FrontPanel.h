@@ -90,6 +90,15 @@ public:
     // "AR" / "AW" of channel 1..4: gain 0..999, sign flag (1 '+'), offset magnitude 0..99.
     virtual bool ReadAnalogChannel(int, int &, int &, int &) { return false; }
     virtual bool WriteAnalogChannel(int, int, int, int) { return false; }
+
+    // ===== Parameter pages =====
+    // Highest point number of an operand kind 0..5 (I, X, Q, Y, M, N) of the project's model.
+    virtual int OperandLimit(int nKind) const { return DefaultOperandLimit(nKind); }
+    static int DefaultOperandLimit(int nKind)
+    {
+        static constexpr int kLimits[] = {12, 12, 8, 12, 15, 15};
+        return nKind >= 0 && nKind < 6 ? kLimits[nKind] : 0;
+    }
 };
 
 // Mouse key-state bits as the panel handlers receive them.
@@ -271,6 +280,18 @@ public:
     void OnLcdBlinkTick();   // the blink phase turns
     void OnHmiKeyTick();     // the select key was held on the run screen
     void OnLongPressTick();  // the lock notice ends
+
+    // ===== Parameter pages of the block kinds (panel/Param*.cpp) =====
+    // Screen of an HMI, PWM, shift or link block; nValue overrides the setting at nEditCell.
+    void BuildSpecialParamScreen(CItemBase *pItem, int nEditCell, int nValue);
+    bool ShowsLiveValues() const { return Simulating() || Online(); }
+    CDiagram &Diagram() const { return m_diagram; }
+    panel::CPanelHost *Host() const { return m_pHost; }
+    // Characters one per cell from nCell, clipped to the visible window.
+    void WriteCells(int nCell, const std::string &text);
+    // An edit reached the block: the project must be saved, and leaving panel mode makes it one
+    // undo step.
+    void MarkParamEdited();
 
 private:
     void MainMenuEntry(int nLine);

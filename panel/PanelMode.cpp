@@ -8,19 +8,29 @@
 #include "app/MessageDlg.h"
 #include "app/AppResources.h"
 #include "app/QuillPCDoc.h"
+#include "app/ModelInfo.h"
+#include "comm/Controller.h"
+#include "comm/LiveRequests.h"
+#include "comm/ProgramImage.h"
+#include "comm/Protocol.h"
 #include "panel/PanelPainter.h"
 #include "platform/Dc.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 
 namespace {
+
+// Longest wait for one exchange of the panel's pages, recovery attempts included.
+constexpr int kPanelExchangeLimitMs = 20000;
 
 // The panel's way into the view, made of the view's own operations.
 class CViewPanelHost final : public panel::CPanelHost
@@ -59,6 +69,104 @@ public:
     void RunProgram(bool bRun) override { runProgram(bRun); }
     void ClearProgram() override { clearProgram(); }
     void ShowMessage(int nId) override { showMessage(nId); }
+
+    // ===== The controller link: one exchange each, through the view's connection =====
+    std::function<bool()> portOpen;
+    std::function<std::string()> version;
+    std::function<int(int)> operandLimit;
+    // The reply of one exchange, nothing when it failed.
+    std::function<std::optional<std::string>(int, std::function<std::string()>)> exchange;
+
+    bool IsPortOpen() const override { return portOpen(); }
+    std::string DeviceVersion() const override { return version(); }
+    int OperandLimit(int nKind) const override { return operandLimit(nKind); }
+    panel::ClockValues ControllerClock() const override
+    {
+        return {g_nClockYear, g_nClockMonth, g_nClockDay, g_nClockWeekday, g_nClockHour, g_nClockMinute};
+    }
+    bool WriteClock(const panel::ClockValues &c) override
+    {
+        if (!exchange(comm::CMD_BWR, [c] {
+                return CProtocol::BuildBWR(c.nWeekday, c.nHour, c.nMinute, c.nYear, c.nMonth, c.nDay);
+            }))
+            return false;
+        g_nClockYear = c.nYear;
+        g_nClockMonth = c.nMonth;
+        g_nClockDay = c.nDay;
+        g_nClockWeekday = c.nWeekday;
+        g_nClockHour = c.nHour;
+        g_nClockMinute = c.nMinute;
+        return true;
+    }
+    bool ReadStationNo(int &n) override
+    {
+        const std::optional<std::string> reply = exchange(comm::CMD_IR, &CProtocol::BuildIR);
+        const long long id = reply ? comm::ReplyDigits(*reply, 7, 2) : -1;
+        if (id < 0)
+            return false;
+        n = static_cast<int>(id);
+        return true;
+    }
+    bool WriteStationNo(int n) override
+    {
+        if (!exchange(comm::CMD_IW, [n] { return CProtocol::BuildIW(n); }))
+            return false;
+        // The controller answers to its new number from now on.
+        g_nStationId = n;
+        return true;
+    }
+    bool ReadSettingDigits(std::array<int, 6> &d) override { return ReadDigits(comm::CMD_SR, &CProtocol::BuildSR, d); }
+    bool WriteSettingDigits(const std::array<int, 6> &d) override
+    {
+        // Data character 1 is fixed in the request.
+        return exchange(comm::CMD_SW, [d] { return CProtocol::BuildSW(d[0], d[2], d[3], d[4], d[5]); }).has_value();
+    }
+    bool ReadExtraDigits(std::array<int, 2> &d) override { return ReadDigits(comm::CMD_XR, &CProtocol::BuildXR, d); }
+    bool WriteExtraDigits(const std::array<int, 2> &d) override
+    {
+        return exchange(comm::CMD_XW, [d] { return CProtocol::BuildXW(d[0], d[1]); }).has_value();
+    }
+    bool ReadAnalogChannel(int nChannel, int &gain, int &sign, int &magnitude) override
+    {
+        const std::optional<std::string> reply = exchange(comm::CMD_AR, [nChannel] { return CProtocol::BuildAR(nChannel); });
+        const std::optional<comm::CAnalogChannel> c = reply ? comm::DecodeAnalogRead(*reply) : std::nullopt;
+        if (!c)
+            return false;
+        gain = c->nGain;
+        sign = c->nSign;
+        magnitude = c->nOffset < 0 ? -c->nOffset : c->nOffset;
+        return true;
+    }
+    bool WriteAnalogChannel(int nChannel, int gain, int sign, int magnitude) override
+    {
+        if (nChannel < 1 || nChannel > 4)
+            return false;
+        std::array<int, 12> settings{};
+        const auto c = static_cast<std::size_t>(nChannel - 1);
+        settings[c] = gain;
+        settings[4 + c] = sign ? magnitude : -magnitude;
+        settings[8 + c] = sign ? 1 : 0;
+        const std::optional<std::string> frame = comm::BuildAnalogWrite(nChannel - 1, settings, nullptr);
+        return frame && exchange(comm::CMD_AW, [f = *frame] { return f; }).has_value();
+    }
+
+private:
+    template <std::size_t N>
+    bool ReadDigits(int nIndex, std::string (*build)(), std::array<int, N> &d)
+    {
+        const std::optional<std::string> reply = exchange(nIndex, build);
+        if (!reply || reply->size() < 7 + N)
+            return false;
+        std::array<int, N> digits{};
+        for (std::size_t i = 0; i < N; ++i) {
+            const char ch = (*reply)[7 + i];
+            if (ch < '0' || ch > '9')
+                return false; // a garbled reply is no basis for what goes back
+            digits[i] = ch - '0';
+        }
+        d = digits;
+        return true;
+    }
 };
 
 } // namespace
@@ -105,6 +213,47 @@ void CQuillPCView::InitPanel()
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);
         box.DoModal();
+    };
+    host->portOpen = [this] { return m_bPortOpen != 0; };
+    host->version = [this] { return m_strDeviceVersion; };
+    host->operandLimit = [this](int nKind) {
+        const CModelInfo *pModel = GetDocument() ? GetDocument()->m_pModel.get() : nullptr;
+        if (!pModel)
+            return panel::CPanelHost::DefaultOperandLimit(nKind);
+        const int counts[] = {pModel->m_nInputs, pModel->m_nX, pModel->m_nOutputs, pModel->m_nY, pModel->m_nMarkers,
+                              pModel->m_nNMarkers};
+        return nKind >= 0 && nKind < 6 ? counts[nKind] : 0;
+    };
+    // The panel's pages wait for their exchange as the controller's own menus do; the connection
+    // runs it from the event loop meanwhile, and the user's input waits until it is done.
+    host->exchange = [this](int nIndex, std::function<std::string()> build) -> std::optional<std::string> {
+        if (!m_bPortOpen)
+            return std::nullopt;
+        struct Pending
+        {
+            bool bDone = false;
+            std::optional<std::string> reply;
+            QEventLoop loop;
+        };
+        auto pending = std::make_shared<Pending>();
+        std::weak_ptr<Pending> weak = pending;
+        Controller().Enqueue(comm::Req(nIndex, std::move(build)), [weak](const comm::CExchangeResult &r) {
+            const std::shared_ptr<Pending> p = weak.lock();
+            if (!p)
+                return;
+            if (r.Ok())
+                p->reply = r.reply;
+            p->bDone = true;
+            p->loop.quit();
+        });
+        if (!pending->bDone) {
+            QTimer::singleShot(kPanelExchangeLimitMs, &pending->loop, [weak] {
+                if (const auto p = weak.lock())
+                    p->loop.quit();
+            });
+            pending->loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        return pending->bDone ? pending->reply : std::nullopt;
     };
     m_pPanelHost = std::move(host);
     m_panel.SetHost(m_pPanelHost.get());

@@ -1,12 +1,14 @@
 // The parameter page (menu page 2): the timers, counters, clocks and analog comparators of the
-// diagram in the order of their numbers, stepped with the keys at cell 0, and the timer's presets
-// and time bases edited from the keys and applied into the block.
+// diagram in the order of their numbers, stepped with the keys at cell 0, or the HMI, PWM, shift or
+// link block opened from programming. This unit dispatches the keys to the block's kind and holds
+// the cell rules the kinds share.
 #include "panel/FrontPanel.h"
 
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/Item.h"
 #include "panel/ParamFormat.h"
+#include "panel/ParamPage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,6 +44,13 @@ int Decimals(int nBase)
     return nBase == 0 ? 2 : (nBase == 1 ? 1 : 0);
 }
 
+constexpr LcdCode kFirstDigit = 295;
+
+LcdCode Letter(char ch)
+{
+    return lcd::CharToLcdCode(ch);
+}
+
 } // namespace
 
 std::string FormatTimerValue(float value, int nFromBase, int nToBase)
@@ -55,16 +64,160 @@ std::string FormatTimerValue(float value, int nFromBase, int nToBase)
     return FormatFixed(v, 4, 0);
 }
 
+int CellDigit(LcdCode code)
+{
+    return code >= kFirstDigit && code <= kFirstDigit + 9 ? code - kFirstDigit : 0;
+}
+
+int LcdCodeToDigit(LcdCode code)
+{
+    if (code >= kFirstDigit && code <= kFirstDigit + 9)
+        return code - kFirstDigit;
+    if (code >= Letter('A') && code <= Letter('F'))
+        return code - Letter('A') + 10;
+    return 0;
+}
+
+bool IsParamLetterCell(LcdCode code)
+{
+    return code == Letter('T') || code == Letter('C') || code == Letter('A');
+}
+
+int LcdLetterToType(LcdCode code)
+{
+    if (code == Letter('T'))
+        return ITEM_TIMER;
+    if (code == Letter('C'))
+        return ITEM_COUNTER;
+    if (code == Letter('A'))
+        return ITEM_AINPUT;
+    return -1;
+}
+
+std::string WeekdayName(int nDay)
+{
+    static const char *const kNames[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
+    return nDay >= 0 && nDay <= 6 ? kNames[nDay] : "";
+}
+
+std::string TwoDigits(int nValue)
+{
+    std::string text = std::to_string(nValue);
+    if (text.size() < 2)
+        text.insert(text.begin(), '0');
+    return text;
+}
+
+int StepRing(int nValue, int nLo, int nHi, bool bUp)
+{
+    if (bUp)
+        return nValue >= nHi || nValue < nLo ? nLo : nValue + 1;
+    return nValue <= nLo || nValue > nHi ? nHi : nValue - 1;
+}
+
+int CParamKind::CellValue(const CFrontPanel &fp, const CItemBase &, int nCell) const
+{
+    return LcdCodeToDigit(fp.CellCode(nCell));
+}
+
+const CParamKind *ParamKindOf(int nType)
+{
+    switch (nType) {
+    case ITEM_HMI: return &HmiParams();
+    case ITEM_PWM: return &PwmParams();
+    case ITEM_SHIFT: return &ShiftParams();
+    case ITEM_LINK: return &LinkParams();
+    case ITEM_TIMER: return &TimerParams();
+    case ITEM_COUNTER: return &CounterParams();
+    case ITEM_RTC: return &ClockParams();
+    case ITEM_ANALOG_COMPARE: return &AnalogParams();
+    default: return nullptr;
+    }
+}
+
+bool ShowParamSource(CFrontPanel &fp, const CItemBase &item, int nPin, int nFirst, int nBlank)
+{
+    if (fp.ShowsLiveValues())
+        return false;
+    const std::string source = fp.Diagram().GetPinSourceName(&item, nPin);
+    if (source.empty() || source == " ")
+        return false;
+    // The keys step a reference number as one hexadecimal digit (1..15), so a source numbered 10
+    // or more is shown the same way: the two cells always hold the letter and the number.
+    std::string shown(1, source[0]);
+    int number = 0;
+    for (std::size_t i = 1; i < source.size() && std::isdigit(static_cast<unsigned char>(source[i])); ++i)
+        number = std::min(number * 10 + (source[i] - '0'), 99);
+    shown += number <= 15 ? "0123456789ABCDEF"[number] : '#';
+    fp.WriteCells(nFirst, shown);
+    for (int k = 0; k < nBlank; ++k)
+        if (nFirst + 2 + k < lcd::kWindowCells)
+            fp.m_lcd[static_cast<std::size_t>(nFirst + 2 + k)] = lcd::kBlank;
+    return true;
+}
+
+bool StepValueDigit(CFrontPanel &fp, bool bUp)
+{
+    const int cell = fp.m_nLcdCursor;
+    const LcdCode left = fp.CellCode(cell - 1);
+    int &v = fp.m_nParamCellValue;
+    if (left == Letter('T') || left == Letter('C'))
+        v = StepRing(v, 1, 15, bUp);
+    else if (left == Letter('A'))
+        v = StepRing(v, 1, 8, bUp);
+    else if (fp.CellCode(cell) >= kFirstDigit && fp.CellCode(cell) <= kFirstDigit + 9)
+        v = StepRing(v, 0, 9, bUp);
+    else
+        return false;
+    fp.m_lcd[static_cast<std::size_t>(cell)] = lcd::HexCharToLcdCode(static_cast<unsigned char>("0123456789ABCDEF"[v & 15]));
+    return true;
+}
+
+bool ApplyParamReference(CFrontPanel &fp, CItemBase &item, int nPin, bool &bKeepOpen)
+{
+    const int cell = fp.m_nLcdCursor;
+    const LcdCode letter = fp.CellCode(cell - 1);
+    if (!IsParamLetterCell(letter))
+        return false;
+    const int number = LcdCodeToDigit(fp.CellCode(cell));
+    const int type = LcdLetterToType(letter);
+    const int mark = cell / lcd::kColumns * lcd::kColumns + 6;
+    if (number < 1 || !fp.Diagram().IsBlockNumberUsed(type, number)) {
+        fp.m_lcd[static_cast<std::size_t>(mark)] = Letter('x');
+        bKeepOpen = true;
+        return true;
+    }
+    fp.m_lcd[static_cast<std::size_t>(mark)] = lcd::kBlank;
+    if (nPin > 0) {
+        fp.Diagram().ConnectValueSource(&item, nPin, type, number);
+        fp.MarkParamEdited();
+    }
+    bKeepOpen = false;
+    return true;
+}
+
+void ParamConstantStored(CFrontPanel &fp, CItemBase &item, int nPin)
+{
+    if (nPin > 0) {
+        // A source chosen on the panel is only a peer until the wires are reconciled: both go.
+        fp.Diagram().DisconnectPin(&item, nPin, 0);
+        fp.Diagram().ClearInputPinPeer(item.m_strName, nPin);
+    }
+    fp.MarkParamEdited();
+}
+
 } // namespace panel
 
 namespace {
 
-constexpr LcdCode kDot = 293;
-constexpr LcdCode kEquals = 308;
-
 bool IsParamBlockType(int type)
 {
     return type >= ITEM_TIMER && type <= ITEM_ANALOG_COMPARE;
+}
+
+bool IsSpecialBlockType(int type)
+{
+    return type >= ITEM_HMI && type <= ITEM_LINK;
 }
 
 // The number in a block name after its first character; 0 without digits there.
@@ -77,30 +230,23 @@ int NameNumber(const CItemBase *pItem)
     return n;
 }
 
-int CellDigit(LcdCode code)
-{
-    return code >= 295 && code <= 304 ? code - 295 : 0;
-}
-
-// A preset field of a timer: its first cell, the time base member and the preset member.
-struct TimerField
-{
-    int nFirst;
-    int CTimer::*pBase;
-    float CTimer::*pPreset;
-};
-
-const TimerField *TimerFieldAt(int nCell)
-{
-    static const TimerField kFields[] = {{28, &CTimer::m_nTimeBase1, &CTimer::m_fPreset1},
-                                         {40, &CTimer::m_nTimeBase2, &CTimer::m_fPreset2}};
-    for (const auto &f : kFields)
-        if (nCell >= f.nFirst && nCell <= f.nFirst + 5)
-            return &f;
-    return nullptr;
-}
-
 } // namespace
+
+void CFrontPanel::WriteCells(int nCell, const std::string &text)
+{
+    for (const char ch : text) {
+        if (nCell >= 0 && nCell < lcd::kWindowCells)
+            m_lcd[static_cast<std::size_t>(nCell)] = lcd::CharToLcdCode(ch);
+        ++nCell;
+    }
+}
+
+void CFrontPanel::MarkParamEdited()
+{
+    m_bPanelEdited = 1;
+    if (m_pHost)
+        m_pHost->MarkModified();
+}
 
 int CFrontPanel::CollectFunctionBlocks()
 {
@@ -126,83 +272,88 @@ int CFrontPanel::CollectFunctionBlocks()
 
 void CFrontPanel::BuildParamScreen(CItemBase *pItem, int nEditCell, int nValue)
 {
+    // The special blocks have a screen of their own; every caller that rebuilds the page of the
+    // current block reaches theirs through here.
+    if (pItem && IsSpecialBlockType(pItem->m_nType))
+        return BuildSpecialParamScreen(pItem, nEditCell, nValue);
     std::fill_n(m_lcd.begin(), lcd::kWindowCells, lcd::kBlank);
     if (!pItem)
         return;
-    auto write = [this](int nCell, const std::string &text) {
-        for (const char ch : text)
-            if (nCell < lcd::kWindowCells)
-                m_lcd[static_cast<std::size_t>(nCell++)] = lcd::CharToLcdCode(ch);
-    };
-    write(0, pItem->m_strName.substr(0, 3));
+    WriteCells(0, pItem->m_strName.substr(0, 3));
     m_lcd[3] = lcd::kColon;
-    auto *pTimer = pItem->m_nType == ITEM_TIMER ? static_cast<CTimer *>(pItem) : nullptr;
-    if (!pTimer)
-        return; // the counter, clock and comparator screens plug in here
-    auto unit = [&](int nCell, int nBase) { write(nCell, nBase == 3 ? "min" : "s"); };
-    const int base1 = nEditCell == 33 && nValue >= 0 ? nValue : pTimer->m_nTimeBase1;
-    const int base2 = nEditCell == 45 && nValue >= 0 ? nValue : pTimer->m_nTimeBase2;
-    const bool twoTimes = pTimer->m_nMode == 6;
-    write(4, "T");
-    write(25, "T");
-    if (twoTimes)
-        write(26, "1");
-    m_lcd[27] = kEquals;
-    write(28, panel::FormatTimerValue(pTimer->m_fPreset1, pTimer->m_nTimeBase1, base1).substr(0, 5));
-    unit(33, base1);
-    if (twoTimes) {
-        write(37, "T2");
-        m_lcd[39] = kEquals;
-        write(40, panel::FormatTimerValue(pTimer->m_fPreset2, pTimer->m_nTimeBase2, base2).substr(0, 5));
-        unit(45, base2);
-    }
-    if (Simulating() || Online()) {
-        const bool second = twoTimes && pTimer->m_nState == 0;
-        const int base = second ? pTimer->m_nTimeBase2 : pTimer->m_nTimeBase1;
-        write(16, panel::FormatTimerValue(second ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1, base, base).substr(0, 5));
-        unit(21, base);
-    }
+    if (const panel::CParamKind *kind = IsParamBlockType(pItem->m_nType) ? panel::ParamKindOf(pItem->m_nType) : nullptr)
+        kind->Build(*this, *pItem, nEditCell, nValue);
+}
+
+void CFrontPanel::BuildSpecialParamScreen(CItemBase *pItem, int nEditCell, int nValue)
+{
+    std::fill_n(m_lcd.begin(), lcd::kWindowCells, lcd::kBlank);
+    if (!pItem || !IsSpecialBlockType(pItem->m_nType))
+        return;
+    panel::ParamKindOf(pItem->m_nType)->Build(*this, *pItem, nEditCell, nValue);
 }
 
 int CFrontPanel::GetCellValue(CItemBase *pItem, int nCell) const
 {
     if (!pItem || nCell < 0 || nCell >= lcd::kWindowCells)
         return 0;
-    if (pItem->m_nType == ITEM_TIMER) {
-        const auto *pTimer = static_cast<const CTimer *>(pItem);
-        if (nCell == 33)
-            return pTimer->m_nTimeBase1;
-        if (nCell == 45)
-            return pTimer->m_nTimeBase2;
-    }
-    return CellDigit(CellCode(nCell));
+    const panel::CParamKind *kind = panel::ParamKindOf(pItem->m_nType);
+    return kind ? kind->CellValue(*this, *pItem, nCell) : 0;
 }
 
-// Wired presets (a constant, or another block's value) belong to the preset references, which
-// plug in here; a constant stays a constant.
-void CFrontPanel::CycleParamSource() {}
+// The select key on an open value field: constant, analog input, timer, counter, and round again.
+void CFrontPanel::CycleParamSource()
+{
+    CItemBase *pItem = m_nPanelItem;
+    const panel::CParamKind *kind = pItem ? panel::ParamKindOf(pItem->m_nType) : nullptr;
+    if (!kind || !kind->CanCycleSource(*pItem, m_nLcdCursor))
+        return;
+    const int line = m_nLcdCursor / lcd::kColumns;
+    const int f = line * lcd::kColumns + 4;
+    auto at = [this](int nCell) -> LcdCode & { return m_lcd[static_cast<std::size_t>(nCell)]; };
+    auto reference = [&](char letter) {
+        WriteCells(f, std::string(1, letter) + "1");
+        at(f + 2) = at(f + 3) = at(f + 4) = lcd::kBlank;
+        const LcdCode unit = at(f + 5);
+        if (unit != lcd::CharToLcdCode('V') && unit != lcd::CharToLcdCode('s') && unit != lcd::CharToLcdCode('m'))
+            at(f + 5) = lcd::kBlank;
+        m_nParamCellValue = 1;
+        m_nLcdCursor = f + 1;
+    };
+    auto constant = [&](const std::string &text) {
+        WriteCells(f, text);
+        m_nParamCellValue = 0;
+        m_nLcdCursor = f;
+    };
+    const LcdCode first = at(f);
+    if (first == lcd::CharToLcdCode('A')) {
+        reference('T');
+    } else if (first == lcd::CharToLcdCode('T')) {
+        reference('C');
+    } else if (first == lcd::CharToLcdCode('C')) {
+        if (pItem->m_nType == ITEM_TIMER) {
+            const auto *pTimer = static_cast<const CTimer *>(pItem);
+            const int base = line == 3 ? pTimer->m_nTimeBase2 : pTimer->m_nTimeBase1;
+            constant(base == 0 ? "00.00" : (base == 1 ? "000.0" : "0000"));
+        } else if (pItem->m_nType == ITEM_COUNTER) {
+            constant(line == 1 ? "00.00" : "000000");
+        } else if (line == 3) {
+            constant("00.00");
+        } else {
+            reference('A');
+        }
+    } else {
+        reference('A');
+    }
+    StoreCursorGlyph();
+}
 
 void CFrontPanel::ApplyParamEdit()
 {
-    auto *pTimer = m_nPanelItem && m_nPanelItem->m_nType == ITEM_TIMER ? static_cast<CTimer *>(m_nPanelItem) : nullptr;
-    if (const TimerField *f = pTimer ? TimerFieldAt(m_nLcdCursor) : nullptr) {
-        if (m_nLcdCursor == f->nFirst + 5)
-            pTimer->*(f->pBase) = std::clamp(m_nParamCellValue, 0, 3);
-        auto d = [this, f](int k) { return static_cast<float>(CellDigit(CellCode(f->nFirst + k))); };
-        float preset = 0.0f;
-        switch (pTimer->*(f->pBase)) {
-        case 0: preset = 10 * d(0) + d(1) + d(3) / 10 + d(4) / 100; break;
-        case 1: preset = 100 * d(0) + 10 * d(1) + d(2) + d(4) / 10; break;
-        default: preset = 1000 * d(0) + 100 * d(1) + 10 * d(2) + d(3); break;
-        }
-        pTimer->*(f->pPreset) = preset;
-        // The project changed: it must be saved, and leaving panel mode makes it one undo step.
-        m_bPanelEdited = 1;
-        if (m_pHost)
-            m_pHost->MarkModified();
-        BuildParamScreen(pTimer, -1, -1);
-    }
-    m_nPanelEditState = 0;
+    CItemBase *pItem = m_nPanelItem;
+    const panel::CParamKind *kind = pItem ? panel::ParamKindOf(pItem->m_nType) : nullptr;
+    const bool keepOpen = kind && !kind->Apply(*this, *pItem);
+    m_nPanelEditState = keepOpen ? 2 : 0;
     StoreCursorGlyph();
 }
 
@@ -225,41 +376,34 @@ void CFrontPanel::StepParamPage(int up)
     if ((Simulating() || Online()) && !m_bPanelPick)
         return;
     if (m_bPanelPick) {
-        if (m_nPanelEditState != 0 || m_nLcdCursor != 0)
+        if (m_nPanelEditState != 0 || m_nLcdCursor != 0 || m_bParamFromProgram)
             return;
         ShowParamBlock(m_nParamBlockPos + (up ? 1 : -1));
         Repaint();
         return;
     }
-    auto *pTimer = m_nPanelItem->m_nType == ITEM_TIMER ? static_cast<CTimer *>(m_nPanelItem) : nullptr;
-    if (!pTimer)
-        return; // the other blocks' fields plug in here
-    const int cell = m_nLcdCursor;
+    const panel::CParamKind *kind = panel::ParamKindOf(m_nPanelItem->m_nType);
+    if (!kind)
+        return;
     if (m_nPanelEditState == 0) {
-        int next = cell;
-        if (pTimer->m_nMode == 6) {
-            if (m_bParamFromProgram)
-                next = cell < 36 ? 40 : 28;
-            else if (up)
-                next = cell == 0 ? 40 : (cell >= 24 && cell <= 35 ? 0 : 28);
-            else
-                next = cell == 0 ? 28 : (cell >= 36 ? 0 : 40);
-        } else if (!m_bParamFromProgram) {
-            next = cell == 0 ? 28 : 0;
+        const std::vector<int> fields = kind->Fields(*m_nPanelItem, m_bParamFromProgram != 0);
+        if (fields.empty())
+            return;
+        const int line = m_nLcdCursor / lcd::kColumns;
+        const auto here = std::find_if(fields.begin(), fields.end(), [line](int f) { return f / lcd::kColumns == line; });
+        const int count = static_cast<int>(fields.size());
+        int next = fields.front();
+        if (here != fields.end()) {
+            const int k = static_cast<int>(here - fields.begin());
+            next = fields[static_cast<std::size_t>(((up ? k - 1 : k + 1) % count + count) % count)];
         }
-        SetCursorCell(m_nCursorGlyph);
-        m_nLcdCursor = next;
-        StoreCursorGlyph();
+        // A field that names another block: the cursor goes onto the reference number.
+        if (next != 0 && panel::IsParamLetterCell(CellCode(next)))
+            ++next;
+        MoveLcdCursor(next);
     } else if (m_nPanelEditState == 2) {
-        if (cell == 33 || cell == 45) {
-            m_nParamCellValue = up ? (m_nParamCellValue >= 3 ? 0 : m_nParamCellValue + 1)
-                                   : (m_nParamCellValue <= 0 ? 3 : m_nParamCellValue - 1);
-            BuildParamScreen(pTimer, cell, m_nParamCellValue);
-        } else if (TimerFieldAt(cell) && CellCode(cell) != kDot && CellCode(cell) != lcd::kBlank) {
-            m_nParamCellValue = up ? (m_nParamCellValue >= 9 ? 0 : m_nParamCellValue + 1)
-                                   : (m_nParamCellValue <= 0 ? 9 : m_nParamCellValue - 1);
-            m_lcd[static_cast<std::size_t>(cell)] = static_cast<LcdCode>(295 + m_nParamCellValue);
-        }
+        if (!kind->StepValue(*this, *m_nPanelItem, up != 0))
+            return;
         StoreCursorGlyph();
     }
     Repaint();
@@ -270,38 +414,16 @@ bool CFrontPanel::StepParamCursor(int right)
     if (!m_nPanelItem)
         return false;
     if (m_nLcdCursor == 0) {
-        ShowParamBlock(m_nParamBlockPos + (right ? 1 : -1));
+        if (!m_bParamFromProgram)
+            ShowParamBlock(m_nParamBlockPos + (right ? 1 : -1));
         return true;
     }
-    auto *pTimer = m_nPanelItem->m_nType == ITEM_TIMER ? static_cast<CTimer *>(m_nPanelItem) : nullptr;
-    const TimerField *f = pTimer ? TimerFieldAt(m_nLcdCursor) : nullptr;
-    if (!f)
-        return true; // the other blocks' cursor rules plug in here
-    const int first = f->nFirst;
-    const int base = pTimer->*(f->pBase);
-    const int end = first + (base >= 2 ? 3 : 4); // the last digit cell of the field
-    const bool editing = m_nPanelEditState != 0;
-    int cell = m_nLcdCursor;
-    if (right) {
-        const int last = editing ? end : first + 5; // idle, the cursor reaches the time base
-        if (cell >= last)
-            return !editing;
-        ++cell;
-        if ((CellCode(cell) == kDot || CellCode(cell) == lcd::kBlank) && cell < last)
-            ++cell;
-    } else {
-        if (editing && cell == first + 5)
-            return false;
-        if (cell <= first)
-            return true;
-        --cell;
-        if ((CellCode(cell) == kDot || CellCode(cell) == lcd::kBlank) && cell > first)
-            --cell;
-    }
-    SetCursorCell(m_nCursorGlyph);
-    m_nLcdCursor = cell;
-    StoreCursorGlyph();
-    if (editing)
-        m_nParamCellValue = GetCellValue(m_nPanelItem, cell);
+    const panel::CParamKind *kind = panel::ParamKindOf(m_nPanelItem->m_nType);
+    const int next = kind ? kind->CursorTarget(*this, *m_nPanelItem, right != 0) : -1;
+    if (next < 0 || next >= lcd::kWindowCells)
+        return false;
+    MoveLcdCursor(next);
+    if (m_nPanelEditState == 2)
+        m_nParamCellValue = GetCellValue(m_nPanelItem, next);
     return true;
 }
