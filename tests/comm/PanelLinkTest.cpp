@@ -1,0 +1,192 @@
+// The emulated front panel's clock and station pages against a controller: the view's connection,
+// the real serial port on a pseudo-terminal and the controller emulator on the other side.
+#include "emulator/ControllerEmulator.h"
+
+#include "app/QuillPCDoc.h"
+#include "comm/Controller.h"
+#include "comm/LineExchange.h"
+#include "comm/Protocol.h"
+#include "comm/SerialPort.h"
+#include "model/OperandTable.h"
+#include "platform/DialogRunner.h"
+#include "platform/Settings.h"
+#include "sim/ViewTimers.h"
+#include "view/QuillPCView.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > nMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class PanelLink : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_emu.IsValid());
+        comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
+        m_doc.m_nStationNo = 1;
+        m_doc.m_nModel = 0;
+        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_view = std::make_unique<CQuillPCView>();
+        m_view->SetDocument(&m_doc);
+        CController &c = m_view->Controller();
+        c.Line().m_total = std::chrono::milliseconds(150);
+        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
+        c.m_showMessage = [](const QString &) {};
+        c.m_confirm = [](const QString &) { return false; };
+        c.m_workflowEnded = [this](bool ok) {
+            ++m_nEnded;
+            m_bLastOk = ok;
+        };
+        g_nStationId = 1;
+        m_emu.SetStationId(1);
+        platform::ScopedDialogScript script;
+        script.Accept();
+        m_view->OnConnect();
+        ASSERT_TRUE(PumpUntil([this] { return m_nEnded > 0; }) && m_bLastOk);
+        // No polls between the page's exchanges: the log holds the panel's requests only.
+        m_view->KillAllTimers();
+        ASSERT_TRUE(PumpUntil([this] { return !m_view->Controller().IsBusy(); }));
+        m_emu.ClearLog();
+    }
+    void TearDown() override
+    {
+        m_view->KillAllTimers();
+        if (CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+        m_view.reset();
+        g_nStationId = 0;
+    }
+    void Press(std::initializer_list<int> keys)
+    {
+        for (const int key : keys)
+            m_view->m_panel.RunKey(key, 0, {});
+    }
+    // The main menu (stopped) with the cursor on line nLine, then confirm.
+    void OpenMenuLine(int nLine)
+    {
+        CFrontPanel &p = m_view->m_panel;
+        p.m_nLcdScreen = 2;
+        p.m_nLcdMenuPage = 0;
+        p.m_nPanelEditState = 0;
+        p.m_nLcdCursor = nLine * lcd::kColumns;
+        Press({kOk});
+    }
+    // The command letters of the requests the controller received.
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> letters;
+        for (const emu::LogEntry &e : m_emu.Log())
+            if (e.bFromHost && e.bytes.size() > 7)
+                letters.push_back(e.bytes.substr(5, 2));
+        return letters;
+    }
+    int Count(const std::string &letters) const
+    {
+        const auto all = Requests();
+        return static_cast<int>(std::count(all.begin(), all.end(), letters));
+    }
+
+    static constexpr int kSelect = 1, kBack = 2, kOk = 3, kPlus = 4, kMinus = 5;
+    platform::ScopedTestSettings m_settings;
+    emu::CControllerEmulator m_emu;
+    CQuillPCDoc m_doc;
+    std::unique_ptr<CQuillPCView> m_view;
+    int m_nEnded = 0;
+    bool m_bLastOk = false;
+};
+
+TEST_F(PanelLink, TheClockPageWritesTheControllerClock)
+{
+    m_view->m_bOnline = 1;
+    g_nClockYear = 25;
+    g_nClockMonth = 6;
+    g_nClockDay = 20;
+    g_nClockWeekday = 5;
+    g_nClockHour = 10;
+    g_nClockMinute = 15;
+    OpenMenuLine(7);
+    ASSERT_EQ(m_view->m_panel.m_nLcdMenuPage, 8);
+    Press({kSelect, kOk});
+    EXPECT_EQ(Count("BW"), 1);
+    const emu::ClockState clock = m_emu.Clock();
+    EXPECT_EQ(clock.year, 25);
+    EXPECT_EQ(clock.month, 6);
+    EXPECT_EQ(clock.day, 20);
+    EXPECT_EQ(clock.hour, 10);
+    EXPECT_EQ(clock.minute, 15);
+    EXPECT_EQ(clock.weekday, 5);
+}
+
+struct StationCase
+{
+    int nScreen;     // 1 first screen, 2 second
+    int nDownSteps;  // minus presses from cell 11 before the edit
+    const char *write;
+};
+
+class PanelStationWrites : public PanelLink, public ::testing::WithParamInterface<StationCase>
+{
+};
+
+TEST_P(PanelStationWrites, OnlyTheFieldUnderTheCursorIsWritten)
+{
+    const StationCase &c = GetParam();
+    m_emu.SetSettings({1, 1, 0, 1, 1, 0});
+    OpenMenuLine(6);
+    ASSERT_EQ(m_view->m_panel.m_nLcdMenuPage, 7);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"IR", "SR", "XR"})) << "the page shows what the controller holds";
+    CFrontPanel &p = m_view->m_panel;
+    if (c.nScreen == 2) {
+        for (int k = 0; k < 4; ++k)
+            Press({kMinus});
+        ASSERT_EQ(p.m_nStationScreen, 2);
+    }
+    for (int k = 0; k < c.nDownSteps; ++k)
+        Press({kMinus});
+    m_emu.ClearLog();
+    Press({kSelect, kPlus, kOk});
+    int writes = 0;
+    for (const std::string &letters : Requests())
+        writes += letters == "IW" || letters == "SW" || letters == "XW" ? 1 : 0;
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(Count(c.write), 1) << c.write;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PanelStationWrites,
+                         ::testing::Values(StationCase{1, 0, "IW"}, StationCase{1, 1, "SW"}, StationCase{1, 3, "SW"},
+                                           StationCase{2, 0, "XW"}, StationCase{2, 2, "SW"}));
+
+TEST_F(PanelLink, AFailedSettingsReadSendsNothing)
+{
+    OpenMenuLine(6);
+    Press({kMinus}); // onto the mode field, written with "SW"
+    ASSERT_EQ(m_view->m_panel.m_nLcdCursor, 23);
+    m_emu.InjectFault(emu::Fault::Silence, 20, '1', "SR");
+    m_emu.ClearLog();
+    Press({kSelect, kPlus, kOk});
+    EXPECT_GE(Count("SR"), 1);
+    EXPECT_EQ(Count("SW"), 0);
+    EXPECT_EQ(Count("IW"), 0);
+    EXPECT_EQ(Count("XW"), 0);
+}
+
+} // namespace
