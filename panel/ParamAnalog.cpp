@@ -17,10 +17,14 @@ public:
     static int LinePin(const CAnalogCompare &g, int nLine)
     {
         switch (nLine) {
-        case 1: return 2;
-        case 2: return TwoInputs(g) ? 3 : 0;
-        case 3: return TwoInputs(g) ? 4 : 3;
-        default: return 0;
+        case 1:
+            return 2;
+        case 2:
+            return TwoInputs(g) ? 3 : 0;
+        case 3:
+            return TwoInputs(g) ? 4 : 3;
+        default:
+            return 0;
         }
     }
 

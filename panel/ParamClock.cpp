@@ -75,8 +75,8 @@ public:
             now = host->ControllerClock();
         } else {
             const QDateTime t = host->CurrentTime();
-            now = {t.date().year() % 100, t.date().month(), t.date().day(), t.date().dayOfWeek() % 7,
-                   t.time().hour(), t.time().minute()};
+            now = {t.date().year() % 100,    t.date().month(), t.date().day(),
+                   t.date().dayOfWeek() % 7, t.time().hour(),  t.time().minute()};
         }
         if (date) {
             fp.WriteCells(16, TwoDigits(now.nYear).substr(0, 2));
@@ -122,17 +122,25 @@ public:
         const int base = line * lcd::kColumns;
         if (bRight) {
             switch (column) {
-            case 4: return base + 5;
-            case 5: return base + 8;
-            case 8: return base + 11;
-            default: return -1;
+            case 4:
+                return base + 5;
+            case 5:
+                return base + 8;
+            case 8:
+                return base + 11;
+            default:
+                return -1;
             }
         }
         switch (column) {
-        case 11: return base + 8;
-        case 8: return base + 5;
-        case 5: return date ? base + 4 : -1;
-        default: return -1;
+        case 11:
+            return base + 8;
+        case 8:
+            return base + 5;
+        case 5:
+            return date ? base + 4 : -1;
+        default:
+            return -1;
         }
     }
 
@@ -160,8 +168,9 @@ public:
         if (column == 8)
             v = date ? StepRing(v, 1, 12, bUp) : StepRing(v, 0, 23, bUp);
         else if (column == 11 && date)
-            v = StepRing(v, 1, MonthLength(std::atoi((on ? r.m_strOnYear : r.m_strOffYear).c_str()),
-                                           on ? r.m_nOnMonth : r.m_nOffMonth),
+            v = StepRing(v, 1,
+                         MonthLength(std::atoi((on ? r.m_strOnYear : r.m_strOffYear).c_str()),
+                                     on ? r.m_nOnMonth : r.m_nOffMonth),
                          bUp);
         else if (column == 11)
             v = StepRing(v, 0, 59, bUp);

@@ -120,10 +120,18 @@ public:
         int &v = fp.m_nParamCellValue;
         const int limit = Limit(fp, link);
         switch (cell) {
-        case 17: v = v == 1 ? 2 : 1; break;
-        case 23: v = StepRing(v, 1, std::max(1, std::min(kMaxPoints, limit - link.m_nParam2 + 1)), bUp); break;
-        case 26: v = StepRing(v, 1, kKinds, bUp); break;
-        case 28: v = StepRing(v, 1, std::max(1, limit - link.m_nParam3 + 1), bUp); break;
+        case 17:
+            v = v == 1 ? 2 : 1;
+            break;
+        case 23:
+            v = StepRing(v, 1, std::max(1, std::min(kMaxPoints, limit - link.m_nParam2 + 1)), bUp);
+            break;
+        case 26:
+            v = StepRing(v, 1, kKinds, bUp);
+            break;
+        case 28:
+            v = StepRing(v, 1, std::max(1, limit - link.m_nParam3 + 1), bUp);
+            break;
         case 32:
             if (bUp)
                 v = v >= kLastAddress ? 1 : v + 8;
@@ -131,7 +139,8 @@ public:
                 v = v <= 1 ? kLastAddress : v - 8;
             v = std::clamp(v, 1, kLastAddress);
             break;
-        default: return false;
+        default:
+            return false;
         }
         fp.BuildSpecialParamScreen(&item, cell, v);
         return true;
@@ -142,8 +151,12 @@ public:
         auto &link = static_cast<CLink &>(item);
         const int v = fp.m_nParamCellValue;
         switch (fp.m_nLcdCursor) {
-        case 17: link.m_nAddressMode = std::clamp(v, 1, 2) - 1; break;
-        case 23: link.m_nParam3 = std::clamp(v, 1, kMaxPoints); break;
+        case 17:
+            link.m_nAddressMode = std::clamp(v, 1, 2) - 1;
+            break;
+        case 23:
+            link.m_nParam3 = std::clamp(v, 1, kMaxPoints);
+            break;
         case 26: {
             const int kind = std::clamp(v, 1, kKinds) - 1;
             if (kind != link.m_nParam1)
@@ -151,9 +164,14 @@ public:
             link.m_nParam1 = kind;
             break;
         }
-        case 28: link.m_nParam2 = std::max(v, 1); break;
-        case 32: link.m_nAddress = std::clamp(v, 1, kLastAddress); break;
-        default: return true;
+        case 28:
+            link.m_nParam2 = std::max(v, 1);
+            break;
+        case 32:
+            link.m_nAddress = std::clamp(v, 1, kLastAddress);
+            break;
+        default:
+            return true;
         }
         fp.MarkParamEdited();
         fp.BuildSpecialParamScreen(&item, -1, -1);

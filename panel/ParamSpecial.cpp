@@ -70,7 +70,8 @@ public:
         const int s = nValue >= 0 ? nValue : p.m_nMode + 1;
         const std::string step = std::to_string(s).substr(0, 1);
         auto five = [s](const std::array<int, 8> &times) {
-            const std::string text = "00000" + std::to_string(s >= 1 && s <= 8 ? times[static_cast<std::size_t>(s - 1)] : 0);
+            const std::string text =
+                "00000" + std::to_string(s >= 1 && s <= 8 ? times[static_cast<std::size_t>(s - 1)] : 0);
             return text.substr(text.size() - 5);
         };
         fp.WriteCells(0, "PWM" + NameTail(item));
@@ -134,7 +135,8 @@ public:
             if (p.m_nMode < 0 || p.m_nMode > 7)
                 return true;
             auto &times = cell <= 34 ? p.m_nHigh : p.m_nLow;
-            times[static_cast<std::size_t>(p.m_nMode)] = std::min(FieldValue(fp, cell <= 34 ? 29 : 41), kPwmLimit);
+            times[static_cast<std::size_t>(p.m_nMode)] =
+                std::min(FieldValue(fp, cell <= 34 ? 29 : 41), kPwmLimit);
         } else {
             return true;
         }

@@ -59,7 +59,8 @@ public:
         if (fp.ShowsLiveValues()) {
             const bool second = twoTimes && t.m_nState == 0;
             const int base = second ? t.m_nTimeBase2 : t.m_nTimeBase1;
-            fp.WriteCells(16, FormatTimerValue(second ? t.m_fCurrent2 : t.m_fCurrent1, base, base).substr(0, 5));
+            fp.WriteCells(16,
+                          FormatTimerValue(second ? t.m_fCurrent2 : t.m_fCurrent1, base, base).substr(0, 5));
             unit(21, base);
         }
     }
@@ -168,9 +169,15 @@ public:
         auto d = [&fp, first](int k) { return static_cast<float>(CellDigit(fp.CellCode(first + k))); };
         float preset = 0.0f;
         switch (base) {
-        case 0: preset = 10 * d(0) + d(1) + d(3) / 10 + d(4) / 100; break;
-        case 1: preset = 100 * d(0) + 10 * d(1) + d(2) + d(4) / 10; break;
-        default: preset = 1000 * d(0) + 100 * d(1) + 10 * d(2) + d(3); break;
+        case 0:
+            preset = 10 * d(0) + d(1) + d(3) / 10 + d(4) / 100;
+            break;
+        case 1:
+            preset = 100 * d(0) + 10 * d(1) + d(2) + d(4) / 10;
+            break;
+        default:
+            preset = 1000 * d(0) + 100 * d(1) + 10 * d(2) + d(3);
+            break;
         }
         (first == 28 ? t.m_fPreset1 : t.m_fPreset2) = preset;
         ParamConstantStored(fp, item, pin);

@@ -44,7 +44,8 @@ protected:
         comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
         m_doc.m_nStationNo = 1;
         m_doc.m_nModel = 0;
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         m_view = std::make_unique<CQuillPCView>();
         m_view->SetDocument(&m_doc);
         CController &c = m_view->Controller();
@@ -138,8 +139,8 @@ TEST_F(PanelLink, TheClockPageWritesTheControllerClock)
 
 struct StationCase
 {
-    int nScreen;     // 1 first screen, 2 second
-    int nDownSteps;  // minus presses from cell 11 before the edit
+    int nScreen;    // 1 first screen, 2 second
+    int nDownSteps; // minus presses from cell 11 before the edit
     const char *write;
 };
 
@@ -153,7 +154,8 @@ TEST_P(PanelStationWrites, OnlyTheFieldUnderTheCursorIsWritten)
     m_emu.SetSettings({1, 1, 0, 1, 1, 0});
     OpenMenuLine(6);
     ASSERT_EQ(m_view->m_panel.m_nLcdMenuPage, 7);
-    EXPECT_EQ(Requests(), (std::vector<std::string>{"IR", "SR", "XR"})) << "the page shows what the controller holds";
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"IR", "SR", "XR"}))
+        << "the page shows what the controller holds";
     CFrontPanel &p = m_view->m_panel;
     if (c.nScreen == 2) {
         for (int k = 0; k < 4; ++k)
@@ -172,8 +174,9 @@ TEST_P(PanelStationWrites, OnlyTheFieldUnderTheCursorIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, PanelStationWrites,
-                         ::testing::Values(StationCase{1, 0, "IW"}, StationCase{1, 1, "SW"}, StationCase{1, 3, "SW"},
-                                           StationCase{2, 0, "XW"}, StationCase{2, 2, "SW"}));
+                         ::testing::Values(StationCase{1, 0, "IW"}, StationCase{1, 1, "SW"},
+                                           StationCase{1, 3, "SW"}, StationCase{2, 0, "XW"},
+                                           StationCase{2, 2, "SW"}));
 
 TEST_F(PanelLink, AFailedSettingsReadSendsNothing)
 {

@@ -18,7 +18,8 @@ protected:
         for (const int key : keys)
             m_panel.RunKey(key, 0, {});
     }
-    template <class T> T &Add(int nType, const std::string &name, int nNumber, std::initializer_list<const char *> inputs)
+    template <class T>
+    T &Add(int nType, const std::string &name, int nNumber, std::initializer_list<const char *> inputs)
     {
         auto &block = dynamic_cast<T &>(m_wired.AddWithPins(nType, name, {"0", "1"}, inputs));
         if constexpr (requires { block.m_nNumber; })
@@ -54,10 +55,15 @@ protected:
     {
         std::vector<int> codes;
         for (; *text; ++text)
-            codes.push_back(*text == ' ' ? lcd::kBlank : *text == '=' ? panel::kEquals : lcd::CharToLcdCode(*text));
+            codes.push_back(*text == ' '   ? lcd::kBlank
+                            : *text == '=' ? panel::kEquals
+                                           : lcd::CharToLcdCode(*text));
         return codes;
     }
-    std::string Source(const CItemBase &block, int nPin) { return m_wired.Diagram().GetPinSourceName(&block, nPin); }
+    std::string Source(const CItemBase &block, int nPin)
+    {
+        return m_wired.Diagram().GetPinSourceName(&block, nPin);
+    }
 
     CWiredDiagram m_wired{CWiredDiagram::Host::Diagram};
     CSimulator m_sim{m_wired.Diagram()};
@@ -155,7 +161,8 @@ TEST_F(ParamPage, SelectCyclesAPresetThroughEverySourceAndBackToAConstant)
         int nCursor;
         int nValue;
     };
-    const Step steps[] = {{"A1   s", 29, 1}, {"T1   s", 29, 1}, {"C1   s", 29, 1}, {"00.00s", 28, 0}, {"A1   s", 29, 1}};
+    const Step steps[] = {
+        {"A1   s", 29, 1}, {"T1   s", 29, 1}, {"C1   s", 29, 1}, {"00.00s", 28, 0}, {"A1   s", 29, 1}};
     for (const Step &step : steps) {
         Press({Select});
         EXPECT_EQ(Cells(28, 6), Text(step.cells)) << step.cells;
