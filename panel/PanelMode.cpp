@@ -38,6 +38,7 @@ public:
     std::function<void(const panel::ControllerSettings &)> setSettings;
     std::function<void(bool)> runProgram;
     std::function<void()> clearProgram;
+    std::function<CModelInfo()> modelCounts;
 
     bool IsSimulating() const override { return simulating(); }
     bool IsOnline() const override { return online(); }
@@ -59,6 +60,7 @@ public:
     void RunProgram(bool bRun) override { runProgram(bRun); }
     void ClearProgram() override { clearProgram(); }
     void ShowMessage(int nId) override { showMessage(nId); }
+    CModelInfo ModelCounts() const override { return modelCounts(); }
 };
 
 } // namespace
@@ -105,6 +107,9 @@ void CQuillPCView::InitPanel()
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);
         box.DoModal();
+    };
+    host->modelCounts = [this] {
+        return GetDocument() && GetDocument()->m_pModel ? *GetDocument()->m_pModel : panel::BiggestModel();
     };
     m_pPanelHost = std::move(host);
     m_panel.SetHost(m_pPanelHost.get());
@@ -200,10 +205,17 @@ void CQuillPCView::OnDiagramView()
 
     KillTimer(viewtimers::kConnection);
     ResolveWireEnds();
-    CConfirmDlg confirm(this);
-    confirm.m_strText = app::LoadString(IDS_PANEL_LAYOUT);
-    if (confirm.DoModal() == 1)
-        OnAutoLayout();
+    if (m_panel.m_bPanelEdited) {
+        // Blocks built from the keys have no place of their own yet: the diagram is laid out
+        // with them, within the one undo step of the panel's edits below.
+        AutoLayout();
+        RouteInputWires();
+    } else {
+        CConfirmDlg confirm(this);
+        confirm.m_strText = app::LoadString(IDS_PANEL_LAYOUT);
+        if (confirm.DoModal() == 1)
+            OnAutoLayout();
+    }
     StartViewTimer(viewtimers::kConnection);
 
     if (CMainFrame *frame = AfxGetMainWnd()) {
