@@ -5,6 +5,7 @@
 #include "app/ProjectFile.h"
 #include "comm/ProgramImage.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 
 #include <algorithm>
 #include <set>
@@ -252,6 +253,54 @@ TEST_F(ProgramKeys, ALoopBuiltFromTheKeysDoesNotStopTheEvaluator)
     // The loop is cut where it closes: the gate reads its own previous state, which starts off.
     EXPECT_EQ(Block("Q01")->m_nState, 0);
     m_sim.Leave();
+}
+
+// A host whose project has a small controller model.
+class SmallModelHost final : public panel::CPanelHost
+{
+public:
+    bool IsSimulating() const override { return false; }
+    bool IsOnline() const override { return false; }
+    bool IsRunning() const override { return false; }
+    void StartTimer(int, bool) override {}
+    void StopTimer(int) override {}
+    void SetPanelCursor(int) override {}
+    void MarkModified() override {}
+    void Repaint() override {}
+    int ModelFlags() const override { return 0x20 | 0x04; }
+    CModelInfo ModelCounts() const override { return m_model; }
+    CModelInfo m_model = panel::BiggestModel();
+};
+
+TEST(ProgramKeysModel, KindsTheModelDoesNotHaveAreNotOffered)
+{
+    CDiagram diagram;
+    CSimulator sim(diagram);
+    SmallModelHost host;
+    host.m_model.m_nY = 0;
+    host.m_model.m_nH = 0;
+    host.m_model.m_nTimers = 1;
+    CFrontPanel panel(diagram, sim, &host);
+    for (const int key : {Back, Ok})
+        panel.RunKey(key, 0, {});
+    std::vector<std::string> shown;
+    for (int k = 0; k < 6; ++k) {
+        panel.RunKey(Plus, 0, {});
+        shown.push_back(panel.m_nPanelItem->m_strName);
+    }
+    // L and P by the model's flags; no Y and no HMI on this model.
+    EXPECT_EQ(shown, (std::vector<std::string>{"M01", "N01", "L01", "P01", "S01", "Q01"}));
+
+    // With one timer, mode 6 (which takes two timer numbers) is not offered.
+    panel.RunKey(Left, 0, {});
+    for (const int key : {Select, Plus, Plus, Ok})
+        panel.RunKey(key, 0, {});
+    std::vector<int> modes;
+    for (int k = 0; k < 6; ++k) {
+        panel.RunKey(Plus, 0, {});
+        modes.push_back(diagram::ItemMode(panel.m_nPanelItem));
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 4, 5, 0}));
 }
 
 // ===== What the panel leaves behind =====

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ struct PageCase
     int nCount;
     const char *expected;
 };
+
+void PrintTo(const PageCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class ProgramPageCells : public ::testing::TestWithParam<PageCase>
 {
