@@ -256,7 +256,10 @@ void CFrontPanel::ProgramKeySelect()
     const int cell = m_nLcdCursor;
     const int nMode = diagram::ItemMode(m_nPanelItem);
     if (cell == 9 && nType > ITEM_LINK && nType != ITEM_HIGH && nType != ITEM_LOW) {
-        // The mode or gate type of the block is changed with plus and minus.
+        // The mode or gate type of the block is changed with plus and minus; the replacement
+        // keeps the block's own sources, not those of an earlier input change.
+        m_strInputSource.clear();
+        m_strInputPin.clear();
         TakeProgramBackup();
         m_nPanelEditState = 2;
         SetCursorCell(m_nCursorGlyph);
@@ -692,6 +695,8 @@ void CFrontPanel::ApplyInputOperand()
     else if (pItem->m_nType == ITEM_ANALOG_COMPARE && (pin == "2" || pin == "3"))
         name = "Ai0" + std::to_string(m_nPanelOperandNo);
     m_panelBlocks.SettoItemlabel(pItem->m_strName, pin, name);
+    m_strInputSource.clear();
+    m_strInputPin.clear();
     if (m_pHost)
         m_pHost->MarkModified();
     TakeProgramBackup();

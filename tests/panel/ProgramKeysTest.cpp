@@ -155,6 +155,26 @@ TEST_F(ProgramKeys, ATimerPlacedOnAWiredInputTakesItsSource)
     EXPECT_EQ(pTimer->m_nMode, 2);
 }
 
+TEST_F(ProgramKeys, AModeChangeKeepsTheTimersOwnSources)
+{
+    StartProgramming();
+    Press({Left});
+    ChooseClass(0);
+    Press({Plus, Ok}); // Q01 <- I01
+    ChooseClass(2);
+    Press({Ok});       // Q01 <- B01 (timer, mode 0) <- I01
+    Press({Left});
+    ChooseClass(0);
+    Press({Minus, Ok}); // the timer's trigger open again
+    ASSERT_EQ(Source("B01", "1"), "");
+    Press({Right, Select, Plus, Ok}); // mode 1
+    const auto *pTimer = dynamic_cast<const CTimer *>(Block("B01"));
+    ASSERT_NE(pTimer, nullptr);
+    EXPECT_EQ(pTimer->m_nMode, 1);
+    EXPECT_EQ(Source("B01", "1"), "") << "an earlier input change leaves no source behind";
+    EXPECT_EQ(Source("Q01", "1"), "B01");
+}
+
 TEST_F(ProgramKeys, RewiresAnInput)
 {
     StartProgramming();
