@@ -175,6 +175,25 @@ TEST_F(ProgramKeys, AModeChangeKeepsTheTimersOwnSources)
     EXPECT_EQ(Source("Q01", "1"), "B01");
 }
 
+TEST_F(ProgramKeys, ATimersParameterPageOpensFromItsPageAndReturnsThere)
+{
+    StartProgramming();
+    Press({Left});
+    ChooseClass(2);
+    Press({Ok});          // a timer in mode 0 on Q01
+    Press({Left, Plus});  // its input, then the parameter cell
+    ASSERT_EQ(m_panel.m_nLcdCursor, 36);
+    Press({Ok});
+    EXPECT_EQ(m_panel.m_nLcdMenuPage, 2);
+    EXPECT_TRUE(m_panel.m_bParamFromProgram);
+    EXPECT_EQ(m_panel.m_nPanelItem, Block("B01"));
+    Press({Back});
+    EXPECT_EQ(m_panel.m_nLcdMenuPage, 1);
+    EXPECT_EQ(m_panel.m_nLcdCursor, 9);
+    EXPECT_EQ(Cells(9, 3), Text("B01"));
+    EXPECT_EQ(Cells(33, 3), Text("Q01"));
+}
+
 TEST_F(ProgramKeys, RewiresAnInput)
 {
     StartProgramming();
