@@ -7,6 +7,7 @@
 #include "model/ItemType.h"
 #include "panel/LcdCodes.h"
 #include "panel/PanelLayout.h"
+#include "panel/ProgramBuild.h"
 #include "res/LcdGlyphs.h"
 
 #include <QDateTime>
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <string>
 
 class CDiagram;
@@ -65,6 +67,9 @@ public:
     virtual int ModelFlags() const { return 0; }
     virtual int ModelXInputs() const { return 12; }
     virtual int ModelAnalogInputs() const { return 4; }
+    // Counts of the project's controller model, for the operand numbers of programming from the
+    // keys; a host without a project offers those of the biggest model.
+    virtual CModelInfo ModelCounts() const;
     // The PC's local time, for the clock of the run screen and the offline clock page.
     virtual QDateTime CurrentTime() const { return QDateTime::currentDateTime(); }
 
@@ -93,12 +98,8 @@ public:
 
     // ===== Parameter pages =====
     // Highest point number of an operand kind 0..5 (I, X, Q, Y, M, N) of the project's model.
-    virtual int OperandLimit(int nKind) const { return DefaultOperandLimit(nKind); }
-    static int DefaultOperandLimit(int nKind)
-    {
-        static constexpr int kLimits[] = {12, 12, 8, 12, 15, 15};
-        return nKind >= 0 && nKind < 6 ? kLimits[nKind] : 0;
-    }
+    int OperandLimit(int nKind) const { return OperandLimitOf(ModelCounts(), nKind); }
+    static int OperandLimitOf(const CModelInfo &model, int nKind);
 };
 
 // Mouse key-state bits as the panel handlers receive them.
@@ -317,4 +318,51 @@ private:
     CDiagram &m_diagram;
     CSimulator &m_sim;
     panel::CPanelHost *m_pHost = nullptr;
+
+    // ===== Programming from the keys (page 1) =====
+public:
+    std::unique_ptr<CItemBase> m_pPanelItemBackup; // copy of the current block, restored by back
+    std::deque<std::string> m_panelPath; // names of the blocks walked down from; the last is fed
+    std::string m_strPanelSource;        // source block of the input the left key walked into
+    int m_nPanelOutKind = 0;             // own operand kind, "QYMNHLPS"
+    int m_nPanelInKind = 0;              // input operand kind, 8 "Nop", 100 a listed function block
+    int m_nPanelOperandNo = 1;
+    int m_nPanelInClass = 0;             // source class: 0 operand, 1 new gate, 2 new function, 3 listed
+    std::deque<std::string> m_panelBlockNames; // function blocks class 3 offers
+    int m_nPanelBlockName = -1;
+    std::string m_strInputSource;        // source of the input whose change started
+    std::string m_strInputPin;           // pin number of that input
+
+    void StartPanelProgramming();
+    void BuildBlockEditPage(const CItemBase &item);
+    void ShowInputOperand(const CItemBase &item, int nCell);
+    void ParseCursorGlyph(LcdCode glyph, int nCell);
+    int GetOperandLimit(int nSide, int nKind) const;
+    panel::CPanelBlocks &PanelBlocks() { return m_panelBlocks; }
+
+private:
+    void ProgramKeyBack();
+    void ProgramKeySelect();
+    void ProgramKeyOk();
+    void ProgramValueKey(int up);
+    void ProgramCursorKey(int right);
+    void ProgramStateZeroValue(int up);
+    void ProgramOperandValue(int up);
+    void StepOwnOperand(int up, bool bKind);
+    void StepFunctionMode(int up);
+    void StepGateType(int up);
+    void StepInputClass(int up);
+    void ApplyInputOperand();
+    void StartInputChange();
+    void ShowCurrentBlock(int nCursor);
+    void SetProgramItem(CItemBase *pItem);
+    void TakeProgramBackup();
+    void AscendProgram();
+    void DescendProgram(int nCell);
+    void CompleteProgram();
+    int HomeCell() const;
+    bool IsProgramInputCell(int nCell) const;
+    std::string FedBlockName() const;
+
+    panel::CPanelBlocks m_panelBlocks{m_diagram};
 };

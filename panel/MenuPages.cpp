@@ -266,8 +266,7 @@ void CFrontPanel::MainMenuEntry(int nLine)
         } else if (nLine == 1) {
             CollectFunctionBlocks();
         } else {
-            // Programming from the keys plugs in here; until then the menu stays.
-            m_nLcdMenuPage = 0;
+            StartPanelProgramming();
         }
         return;
     case 2:

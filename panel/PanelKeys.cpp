@@ -95,13 +95,21 @@ void CFrontPanel::OnPanelKeyBack()
         if (m_nHmiCount == 0)
             BuildRunScreen();
     } else if (page == 1) {
-        // Programming from the keys: only leaving the page is handled until it is built.
         if (m_nPanelEditState == 0) {
             m_nLcdMenuPage = 0;
             m_nLcdCursor = 0;
             BuildMainMenu();
             m_nCursorGlyph = lcd::kMenuMarker;
+        } else {
+            ProgramKeyBack();
         }
+    } else if (page == 2 && m_bParamFromProgram && m_nPanelEditState == 0 && m_nPanelItem) {
+        // Back to the block being programmed.
+        m_bParamFromProgram = 0;
+        m_nLcdMenuPage = 1;
+        ShowCurrentBlock(HomeCell());
+        StopTimer(viewtimers::kConnection);
+        StartTimer(viewtimers::kConnection);
     } else if (page == 2) {
         if (m_nPanelEditState == 0 || !m_nPanelItem) {
             m_nPanelEditState = 0;
@@ -160,6 +168,7 @@ void CFrontPanel::OnPanelKeySelect(unsigned int, CPoint)
     }
     const bool running = Running();
     switch (m_nLcdMenuPage) {
+    case 1: return ProgramKeySelect();
     case 2:
         if (!m_nPanelItem || Simulating() || Online() || m_nLcdCursor == 0)
             return;
@@ -271,7 +280,7 @@ void CFrontPanel::MenuPageOk()
 {
     const bool running = Running();
     switch (m_nLcdMenuPage) {
-    case 1: break; // programming from the keys plugs in here
+    case 1: ProgramKeyOk(); break;
     case 2:
         if (m_nPanelItem && m_nPanelEditState == 2)
             ApplyParamEdit();
@@ -385,7 +394,7 @@ void CFrontPanel::ValueKey(int up)
         return;
     switch (page) {
     case 0: StepMainMenuCursor(up); break;
-    case 1: return; // programming from the keys plugs in here
+    case 1: return ProgramValueKey(up);
     case 3:
     case 4:
     case 12:
@@ -554,7 +563,7 @@ void CFrontPanel::CursorKey(int right)
         return;
     const bool running = Running();
     switch (m_nLcdMenuPage) {
-    case 1: break; // programming from the keys plugs in here
+    case 1: return ProgramCursorKey(right);
     case 2:
         if (!m_nPanelItem)
             return;

@@ -48,6 +48,7 @@ public:
     std::function<void(const panel::ControllerSettings &)> setSettings;
     std::function<void(bool)> runProgram;
     std::function<void()> clearProgram;
+    std::function<CModelInfo()> modelCounts;
 
     bool IsSimulating() const override { return simulating(); }
     bool IsOnline() const override { return online(); }
@@ -73,13 +74,11 @@ public:
     // ===== The controller link: one exchange each, through the view's connection =====
     std::function<bool()> portOpen;
     std::function<std::string()> version;
-    std::function<int(int)> operandLimit;
     // The reply of one exchange, nothing when it failed.
     std::function<std::optional<std::string>(int, std::function<std::string()>)> exchange;
 
     bool IsPortOpen() const override { return portOpen(); }
     std::string DeviceVersion() const override { return version(); }
-    int OperandLimit(int nKind) const override { return operandLimit(nKind); }
     panel::ClockValues ControllerClock() const override
     {
         return {g_nClockYear, g_nClockMonth, g_nClockDay, g_nClockWeekday, g_nClockHour, g_nClockMinute};
@@ -167,6 +166,7 @@ private:
         d = digits;
         return true;
     }
+    CModelInfo ModelCounts() const override { return modelCounts(); }
 };
 
 } // namespace
@@ -216,14 +216,6 @@ void CQuillPCView::InitPanel()
     };
     host->portOpen = [this] { return m_bPortOpen != 0; };
     host->version = [this] { return m_strDeviceVersion; };
-    host->operandLimit = [this](int nKind) {
-        const CModelInfo *pModel = GetDocument() ? GetDocument()->m_pModel.get() : nullptr;
-        if (!pModel)
-            return panel::CPanelHost::DefaultOperandLimit(nKind);
-        const int counts[] = {pModel->m_nInputs, pModel->m_nX, pModel->m_nOutputs, pModel->m_nY, pModel->m_nMarkers,
-                              pModel->m_nNMarkers};
-        return nKind >= 0 && nKind < 6 ? counts[nKind] : 0;
-    };
     // The panel's pages wait for their exchange as the controller's own menus do; the connection
     // runs it from the event loop meanwhile, and the user's input waits until it is done.
     host->exchange = [this](int nIndex, std::function<std::string()> build) -> std::optional<std::string> {
@@ -254,6 +246,9 @@ void CQuillPCView::InitPanel()
             pending->loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
         return pending->bDone ? pending->reply : std::nullopt;
+    };
+    host->modelCounts = [this] {
+        return GetDocument() && GetDocument()->m_pModel ? *GetDocument()->m_pModel : panel::BiggestModel();
     };
     m_pPanelHost = std::move(host);
     m_panel.SetHost(m_pPanelHost.get());
@@ -349,10 +344,17 @@ void CQuillPCView::OnDiagramView()
 
     KillTimer(viewtimers::kConnection);
     ResolveWireEnds();
-    CConfirmDlg confirm(this);
-    confirm.m_strText = app::LoadString(IDS_PANEL_LAYOUT);
-    if (confirm.DoModal() == 1)
-        OnAutoLayout();
+    if (m_panel.m_bPanelEdited) {
+        // Blocks built from the keys have no place of their own yet: the diagram is laid out
+        // with them, within the one undo step of the panel's edits below.
+        AutoLayout();
+        RouteInputWires();
+    } else {
+        CConfirmDlg confirm(this);
+        confirm.m_strText = app::LoadString(IDS_PANEL_LAYOUT);
+        if (confirm.DoModal() == 1)
+            OnAutoLayout();
+    }
     StartViewTimer(viewtimers::kConnection);
 
     if (CMainFrame *frame = AfxGetMainWnd()) {

@@ -33,7 +33,7 @@ public:
     static int Limit(const CFrontPanel &fp, const CLink &link)
     {
         CPanelHost *host = fp.Host();
-        return host ? host->OperandLimit(link.m_nParam1) : CPanelHost::DefaultOperandLimit(link.m_nParam1);
+        return host ? host->OperandLimit(link.m_nParam1) : CPanelHost::OperandLimitOf(BiggestModel(), link.m_nParam1);
     }
 
     void Build(CFrontPanel &fp, CItemBase &item, int nEditCell, int nValue) const override

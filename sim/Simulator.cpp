@@ -463,7 +463,7 @@ long double CSimulator::EvaluateItem(int nItem)
         const auto *p = dynamic_cast<const CHSInput *>(&item);
         return p != nullptr ? p->m_nValue : 0;
     }
-    // A loop among function blocks (only a file or an upload can bring one) is cut where it
+    // A loop among function blocks (from a file, an upload or the panel keys) is cut where it
     // closes: the block reached again gives the value it holds from the previous step.
     if (item.m_bEvaluating)
         return item.m_nState;

@@ -1,0 +1,53 @@
+// Programming from the keys in a real view: what the editor finds when panel mode ends.
+#include "view/ViewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class ProgramView : public ViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        m_view->UseManualClock();
+        m_view->m_panel.m_sizePanel = QSize(1020, 612);
+        m_view->m_nScreenWidth = 1024;
+        m_doc.m_nModelFlags = 0;
+    }
+    void Keys(std::initializer_list<int> keys)
+    {
+        for (const int key : keys)
+            m_view->m_panel.RunKey(key, 0, {});
+    }
+};
+
+TEST_F(ProgramView, LeavingPanelModeLaysOutTheBuiltBlocksInOneUndoStep)
+{
+    m_view->OnCommand(ID_VIEW_PANEL);
+    ASSERT_TRUE(m_view->m_bPanelMode);
+    const int undoBefore = static_cast<int>(m_view->m_undoItems.m_snapshots.size());
+    // Back to the menu, programming, Q01's input, an operand: I01; then a new gate on it.
+    Keys({2, 3, 6, 1, 3, 4, 3});
+    Keys({1, 4, 3});
+    ASSERT_EQ(m_view->m_items.GetCount(), 3);
+
+    platform::ScopedDialogScript script;
+    m_view->OnCommand(ID_VIEW_DIAGRAM);
+    EXPECT_TRUE(script.Dialogs().empty()) << "blocks built on the panel are laid out without asking";
+    EXPECT_FALSE(m_view->m_bPanelMode);
+    EXPECT_EQ(static_cast<int>(m_view->m_undoItems.m_snapshots.size()), undoBefore + 1);
+    EXPECT_TRUE(m_doc.IsModified());
+
+    std::set<std::pair<int, int>> places;
+    for (const auto &pItem : m_view->m_items)
+        places.insert({pItem->m_nX, pItem->m_nY});
+    EXPECT_EQ(places.size(), 3u) << "every block has a place of its own";
+    EXPECT_EQ(m_view->m_wires.GetCount(), 2);
+    EXPECT_TRUE(m_view->CheckDiagram());
+}
+
+} // namespace
