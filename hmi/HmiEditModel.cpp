@@ -1,6 +1,7 @@
 #include "hmi/HmiEditModel.h"
 
 #include "app/ModelInfo.h"
+#include "hmi/HmiRender.h"
 #include "model/Blocks.h"
 #include "model/Item.h"
 
@@ -14,14 +15,14 @@ using Rec = CHMIScreenRec;
 
 namespace {
 
-constexpr int kCols = Rec::kColumns;
-constexpr LcdCode kBlank = 279;
-constexpr LcdCode kPlaceholder = 282;
-constexpr LcdCode kEquals = 308;
-constexpr LcdCode kDot = 293;
-constexpr LcdCode kMinus = 292;
-constexpr LcdCode kColon = 305;
-constexpr LcdCode kDigit0 = 295;
+constexpr int kCols = kColumns;
+constexpr LcdCode kBlank = kCodeBlank;
+constexpr LcdCode kPlaceholder = kCodeHash;
+constexpr LcdCode kEquals = kCodeEquals;
+constexpr LcdCode kDot = kCodeDot;
+constexpr LcdCode kMinus = kCodeMinus;
+constexpr LcdCode kColon = kCodeColon;
+constexpr LcdCode kDigit0 = kCodeZero;
 
 std::string HexName(const char *prefix, int n)
 {
@@ -197,7 +198,7 @@ void CHMIEditModel::CollectHmiBlocks()
 {
     m_hmiItems.clear();
     for (int n = 1; n <= kScreens; ++n) {
-        const int index = FindItemByName(HexName("H0", n));
+        const int index = FindItemByName(HmiBlockName(n));
         if (index >= 0 && Item(index)->m_nType == ITEM_HMI)
             m_hmiItems.push_back(index);
     }
@@ -209,11 +210,14 @@ void CHMIEditModel::LoadScreens()
     m_screenNames.clear();
     if (m_hmiItems.empty())
         m_screenNames.emplace_back("NO Hxx");
+    // Each screen is shown as the LCD shows it while nothing runs: the fields as placeholders and
+    // settings, damaged cells as blanks.
+    const DiagramValueSource atRest(m_diagram);
     for (std::size_t i = 0; i < m_hmiItems.size(); ++i) {
         const auto *hmi = static_cast<const CHMI *>(Item(m_hmiItems[i]));
         m_screenNames.push_back(hmi->m_strName);
         Rec &rec = m_screens[i];
-        std::copy(hmi->m_cellAttr.begin(), hmi->m_cellAttr.end(), rec.m_cellAttr.begin());
+        rec.m_cellAttr = RenderCells(*hmi, atRest);
         std::copy(hmi->m_cellChar.begin(), hmi->m_cellChar.end(), rec.m_cellChar.begin());
         rec.m_nSetting = hmi->m_nSetting;
     }
@@ -446,14 +450,10 @@ void CHMIEditModel::PutPickedCell(int k)
     if (m_nPickerPage == 1) {
         if (k < 0 || k >= kHzCells)
             return;
-        const std::uint8_t index = HzTags()[static_cast<std::size_t>(k)];
-        rec.Put(m_nCursor, kHzLead, Rec::TAG_HZ_GLYPH);
-        rec.Put(m_nCursor + 1, index, index);
-    } else {
-        if (k < 0 || k >= kUserGlyphs)
+        if (!WriteFixedGlyph(rec.Cells(), m_nCursor, HzTags()[static_cast<std::size_t>(k)]))
             return;
-        rec.Put(m_nCursor, kUserLead, Rec::TAG_USER_GLYPH);
-        rec.Put(m_nCursor + 1, k, static_cast<std::uint8_t>(k + 5));
+    } else if (!WriteUserGlyph(rec.Cells(), m_nCursor, k)) {
+        return;
     }
     ++m_nCursor;
 }
@@ -733,6 +733,15 @@ void CHMIEditModel::ClearRtcRows()
     rec.m_bRowLinked.fill(0);
 }
 
+void CHMIEditModel::ClearLineFieldAt(int rowStart, int mode)
+{
+    // The inserts clear the line they write, which is the cursor's line.
+    const int saved = m_nCursor;
+    m_nCursor = rowStart;
+    ClearLineField(mode);
+    m_nCursor = saved;
+}
+
 void CHMIEditModel::ClearLineField(int mode)
 {
     Rec &rec = Screen();
@@ -837,41 +846,50 @@ void CHMIEditModel::BeginShortField(int width)
         ClearForShortField(width);
 }
 
-void CHMIEditModel::WriteShortField(const std::vector<std::pair<LcdCode, std::uint8_t>> &cells)
+void CHMIEditModel::PutShortField(char letter, char number, int width)
 {
-    Rec &rec = Screen();
-    const int line = m_nCursor / kCols;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const int c = m_nCursor + static_cast<int>(i);
-        if (c / kCols != line)
-            break;
-        rec.Put(c, cells[i].first, cells[i].second);
-    }
+    hmi::WriteShortField(Screen().Cells(), m_nCursor, static_cast<std::uint8_t>(letter),
+                         static_cast<std::uint8_t>(number), width);
+}
+
+void CHMIEditModel::PutLineField(int rowStart, std::uint8_t marker, char letter, char number, int param,
+                                 const std::array<LcdCode, kColumns> &codes)
+{
+    hmi::WriteLineField(Screen().Cells(), rowStart / kColumns, marker, static_cast<std::uint8_t>(letter),
+                        static_cast<std::uint8_t>(number), param, codes);
 }
 
 namespace {
 
-// Writes the common head of a whole-line field: marker, letter, number, ' ', digit and "X n =".
-void WriteLineHead(Rec &rec, int r0, std::uint8_t marker, char letter, LcdCode letterCode, char number, char digit)
+// Codes of a whole line: blank, the block letter, its number and "=", the rest blank.
+std::array<LcdCode, kCols> LineHead(LcdCode letterCode, char number)
 {
-    rec.ClearInLine(r0, kCols);
-    rec.Put(r0, kBlank, marker);
-    rec.Put(r0 + 1, letterCode, static_cast<std::uint8_t>(letter));
-    rec.Put(r0 + 2, CHMIEditModel::CharToCellCode(number), static_cast<std::uint8_t>(number));
-    rec.Put(r0 + 3, kEquals, ' ');
-    rec.Put(r0 + 4, kBlank, static_cast<std::uint8_t>(digit));
+    std::array<LcdCode, kCols> codes;
+    codes.fill(kBlank);
+    codes[1] = letterCode;
+    codes[2] = CHMIEditModel::CharToCellCode(number);
+    codes[3] = kEquals;
+    return codes;
 }
 
-void PutCodes(Rec &rec, int c, std::initializer_list<LcdCode> codes)
+void Set(std::array<LcdCode, kCols> &codes, int column, std::initializer_list<LcdCode> values)
 {
-    for (const LcdCode code : codes)
-        rec.m_cellAttr[static_cast<std::size_t>(c++)] = code;
+    for (const LcdCode v : values)
+        codes[static_cast<std::size_t>(column++)] = v;
 }
 
-void PutCodes(Rec &rec, int c, const std::vector<LcdCode> &codes)
+void Set(std::array<LcdCode, kCols> &codes, int column, const std::vector<LcdCode> &values)
 {
-    for (const LcdCode code : codes)
-        rec.m_cellAttr[static_cast<std::size_t>(c++)] = code;
+    for (const LcdCode v : values)
+        codes[static_cast<std::size_t>(column++)] = v;
+}
+
+// The two cells of a source name ("T1", "A3"), or nothing when the pin is free.
+std::optional<std::array<LcdCode, 2>> SourceCodes(const std::string &source)
+{
+    if (source == " " || source.size() < 2)
+        return std::nullopt;
+    return std::array<LcdCode, 2>{CHMIEditModel::CharToCellCode(source[0]), CHMIEditModel::CharToCellCode(source[1])};
 }
 
 } // namespace
@@ -886,10 +904,7 @@ void CHMIEditModel::InsertTimerField(int rowStart, int param)
         if (RefuseShort(7))
             return;
         BeginShortField(5);
-        const char number = NumberChar(param == 1 ? timer->m_nNumber2 : timer->m_nNumber);
-        WriteShortField({{kPlaceholder, Rec::TAG_SHORT_FIELD}, {331, 'T'},
-                         {CharToCellCode(number), static_cast<std::uint8_t>(number)}, {kPlaceholder, '#'},
-                         {kPlaceholder, '#'}});
+        PutShortField('T', NumberChar(param == 1 ? timer->m_nNumber2 : timer->m_nNumber), 5);
         return;
     }
     if (mode == 6 && rowStart / kCols == 3)
@@ -912,40 +927,35 @@ void CHMIEditModel::InsertTimerField(int rowStart, int param)
     const int timeBase = second ? timer->m_nTimeBase2 : timer->m_nTimeBase1;
     const float preset = second ? timer->m_fPreset2 : timer->m_fPreset1;
     const char number = NumberChar(second ? timer->m_nNumber2 : timer->m_nNumber);
-    m_bModified = 1;
-    const int saved = m_nCursor;
-    m_nCursor = rowStart;
-    ClearLineField(1);
-    m_nCursor = saved;
-    Rec &rec = Screen();
-    WriteLineHead(rec, rowStart, setting ? Rec::TAG_SET_LINE : Rec::TAG_VALUE_LINE, 'T', 331, number, '1');
-    const int c4 = rowStart + 4;
+    auto codes = LineHead(331, number);
     if (setting) {
-        const std::string source = m_diagram.GetPinSourceName(timer, pin);
-        if (source != " " && source.size() >= 2) {
-            PutCodes(rec, c4, {CharToCellCode(source[0]), CharToCellCode(source[1]), kBlank, kBlank, kBlank});
+        if (const auto source = SourceCodes(m_diagram.GetPinSourceName(timer, pin))) {
+            Set(codes, 4, {(*source)[0], (*source)[1]});
         } else {
             const auto d = ValueToDigitCodes(ITEM_TIMER, timeBase + 1, preset);
             if (timeBase == 0)
-                PutCodes(rec, c4, {d[0], d[1], kDot, d[2], d[3]});
+                Set(codes, 4, {d[0], d[1], kDot, d[2], d[3]});
             else if (timeBase == 1)
-                PutCodes(rec, c4, {d[0], d[1], d[2], kDot, d[3]});
+                Set(codes, 4, {d[0], d[1], d[2], kDot, d[3]});
             else
-                PutCodes(rec, c4, {d[0], d[1], d[2], d[3], kBlank});
+                Set(codes, 4, {d[0], d[1], d[2], d[3]});
         }
     } else {
         const LcdCode p = kPlaceholder;
         if (timeBase == 0)
-            PutCodes(rec, c4, {p, p, kDot, p, p});
+            Set(codes, 4, {p, p, kDot, p, p});
         else if (timeBase == 1)
-            PutCodes(rec, c4, {p, p, p, kDot, p});
+            Set(codes, 4, {p, p, p, kDot, p});
         else
-            PutCodes(rec, c4, {p, p, p, p, kBlank});
+            Set(codes, 4, {p, p, p, p});
     }
     if (timeBase == 3)
-        PutCodes(rec, rowStart + 9, {324, 352, 357});
+        Set(codes, 9, {324, 352, 357});
     else
-        PutCodes(rec, rowStart + 9, {330, 348, 346});
+        Set(codes, 9, {330, 348, 346});
+    m_bModified = 1;
+    ClearLineFieldAt(rowStart, 1);
+    PutLineField(rowStart, setting ? Rec::TAG_SET_LINE : Rec::TAG_VALUE_LINE, 'T', number, 1, codes);
 }
 
 void CHMIEditModel::InsertCounterField(int rowStart, int param)
@@ -960,64 +970,54 @@ void CHMIEditModel::InsertCounterField(int rowStart, int param)
             return;
         const int width = mode == 7 ? 4 : 6;
         BeginShortField(width);
-        std::vector<std::pair<LcdCode, std::uint8_t>> cells{
-            {kPlaceholder, Rec::TAG_SHORT_FIELD}, {314, 'C'}, {CharToCellCode(number), static_cast<std::uint8_t>(number)}};
-        cells.resize(static_cast<std::size_t>(width), {kPlaceholder, '#'});
-        WriteShortField(cells);
+        PutShortField('C', number, width);
         return;
     }
     struct Row
     {
         std::uint8_t marker;
-        char digit;
-        int pin;     // 0: a run-time value
+        int digit;
+        int pin; // 0: a run-time value
         int kind;
         float value;
     };
     Row row{};
     if (mode == 7) {
         switch (param) {
-        case 0: row = {Rec::TAG_SET_LINE, '1', 3, 1, counter->m_fFixedTime}; break;
-        case 1: row = {Rec::TAG_SET_LINE, '2', 4, 2, static_cast<float>(counter->m_nUpper)}; break;
-        case 2: row = {Rec::TAG_SET_LINE, '3', 5, 3, static_cast<float>(counter->m_nLower)}; break;
-        case 3: row = {Rec::TAG_VALUE_LINE, '1', 0, 0, 0.0f}; break;
+        case 0: row = {Rec::TAG_SET_LINE, 1, 3, 1, counter->m_fFixedTime}; break;
+        case 1: row = {Rec::TAG_SET_LINE, 2, 4, 2, static_cast<float>(counter->m_nUpper)}; break;
+        case 2: row = {Rec::TAG_SET_LINE, 3, 5, 3, static_cast<float>(counter->m_nLower)}; break;
+        case 3: row = {Rec::TAG_VALUE_LINE, 1, 0, 0, 0.0f}; break;
         default: return;
         }
     } else {
         switch (param) {
-        case 0: row = {Rec::TAG_SET_LINE, '1', 4, 7, static_cast<float>(counter->m_nPreset)}; break;
-        case 1: row = {Rec::TAG_VALUE_LINE, '1', 0, 0, 0.0f}; break;
+        case 0: row = {Rec::TAG_SET_LINE, 1, 4, 7, static_cast<float>(counter->m_nPreset)}; break;
+        case 1: row = {Rec::TAG_VALUE_LINE, 1, 0, 0, 0.0f}; break;
         default: return;
         }
     }
-    m_bModified = 1;
-    const int saved = m_nCursor;
-    m_nCursor = rowStart;
-    ClearLineField(1);
-    m_nCursor = saved;
-    Rec &rec = Screen();
-    WriteLineHead(rec, rowStart, row.marker, 'C', 314, number, row.digit);
-    const int c4 = rowStart + 4;
+    auto codes = LineHead(314, number);
     const LcdCode p = kPlaceholder;
     if (row.pin == 0) {
         if (mode == 7)
-            PutCodes(rec, c4, {p, p, p});
+            Set(codes, 4, {p, p, p});
         else
-            PutCodes(rec, c4, {p, p, p, p, p, p});
-        return;
-    }
-    const std::string source = m_diagram.GetPinSourceName(counter, row.pin);
-    if (source != " " && source.size() >= 2) {
-        PutCodes(rec, c4, {CharToCellCode(source[0]), CharToCellCode(source[1])});
-        return;
-    }
-    const auto d = ValueToDigitCodes(ITEM_COUNTER, row.kind, row.value);
-    if (row.kind == 1) {
-        PutCodes(rec, c4, {d[0], d[1], kDot, d[2], d[3]});
-        PutCodes(rec, rowStart + 9, {330, 348, 346});
+            Set(codes, 4, {p, p, p, p, p, p});
+    } else if (const auto source = SourceCodes(m_diagram.GetPinSourceName(counter, row.pin))) {
+        Set(codes, 4, {(*source)[0], (*source)[1]});
     } else {
-        PutCodes(rec, c4, d);
+        const auto d = ValueToDigitCodes(ITEM_COUNTER, row.kind, row.value);
+        if (row.kind == 1) {
+            Set(codes, 4, {d[0], d[1], kDot, d[2], d[3]});
+            Set(codes, 9, {330, 348, 346});
+        } else {
+            Set(codes, 4, d);
+        }
     }
+    m_bModified = 1;
+    ClearLineFieldAt(rowStart, 1);
+    PutLineField(rowStart, row.marker, 'C', number, row.digit, codes);
 }
 
 void CHMIEditModel::InsertRTCField(int rowStart, int param)
@@ -1028,62 +1028,53 @@ void CHMIEditModel::InsertRTCField(int rowStart, int param)
     const int line = rowStart / kCols;
     const char number = NumberChar(rtc->m_nNumber);
     const bool dated = rtc->m_nMode == 2;
-    const int saved = m_nCursor;
     if (param == 0) {
         if (line >= 2)
             return;
-        m_bModified = 1;
-        m_nCursor = rowStart;
-        ClearLineField(3);
-        m_nCursor = saved;
-        Rec &rec = Screen();
-        for (int i = 0; i < 3; ++i) {
-            const int r0 = rowStart + i * kCols;
-            rec.ClearLine(line + i);
-            rec.Put(r0, kBlank, Rec::TAG_SET_LINE);
-            rec.Put(r0 + 1, kBlank, 'R');
-            rec.Put(r0 + 2, kBlank, static_cast<std::uint8_t>(number));
-            rec.Put(r0 + 3, kBlank, ' ');
-            rec.Put(r0 + 4, kBlank, static_cast<std::uint8_t>('1' + i));
-        }
-        rec.m_bRowLinked[static_cast<std::size_t>(line + 1)] = 1;
-        rec.m_bRowLinked[static_cast<std::size_t>(line + 2)] = 1;
-        PutCodes(rec, rowStart + 1, {329, CharToCellCode(number), kEquals});
-        const int r1 = rowStart + kCols;
-        const int r2 = rowStart + 2 * kCols;
+        auto first = LineHead(329, number);
+        std::array<LcdCode, kCols> second;
+        std::array<LcdCode, kCols> third;
+        second.fill(kBlank);
+        third.fill(kBlank);
         if (dated) {
             const auto on = SplitTwoDigits(rtc->m_strOnYear);
             const auto off = SplitTwoDigits(rtc->m_strOffYear);
-            PutCodes(rec, rowStart + 4, {kDigit0 + on[0], kDigit0 + on[1], kMinus, kDigit0 + off[0], kDigit0 + off[1]});
+            Set(first, 4, {kDigit0 + on[0], kDigit0 + on[1], kMinus, kDigit0 + off[0], kDigit0 + off[1]});
             const auto m1 = TwoDigits(rtc->m_nOnMonth), d1 = TwoDigits(rtc->m_nOnDay);
             const auto m2 = TwoDigits(rtc->m_nOffMonth), d2 = TwoDigits(rtc->m_nOffDay);
-            PutCodes(rec, r1 + 4, {m1[0], m1[1], kDot, d1[0], d1[1]});
-            PutCodes(rec, r2 + 4, {m2[0], m2[1], kDot, d2[0], d2[1]});
+            Set(second, 4, {m1[0], m1[1], kDot, d1[0], d1[1]});
+            Set(third, 4, {m2[0], m2[1], kDot, d2[0], d2[1]});
         } else {
             const auto from = WeekdayPair(rtc->m_nDayFrom);
             const auto to = WeekdayPair(rtc->m_nDayTo);
-            PutCodes(rec, rowStart + 4, {from[0], from[1], kMinus, to[0], to[1]});
+            Set(first, 4, {from[0], from[1], kMinus, to[0], to[1]});
             const auto h1 = TwoDigits(rtc->m_nOnHour), n1 = TwoDigits(rtc->m_nOnMinute);
             const auto h2 = TwoDigits(rtc->m_nOffHour), n2 = TwoDigits(rtc->m_nOffMinute);
-            PutCodes(rec, r1 + 4, {h1[0], h1[1], kColon, n1[0], n1[1]});
-            PutCodes(rec, r2 + 4, {h2[0], h2[1], kColon, n2[0], n2[1]});
+            Set(second, 4, {h1[0], h1[1], kColon, n1[0], n1[1]});
+            Set(third, 4, {h2[0], h2[1], kColon, n2[0], n2[1]});
         }
-        PutCodes(rec, r1 + 9, {326, 325});
-        PutCodes(rec, r2 + 9, {326, 317, 317});
+        Set(second, 9, {326, 325});
+        Set(third, 9, {326, 317, 317});
+        m_bModified = 1;
+        ClearLineFieldAt(rowStart, 3);
+        PutLineField(rowStart, Rec::TAG_SET_LINE, 'R', number, 1, first);
+        PutLineField(rowStart + kCols, Rec::TAG_SET_LINE, 'R', number, 2, second);
+        PutLineField(rowStart + 2 * kCols, Rec::TAG_SET_LINE, 'R', number, 3, third);
+        Rec &rec = Screen();
+        rec.m_bRowLinked[static_cast<std::size_t>(line + 1)] = 1;
+        rec.m_bRowLinked[static_cast<std::size_t>(line + 2)] = 1;
         return;
     }
     if (param != 1)
         return;
-    m_bModified = 1;
-    m_nCursor = rowStart;
-    ClearLineField(1);
-    m_nCursor = saved;
-    Rec &rec = Screen();
-    WriteLineHead(rec, rowStart, Rec::TAG_VALUE_LINE, 'R', 329, number, '1');
+    auto codes = LineHead(329, number);
     for (int c = 4; c < kCols; ++c)
-        rec.m_cellAttr[static_cast<std::size_t>(rowStart + c)] = kPlaceholder;
-    rec.m_cellAttr[static_cast<std::size_t>(rowStart + 6)] = dated ? kDot : kBlank;
-    rec.m_cellAttr[static_cast<std::size_t>(rowStart + 9)] = dated ? kDot : kColon;
+        codes[static_cast<std::size_t>(c)] = kPlaceholder;
+    codes[6] = dated ? kDot : kBlank;
+    codes[9] = dated ? kDot : kColon;
+    m_bModified = 1;
+    ClearLineFieldAt(rowStart, 1);
+    PutLineField(rowStart, Rec::TAG_VALUE_LINE, 'R', number, 1, codes);
 }
 
 void CHMIEditModel::InsertCompareField(int rowStart, int param)
@@ -1095,55 +1086,46 @@ void CHMIEditModel::InsertCompareField(int rowStart, int param)
     if (!m_bWholeLine) {
         if (param > 7 || RefuseShort(8))
             return;
-        const int k = param + 1;
         BeginShortField(4);
-        WriteShortField({{kPlaceholder, Rec::TAG_SHORT_FIELD}, {312, 'A'},
-                         {kDigit0 + k, static_cast<std::uint8_t>('0' + k)}, {kPlaceholder, '#'}});
+        PutShortField('A', static_cast<char>('1' + param), 4);
         return;
     }
     const bool twoInputs = mode >= 0 && mode <= 2;
     const int firstChannel = twoInputs ? 3 : 2;
     if (param >= firstChannel + 8)
         return;
-    m_bModified = 1;
-    const int saved = m_nCursor;
-    m_nCursor = rowStart;
-    ClearLineField(1);
-    m_nCursor = saved;
-    Rec &rec = Screen();
-    const int c4 = rowStart + 4;
     if (param >= firstChannel) {
         const int k = param - firstChannel + 1;
-        rec.ClearInLine(rowStart, kCols);
-        rec.Put(rowStart, kBlank, Rec::TAG_VALUE_LINE);
-        rec.Put(rowStart + 1, 312, 'A');
-        rec.Put(rowStart + 2, kDigit0 + k, static_cast<std::uint8_t>('0' + k));
-        rec.Put(rowStart + 3, kEquals, ' ');
-        PutCodes(rec, c4, {kPlaceholder, kPlaceholder, kDot, kPlaceholder, kPlaceholder, 333});
+        auto codes = LineHead(312, static_cast<char>('0' + k));
+        Set(codes, 4, {kPlaceholder, kPlaceholder, kDot, kPlaceholder, kPlaceholder, 333});
+        m_bModified = 1;
+        ClearLineFieldAt(rowStart, 1);
+        PutLineField(rowStart, Rec::TAG_VALUE_LINE, 'A', static_cast<char>('0' + k), 0, codes);
         return;
     }
     const char number = NumberChar(cmp->m_nNumber);
     // Rows before the channels: "Ax", then "Ay" with two inputs, then the reference.
     const bool reference = param == firstChannel - 1;
-    const char digit = reference ? '3' : static_cast<char>('1' + param);
-    WriteLineHead(rec, rowStart, Rec::TAG_SET_LINE, 'G', 318, number, digit);
+    const int digit = reference ? 3 : param + 1;
+    auto codes = LineHead(318, number);
     if (reference) {
-        const std::string source = m_diagram.GetPinSourceName(cmp, twoInputs ? 4 : 3);
-        if (source != " " && source.size() >= 2) {
-            PutCodes(rec, c4, {CharToCellCode(source[0]), CharToCellCode(source[1])});
+        if (const auto source = SourceCodes(m_diagram.GetPinSourceName(cmp, twoInputs ? 4 : 3))) {
+            Set(codes, 4, {(*source)[0], (*source)[1]});
         } else {
             const auto d = ValueToDigitCodes(ITEM_ANALOG_COMPARE, 0, cmp->m_fRef);
-            PutCodes(rec, c4, {d[0], d[1], kDot, d[2], d[3]});
+            Set(codes, 4, {d[0], d[1], kDot, d[2], d[3]});
         }
-        PutCodes(rec, rowStart + 9, {333});
-        return;
+        codes[9] = 333;
+    } else {
+        const auto source = SourceCodes(m_diagram.GetPinSourceName(cmp, param == 0 ? 2 : 3));
+        const auto name = source.value_or(param == 0 ? std::array<LcdCode, 2>{312, 296} : std::array<LcdCode, 2>{312, 297});
+        Set(codes, 4, {name[0], name[1]});
+        codes[9] = 333;
+        codes[11] = param == 0 ? 367 : 368;
     }
-    std::string source = m_diagram.GetPinSourceName(cmp, param == 0 ? 2 : 3);
-    if (source == " " || source.size() < 2)
-        source = param == 0 ? "A1" : "A2";
-    PutCodes(rec, c4, {CharToCellCode(source[0]), CharToCellCode(source[1])});
-    PutCodes(rec, rowStart + 9, {333});
-    PutCodes(rec, rowStart + 11, {param == 0 ? 367 : 368});
+    m_bModified = 1;
+    ClearLineFieldAt(rowStart, 1);
+    PutLineField(rowStart, Rec::TAG_SET_LINE, 'G', number, digit, codes);
 }
 
 void CHMIEditModel::InsertBitField(int rowStart, int /*param*/)
@@ -1153,29 +1135,21 @@ void CHMIEditModel::InsertBitField(int rowStart, int /*param*/)
         return;
     const char letter = item->m_strName[0];
     const char number = item->m_strName[2];
-    const int value = std::atoi(item->m_strName.c_str() + 1);
-    const LcdCode numberCode = value >= 1 && value <= 9 ? kDigit0 + value : CharToCellCode(number);
-    const LcdCode letterCode = BitLetterCode(letter);
     if (!m_bWholeLine) {
         if (RefuseShort(9))
             return;
         m_bModified = 1;
         ClearForShortField(3);
-        WriteShortField({{kPlaceholder, Rec::TAG_SHORT_FIELD}, {letterCode, static_cast<std::uint8_t>(letter)},
-                         {numberCode, static_cast<std::uint8_t>(number)}});
+        PutShortField(letter, number, 3);
         return;
     }
+    const int value = std::atoi(item->m_strName.c_str() + 1);
+    auto codes = LineHead(BitLetterCode(letter), number);
+    codes[2] = value >= 1 && value <= 9 ? kDigit0 + value : CharToCellCode(number);
+    Set(codes, 4, {kPlaceholder, kPlaceholder, kPlaceholder});
     m_bModified = 1;
-    const int saved = m_nCursor;
-    m_nCursor = rowStart;
-    ClearLineField(1);
-    m_nCursor = saved;
-    Rec &rec = Screen();
-    rec.ClearInLine(rowStart, kCols);
-    rec.Put(rowStart, kBlank, Rec::TAG_VALUE_LINE);
-    rec.Put(rowStart + 1, letterCode, static_cast<std::uint8_t>(letter));
-    rec.Put(rowStart + 2, numberCode, static_cast<std::uint8_t>(number));
-    PutCodes(rec, rowStart + 3, {kEquals, kPlaceholder, kPlaceholder, kPlaceholder});
+    ClearLineFieldAt(rowStart, 1);
+    PutLineField(rowStart, Rec::TAG_VALUE_LINE, letter, number, 0, codes);
 }
 
 // ===== field selection =====

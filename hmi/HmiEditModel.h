@@ -2,6 +2,7 @@
 // The HMI screen editor without its window: fifteen screens bound to the diagram's HMI blocks, the
 // cursor, the picker, the block and parameter lists, the field inserts and the screen commands.
 // The dialog only shows this state and forwards the user's actions.
+#include "hmi/HmiCells.h"
 #include "model/Diagram.h"
 #include "model/ItemType.h"
 
@@ -21,17 +22,17 @@ namespace hmi {
 // One screen while the editor is open, or one row of its block list (m_nType, m_nMode).
 struct CHMIScreenRec
 {
-    static constexpr int kCells = 48;
-    static constexpr int kColumns = 12;
-    static constexpr int kLines = 4;
+    static constexpr int kCells = hmi::kCells;
+    static constexpr int kColumns = hmi::kColumns;
+    static constexpr int kLines = hmi::kLines;
 
-    // Tags of the cells that are not plain characters.
-    static constexpr std::uint8_t TAG_SET_LINE = 0xF0;
-    static constexpr std::uint8_t TAG_VALUE_LINE = 0xF1;
-    static constexpr std::uint8_t TAG_SHORT_FIELD = 0xF2;
-    static constexpr std::uint8_t TAG_DIGIT_ROW = 0xF3;
-    static constexpr std::uint8_t TAG_USER_GLYPH = 0xFE;
-    static constexpr std::uint8_t TAG_HZ_GLYPH = 0xFF;
+    // The editor's names for the screen format's markers.
+    static constexpr std::uint8_t TAG_SET_LINE = HMI_LINE_SETTING;
+    static constexpr std::uint8_t TAG_VALUE_LINE = HMI_LINE_CURRENT;
+    static constexpr std::uint8_t TAG_SHORT_FIELD = HMI_FIELD;
+    static constexpr std::uint8_t TAG_DIGIT_ROW = HMI_STATUS_SCREEN;
+    static constexpr std::uint8_t TAG_USER_GLYPH = HMI_USER_GLYPH;
+    static constexpr std::uint8_t TAG_HZ_GLYPH = HMI_FIXED_GLYPH;
 
     std::int32_t m_nSpare = 0;
     std::int32_t m_nType = 0;
@@ -52,6 +53,7 @@ struct CHMIScreenRec
     void ClearLine(int line) { ClearInLine(line * kColumns, kColumns); }
     std::uint8_t Tag(int c) const { return c >= 0 && c < kCells ? m_cellChar[static_cast<std::size_t>(c)] : 0; }
     void Put(int c, LcdCode code, std::uint8_t tag);
+    CellsRef Cells() { return {m_cellAttr, m_cellChar}; }
     static bool IsGlyphTag(std::uint8_t tag) { return tag == TAG_HZ_GLYPH || tag == TAG_USER_GLYPH; }
     static bool IsLineTag(std::uint8_t tag) { return tag == TAG_SET_LINE || tag == TAG_VALUE_LINE; }
 };
@@ -81,8 +83,8 @@ public:
     static constexpr int kRowTextChars = 11;
 
     // Codes of the two cells of a glyph pair.
-    static constexpr LcdCode kHzLead = 1216;
-    static constexpr LcdCode kUserLead = 1210;
+    static constexpr LcdCode kHzLead = kLeadFixed;
+    static constexpr LcdCode kUserLead = kLeadUser;
 
     // Picker tables.
     static const std::array<LcdCode, kCharCells> &PickCodes();
@@ -183,6 +185,7 @@ public:
     void InsertCompareField(int rowStart, int param);
     void InsertBitField(int rowStart, int param);
     void ClearLineField(int mode);
+    void ClearLineFieldAt(int rowStart, int mode);
     void ClearForShortField(int width);
     void ClearShortFieldsAt(int count);
     int ShortFieldWidth(int start) const;
@@ -199,7 +202,9 @@ private:
     void ClearRtcRows();
     bool RefuseShort(int limit) const;
     void BeginShortField(int width);
-    void WriteShortField(const std::vector<std::pair<LcdCode, std::uint8_t>> &cells);
+    void PutShortField(char letter, char number, int width);
+    void PutLineField(int rowStart, std::uint8_t marker, char letter, char number, int param,
+                      const std::array<LcdCode, kColumns> &codes);
 
     CDiagram &m_diagram;
     const CModelInfo *m_pModel;
