@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -226,5 +227,43 @@ TEST_F(HmiEditDlgTest, TheMessageEditorAddsToTheScreensChangeFlag)
     script.Then([&](QDialog &) { asked = true; }).Click("1323");
     project.view->OnCommand(ID_HMI_EDITOR);
     EXPECT_TRUE(asked) << "the screen's edit must still be offered for keeping";
+    g_pFontFile = previous;
+}
+
+TEST_F(HmiEditDlgTest, PaintsGlyphPairsAndDrawsDamagedCellsBlank)
+{
+    QFile *const previous = g_pFontFile;
+    QFile font(QDir(platform::DefaultInstallDir()).filePath("CHS16.FON"));
+    ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+    g_pFontFile = &font;
+    const Glyph16 saved = g_hzGlyphs[7];
+    g_hzGlyphs[7].fill(0xFF);
+
+    CHMIEditDlg dlg;
+    dlg.m_pView = project.view.get();
+    dlg.OnInitDialog();
+    hmi::CHMIEditModel &m = *dlg.Model();
+    hmi::CHMIScreenRec &rec = m.Screen();
+    rec.Put(10, 1216, hmi::HMI_FIXED_GLYPH);
+    rec.Put(11, 7, 7);
+    // Damaged cells: a lead in the last cell, and a user glyph index far outside its table.
+    rec.Put(47, 1216, hmi::HMI_FIXED_GLYPH);
+    rec.Put(24, 1210, hmi::HMI_USER_GLYPH);
+    rec.Put(25, 100000, 0x30);
+    QImage image(600, 500, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    {
+        QPainter painter(&image);
+        dlg.PaintCanvas(painter);
+    }
+    // The vocabulary glyph covers columns 10 and 11 of line 0 from x0 = 2.
+    const QRect cell10 = m.ScreenCellRect(10);
+    EXPECT_EQ(image.pixel(cell10.left() + 2, cell10.top()), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(cell10.left() + 17, cell10.top() + 15), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(cell10.left() + 1, cell10.top()), qRgb(255, 255, 255));
+    const QRect cell24 = m.ScreenCellRect(24);
+    EXPECT_EQ(image.pixel(cell24.left() + 5, cell24.top() + 5), qRgb(255, 255, 255));
+
+    g_hzGlyphs[7] = saved;
     g_pFontFile = previous;
 }
