@@ -429,11 +429,6 @@ void CFrontPanel::RunKey(int nKey, unsigned int nFlags, CPoint point)
     }
 }
 
-// The HMI field selection belongs to the HMI screens; until they are in place the select key's
-// hold changes nothing.
-void CFrontPanel::HandleHMIFieldKey() {}
-void CFrontPanel::EditHMICellParam() {}
-void CFrontPanel::GetHMICellParam() {}
 
 // ===== Timers =====
 
@@ -448,6 +443,7 @@ void CFrontPanel::OnHmiKeyTick()
 {
     StopTimer(viewtimers::kHmiKey);
     m_bHmiKeyMode = 1;
+    StepHMIMessage(1, 1);
     m_nPanelEditState = 0;
     StartTimer(viewtimers::kConnection);
     if (m_pHost)

@@ -3,6 +3,7 @@
 // shown, the edit and key state, and the geometry of the panel picture with its hit regions. The
 // view holds one and forwards its panel handlers to it; the state needs no window, so a test builds
 // one over a diagram and a simulator and drives it directly.
+#include "hmi/HmiRender.h"
 #include "model/Geometry.h"
 #include "model/ItemType.h"
 #include "panel/LcdCodes.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 
 class CDiagram;
@@ -262,10 +264,30 @@ public:
     void PlaceCursor(int nCell);
     void StoreCursorGlyph();
     void Repaint();
-    // HMI field selection with the select key (the HMI screens fill them).
+    // ===== HMI message screens and their field edits (defined in hmi/HmiPanel.cpp) =====
+    int m_nHmiEditBit = 0; // on/off value of the M or N point whose field is edited
+    int m_nEditWeekdayTo = 0, m_nEditOffHour = 0, m_nEditOffMinute = 0; // RTC edit copies
+    int m_nEditYear = 0, m_nEditOffYear = 0, m_nEditOffMonth = 1, m_nEditOffDay = 1;
+    // The view's live writes; they send only while the port is open. Unset, edits stay in the
+    // diagram.
+    std::function<void(const std::string &, int)> m_fnWriteBitToDevice;
+    std::function<void(const CItemBase &, int, int, int, int)> m_fnWriteParamToDevice;
+    void ShowHMIScreen(int n);
+    void UpdateActiveHMI();
+    void StepHMIMessage(int n, int direction);
+    // The home screen's refresh on each simulation step: the highest switched-on screen, the
+    // screen browsed with the keys, or the run screen.
+    void RefreshHMIScreen();
     void HandleHMIFieldKey();
     void EditHMICellParam();
     void GetHMICellParam();
+    void ShowHMIMessage();
+    void WriteCursorOperand(int right);
+    void WriteEditOperand(int up);
+    // Moves the field cursor to the first field of the nearest line above (up) or below.
+    void StepHMIFieldLine(int up);
+    // The values an HMI screen shows, as the panel sees them now.
+    hmi::DiagramValueSource HmiValueSource() const;
 
     // ===== Ticks of the panel's timers =====
     void OnLcdBlinkTick();   // the blink phase turns

@@ -37,7 +37,9 @@ void CFrontPanel::OnPanelKeyBack()
         if (m_bHmiKeyMode) {
             if (m_bHmiFieldEdit) {
                 m_bHmiFieldEdit = 0;
-                StoreCursorGlyph();
+                // The edited cells give way to the values the screen really holds.
+                SetCursorCell(m_nCursorGlyph);
+                ShowHMIScreen(m_nHmiScreen);
             } else if (m_bHmiFieldCursor) {
                 SetCursorCell(m_nCursorGlyph);
                 m_bHmiFieldCursor = 0;
@@ -232,8 +234,10 @@ void CFrontPanel::OnPanelKeyOk(unsigned int, CPoint)
     if (m_bPanelPick)
         return;
     if (m_nLcdScreen == 1) {
-        if (m_bHmiFieldEdit)
-            return; // the HMI field editing applies its own value
+        if (m_bHmiFieldEdit) {
+            ShowHMIMessage();
+            return;
+        }
         if (m_bPasswordPage && m_nPanelEditState == 10) {
             const int n = m_anEditCells[4] * 1000 + m_anEditCells[5] * 100 + m_anEditCells[6] * 10 + m_anEditCells[7];
             if (n == StoredPassword()) {
@@ -332,7 +336,14 @@ void CFrontPanel::StepRunScreen(int up)
         if (m_nPanelEditState == 10 && !m_bPanelPick)
             StepPasswordDigit(up);
     }
-    // The HMI screens' own stepping and field editing plug in here.
+    if (!m_bPasswordPage) {
+        if (m_bHmiKeyMode && !m_bHmiFieldCursor && !m_bHmiFieldEdit && m_nHmiCount == 0)
+            up ? StepHMIMessage(m_nHmiScreen - 1, 0) : StepHMIMessage(m_nHmiScreen + 1, 1);
+        else if (m_bHmiFieldEdit)
+            WriteEditOperand(up);
+        else if (m_bHmiFieldCursor)
+            StepHMIFieldLine(up);
+    }
     Repaint();
 }
 
@@ -540,9 +551,12 @@ void CFrontPanel::CursorKey(int right)
         StoreCursorGlyph();
     };
     if (m_nLcdScreen == 1) {
-        // The HMI field cursor plugs in here; off the password page the keys do nothing.
-        if (!m_bPasswordPage)
+        // Off the password page only the HMI field cursor moves.
+        if (!m_bPasswordPage) {
+            if (m_bHmiFieldCursor || m_bHmiFieldEdit)
+                WriteCursorOperand(right);
             return;
+        }
         if (right && cell >= 28 && cell < 31)
             moveTo(cell + 1);
         else if (!right && cell > 28 && cell <= 31)

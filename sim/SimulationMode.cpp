@@ -142,6 +142,7 @@ void CQuillPCView::OnSimulationStep()
     m_sim.m_bOnline = m_bOnline;
     m_sim.m_bKeepCounts = m_deviceSettings[3] == 1 ? 1 : 0;
     m_sim.Step();
+    m_panel.RefreshHMIScreen();
     if (m_pTogglePanelDlg)
         m_pTogglePanelDlg->Refresh();
     if (m_pIOSimDlg)

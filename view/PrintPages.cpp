@@ -5,6 +5,7 @@
 // wires and text boxes (their drawing sets page-mode and page fields and may route wires),
 // and the HMI page reads the screens the blocks store instead of filling the view's LCD.
 
+#include "hmi/HmiRender.h"
 #include "model/Blocks.h"
 #include "model/DrawHelpers.h"
 #include "platform/ResourceLibrary.h"
@@ -262,6 +263,10 @@ printing::LcdSources CQuillPCView::PrintLcdSources() const
 std::array<printing::LcdScreen, printing::kHmiScreens> CQuillPCView::HmiPrintScreens() const
 {
     std::array<printing::LcdScreen, printing::kHmiScreens> screens;
+    // While the diagram runs the screens print with their live values, as the LCD shows them;
+    // otherwise as the HMI editor last rendered them.
+    const hmi::DiagramValueSource values = m_panel.HmiValueSource();
+    const bool bLive = values.m_bSimulate || values.m_bOnline;
     for (int n = 1; n <= printing::kHmiScreens; ++n) {
         printing::LcdScreen &cells = screens[static_cast<std::size_t>(n - 1)];
         cells.fill(printing::kBlankCell);
@@ -269,7 +274,12 @@ std::array<printing::LcdScreen, printing::kHmiScreens> CQuillPCView::HmiPrintScr
         for (const auto &item : m_items) {
             if (item->m_nType == ITEM_HMI && item->m_strName == name) {
                 const auto &hmi = static_cast<const CHMI &>(*item);
-                std::copy_n(hmi.m_cellAttr.begin(), cells.size(), cells.begin());
+                if (bLive) {
+                    const hmi::CellCodes live = hmi::RenderCells(hmi, values);
+                    std::copy_n(live.begin(), cells.size(), cells.begin());
+                } else {
+                    std::copy_n(hmi.m_cellAttr.begin(), cells.size(), cells.begin());
+                }
                 break;
             }
         }

@@ -97,6 +97,11 @@ CQuillPCView::CQuillPCView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     InitSimulation();
     InitPanel();
+    // Values edited on an HMI screen reach a connected controller through the live writes.
+    m_panel.m_fnWriteBitToDevice = [this](const std::string &name, int nValue) { WriteBitToDevice(name, nValue); };
+    m_panel.m_fnWriteParamToDevice = [this](const CItemBase &block, int nPin, int nType, int nNumber, int bFlag) {
+        WriteParamToDevice(block, nPin, nType, nNumber, bFlag);
+    };
 }
 
 void CQuillPCView::OnInitialUpdate()

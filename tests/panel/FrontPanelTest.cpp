@@ -233,7 +233,8 @@ TEST_F(CountingPanel, HoldingSelectOnTheRunScreenStartsTheHoldTimer)
     EXPECT_EQ(m_host.m_timers.at(viewtimers::kConnection), 400) << "a short click leaves polling running";
     EXPECT_EQ(m_panel.m_nPanelEditState, 0);
 
-    // Held long enough, the keys take over the HMI messages.
+    // Held long enough, the keys take over the HMI messages (there must be one to show).
+    AddBlock(ITEM_HMI, "H01");
     m_panel.OnPanelLButtonDown(panel::kLeftButtonFlag, KeyPoint(1));
     m_panel.OnHmiKeyTick();
     EXPECT_EQ(m_panel.m_bHmiKeyMode, 1);
