@@ -503,6 +503,12 @@ void CHMIEditDlg::OnOK()
 {
     if (m_model)
         m_bChanged = m_model->WriteBack();
+    // A message shown on the emulated LCD's home screen shows the new screen at once.
+    if (m_pView) {
+        CFrontPanel &panel = m_pView->m_panel;
+        if (panel.m_nLcdScreen == 1 && !panel.m_bPasswordPage && (panel.m_nHmiCount > 0 || panel.m_bHmiKeyMode))
+            panel.ShowHMIScreen(panel.m_nHmiScreen);
+    }
     accept();
 }
 

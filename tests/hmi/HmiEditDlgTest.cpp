@@ -146,6 +146,19 @@ TEST_F(HmiEditDlgTest, ATypedScreenIsOneUndoStepAndStoredExactly)
     EXPECT_EQ(view.m_undoItems.m_snapshots.size(), snapshotsBefore + 1);
 }
 
+TEST_F(HmiEditDlgTest, OkShowsTheNewScreenOnTheLcdWhenAMessageIsShown)
+{
+    CFrontPanel &panel = project.view->m_panel;
+    panel.m_nLcdScreen = 1;
+    panel.m_nHmiCount = 1;
+    panel.m_nHmiScreen = 1;
+    platform::ScopedDialogScript script;
+    script.Then(On<CHMIEditDlg>([&](CHMIEditDlg &dlg) { dlg.OnLButtonDown(CharCell(*dlg.Model(), 'Q' - 0x20)); }));
+    script.Click("1");
+    project.view->OnCommand(ID_HMI_EDITOR);
+    EXPECT_EQ(panel.m_lcd[0], 'Q' + 247);
+}
+
 TEST_F(HmiEditDlgTest, CloseBoxAsksAfterAnEditAndKeepsOrDiscards)
 {
     struct Case
