@@ -18,8 +18,8 @@
 
 #include <array>
 #include <deque>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CDiagram;

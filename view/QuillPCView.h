@@ -637,6 +637,12 @@ private:
     void RunBlockList(int nMode);
     // ===== end of the diagram-wide dialogs =====
 
+    // ===== HMI screen editor (hmi/HmiEditCommand.cpp) =====
+public:
+    void OnHmiScreenEditor();          // 32782: modal; OK is one undo step
+private:
+    // ===== end of the HMI screen editor =====
+
     // ===== Printing (view/Print*.cpp) =====
 public:
     // A print job runs OnPreparePrinting once (print order, parameter list pages, page count,

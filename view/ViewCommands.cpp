@@ -71,6 +71,7 @@ bool CQuillPCView::OnCommand(int nId)
     case ID_PAGE_COUNT: OnPageCount(); return true;
     case ID_PROJECT_INFO: OnProjectInfo(); return true;
     case ID_COMMENT_TABLE: OnCommentTable(); return true;
+    case ID_HMI_EDITOR: OnHmiScreenEditor(); return true;
     default: return false;
     }
 }
@@ -113,6 +114,7 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
     case ID_RUN: return CommandState{OnUpdateRunCommand(), false};
     case ID_STOP: return CommandState{true, false};
     case ID_SET_CLOCK: return CommandState{OnUpdateSetClock(), false};
+    case ID_HMI_EDITOR: return CommandState{!m_bOnline, false};
     default: return std::nullopt;
     }
 }

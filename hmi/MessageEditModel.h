@@ -1,0 +1,60 @@
+#pragma once
+// State of the LCD message editor: forty 16 x 16 user glyph slots filled from typed Chinese text.
+#include "model/Diagram.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class QIODevice;
+
+namespace hmi {
+
+class CBig5GbTable;
+
+class CMessageEditModel
+{
+public:
+    static constexpr int kSlots = 40;
+    static constexpr int kMaxTextChars = 48;
+
+    // Why a conversion made no glyph although the text held characters.
+    enum class ConvertResult
+    {
+        Done,    // every character was looked up (a text without Chinese characters too)
+        NoFont,  // the font file is not open: nothing can be looked up
+        NoTable, // Big5 input without the conversion table: the text is left alone
+    };
+
+    std::array<Glyph16, kSlots> m_glyphs{};
+    int m_nSlot = 0;
+    int m_bModified = 0;
+    int m_bHighDpi = 0;
+    std::string m_strText; // code-page bytes of the edit
+
+    // Clears the current slot and moves to the next one (39 wraps to 0).
+    void OnClearSlot();
+
+    // Puts the glyph of each Chinese character of text into the next slots. Big5 text goes through
+    // the table first; GB2312/GBK text is looked up as it is. The text is emptied in every case.
+    ConvertResult OnConvertText(bool bBig5, const CBig5GbTable *pTable, QIODevice *pFont);
+
+    // Makes the slot under a point current; false when the point is on no slot.
+    bool OnLButtonDown(QPoint point);
+    // Index of the slot under a point, -1 for none.
+    int SlotAt(QPoint point) const;
+
+    QRect SlotRect(int nSlot) const;
+    QRect SlotBarRect(int nSlot) const;
+
+    // Keeps the edit within its limit of characters (not bytes).
+    static QString LimitText(const QString &text);
+
+private:
+    void PutGlyph(const Glyph16 &glyph);
+};
+
+} // namespace hmi
