@@ -67,6 +67,9 @@ bool FontBlendKnown(const QRawFont &font);
 // Learns how the engine blends this font's glyphs, as MakeTextSprite would on meeting it, so that
 // the cost falls where the caller chooses.
 void LearnFontBlend(const QRawFont &font);
+// The same a part at a time, for a caller that must not be held up long: true once the blend is
+// known, false while parts remain.
+bool LearnFontBlendStep(const QRawFont &font);
 
 // Draws a sprite whose line starts at whole (the whole-pixel part of its origin, in the painter's
 // units). False, having drawn nothing, where a sprite of gamma-blended glyphs cannot be blended
