@@ -102,8 +102,9 @@ TextSpriteCounters &TextSpriteStatistics();
 // lands on the same pixels, and waits for its picture here. The pictures are made between paints,
 // by a task the event loop runs in slices of a few milliseconds while lines wait.
 //
-// Makes waiting pictures (and learns their fonts' blends) until budget has passed, one step at the
-// least; whether any still wait. Tests call it to stand in for the event loop.
+// Makes waiting pictures (and learns their fonts' blends) for about budget: one step at the least,
+// and no step that, judged by the longest before it, would end past the budget. Whether any still
+// wait. Tests call it to stand in for the event loop.
 bool MakePendingTextPictures(std::chrono::microseconds budget);
 // How many lines wait for their pictures.
 std::size_t PendingTextPictures();
