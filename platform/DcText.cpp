@@ -7,6 +7,7 @@
 #include "platform/TextSprites.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHashFunctions>
@@ -496,11 +497,11 @@ bool MakePendingStep(KeptLines &kept)
             continue;
         }
         // A font met for the first time is learnt from a sample of its glyphs, which at a large
-        // zoom costs as much as a picture: a step of its own.
+        // zoom costs many times a picture: a glyph of the sample is a step of its own.
         for (const QGlyphRun &run : piece.runs) {
             const QRawFont font = run.rawFont();
             if (!platform::FontBlendKnown(font)) {
-                platform::LearnFontBlend(font);
+                platform::LearnFontBlendStep(font);
                 return true;
             }
         }
@@ -534,11 +535,21 @@ void SchedulePictures(KeptLines &kept)
 bool platform::MakePendingTextPictures(std::chrono::microseconds budget)
 {
     KeptLines &kept = Kept();
-    const auto start = std::chrono::steady_clock::now();
-    do {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Steps in a row are alike (lines of one zoom): one that would end past the budget, judged by
+    // the longest so far, waits for the next slice, so that a slice overruns by no more than
+    // its first step.
+    std::int64_t longestNs = 0;
+    for (;;) {
+        const std::int64_t before = elapsed.nsecsElapsed();
         if (!MakePendingStep(kept))
             return false;
-    } while (std::chrono::steady_clock::now() - start < budget);
+        const std::int64_t after = elapsed.nsecsElapsed();
+        longestNs = std::max(longestNs, after - before);
+        if (after + longestNs > std::chrono::nanoseconds(budget).count())
+            break;
+    }
     return !kept.pending.empty();
 }
 

@@ -430,7 +430,7 @@ std::optional<TextSprite> ReadySprite(const QList<QGlyphRun> &runs, QPointF frac
 // Whether the runs' pictures blended over random colours give the pixels of their glyphs drawn on
 // a target of this format.
 bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const std::vector<FontBlend> &blends,
-                    QRgb colour = qRgb(0, 0, 0))
+                    QRgb colour = qRgb(0, 0, 0), std::uint32_t seed = 12345)
 {
     const QPointF fraction(0, 0.5);
     const std::optional<TextSprite> sprite = ReadySprite(runs, fraction, blends, colour);
@@ -443,7 +443,6 @@ bool BlendsAsGlyphs(const QList<QGlyphRun> &runs, QImage::Format format, const s
     // Random colours under all the coverages of the sample, opaque and, where the format has
     // alpha, translucent as well.
     QImage background(sprite->image.size() + QSize(8, 8), format);
-    std::uint32_t seed = 12345;
     for (int y = 0; y < background.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(background.scanLine(y));
         for (int x = 0; x < background.width(); ++x) {
@@ -484,46 +483,139 @@ QHash<QRawFont, FontBlend> &KnownBlends()
     return known;
 }
 
-FontBlend BlendOfFont(const QRawFont &font)
+// A font is learnt from a sample of glyphs with many edge pixels, set apart so that none shares a
+// pixel with another, in rows enough to meet each edge coverage over many colours. Each glyph of
+// each row is tried on its own: at a large size the whole sample costs many times a picture of a
+// long line, more than the event loop can spare at once, while one glyph costs little.
+struct FontSample
+{
+    std::vector<std::pair<int, quint32>> glyphs; // place in the sample's row, glyph
+    qreal step = 0;
+    int rows = 0;
+};
+
+FontSample SampleOf(const QRawFont &font)
+{
+    FontSample sample;
+    const QList<quint32> glyphs = font.glyphIndexesForString(QStringLiteral("Wg8&@MqQ"));
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i] != 0)
+            sample.glyphs.emplace_back(static_cast<int>(i), glyphs[i]);
+    sample.step = font.averageCharWidth() * 3 + 2 * kInkMargin + 4;
+    const qreal rowHeight = font.ascent() + font.descent() + 2 * kInkMargin + 4;
+    // Large glyphs have edge pixels enough in one row.
+    sample.rows = sample.glyphs.empty() ? 0 : std::clamp(static_cast<int>((kMaxSpriteHeight - 8) / rowHeight), 1, 8);
+    return sample;
+}
+
+// Whether one glyph of the sample blended as tried gives its own pixels. Glyphs stand where they
+// stand in the sample's row, each row a pixel further right than the one above, so that together
+// they meet many fractions of a pixel and coverages.
+bool SampleGlyphBlendsAsGlyph(const QRawFont &font, const FontSample &sample, int row, std::size_t glyph,
+                              FontBlend tried)
+{
+    const auto [place, index] = sample.glyphs[glyph];
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({index});
+    run.setPositions({QPointF(place * sample.step + row, font.ascent())});
+    // Each glyph over colours of its own.
+    const auto seed = static_cast<std::uint32_t>(12345 + 7919 * row + 104729 * place);
+    return BlendsAsGlyphs({run}, QImage::Format_ARGB32_Premultiplied, {tried}, qRgb(0, 0, 0), seed);
+}
+
+// A font being learnt a glyph at a time: the blend tried and the glyph that comes next.
+struct Learning
+{
+    FontSample sample;
+    std::array<FontBlend, 2> order{FontBlend::Plain, FontBlend::Gamma};
+    std::size_t tried = 0;
+    int row = 0;
+    std::size_t glyph = 0;
+};
+
+// Fonts of one family blend alike at every size as a rule: the way that held at the last size is
+// tried first at the next one, so that a zoom step does not pay for the way that fails.
+QHash<QString, FontBlend> &BlendOfFamily()
+{
+    thread_local QHash<QString, FontBlend> last;
+    thread_local unsigned generation = TextPicturesGeneration();
+    if (generation != TextPicturesGeneration()) {
+        last.clear();
+        generation = TextPicturesGeneration();
+    }
+    return last;
+}
+
+QString FamilyKey(const QRawFont &font)
+{
+    return font.familyName() + QLatin1Char('\n') + font.styleName();
+}
+
+QHash<QRawFont, Learning> &FontsBeingLearnt()
+{
+    thread_local QHash<QRawFont, Learning> learning;
+    thread_local unsigned generation = TextPicturesGeneration();
+    if (generation != TextPicturesGeneration()) {
+        learning.clear();
+        generation = TextPicturesGeneration();
+    }
+    return learning;
+}
+
+// One glyph of the font's sample tried one way; true once the font's blend is known.
+bool LearnStep(const QRawFont &font)
 {
     QHash<QRawFont, FontBlend> &known = KnownBlends();
-    if (const auto it = known.constFind(font); it != known.cend())
-        return *it;
-    // Each zoom step brings new sizes; the answers keep their fonts loaded.
+    if (known.contains(font))
+        return true;
+    QHash<QRawFont, Learning> &learning = FontsBeingLearnt();
+    auto it = learning.find(font);
+    if (it == learning.end()) {
+        // Each zoom step brings new sizes; the answers and the fonts being learnt keep their fonts
+        // loaded.
+        if (learning.size() >= 64)
+            learning.clear();
+        Learning started;
+        started.sample = SampleOf(font);
+        if (BlendOfFamily().value(FamilyKey(font), FontBlend::Plain) == FontBlend::Gamma)
+            started.order = {FontBlend::Gamma, FontBlend::Plain};
+        it = learning.insert(font, started);
+    }
+    Learning &state = *it;
+    FontBlend answer = FontBlend::None;
+    bool done = state.sample.rows == 0;
+    if (!done) {
+        if (SampleGlyphBlendsAsGlyph(font, state.sample, state.row, state.glyph, state.order[state.tried])) {
+            if (++state.glyph == state.sample.glyphs.size()) {
+                state.glyph = 0;
+                if (++state.row == state.sample.rows) {
+                    answer = state.order[state.tried];
+                    done = true;
+                }
+            }
+        } else {
+            state.row = 0;
+            state.glyph = 0;
+            done = ++state.tried == state.order.size();
+        }
+    }
+    if (!done)
+        return false;
+    learning.erase(it);
     if (known.size() >= 256)
         known.clear();
-    // Glyphs with many edge pixels, set apart so that none shares a pixel with another, in rows
-    // enough to meet each edge coverage over many colours.
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    const QList<quint32> sample = font.glyphIndexesForString(QStringLiteral("Wg8&@MqQ"));
-    const qreal step = font.averageCharWidth() * 3 + 2 * kInkMargin + 4;
-    const qreal rowHeight = font.ascent() + font.descent() + 2 * kInkMargin + 4;
-    // Large glyphs have edge pixels enough in one row; the rows must fit in one picture.
-    const int rows = std::clamp(static_cast<int>((kMaxSpriteHeight - 8) / rowHeight), 1, 8);
-    for (int row = 0; row < rows; ++row) {
-        for (int i = 0; i < sample.size(); ++i) {
-            if (sample[i] == 0)
-                continue;
-            indexes.push_back(sample[i]);
-            positions.push_back(QPointF(i * step + row, font.ascent() + row * rowHeight));
-        }
+    known.insert(font, answer);
+    if (answer != FontBlend::None)
+        BlendOfFamily().insert(FamilyKey(font), answer);
+    return true;
+}
+
+FontBlend BlendOfFont(const QRawFont &font)
+{
+    while (!LearnStep(font)) {
     }
-    FontBlend blend = FontBlend::None;
-    if (!indexes.isEmpty()) {
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes(indexes);
-        run.setPositions(positions);
-        for (const FontBlend tried : {FontBlend::Plain, FontBlend::Gamma}) {
-            if (BlendsAsGlyphs({run}, QImage::Format_ARGB32_Premultiplied, {tried})) {
-                blend = tried;
-                break;
-            }
-        }
-    }
-    known.insert(font, blend);
-    return blend;
+    return KnownBlends().value(font, FontBlend::None);
 }
 
 } // namespace
@@ -547,6 +639,11 @@ bool FontBlendKnown(const QRawFont &font)
 void LearnFontBlend(const QRawFont &font)
 {
     BlendOfFont(font);
+}
+
+bool LearnFontBlendStep(const QRawFont &font)
+{
+    return LearnStep(font);
 }
 
 bool DrawTextSprite(QPainter &painter, QPoint whole, const TextSprite &sprite)

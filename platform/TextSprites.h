@@ -67,6 +67,9 @@ bool FontBlendKnown(const QRawFont &font);
 // Learns how the engine blends this font's glyphs, as MakeTextSprite would on meeting it, so that
 // the cost falls where the caller chooses.
 void LearnFontBlend(const QRawFont &font);
+// The same a part at a time, for a caller that must not be held up long: true once the blend is
+// known, false while parts remain.
+bool LearnFontBlendStep(const QRawFont &font);
 
 // Draws a sprite whose line starts at whole (the whole-pixel part of its origin, in the painter's
 // units). False, having drawn nothing, where a sprite of gamma-blended glyphs cannot be blended
@@ -99,8 +102,9 @@ TextSpriteCounters &TextSpriteStatistics();
 // lands on the same pixels, and waits for its picture here. The pictures are made between paints,
 // by a task the event loop runs in slices of a few milliseconds while lines wait.
 //
-// Makes waiting pictures (and learns their fonts' blends) until budget has passed, one step at the
-// least; whether any still wait. Tests call it to stand in for the event loop.
+// Makes waiting pictures (and learns their fonts' blends) for about budget: one step at the least,
+// and no step that, judged by the longest before it, would end past the budget. Whether any still
+// wait. Tests call it to stand in for the event loop.
 bool MakePendingTextPictures(std::chrono::microseconds budget);
 // How many lines wait for their pictures.
 std::size_t PendingTextPictures();
