@@ -10,6 +10,7 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "emulator/ControllerEmulator.h"
+#include "model/Blocks.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
@@ -79,6 +80,31 @@ bool PumpUntil(const std::function<bool()> &done, int nMs)
     return true;
 }
 
+// The shared large diagram leaves its function blocks unnumbered (the editor numbers them when a
+// user places them); the controller holds only numbers 1..15 per kind, so number them here as
+// the editor would, each kind counting on its own.
+void NumberFunctionBlocks(CQuillPCView &view)
+{
+    int nTimer = 0;
+    int nCounter = 0;
+    int nClock = 0;
+    int nCompare = 0;
+    for (int i = 0; i < view.m_items.GetCount(); ++i) {
+        CItemBase *pItem = view.m_items[i];
+        if (auto *pTimer = dynamic_cast<CTimer *>(pItem)) {
+            pTimer->m_nNumber = ++nTimer;
+            if (pTimer->m_nMode == 6)
+                pTimer->m_nNumber2 = ++nTimer;
+        } else if (auto *pCounter = dynamic_cast<CCounter *>(pItem)) {
+            pCounter->m_nNumber = ++nCounter;
+        } else if (auto *pClock = dynamic_cast<CRTC *>(pItem)) {
+            pClock->m_nNumber = ++nClock;
+        } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem)) {
+            pCompare->m_nNumber = ++nCompare;
+        }
+    }
+}
+
 // A view connected to a paced emulator on COM1, holding the largest diagram.
 struct CLinkBench
 {
@@ -112,6 +138,7 @@ struct CLinkBench
         g_nStationId = 1;
         if (bLargeDiagram) {
             InstallLargeDiagram(*view);
+            NumberFunctionBlocks(*view);
             view->RebuildOperandUsage();
             view->ResetUndoHistory();
         }
@@ -209,7 +236,7 @@ static void BM_UploadLargestProgramThroughTheView(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         const int before = b.nEnded;
         b.view->OnReadProgram();
-        PumpUntil([&] { return b.nEnded > before + 1 && b.Idle(); }, 600000);
+        PumpUntil([&] { return b.nEnded > before && b.Idle(); }, 600000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double stallMs = stall.StopMs();
         if (!b.bLastOk) {

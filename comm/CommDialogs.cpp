@@ -1,8 +1,11 @@
 // The port dialog, the station search window and the transfer progress window.
 #include "comm/CommDialogs.h"
 
+#include "app/AppResources.h"
 #include "comm/Controller.h"
 #include "comm/SerialPort.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -23,6 +26,12 @@ QPushButton *Button(QWidget *parent, const QString &text, const QString &id)
     return b;
 }
 
+// A control of a dialog template, its text from the language library in use.
+QPushButton *TemplateButton(QWidget *parent, int nTemplate, int nControl)
+{
+    return Button(parent, app::DialogControlText(nTemplate, nControl), QString::number(nControl));
+}
+
 } // namespace
 
 // ---- port dialog ---------------------------------------------------------------------------------
@@ -31,13 +40,13 @@ QString CCommPortDlg::PortLabel(int nPort)
 {
     const QString name = QStringLiteral("COM%1").arg(nPort + 1);
     const std::optional<std::string> path = comm::DevicePathOf(name);
-    return path ? QStringLiteral("%1  (%2)").arg(name, QString::fromStdString(*path))
-                : QStringLiteral("%1  (no device)").arg(name);
+    return QStringLiteral("%1  (%2)").arg(name, path ? QString::fromStdString(*path)
+                                                      : platform::LoadResString(IDS_PORT_NO_DEVICE));
 }
 
 CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Communication port"));
+    setWindowTitle(app::DialogCaption(IDD_COMM_PORT));
     auto *layout = new QVBoxLayout(this);
     auto *ports = new QButtonGroup(this);
     for (int i = 0; i < 8; ++i) {
@@ -56,16 +65,16 @@ CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
     auto *mapRow = new QHBoxLayout;
     m_pPath = new QLineEdit(this);
     m_pPath->setObjectName(QStringLiteral("devicePath"));
-    auto *map = Button(this, QStringLiteral("Map"), QStringLiteral("mapPort"));
+    auto *map = Button(this, platform::LoadResString(IDS_PORT_MAP), QStringLiteral("mapPort"));
     connect(map, &QPushButton::clicked, this, [this] { MapPort(m_nPort, m_pPath->text()); });
-    mapRow->addWidget(new QLabel(QStringLiteral("Device:"), this));
+    mapRow->addWidget(new QLabel(platform::LoadResString(IDS_PORT_DEVICE), this));
     mapRow->addWidget(m_pPath);
     mapRow->addWidget(map);
     layout->addLayout(mapRow);
 
-    m_pNoSearch = new QRadioButton(QStringLiteral("Check the ID number"), this);
+    m_pNoSearch = new QRadioButton(app::DialogControlText(IDD_COMM_PORT, IDC_PORT_NO_SEARCH), this);
     m_pNoSearch->setObjectName(QStringLiteral("1332"));
-    m_pSearch = new QRadioButton(QStringLiteral("Search the ID range"), this);
+    m_pSearch = new QRadioButton(app::DialogControlText(IDD_COMM_PORT, IDC_PORT_SEARCH), this);
     m_pSearch->setObjectName(QStringLiteral("1333"));
     m_pNoSearch->setChecked(true);
     layout->addWidget(m_pNoSearch);
@@ -81,16 +90,16 @@ CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
     m_pTo->setObjectName(QStringLiteral("1007"));
     m_pFrom->setEnabled(false);
     m_pTo->setEnabled(false);
-    form->addRow(QStringLiteral("From"), m_pFrom);
-    form->addRow(QStringLiteral("To"), m_pTo);
+    form->addRow(app::DialogControlText(IDD_COMM_PORT, IDC_PORT_FROM), m_pFrom);
+    form->addRow(app::DialogControlText(IDD_COMM_PORT, IDC_PORT_TO), m_pTo);
     layout->addLayout(form);
     connect(m_pFrom, &QLineEdit::textChanged, this, &CCommPortDlg::OnChangeSearchFrom);
     connect(m_pTo, &QLineEdit::textChanged, this, &CCommPortDlg::OnChangeSearchTo);
 
     auto *buttons = new QHBoxLayout;
-    auto *ok = Button(this, QStringLiteral("OK"), QStringLiteral("1"));
-    auto *cancel = Button(this, QStringLiteral("Cancel"), QStringLiteral("2"));
-    auto *close = Button(this, QStringLiteral("Close port"), QStringLiteral("1141"));
+    auto *ok = TemplateButton(this, IDD_COMM_PORT, IDOK);
+    auto *cancel = TemplateButton(this, IDD_COMM_PORT, IDCANCEL);
+    auto *close = TemplateButton(this, IDD_COMM_PORT, IDC_PORT_CLOSE);
     connect(ok, &QPushButton::clicked, this, &CCommPortDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CCommPortDlg::reject);
     connect(close, &QPushButton::clicked, this, &CCommPortDlg::OnClosePort);
@@ -171,12 +180,12 @@ void CCommPortDlg::OnClosePort()
 
 CStationSearchDlg::CStationSearchDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Searching for the controller"));
+    setWindowTitle(app::DialogCaption(IDD_STATION_SEARCH));
     auto *layout = new QVBoxLayout(this);
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("1327"));
     layout->addWidget(m_pProgress);
-    auto *cancel = Button(this, QStringLiteral("Cancel"), QStringLiteral("2"));
+    auto *cancel = TemplateButton(this, IDD_STATION_SEARCH, IDCANCEL);
     connect(cancel, &QPushButton::clicked, this, &CStationSearchDlg::reject);
     layout->addWidget(cancel);
 }
@@ -199,14 +208,14 @@ void CStationSearchDlg::reject()
 
 CProgressDlg::CProgressDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Transfer"));
+    setWindowTitle(app::DialogCaption(IDD_PROGRESS));
     setModal(false);
     auto *layout = new QVBoxLayout(this);
     m_pText = new QLabel(this);
     m_pText->setObjectName(QStringLiteral("1281"));
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("1282"));
-    auto *cancel = Button(this, QStringLiteral("Cancel"), QStringLiteral("2"));
+    auto *cancel = TemplateButton(this, IDD_PROGRESS, IDCANCEL);
     connect(cancel, &QPushButton::clicked, this, &CProgressDlg::reject);
     layout->addWidget(m_pText);
     layout->addWidget(m_pProgress);

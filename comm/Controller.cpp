@@ -129,6 +129,15 @@ QString CommandOf(const std::string &request)
 CController::CController(CQuillPCView &view) : QObject(nullptr), m_view(view), m_pLine(std::make_unique<comm::CLineExchange>())
 {
     qRegisterMetaType<comm::CExchangeResult>();
+    // A point clicked on the simulation panels while online goes to the controller. A hook
+    // installed before (a test's) is kept.
+    if (!view.m_writeBitToDevice) {
+        QPointer<CQuillPCView> pView(&view);
+        view.m_writeBitToDevice = [pView](const std::string &strName, int nValue) {
+            if (pView)
+                pView->WriteBitToDevice(strName, nValue);
+        };
+    }
 }
 
 CController::~CController()

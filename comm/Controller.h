@@ -35,6 +35,9 @@ bool ModelCodeFits(int nCode, int nProjectFlags);
 // The port dialog's range edits: a typed value above 99 goes back to what it was, a value below 0
 // becomes nLowValue (0 for the first edit, 99 for the second).
 int ClampSearchId(int nTyped, int nBefore, int nLowValue);
+// The two top-level menus that are off while online (File and Diagram: no project is opened or
+// redrawn under a live controller), by their place on a menu bar of nMenus menus.
+std::array<int, 2> OnlineMenuPositions(int nMenus);
 
 // How the connection treats an exchange that failed.
 struct CExchangeOptions
@@ -131,6 +134,9 @@ public:
     QString m_strLastFailure;
     // Called whenever a workflow ends, with its outcome.
     std::function<void(bool)> m_workflowEnded;
+    // Turns the menus that must not be used while online on or off; without it, those of the
+    // main frame's menu bar. Tests install their own.
+    std::function<void(bool)> m_enableOnlineMenus;
 
     // A new project for the controller's model (connect with a model that does not fit); returns
     // its view, or null. The application installs it; tests install their own.
@@ -163,6 +169,11 @@ private:
     void OnlineAfterChecks(bool bReadFirst);
     void PasswordStep(bool bVerifyOnly, std::function<void(bool)> done);
     void RestoreConnectedState();
+    void EnableOnlineMenus(bool bEnable);
+    // The front panel's part of going online and of leaving it.
+    void PanelBeforeOnline();
+    void PanelEnterOnline();
+    void PanelLeaveOnline();
     // Going online and reading the program both need the controller's leave ("SR") and its
     // program state and password flag ("MR") first.
     void AddOnlineChecks(CExchangeChain &chain);

@@ -7,6 +7,7 @@
 #include "comm/LiveRequests.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
+#include "comm/SerialPort.h"
 #include "comm/DeviceDialogs.h"
 #include "comm/DeviceLink.h"
 #include "platform/DialogRunner.h"
@@ -24,7 +25,13 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
     return [view](int nIndex, std::function<std::string()> build, devdlg::LinkDone done) {
         if (!view)
             return false;
-        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [done](const comm::CExchangeResult &r) {
+        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
+            // A refusal and a lost port were said by the connection, and so was a controller
+            // that could not be found again (the port is closed then). A controller that answered
+            // the station check but not this request is said here: the dialog stays open on it.
+            if (view && !r.Ok() && !r.Refused() && r.outcome != comm::Outcome::PortError &&
+                r.outcome != comm::Outcome::Cancelled && CProtocol::Port().IsOpen())
+                view->Controller().ShowText(CController::FailureText(r));
             devdlg::CLinkResult out;
             out.bOk = r.Ok();
             out.bRefused = r.Refused();

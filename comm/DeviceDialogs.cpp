@@ -144,11 +144,13 @@ void CSetPasswordDlg::OnOK()
         return;
     OnChangePassword();
     const int nPassword = m_nPassword;
-    if (CQuillPCView *pView = View())
-        pView->m_nPassword = nPassword;
-    Send(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }, [this](const CLinkResult &r) {
+    Send(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }, [this, nPassword](const CLinkResult &r) {
         if (!r.bOk)
             return; // stays open: the link said what failed
+        // The project takes the password only once the controller has it: a lost write must not
+        // leave the two disagreeing.
+        if (CQuillPCView *pView = View())
+            pView->m_nPassword = nPassword;
         MarkModified();
         accept();
     });

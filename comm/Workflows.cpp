@@ -4,6 +4,7 @@
 // puts the view back in a consistent offline or connected state.
 #include "comm/Controller.h"
 
+#include "app/MainFrame.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
 #include "comm/DeviceDialogs.h"
@@ -12,13 +13,18 @@
 #include "comm/SerialPort.h"
 #include "comm/UploadDiagram.h"
 #include "model/Blocks.h"
+#include "panel/LcdCodes.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
+#include "sim/SimPanels.h"
 #include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
+#include <QAction>
+#include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cerrno>
@@ -263,6 +269,11 @@ void CController::ConnectAfterFirstMR(const comm::CExchangeResult &mr)
         return;
     }
     if (mr.Refused() || !m_bSearchChosen || mr.outcome == comm::Outcome::PortError) {
+        // A refusal and a lost port were said where they happened, and so was a controller the
+        // station check did not find (that closed the port). One that answered the check but
+        // not the request is said here.
+        if (!mr.Refused() && mr.outcome != comm::Outcome::PortError && CProtocol::Port().IsOpen())
+            ShowText(FailureText(mr));
         closePort();
         EndWorkflow(false, FailureText(mr));
         return;
@@ -443,8 +454,102 @@ void CController::PasswordStep(bool bVerifyOnly, std::function<void(bool)> done)
 
 // ---- online mode, run and stop ----------------------------------------------------------------
 
+std::array<int, 2> comm::OnlineMenuPositions(int nMenus)
+{
+    // The project menu bar has six menus; with the window menu of a maximised child in front,
+    // every place moves one on.
+    if (nMenus == 6)
+        return {4, 0};
+    return {5, 1};
+}
+
+void CController::EnableOnlineMenus(bool bEnable)
+{
+    if (m_enableOnlineMenus) {
+        m_enableOnlineMenus(bEnable);
+        return;
+    }
+    CMainFrame *frame = AfxGetMainWnd();
+    if (!frame)
+        return;
+    const QList<QAction *> menus = frame->menuBar()->actions();
+    for (const int at : comm::OnlineMenuPositions(static_cast<int>(menus.size()))) {
+        if (at < menus.size())
+            menus[at]->setEnabled(bEnable);
+    }
+}
+
+void CController::PanelBeforeOnline()
+{
+    CFrontPanel &panel = m_view.m_panel;
+    // A menu page the live controller has no use for (or one left mid-edit) goes back to the main
+    // menu; the run/stop and clock pages stay.
+    if (panel.m_nLcdScreen == 2 &&
+        ((panel.m_nLcdMenuPage != 1 && panel.m_nLcdMenuPage != 2) || panel.m_nPanelEditState == -1)) {
+        panel.m_nLcdMenuPage = 0;
+        panel.BuildMainMenu();
+        panel.m_nLcdMenuTop = 0;
+        panel.m_nLcdCursor = 0;
+        panel.m_nCursorGlyph = lcd::kMenuMarker;
+    }
+}
+
+void CController::PanelEnterOnline()
+{
+    CFrontPanel &panel = m_view.m_panel;
+    if (panel.m_nLcdScreen == 2 && panel.m_nLcdMenuPage == 0) {
+        panel.BuildMainMenu();
+        panel.m_nLcdMenuTop = 0;
+        panel.m_nLcdCursor = 0;
+    }
+    panel.m_bHmiKeyMode = 0;
+    panel.m_bHmiFieldCursor = 0;
+    panel.m_bHmiFieldEdit = 0;
+    panel.m_nPanelEditState = 0;
+    // The I/O panel shows the controller's points (in panel mode it waits hidden: the front
+    // panel has terminals of its own).
+    if (!m_view.m_pIOSimDlg)
+        m_view.OnIOSimPanel();
+    if (m_view.m_bPanelMode) {
+        if (m_view.m_pIOSimDlg)
+            m_view.m_pIOSimDlg->hide();
+        panel.BuildMainMenu();
+        panel.m_nLcdMenuPage = 0;
+        panel.m_nLcdCursor = 0;
+        panel.m_nCursorGlyph = lcd::kMenuMarker;
+        m_view.StartViewTimer(viewtimers::kLcdBlink, true);
+    }
+}
+
+void CController::PanelLeaveOnline()
+{
+    CFrontPanel &panel = m_view.m_panel;
+    m_view.m_pValueDlg.reset();
+    m_view.m_pTogglePanelDlg.reset();
+    m_view.m_pIOSimDlg.reset();
+    m_view.m_nTool = 0;
+    panel.m_nHmiCount = 0;
+    panel.m_bHmiFieldCursor = 0;
+    panel.m_bHmiKeyMode = 0;
+    panel.m_bHmiFieldEdit = 0;
+    if (panel.m_nLcdScreen == 1 && !panel.m_bPasswordPage) {
+        panel.BuildRunScreen();
+    } else if (panel.m_nLcdScreen == 2 && panel.m_nLcdMenuPage == 2 && panel.m_nPanelItem &&
+               panel.m_nPanelItem->m_nType > 13) {
+        // The parameter page shown goes back to the project's values.
+        panel.BuildParamScreen(panel.m_nPanelItem, -1, -1);
+        if (m_view.m_bPortOpen)
+            m_view.StartViewTimer(TIMER_CONNECTION);
+    }
+}
+
 void CController::RestoreConnectedState()
 {
+    if (!m_view.m_bOnline) {
+        EnableOnlineMenus(true);
+        if (m_view.m_bPanelMode && !m_view.IsTimerSet(viewtimers::kLcdBlink))
+            m_view.StartViewTimer(viewtimers::kLcdBlink);
+    }
     if (m_view.m_bPortOpen && !m_view.IsTimerSet(TIMER_CONNECTION))
         m_view.StartViewTimer(TIMER_CONNECTION);
     m_view.UpdateFrameCommands();
@@ -477,6 +582,9 @@ void CController::SwitchOnline()
         m_view.OnSimulation();
     if (m_view.m_bOnline || !m_view.m_bPortOpen || IsBusy())
         return;
+    PanelBeforeOnline();
+    // Off before the first exchange; any failure on the way gives them back.
+    EnableOnlineMenus(false);
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
     AddOnlineChecks(*chain);
@@ -490,6 +598,8 @@ void CController::SwitchOnline()
             return;
         }
         self->m_view.KillTimer(TIMER_CONNECTION);
+        if (self->m_view.m_bPanelMode)
+            self->m_view.KillTimer(viewtimers::kLcdBlink);
         const bool bRead = self->ConfirmString(IDS_ONLINE_READ_FIRST);
         if (bRead && self->m_bPasswordSet) {
             self->PasswordStep(true, [self](bool bAccepted) {
@@ -514,7 +624,9 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
     const auto enter = [this](bool bReading) {
         m_view.m_bRunning = 1;
+        PanelEnterOnline();
         m_view.m_bOnline = 1;
+        m_view.ComputePanelLayout();
         for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
             m_view.m_items[i]->m_bStateAlt = 0;
             m_view.m_items[i]->m_bShowCurrent = 1;
@@ -566,7 +678,8 @@ void CController::SwitchOffline(bool bStopController)
     m_view.m_sim.m_ioQ.fill(0);
     m_view.m_sim.m_ioM.fill(0);
     m_view.m_sim.m_ioN.fill(0);
-    m_view.m_nTool = 0;
+    EnableOnlineMenus(true);
+    PanelLeaveOnline();
     const bool bSend = bStopController && !m_view.m_bSkipStopOnOffline && m_view.m_bPortOpen;
     const auto rest = [this] {
         for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
@@ -581,6 +694,14 @@ void CController::SwitchOffline(bool bStopController)
         }
         if (m_view.m_bPortOpen && !m_view.IsTimerSet(TIMER_CONNECTION))
             m_view.StartViewTimer(TIMER_CONNECTION);
+        if (!m_view.m_bPanelMode) {
+            if (CMainFrame *frame = AfxGetMainWnd()) {
+                frame->m_bDiagramBarVisible = 1;
+                if (frame->m_wndDiagramBar)
+                    frame->m_wndDiagramBar->show();
+            }
+        }
+        m_view.ComputePanelLayout();
         m_view.InvalidateView();
         m_view.UpdateFrameCommands();
     };

@@ -322,6 +322,10 @@ constexpr int IDS_READ_CANCELLED = 62737;
 constexpr int IDS_RECORD_NOT_TAKEN = 62738;
 constexpr int IDS_READ_FAILED = 62739;
 constexpr int IDS_NOT_STARTED = 62740;
+// The port dialog's device mapping row (62760..62799: the link's dialogs).
+constexpr int IDS_PORT_MAP = 62760;       // the button that maps the chosen port to the typed device
+constexpr int IDS_PORT_DEVICE = 62761;    // label of the device path
+constexpr int IDS_PORT_NO_DEVICE = 62762; // shown beside a port no device stands behind
 
 // ============================================================================================
 // Dialog templates and their controls (IDOK 1, IDCANCEL 2 unless stated)

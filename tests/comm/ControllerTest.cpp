@@ -3,6 +3,7 @@
 #include "CommTestSupport.h"
 #include "emulator/ControllerEmulator.h"
 
+#include "app/AppResources.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
 #include "comm/Controller.h"
@@ -10,20 +11,31 @@
 #include "comm/LineExchange.h"
 #include "model/Blocks.h"
 #include "model/OperandTable.h"
+#include "panel/FrontPanel.h"
+#include "panel/LcdCodes.h"
 #include "platform/DialogRunner.h"
+#include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
+#include "sim/SimPanels.h"
 #include "view/QuillPCView.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
+#include <sstream>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -154,6 +166,46 @@ TEST(ModelMatching, CodesMapToTheCatalogueAndFiveBitsDecide)
         EXPECT_EQ(comm::ModelCodeFits(f.code, f.flags), f.fits) << f.code << " " << f.flags;
 }
 
+// The link's windows speak the language of the library in use: no text of theirs is fixed in
+// the program (the port names and device paths aside).
+TEST(LinkDialogs, TakeTheirTextsFromTheLanguageLibrary)
+{
+    const auto latinText = [](QString text) {
+        // A mnemonic in brackets, as "(&S)", is the same key in every language.
+        text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+        for (const QChar c : text) {
+            if (c.isLetter() && c.unicode() < 0x80)
+                return true;
+        }
+        return false;
+    };
+    const auto expectTexts = [&](QDialog &dlg, int nTemplate, bool bChinese, const std::string &where) {
+        EXPECT_FALSE(dlg.windowTitle().isEmpty()) << where;
+        EXPECT_EQ(dlg.windowTitle(), app::DialogCaption(nTemplate)) << where;
+        for (const QAbstractButton *b : dlg.findChildren<QAbstractButton *>()) {
+            if (b->text().startsWith(QStringLiteral("COM")))
+                continue;
+            EXPECT_FALSE(b->text().isEmpty()) << where << " " << b->objectName().toStdString();
+            if (bChinese)
+                EXPECT_FALSE(latinText(b->text())) << where << " " << b->text().toStdString();
+        }
+        for (const QLabel *l : dlg.findChildren<QLabel *>()) {
+            if (bChinese)
+                EXPECT_FALSE(latinText(l->text())) << where << " " << l->text().toStdString();
+        }
+    };
+    for (const char *library : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll", "FBDsrc.dll"}) {
+        ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), library));
+        const bool bChinese = std::string(library) != "FBDsrc.dll";
+        CCommPortDlg port;
+        expectTexts(port, IDD_COMM_PORT, bChinese, std::string(library) + " port");
+        CStationSearchDlg search;
+        expectTexts(search, IDD_STATION_SEARCH, bChinese, std::string(library) + " search");
+        CProgressDlg progress;
+        expectTexts(progress, IDD_PROGRESS, bChinese, std::string(library) + " progress");
+    }
+}
+
 TEST(PortDialog, RangeEditsKeepToZeroTo99)
 {
     EXPECT_EQ(comm::ClampSearchId(150, 15, 0), 15);
@@ -272,13 +324,77 @@ TEST_F(LineFixture, DeviceClosedUnderTheExchangeEndsIt)
     m_pEmu = std::make_unique<emu::CControllerEmulator>(); // TearDown's port close needs nothing more
 }
 
+// A controller that refuses a request does not carry it out: the test controller must not either,
+// or a test of a refused write would pass against a controller that took it.
+namespace {
+
+struct RefusedWriteCase
+{
+    const char *name;
+    int nIndex;
+    std::function<std::string()> build;
+    // The part of the controller's state the request would change, as text.
+    std::function<std::string(const emu::CControllerEmulator &)> state;
+};
+
+std::string BlockRecord()
+{
+    std::string dw = CProtocol::NewRequest(comm::CMD_DW_LOGIC, "DW");
+    dw.replace(7, 12, "B0701I01HHH ");
+    CProtocol::AppendChecksum(dw, static_cast<int>(dw.size()));
+    return dw;
+}
+
+class RefusedWrites : public LineFixture, public ::testing::WithParamInterface<RefusedWriteCase>
+{
+};
+
+} // namespace
+
+TEST_P(RefusedWrites, LeaveTheControllerAsItWas)
+{
+    const RefusedWriteCase &c = GetParam();
+    const std::string before = c.state(m_emu);
+    m_emu.InjectFault(emu::Fault::Refuse, 1, '4');
+    const comm::CExchangeResult refused = Run(comm::Req(c.nIndex, c.build, 1));
+    ASSERT_EQ(refused.outcome, Outcome::Refused);
+    EXPECT_EQ(c.state(m_emu), before);
+    // The same request unrefused does change it: the case checks a state the request reaches.
+    ASSERT_EQ(Run(comm::Req(c.nIndex, c.build, 1)).outcome, Outcome::Accepted);
+    EXPECT_NE(c.state(m_emu), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulator, RefusedWrites,
+    ::testing::Values(
+        RefusedWriteCase{"BlockRecord", comm::CMD_DW_LOGIC, &BlockRecord,
+                         [](const emu::CControllerEmulator &e) { return std::to_string(e.Blocks().size()); }},
+        RefusedWriteCase{"IdNumber", comm::CMD_IW, [] { return CProtocol::BuildIW(7); },
+                         [](const emu::CControllerEmulator &e) { return std::to_string(e.StationId()); }},
+        RefusedWriteCase{"Run", comm::CMD_RU, &CProtocol::BuildRU,
+                         [](const emu::CControllerEmulator &e) { return std::to_string(e.Running()); }},
+        RefusedWriteCase{"Clock", comm::CMD_BWR, [] { return CProtocol::BuildBWR(1, 8, 9, 25, 2, 3); },
+                         [](const emu::CControllerEmulator &e) {
+                             const emu::ClockState k = e.Clock();
+                             return std::to_string(k.hour) + ":" + std::to_string(k.minute) + " " +
+                                    std::to_string(k.month) + "/" + std::to_string(k.day);
+                         }},
+        RefusedWriteCase{"Settings", comm::CMD_SW, [] { return CProtocol::BuildSW(0, 1, 0, 0, 0); },
+                         [](const emu::CControllerEmulator &e) {
+                             std::string s;
+                             for (const int v : e.Settings())
+                                 s += std::to_string(v);
+                             return s;
+                         }}),
+    [](const ::testing::TestParamInfo<RefusedWriteCase> &info) { return std::string(info.param.name); });
+
 // ---- workflows through the view ----------------------------------------------------------------
 
 namespace {
 
 class ViewFixture : public ::testing::Test
 {
-protected:
+public: // the workflow tables reach the fixture from outside
     void SetUp() override
     {
         ASSERT_TRUE(m_emu.IsValid());
@@ -299,6 +415,7 @@ protected:
             m_nEnded += 1;
             m_bLastOk = ok;
         };
+        c.m_enableOnlineMenus = [this](bool bEnable) { m_bMenusEnabled = bEnable; };
         g_nStationId = 1;
     }
     void TearDown() override
@@ -407,6 +524,7 @@ protected:
     bool m_bConfirm = true;
     int m_nEnded = 0;
     bool m_bLastOk = false;
+    bool m_bMenusEnabled = true;
 };
 
 } // namespace
@@ -521,6 +639,174 @@ TEST_F(ViewFixture, DownloadThenUploadGivesTheSameProgramAndUndoBringsTheOldOneB
     EXPECT_EQ(Names(), (std::vector<std::string>{"I05"}));
 }
 
+namespace {
+
+// What a block's record carries, as text: equal texts mean the controller gives the block back
+// as it was written.
+std::string Parameters(const CItemBase &item)
+{
+    std::ostringstream out;
+    out << item.m_nType;
+    if (const auto *t = dynamic_cast<const CTimer *>(&item)) {
+        out << " mode " << t->m_nMode << " no " << t->m_nNumber << " base " << t->m_nTimeBase1 << " preset "
+            << t->m_fPreset1;
+        if (t->m_nMode == 6)
+            out << " no2 " << t->m_nNumber2 << " base2 " << t->m_nTimeBase2 << " preset2 " << t->m_fPreset2;
+    } else if (const auto *c = dynamic_cast<const CCounter *>(&item)) {
+        out << " mode " << c->m_nMode << " no " << c->m_nNumber;
+        if (c->m_nMode == 7)
+            out << " window " << c->m_fFixedTime << " on " << c->m_nUpper << " off " << c->m_nLower;
+        else
+            out << " preset " << c->m_nPreset;
+    } else if (const auto *r = dynamic_cast<const CRTC *>(&item)) {
+        out << " mode " << r->m_nMode << " no " << r->m_nNumber;
+        if (r->m_nMode == 2)
+            out << " on " << std::atoi(r->m_strOnYear.c_str()) << "-" << r->m_nOnMonth << "-" << r->m_nOnDay
+                << " off " << std::atoi(r->m_strOffYear.c_str()) << "-" << r->m_nOffMonth << "-" << r->m_nOffDay;
+        else
+            out << " days " << r->m_nDayFrom << "-" << r->m_nDayTo << " on " << r->m_nOnHour << ":"
+                << r->m_nOnMinute << " off " << r->m_nOffHour << ":" << r->m_nOffMinute;
+    } else if (const auto *g = dynamic_cast<const CAnalogCompare *>(&item)) {
+        out << " mode " << g->m_nMode << " no " << g->m_nNumber << " ref " << g->m_fRef;
+    }
+    return out.str();
+}
+
+// Every wire as "source -> block/pin".
+std::set<std::string> Connections(const CPinList &pins)
+{
+    std::set<std::string> out;
+    for (const CPinInfo &pin : pins) {
+        if (pin.IsInput() && !pin.m_strPeer.empty())
+            out.insert(pin.m_strPeer + " -> " + pin.m_strOwner + "/" + pin.m_strPin);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ViewFixture, EveryBlockKindInEveryModeComesBackAsItWasWritten)
+{
+    // A model with room for every numbered block below.
+    m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 15, 15, 15, 15);
+    ASSERT_TRUE(Connect());
+    Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
+    Add(std::make_unique<CInput>(), "I02", {"0"}, 0);
+    Add(std::make_unique<CInput>(), "I03", {"0"}, 0);
+    // The blocks form one chain (each drives the first input of the next; I02 and I03 feed the
+    // other inputs) so that every output drives something; a block without inputs hands the
+    // chain's signal to a marker instead.
+    int nBlock = 0;
+    int nMarker = 0;
+    std::string previous = "I01";
+    const auto chain = [&](std::unique_ptr<CItemBase> p, std::vector<std::string> outputs, int nInputs) -> CItemBase & {
+        ++nBlock;
+        const std::string name = std::string(nBlock < 10 ? "B0" : "B") + std::to_string(nBlock);
+        CItemBase &item = Add(std::move(p), name, std::move(outputs), nInputs);
+        if (nInputs == 0) {
+            const std::string marker = "M0" + std::to_string(++nMarker);
+            Add(std::make_unique<CMarker>(), marker, {"0"}, 1);
+            Wire(previous, marker, 1);
+        } else {
+            Wire(previous, name, 1);
+        }
+        for (int k = 2; k <= nInputs; ++k)
+            Wire("I0" + std::to_string(k), name, k);
+        previous = name;
+        return item;
+    };
+    chain(std::make_unique<CAnd>(), {"0"}, 3);
+    chain(std::make_unique<CAndEdge>(), {"0"}, 3);
+    chain(std::make_unique<CNAnd>(), {"0"}, 3);
+    chain(std::make_unique<CNAndEdge>(), {"0"}, 3);
+    chain(std::make_unique<COR>(), {"0"}, 3);
+    chain(std::make_unique<CNOR>(), {"0"}, 3);
+    chain(std::make_unique<CXOR>(), {"0"}, 2);
+    chain(std::make_unique<CRSTrigger>(), {"0"}, 2);
+    chain(std::make_unique<CNOT>(), {"0"}, 1);
+    chain(std::make_unique<CPulse>(), {"0"}, 1);
+    const float kTimerPresets[] = {12.34f, 99.9f, 9999.0f, 5.0f, 0.01f, 0.5f, 42.0f};
+    for (int mode = 0; mode <= 6; ++mode) {
+        // Only the pins in use: the presets are the block's own, not fed.
+        auto &t = dynamic_cast<CTimer &>(chain(std::make_unique<CTimer>(),
+                                               mode == 6 ? std::vector<std::string>{"0", "1", "2"}
+                                                         : std::vector<std::string>{"0", "1"},
+                                               1));
+        t.m_nMode = mode;
+        t.m_nNumber = mode + 1;
+        t.m_nNumber2 = 8;
+        t.m_nTimeBase1 = mode % 4;
+        t.m_fPreset1 = kTimerPresets[mode];
+        t.m_nTimeBase2 = 2;
+        t.m_fPreset2 = 125.0f;
+    }
+    for (int mode = 0; mode <= 7; ++mode) {
+        // A high-speed counter (modes 6 and 7) counts a high-speed input of its own.
+        auto &c = dynamic_cast<CCounter &>(chain(std::make_unique<CCounter>(), {"0", "1"}, mode >= 6 ? 0 : 2));
+        c.m_nMode = mode;
+        c.m_nNumber = mode + 1;
+        c.m_nPreset = 987654 - mode;
+        c.m_fFixedTime = 12.34f;
+        c.m_nUpper = 500000;
+        c.m_nLower = 7;
+    }
+    for (int mode = 0; mode <= 2; ++mode) {
+        auto &r = dynamic_cast<CRTC &>(chain(std::make_unique<CRTC>(), {"0"}, 1));
+        r.m_nMode = mode;
+        r.m_nNumber = mode + 1;
+        r.m_nDayFrom = 1;
+        r.m_nDayTo = 5 + mode % 2;
+        r.m_nOnHour = 6;
+        r.m_nOnMinute = 45;
+        r.m_nOffHour = 22;
+        r.m_nOffMinute = 5;
+        r.m_strOnYear = "24";
+        r.m_strOffYear = "25";
+        r.m_nOnMonth = 3;
+        r.m_nOnDay = 31;
+        r.m_nOffMonth = 11;
+        r.m_nOffDay = 2;
+    }
+    for (int mode = 0; mode <= 4; ++mode) {
+        auto &g = dynamic_cast<CAnalogCompare &>(chain(std::make_unique<CAnalogCompare>(), {"0"}, 1));
+        g.m_nMode = mode;
+        g.m_nNumber = mode + 1;
+        g.m_fRef = 4.56f + static_cast<float>(mode);
+    }
+    Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+    Wire(previous, "Q01", 1);
+    m_view->RebuildOperandUsage();
+    m_view->ResetUndoHistory();
+    ASSERT_TRUE(m_view->CheckDiagram());
+
+    std::map<std::string, std::string> written;
+    for (int i = 0; i < m_view->m_items.GetCount(); ++i)
+        written[m_view->m_items[i]->m_strName] = Parameters(*m_view->m_items[i]);
+    const std::set<std::string> wiresWritten = Connections(m_view->m_pins);
+
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle(30000));
+    ASSERT_TRUE(m_bLastOk) << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    EXPECT_EQ(m_emu.Blocks().size(), static_cast<std::size_t>(nBlock));
+
+    // Read back into an emptied project.
+    m_view->m_items.RemoveAll();
+    m_view->m_pins.RemoveAll();
+    m_view->m_wires.RemoveAll();
+    m_view->ResetUndoHistory();
+    const int nEnded = m_nEnded;
+    m_view->OnReadProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > nEnded && !m_view->m_bUploadPending; }, 30000));
+    ASSERT_TRUE(WaitIdle(30000));
+    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString()
+                           << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    std::map<std::string, std::string> read;
+    for (int i = 0; i < m_view->m_items.GetCount(); ++i)
+        read[m_view->m_items[i]->m_strName] = Parameters(*m_view->m_items[i]);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(Connections(m_view->m_pins), wiresWritten);
+}
+
 TEST_F(ViewFixture, FailedUploadLeavesTheDiagramAndSaysWhy)
 {
     ASSERT_TRUE(Connect());
@@ -566,8 +852,8 @@ TEST_F(ViewFixture, RefusedRecordEndsTheDownloadWithTheControllersText)
     EXPECT_TRUE(Said(QStringLiteral("incomplete program")));
     EXPECT_FALSE(m_view->m_bDownloadPending);
     EXPECT_TRUE(m_view->m_bPortOpen);
-    // The controller stored what it refused, but nothing after it was sent.
-    EXPECT_EQ(m_emu.Blocks().count(2), 0u);
+    // Neither the refused record nor anything after it was stored.
+    EXPECT_TRUE(m_emu.Blocks().empty());
 }
 
 TEST_F(ViewFixture, OnlineFollowsTheControllerAndStopEndsIt)
@@ -590,6 +876,63 @@ TEST_F(ViewFixture, OnlineFollowsTheControllerAndStopEndsIt)
     EXPECT_TRUE(m_view->m_bPortOpen);
 }
 
+TEST(OnlineMenus, TheEditingAndDrawingMenusByTheirPlaceOnTheBar)
+{
+    EXPECT_EQ(comm::OnlineMenuPositions(6), (std::array<int, 2>{4, 0}));
+    // A maximised project window puts its own menu in front.
+    EXPECT_EQ(comm::OnlineMenuPositions(7), (std::array<int, 2>{5, 1}));
+}
+
+TEST_F(ViewFixture, OnlineTurnsTheMenusOffAndShowsTheIoPanelLeavingUndoesBoth)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_bConfirm = false;
+    m_view->OnOnline();
+    EXPECT_FALSE(m_bMenusEnabled) << "off before the first exchange";
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    EXPECT_FALSE(m_bMenusEnabled);
+    ASSERT_NE(m_view->m_pIOSimDlg, nullptr);
+    EXPECT_TRUE(m_view->m_pIOSimDlg->isVisible());
+    m_view->OnLeaveOnline();
+    EXPECT_TRUE(m_bMenusEnabled);
+    EXPECT_EQ(m_view->m_pIOSimDlg, nullptr);
+    EXPECT_TRUE(m_emu.Running()) << "leaving without stopping";
+}
+
+TEST_F(ViewFixture, OnlineOnTheFrontPanelGoesToTheMainMenuAndBlinksSlower)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->OnPanelView();
+    ASSERT_TRUE(m_view->m_bPanelMode);
+    CFrontPanel &panel = m_view->m_panel;
+    // A settings page of the menu, mid-way.
+    panel.m_nLcdScreen = 2;
+    panel.m_nLcdMenuPage = 5;
+    panel.m_nLcdCursor = 40;
+    panel.m_nLcdMenuTop = 3;
+    panel.m_bHmiKeyMode = 1;
+    m_bConfirm = false;
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    EXPECT_EQ(panel.m_nLcdMenuPage, 0);
+    EXPECT_EQ(panel.m_nLcdCursor, 0);
+    EXPECT_EQ(panel.m_nLcdMenuTop, 0);
+    EXPECT_EQ(panel.m_nCursorGlyph, lcd::kMenuMarker);
+    EXPECT_EQ(panel.m_bHmiKeyMode, 0);
+    EXPECT_EQ(panel.m_nPanelEditState, 0);
+    EXPECT_EQ(m_view->TimerPeriod(viewtimers::kLcdBlink), 700);
+    // The front panel has terminals of its own: the I/O panel waits hidden.
+    ASSERT_NE(m_view->m_pIOSimDlg, nullptr);
+    EXPECT_FALSE(m_view->m_pIOSimDlg->isVisible());
+
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
+    EXPECT_TRUE(m_bMenusEnabled);
+    EXPECT_EQ(m_view->m_pIOSimDlg, nullptr);
+}
+
 TEST_F(ViewFixture, RefusedOnlineSwitchLeavesTheConnectionAsItWas)
 {
     ASSERT_TRUE(Connect());
@@ -600,6 +943,7 @@ TEST_F(ViewFixture, RefusedOnlineSwitchLeavesTheConnectionAsItWas)
     EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
     EXPECT_TRUE(Said(QStringLiteral("code 5")));
     EXPECT_TRUE(m_view->CommandStateOf(ID_ONLINE)->enabled);
+    EXPECT_TRUE(m_bMenusEnabled);
 }
 
 TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
@@ -629,8 +973,8 @@ TEST_F(ViewFixture, PasswordCommandSetsAPasswordThenOffersToChangeIt)
     EXPECT_TRUE(m_view->m_dlgSetPassword->isVisible());
     m_view->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
     m_view->m_dlgSetPassword->OnOK();
-    ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234; }));
-    EXPECT_EQ(m_view->m_nPassword, 1234);
+    // The project takes the password once the controller's reply says it has it.
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234 && m_view->m_nPassword == 1234; }));
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
 
     // The controller now has one: the same command opens the change dialog instead.
@@ -747,6 +1091,23 @@ TEST_F(ViewFixture, LiveMarkerWriteReachesTheControllerAndAFailedOnePausesThePol
     EXPECT_TRUE(Said(QStringLiteral("code 4")));
 }
 
+TEST_F(ViewFixture, MarkerClickedOnTheIoPanelWhileOnlineReachesTheController)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    Add(std::make_unique<CMarker>(), "M03", {"0"}, 1);
+    m_bConfirm = false; // keep the diagram, no program read
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    // Going online shows the I/O panel.
+    ASSERT_NE(m_view->m_pIOSimDlg, nullptr);
+    auto *button = qobject_cast<QAbstractButton *>(m_view->m_pIOSimDlg->Control(IDC_IOSIM_M_FIRST + 2));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(PumpUntil([&] { return m_emu.Io('M', 3) == 1; }));
+    m_view->DestroySimulationPanels();
+}
+
 TEST_F(ViewFixture, LiveParameterWriteReachesTheControllersRecord)
 {
     ASSERT_TRUE(Connect());
@@ -839,3 +1200,239 @@ TEST_F(ViewFixture, PortTheUserMayNotOpenNamesTheSerialGroup)
     EXPECT_TRUE(Said(QStringLiteral("dialout")));
     EXPECT_FALSE(m_view->m_bPortOpen);
 }
+
+// ---- every workflow against every line fault ----------------------------------------------------
+//
+// Whatever goes wrong on the line, a workflow ends within its time, never reports a success it did
+// not have, says what failed, and leaves the view as it was before it started (menus, timers,
+// panels; the diagram for a read).
+
+namespace {
+
+enum class LineFault
+{
+    Silence,
+    Garble,
+    BadChecksum,
+    Refusal,
+    SlowReply,
+    DroppedReply,
+    DeviceClosed,
+};
+
+const char *LineFaultName(LineFault f)
+{
+    switch (f) {
+    case LineFault::Silence: return "Silence";
+    case LineFault::Garble: return "Garble";
+    case LineFault::BadChecksum: return "BadChecksum";
+    case LineFault::Refusal: return "Refusal";
+    case LineFault::SlowReply: return "SlowReply";
+    case LineFault::DroppedReply: return "DroppedReply";
+    case LineFault::DeviceClosed: return "DeviceClosed";
+    }
+    return "";
+}
+
+class WorkflowFaults;
+
+struct WorkflowCase
+{
+    const char *name;
+    // The command letters the fault hits ("" every reply).
+    const char *letters;
+    std::function<void(WorkflowFaults &)> prepare;
+    std::function<void(WorkflowFaults &)> start;
+    // The workflow has ended (the fixture waits for it with a deadline).
+    std::function<bool(WorkflowFaults &)> ended;
+    // The workflow reports success.
+    std::function<bool(WorkflowFaults &)> succeeded;
+    // The state a failed run must leave.
+    std::function<void(WorkflowFaults &)> check;
+};
+
+class WorkflowFaults : public ViewFixture,
+                       public ::testing::WithParamInterface<std::tuple<WorkflowCase, LineFault>>
+{
+public:
+    void TearDown() override
+    {
+        m_pClockOrSetup.reset();
+        m_script.reset();
+        ViewFixture::TearDown();
+    }
+    void Inject(LineFault fault, const char *letters)
+    {
+        constexpr int kAlways = 1000;
+        switch (fault) {
+        case LineFault::Silence: m_emu.InjectFault(emu::Fault::Silence, kAlways, '1', letters); break;
+        case LineFault::Garble: m_emu.InjectFault(emu::Fault::Garble, kAlways, '1', letters); break;
+        case LineFault::BadChecksum: m_emu.InjectFault(emu::Fault::BadChecksum, kAlways, '1', letters); break;
+        case LineFault::Refusal: m_emu.InjectFault(emu::Fault::Refuse, kAlways, '4', letters); break;
+        case LineFault::SlowReply: m_emu.InjectFault(emu::Fault::Slow, kAlways, '1', letters); break;
+        case LineFault::DroppedReply: m_emu.DropEveryNth(1); break;
+        case LineFault::DeviceClosed: break;
+        }
+    }
+    bool Idle()
+    {
+        return !m_view->m_bDownloadPending && !m_view->m_bUploadPending && !m_view->Controller().IsBusy() &&
+               !m_view->IsTimerSet(TIMER_UPLOAD) && !m_view->IsTimerSet(TIMER_DOWNLOAD);
+    }
+    void GoOnline()
+    {
+        BuildProgram();
+        Add(std::make_unique<CMarker>(), "M03", {"0"}, 1);
+        m_bConfirm = false;
+        m_view->OnOnline();
+        ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0 && !m_view->Controller().IsBusy(); }));
+    }
+    void Download()
+    {
+        const int before = m_nEnded;
+        m_view->OnWriteProgram();
+        ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && Idle(); }, 20000));
+        ASSERT_TRUE(m_bLastOk);
+    }
+
+    std::optional<platform::ScopedDialogScript> m_script;
+    std::unique_ptr<CDeviceDialog> m_pClockOrSetup;
+    std::vector<std::string> m_namesBefore;
+    int m_nUndoBefore = 0;
+    int m_nEndedBefore = 0;
+    std::string m_strBefore;
+};
+
+bool DialogFailed(WorkflowFaults &f, const CDeviceDialog *dlg)
+{
+    return dlg && !dlg->IsBusy() && !f.m_view->Controller().IsBusy() && !f.m_messages.empty();
+}
+
+const WorkflowCase kWorkflows[] = {
+    {"Connect", "MR", [](WorkflowFaults &) {},
+     [](WorkflowFaults &f) {
+         f.m_script.emplace();
+         f.m_script->Accept();
+         f.m_view->OnConnect();
+     },
+     [](WorkflowFaults &f) { return f.m_nEnded > 0 && !f.m_view->Controller().IsBusy(); },
+     [](WorkflowFaults &f) { return f.m_bLastOk; },
+     [](WorkflowFaults &f) {
+         EXPECT_FALSE(f.m_view->m_bPortOpen);
+         EXPECT_FALSE(CProtocol::Port().IsOpen());
+         EXPECT_FALSE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+     }},
+    {"Download", "DW",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         f.BuildProgram();
+         f.m_nEndedBefore = f.m_nEnded;
+     },
+     [](WorkflowFaults &f) { f.m_view->OnWriteProgram(); },
+     [](WorkflowFaults &f) { return f.m_nEnded > f.m_nEndedBefore && f.Idle(); },
+     [](WorkflowFaults &f) { return f.m_bLastOk; },
+     [](WorkflowFaults &f) {
+         EXPECT_FALSE(f.m_view->m_bDownloadPending);
+         EXPECT_EQ(f.m_view->m_pProgressDlg && f.m_view->m_pProgressDlg->isVisible(), false);
+     }},
+    {"Upload", "DR",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         f.BuildProgram();
+         f.Download();
+         f.m_doc.SetModifiedFlag(false);
+         f.m_namesBefore = f.Names();
+         f.m_nUndoBefore = f.m_view->m_undoItems.m_nCurrent;
+         f.m_nEndedBefore = f.m_nEnded;
+     },
+     [](WorkflowFaults &f) { f.m_view->OnReadProgram(); },
+     [](WorkflowFaults &f) { return f.m_nEnded > f.m_nEndedBefore && f.Idle(); },
+     [](WorkflowFaults &f) { return f.m_bLastOk; },
+     [](WorkflowFaults &f) {
+         EXPECT_EQ(f.Names(), f.m_namesBefore);
+         EXPECT_EQ(f.m_view->m_undoItems.m_nCurrent, f.m_nUndoBefore);
+         EXPECT_FALSE(f.m_doc.IsModified());
+         EXPECT_FALSE(f.m_view->m_bUploadPending);
+     }},
+    {"Password", "PA",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         ASSERT_TRUE(f.m_view->OnCommand(ID_PASSWORD));
+         ASSERT_TRUE(PumpUntil([&] { return f.m_view->m_dlgSetPassword != nullptr && !f.m_view->Controller().IsBusy(); }));
+         f.m_view->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
+     },
+     [](WorkflowFaults &f) { f.m_view->m_dlgSetPassword->OnOK(); },
+     [](WorkflowFaults &f) { return DialogFailed(f, f.m_view->m_dlgSetPassword.get()) || !f.m_view->m_dlgSetPassword; },
+     [](WorkflowFaults &f) { return !f.m_view->m_dlgSetPassword || !f.m_view->m_dlgSetPassword->isVisible(); },
+     [](WorkflowFaults &f) {
+         // The project keeps the password the controller has.
+         EXPECT_EQ(f.m_view->m_nPassword, 0);
+     }},
+    {"Clock", "BW",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         ASSERT_TRUE(f.m_view->OnCommand(ID_SET_CLOCK));
+         ASSERT_NE(f.m_view->m_dlgSetClock, nullptr);
+         ASSERT_TRUE(PumpUntil([&] { return f.m_view->m_dlgSetClock->m_bRead && !f.m_view->m_dlgSetClock->IsBusy(); }));
+         f.m_view->m_dlgSetClock->Field(IDC_CLOCK_HOUR)->setText(QStringLiteral("3"));
+     },
+     [](WorkflowFaults &f) { f.m_view->m_dlgSetClock->OnOK(); },
+     [](WorkflowFaults &f) { return DialogFailed(f, f.m_view->m_dlgSetClock.get()) || !f.m_view->m_dlgSetClock; },
+     [](WorkflowFaults &f) { return !f.m_view->m_dlgSetClock || f.m_view->m_dlgSetClock->result() == QDialog::Accepted; },
+     [](WorkflowFaults &f) { EXPECT_TRUE(f.m_view->m_dlgSetClock->isVisible()); }},
+    {"Settings", "SW",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         f.m_pClockOrSetup = std::make_unique<CDeviceSetupDlg>(f.m_view.get(), f.m_view->DeviceLink());
+         f.m_pClockOrSetup->show();
+     },
+     [](WorkflowFaults &f) { static_cast<CDeviceSetupDlg &>(*f.m_pClockOrSetup).OnOK(); },
+     [](WorkflowFaults &f) { return DialogFailed(f, f.m_pClockOrSetup.get()); },
+     [](WorkflowFaults &f) { return f.m_pClockOrSetup->result() == QDialog::Accepted; },
+     [](WorkflowFaults &f) { EXPECT_TRUE(f.m_pClockOrSetup->isVisible()); }},
+};
+
+} // namespace
+
+TEST_P(WorkflowFaults, EndWithinTheirTimeSayWhatFailedAndLeaveTheViewAsItWas)
+{
+    const WorkflowCase &w = std::get<0>(GetParam());
+    const LineFault fault = std::get<1>(GetParam());
+    w.prepare(*this);
+    if (HasFatalFailure())
+        return;
+    m_messages.clear();
+    Inject(fault, w.letters);
+    w.start(*this);
+    if (fault == LineFault::DeviceClosed) {
+        // The adapter goes while the request is on its way.
+        m_pEmu.reset();
+    }
+    const bool bEnded = PumpUntil([&] { return w.ended(*this); }, 15000);
+    if (fault == LineFault::DeviceClosed)
+        m_pEmu = std::make_unique<emu::CControllerEmulator>();
+    ASSERT_TRUE(bEnded) << "no end within the deadline";
+    EXPECT_FALSE(w.succeeded(*this));
+    ASSERT_FALSE(m_messages.empty());
+    if (fault == LineFault::Refusal)
+        EXPECT_TRUE(Said(QStringLiteral("code 4"))) << m_messages.back().toStdString();
+    if (!m_view->m_bOnline) {
+        EXPECT_TRUE(m_bMenusEnabled);
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kBlockPoll));
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kStatusPoll));
+        EXPECT_EQ(m_view->m_pIOSimDlg, nullptr);
+    }
+    if (!m_view->m_bPortOpen)
+        EXPECT_FALSE(m_view->IsTimerSet(TIMER_CONNECTION));
+    w.check(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWorkflow, WorkflowFaults,
+    ::testing::Combine(::testing::ValuesIn(kWorkflows),
+                       ::testing::Values(LineFault::Silence, LineFault::Garble, LineFault::BadChecksum,
+                                         LineFault::Refusal, LineFault::SlowReply, LineFault::DroppedReply,
+                                         LineFault::DeviceClosed)),
+    [](const ::testing::TestParamInfo<std::tuple<WorkflowCase, LineFault>> &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + LineFaultName(std::get<1>(info.param));
+    });

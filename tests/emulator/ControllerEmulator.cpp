@@ -575,7 +575,12 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
         std::string reply;
         {
             const std::lock_guard lock(m_mutex);
-            reply = Answer(frame, after);
+            // A refusal is what a controller sends instead of doing what was asked: the request
+            // is not applied. Send takes the fault and writes the refusal.
+            if (NextFault(frame.substr(5, 2)) == Fault::Refuse)
+                reply = Refusal('1');
+            else
+                reply = Answer(frame, after);
         }
         if (!reply.empty())
             Send(reply, frame.substr(5, 2), done);
@@ -1038,6 +1043,15 @@ char CControllerEmulator::ApplyParamWrite(const std::string &f)
     }
     SealFrame(dw, dw.size());
     return 0;
+}
+
+std::optional<Fault> CControllerEmulator::NextFault(const std::string &letters) const
+{
+    for (const PendingFault &f : m_faults) {
+        if (f.letters.empty() || letters.compare(0, f.letters.size(), f.letters) == 0)
+            return f.fault;
+    }
+    return std::nullopt;
 }
 
 void CControllerEmulator::Send(std::string reply, const std::string &letters, Clock::time_point requestDone)

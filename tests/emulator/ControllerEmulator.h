@@ -31,7 +31,7 @@ enum class Fault
     Garble,        // one data byte of the reply changed
     BadChecksum,   // checksum digits wrong
     LowerChecksum, // checksum in lower-case hex
-    Refuse,        // a refusal with the given code instead of the reply
+    Refuse,        // a refusal with the given code instead of the reply; the request is not applied
     Slow,          // the first byte later than the read limit (700 ms)
     Gap,           // a pause of 100 ms in the middle of the reply
     Truncate,      // the last three bytes missing
@@ -137,6 +137,8 @@ private:
     // Builds the reply to one complete frame; empty for no reply.
     std::string Answer(const std::string &frame, bool &bAfterReply);
     std::string Refusal(char code) const;
+    // The fault the reply to a request with these letters will get (m_mutex held).
+    std::optional<Fault> NextFault(const std::string &letters) const;
     // A stored block record by kind letter and number (a two-time timer also by its second).
     struct StoredBlock
     {
