@@ -534,9 +534,9 @@ void CController::PanelLeaveOnline()
     panel.m_bHmiFieldEdit = 0;
     if (panel.m_nLcdScreen == 1 && !panel.m_bPasswordPage) {
         panel.BuildRunScreen();
-    } else if (panel.m_nLcdScreen == 2 && panel.m_nLcdMenuPage == 2 && panel.m_nPanelItem &&
-               panel.m_nPanelItem->m_nType > 13) {
-        // The parameter page shown goes back to the project's values.
+    } else if (panel.m_nLcdScreen == 2 && panel.m_nLcdMenuPage == 2 && panel.m_nPanelItem) {
+        // The parameter page shown goes back to the project's values; the special blocks' own
+        // screen is reached through the same call.
         panel.BuildParamScreen(panel.m_nPanelItem, -1, -1);
         if (m_view.m_bPortOpen)
             m_view.StartViewTimer(TIMER_CONNECTION);
