@@ -746,7 +746,19 @@ void CFrontPanel::ProgramKeyOk()
             if (Simulating())
                 StopTimer(viewtimers::kConnection);
         }
-        // The HMI, PWM, shift and link blocks open their own parameter pages once those exist.
+        if (nType >= ITEM_HMI && nType <= ITEM_LINK && (cell == 28 || cell == 30)) {
+            // The special blocks' own page, opened on its first field; back returns here.
+            const int first = nType == ITEM_HMI || nType == ITEM_SHIFT ? 18 : 17;
+            m_nLcdMenuPage = 2;
+            m_bParamFromProgram = 1;
+            m_paramBlocks.assign(1, pItem);
+            m_nParamBlockPos = 0;
+            BuildSpecialParamScreen(pItem, first, -1);
+            m_nLcdCursor = first;
+            StoreCursorGlyph();
+            if (Simulating())
+                StopTimer(viewtimers::kConnection);
+        }
         break;
     case 1:
         if (cell == 9 && IsParamType(nType)) {

@@ -376,3 +376,32 @@ TEST_F(ProgramKeys, ABuiltDiagramSavesAndLoadsByteExactlyAndPassesTheDownloadChe
 }
 
 } // namespace
+
+// An output-side HMI or shift block opens its own parameter page from its operand cell.
+TEST_F(ProgramKeys, ASpecialBlocksParameterPageOpensFromItsOperand)
+{
+    struct Case
+    {
+        int nType;
+        int nCursor;
+    };
+    // The test model has no L or P operands, so the panel offers only these two of the four.
+    for (const Case c : {Case{ITEM_HMI, 18}, Case{ITEM_SHIFT, 18}}) {
+        SCOPED_TRACE(c.nType);
+        m_panel.m_nLcdScreen = 1;
+        StartProgramming();
+        for (int k = 0; k < 40 && (m_panel.m_nPanelItem == nullptr || m_panel.m_nPanelItem->m_nType != c.nType); ++k)
+            Press({Plus});
+        ASSERT_NE(m_panel.m_nPanelItem, nullptr);
+        ASSERT_EQ(m_panel.m_nPanelItem->m_nType, c.nType);
+        const CItemBase *pBlock = m_panel.m_nPanelItem;
+        Press({Ok});
+        EXPECT_EQ(m_panel.m_nLcdMenuPage, 2);
+        EXPECT_TRUE(m_panel.m_bParamFromProgram);
+        EXPECT_EQ(m_panel.m_nPanelItem, pBlock);
+        EXPECT_EQ(m_panel.m_nLcdCursor, c.nCursor);
+        Press({Back});
+        EXPECT_EQ(m_panel.m_nLcdMenuPage, 1);
+        Press({Back, Back});
+    }
+}
