@@ -114,8 +114,13 @@ void CFrontPanel::ApplyStationPage()
     m_pHost->MarkModified();
     panel::ControllerSettings s = m_pHost->Settings();
     const bool first = m_nStationScreen == 1;
+    const int nNewStation = m_anEditCells[10] * 10 + m_anEditCells[11];
+    // A connected controller keeps its old ID number when "IW" fails, so the project takes the new
+    // one only once the controller has.
+    const bool bWritesStation = first && (m_nLcdCursor == 10 || m_nLcdCursor == 11) && m_pHost->IsPortOpen();
     if (first) {
-        s.nStationNo = m_anEditCells[10] * 10 + m_anEditCells[11];
+        if (!bWritesStation)
+            s.nStationNo = nNewStation;
         s.device[0] = m_anEditCells[23];
         s.device[1] = m_anEditCells[35];
         s.device[2] = m_anEditCells[47];
@@ -142,7 +147,12 @@ void CFrontPanel::ApplyStationPage()
     sr[1] = 1;
     const int cell = m_nLcdCursor;
     if (first && (cell == 10 || cell == 11)) {
-        m_pHost->WriteStationNo(s.nStationNo);
+        if (m_pHost->WriteStationNo(nNewStation)) {
+            s.nStationNo = nNewStation;
+            m_pHost->SetSettings(s);
+        }
+        BuildStationPage();
+        StoreCursorGlyph();
     } else if (first && (cell == 23 || cell == 35 || cell == 47)) {
         if (!srRead)
             return;

@@ -178,6 +178,31 @@ INSTANTIATE_TEST_SUITE_P(Fields, PanelStationWrites,
                                            StationCase{1, 3, "SW"}, StationCase{2, 0, "XW"},
                                            StationCase{2, 2, "SW"}));
 
+class PanelIdNumber : public PanelLink, public ::testing::WithParamInterface<bool>
+{
+};
+
+// The ID field edited from 1 to 2 on a connected controller that refuses or takes the "IW".
+TEST_P(PanelIdNumber, TheProjectTakesANewIdNumberOnlyWhenTheControllerDoes)
+{
+    const bool bRefused = GetParam();
+    OpenMenuLine(6);
+    ASSERT_EQ(m_view->m_panel.m_nLcdCursor, 11);
+    if (bRefused)
+        m_emu.InjectFault(emu::Fault::Refuse, 20, '1', "IW");
+    platform::ScopedDialogScript script;
+    script.Accept();
+    Press({kSelect, kPlus, kOk});
+    EXPECT_GE(Count("IW"), 1);
+    const int expected = bRefused ? 1 : 2;
+    EXPECT_EQ(m_doc.m_nStationNo, expected);
+    EXPECT_EQ(g_nStationId, expected);
+    EXPECT_EQ(m_view->m_panel.CellCode(11), 295 + expected) << "the page shows the number in force";
+}
+
+INSTANTIATE_TEST_SUITE_P(Controller, PanelIdNumber, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Refuses" : "Takes"; });
+
 TEST_F(PanelLink, AFailedSettingsReadSendsNothing)
 {
     OpenMenuLine(6);
