@@ -382,6 +382,7 @@ private:
     void AscendProgram();
     void DescendProgram(int nCell);
     void CompleteProgram();
+    void ShowChangedBlock(CItemBase *pItem);
     int HomeCell() const;
     bool IsProgramInputCell(int nCell) const;
     std::string FedBlockName() const;

@@ -649,12 +649,7 @@ void CFrontPanel::StartInputChange()
         m_strInputSource.clear();
         m_diagram.m_panelPins.RemoveAll();
         m_panelBlocks.SettoItemlabel(above, m_strInputPin, pGate->m_strName);
-        if (m_pHost)
-            m_pHost->MarkModified();
-        SetProgramItem(pGate);
-        CompleteProgram();
-        m_nPanelEditState = 0;
-        ShowCurrentBlock(9);
+        ShowChangedBlock(pGate);
         break;
     }
     case 2: {
@@ -709,6 +704,17 @@ void CFrontPanel::ApplyInputOperand()
     CompleteProgram();
     m_nPanelEditState = 0;
     ShowCurrentBlock(line);
+}
+
+// A change is in the diagram: the project is marked and the page shows the block it made or kept.
+void CFrontPanel::ShowChangedBlock(CItemBase *pItem)
+{
+    if (m_pHost)
+        m_pHost->MarkModified();
+    SetProgramItem(pItem);
+    CompleteProgram();
+    m_nPanelEditState = 0;
+    ShowCurrentBlock(9);
 }
 
 void CFrontPanel::ProgramKeyOk()
@@ -772,12 +778,7 @@ void CFrontPanel::ProgramKeyOk()
             m_strInputSource.clear();
             m_strInputPin.clear();
             m_diagram.m_panelPins.RemoveAll();
-            if (m_pHost)
-                m_pHost->MarkModified();
-            SetProgramItem(pHeld);
-            CompleteProgram();
-            m_nPanelEditState = 0;
-            ShowCurrentBlock(9);
+            ShowChangedBlock(pHeld);
         } else if (IsProgramInputCell(cell)) {
             StartInputChange();
         }
@@ -790,12 +791,7 @@ void CFrontPanel::ProgramKeyOk()
             CItemBase *pHeld = m_panelBlocks.CommitPanelBlock(pItem, true);
             if (pHeld == nullptr)
                 break;
-            if (m_pHost)
-                m_pHost->MarkModified();
-            SetProgramItem(pHeld);
-            CompleteProgram();
-            m_nPanelEditState = 0;
-            ShowCurrentBlock(9);
+            ShowChangedBlock(pHeld);
         } else if (cell == 36 && IsParamType(nType)) {
             m_bPanelEdited = 1;
             TakeProgramBackup();
