@@ -243,6 +243,7 @@ private:
     void WriteWord(Word word, int cell, int width);
     void WriteOnOff(bool bOn, int cell);
     void WriteTwoDigits(int cell, int value);
+    void WriteSwitchTime(int x0, int first, LcdCode separator, int second, bool bOn);
     void WriteSource(int x0, const std::string &source);
     void WriteWeekday(int weekday, int cell);
     int FieldWidth(std::uint8_t letter, int number) const;
@@ -293,6 +294,16 @@ void ScreenRenderer::WriteTwoDigits(int cell, int value)
     value = std::abs(value) % 100;
     Set(cell, Digit(value / 10));
     Set(cell + 1, Digit(value % 10));
+}
+
+// A clock switch's date or time: "aa.bb" or "aa:bb", an editable field, then the on or off word.
+void ScreenRenderer::WriteSwitchTime(int x0, int first, LcdCode separator, int second, bool bOn)
+{
+    Flag(x0 + 5);
+    WriteTwoDigits(x0 + 4, first);
+    Set(x0 + 6, separator);
+    WriteTwoDigits(x0 + 7, second);
+    WriteWord(bOn ? Word::On : Word::Off, x0 + 9, bOn ? 2 : 3);
 }
 
 void ScreenRenderer::WriteSource(int x0, const std::string &source)
@@ -771,20 +782,12 @@ void ScreenRenderer::RenderRtcLine(const ParamLine &p, int x0)
             return;
         }
         case 2:
-            Flag(x0 + 5);
-            WriteTwoDigits(x0 + 4, pRtc->m_nOnMonth);
-            Set(x0 + 6, kCodeDot);
-            WriteTwoDigits(x0 + 7, pRtc->m_nOnDay);
-            WriteWord(Word::On, x0 + 9, 2);
+            WriteSwitchTime(x0, pRtc->m_nOnMonth, kCodeDot, pRtc->m_nOnDay, true);
             edit.nMonth = pRtc->m_nOnMonth;
             edit.nDay = pRtc->m_nOnDay;
             return;
         case 3:
-            Flag(x0 + 5);
-            WriteTwoDigits(x0 + 4, pRtc->m_nOffMonth);
-            Set(x0 + 6, kCodeDot);
-            WriteTwoDigits(x0 + 7, pRtc->m_nOffDay);
-            WriteWord(Word::Off, x0 + 9, 3);
+            WriteSwitchTime(x0, pRtc->m_nOffMonth, kCodeDot, pRtc->m_nOffDay, false);
             edit.nOffMonth = pRtc->m_nOffMonth;
             edit.nOffDay = pRtc->m_nOffDay;
             return;
@@ -802,20 +805,12 @@ void ScreenRenderer::RenderRtcLine(const ParamLine &p, int x0)
         edit.nWeekdayTo = pRtc->m_nDayTo;
         return;
     case 2:
-        Flag(x0 + 5);
-        WriteTwoDigits(x0 + 4, pRtc->m_nOnHour);
-        Set(x0 + 6, kCodeColon);
-        WriteTwoDigits(x0 + 7, pRtc->m_nOnMinute);
-        WriteWord(Word::On, x0 + 9, 2);
+        WriteSwitchTime(x0, pRtc->m_nOnHour, kCodeColon, pRtc->m_nOnMinute, true);
         edit.nHour = pRtc->m_nOnHour;
         edit.nMinute = pRtc->m_nOnMinute;
         return;
     case 3:
-        Flag(x0 + 5);
-        WriteTwoDigits(x0 + 4, pRtc->m_nOffHour);
-        Set(x0 + 6, kCodeColon);
-        WriteTwoDigits(x0 + 7, pRtc->m_nOffMinute);
-        WriteWord(Word::Off, x0 + 9, 3);
+        WriteSwitchTime(x0, pRtc->m_nOffHour, kCodeColon, pRtc->m_nOffMinute, false);
         edit.nOffHour = pRtc->m_nOffHour;
         edit.nOffMinute = pRtc->m_nOffMinute;
         return;
