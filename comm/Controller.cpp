@@ -237,6 +237,13 @@ QString CController::FailureText(const comm::CExchangeResult &r)
     }
 }
 
+void CController::SayUnsaidFailure(const comm::CExchangeResult &r)
+{
+    if (!r.Ok() && !r.Refused() && r.outcome != comm::Outcome::PortError && r.outcome != comm::Outcome::Cancelled &&
+        CProtocol::Port().IsOpen())
+        ShowText(FailureText(r));
+}
+
 // ---- view state --------------------------------------------------------------------------------
 
 int CController::DocumentStation() const
@@ -297,8 +304,11 @@ void CController::CloseLink(bool bMessage)
     m_view.KillTimer(TIMER_CONNECTION);
     StopPendingTransfers();
     HideProgress();
-    LeaveOnlineQuietly();
+    // Closed before online mode ends: leaving it would otherwise start the connection poll again.
     m_view.m_bPortOpen = 0;
+    LeaveOnlineQuietly();
+    m_view.KillTimer(TIMER_CONNECTION);
+    m_strPollFailure.clear();
     // Without a link the clock switches go back to the PC's clock.
     m_view.m_sim.m_controllerClock.reset();
     if (CProtocol::Port().IsOpen())
@@ -314,6 +324,20 @@ void CController::Disconnect()
     CloseLink(false);
 }
 
+void CController::NotePollFailure(const comm::CExchangeResult &result)
+{
+    // A lost port, and a controller the recovery could not find again (the port is closed then),
+    // were said where they happened.
+    if (result.Ok() || result.outcome == comm::Outcome::PortError || result.outcome == comm::Outcome::Cancelled ||
+        !CProtocol::Port().IsOpen())
+        return;
+    const QString text = FailureText(result);
+    if (text == m_strPollFailure)
+        return;
+    m_strPollFailure = text;
+    ShowText(text);
+}
+
 // ---- exchanges with their recovery -------------------------------------------------------------
 
 bool CController::Exchange(comm::CRequest request, Done done, Options options)
@@ -325,15 +349,24 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
     return m_pLine->Start(std::move(request), [self, kept, done, options](const comm::CExchangeResult &r) {
         if (!self)
             return;
-        if (r.Ok() || r.outcome == comm::Outcome::Cancelled || kept.nAttempts == 1) {
+        if (r.Ok() || r.outcome == comm::Outcome::Cancelled) {
             if (done)
                 done(r);
             return;
         }
+        // A lost port ends the link whatever the request: a single-attempt one included.
         if (r.outcome == comm::Outcome::PortError) {
-            // The device is gone: nothing to look for, the link ends here.
+            // The device is gone: nothing to look for, the link ends here. Said once: requests
+            // queued behind this one meet a closed port.
+            const bool bWasOpen = self->m_view.m_bPortOpen || CProtocol::Port().IsOpen();
             self->CloseLink(false);
-            self->ShowText(CController::FailureText(r));
+            if (bWasOpen)
+                self->ShowText(CController::FailureText(r));
+            if (done)
+                done(r);
+            return;
+        }
+        if (kept.nAttempts == 1) {
             if (done)
                 done(r);
             return;

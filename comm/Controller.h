@@ -4,6 +4,7 @@
 // answering or refuses, and the workflows (connect, online, program read and write, polls). Every
 // exchange runs from the port's readiness and timers: nothing here waits on the window's thread.
 #include "comm/LineExchange.h"
+#include "comm/ProgramImage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -108,6 +109,10 @@ public:
     static QString RefusalText(char code);
     // A failed exchange in words: what was asked and what came of it.
     static QString FailureText(const comm::CExchangeResult &result);
+    // Says a failure the recovery left unsaid: a refusal and a lost port were said where they
+    // happened, and so was a controller that could not be found again (the port is closed then);
+    // one that answered the station check but not the request is said here.
+    void SayUnsaidFailure(const comm::CExchangeResult &result);
 
     // ===== Workflows (the view's handlers forward here) =====
     void Connect();
@@ -179,6 +184,9 @@ private:
     void AddOnlineChecks(CExchangeChain &chain);
     void FinishOffline(bool bSent);
     // Transfers.
+    // Every record of the download from the diagram as it stands; nothing, with the reason, when
+    // one cannot be written or could not be read back.
+    std::optional<std::vector<comm::CRecord>> ProgramImage(comm::CRecordError *pError) const;
     void StartDownload();
     void StartUpload();
     void FinishUpload(bool bOk, const QString &failure);
@@ -190,6 +198,10 @@ private:
     void ReadBlockParameters(bool bLocked);
     void ApplyArea(char area, const std::string &reply);
     void ApplyBlockStates(const std::string &reply);
+    // A failed poll is said once, not on every tick; a poll that went through clears it.
+    void NotePollFailure(const comm::CExchangeResult &result);
+    void NotePollThrough() { m_strPollFailure.clear(); }
+    static Options PollOptions() { return {true, false}; }
 
     CQuillPCView &m_view;
     std::unique_ptr<comm::CLineExchange> m_pLine;
@@ -199,6 +211,7 @@ private:
     std::unique_ptr<CUploadedDiagram> m_pUpload;
     std::shared_ptr<bool> m_pTransferCancelled;
     std::shared_ptr<void> m_pTransferStep; // keeps the running transfer's step alive
+    QString m_strPollFailure;              // the failure of the polls said last
 };
 Q_DECLARE_METATYPE(comm::CExchangeResult)
 

@@ -11,6 +11,7 @@
 #include "comm/DeviceDialogs.h"
 #include "comm/DeviceLink.h"
 #include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
@@ -26,12 +27,9 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
         if (!view)
             return false;
         view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
-            // A refusal and a lost port were said by the connection, and so was a controller
-            // that could not be found again (the port is closed then). A controller that answered
-            // the station check but not this request is said here: the dialog stays open on it.
-            if (view && !r.Ok() && !r.Refused() && r.outcome != comm::Outcome::PortError &&
-                r.outcome != comm::Outcome::Cancelled && CProtocol::Port().IsOpen())
-                view->Controller().ShowText(CController::FailureText(r));
+            // The dialog stays open on a failure; each is said once.
+            if (view)
+                view->Controller().SayUnsaidFailure(r);
             devdlg::CLinkResult out;
             out.bOk = r.Ok();
             out.bRefused = r.Refused();
@@ -92,8 +90,12 @@ void CQuillPCView::OnPassword()
         return;
     QPointer<CQuillPCView> view(this);
     Controller().Enqueue(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [view](const comm::CExchangeResult &r) {
-        if (!view || !r.Ok())
+        if (!view)
             return;
+        if (!r.Ok()) {
+            view->Controller().SayUnsaidFailure(r);
+            return;
+        }
         if (CQuillPCDoc *pDoc = view->GetDocument())
             pDoc->SetModifiedFlag(true);
         const bool bHasPassword = r.reply.size() > 12 && r.reply[12] == '1';
@@ -132,7 +134,12 @@ void CQuillPCView::WriteBitToDevice(const std::string &strName, int nValue)
     QPointer<CQuillPCView> view(this);
     Controller().Enqueue(comm::Req(comm::CMD_CW, [strName, nValue] { return comm::BuildBitWrite(strName, nValue); }),
                          [view](const comm::CExchangeResult &r) {
-                             if (view && r.Ok() && view->m_bPortOpen)
+                             if (!view)
+                                 return;
+                             view->Controller().SayUnsaidFailure(r);
+                             // The I/O poll goes on after a failed write too, while the link is
+                             // open: monitoring must not stop behind a view that still shows online.
+                             if (view->m_bPortOpen && !view->IsTimerSet(TIMER_CONNECTION))
                                  view->StartViewTimer(TIMER_CONNECTION);
                          });
 }
@@ -166,5 +173,11 @@ void CQuillPCView::WriteParamToDevice(const CItemBase &block, int nPin, int nSou
                              CProtocol::AppendChecksum(f, g_anRequestLen.at(static_cast<std::size_t>(nIndex)));
                              return f;
                          }, 1),
-                         {});
+                         [view = QPointer<CQuillPCView>(this)](const comm::CExchangeResult &r) {
+                             // Tried once, as a live write is; a lost port was said by the link.
+                             if (view && !r.Ok() && r.outcome != comm::Outcome::PortError &&
+                                 r.outcome != comm::Outcome::Cancelled)
+                                 view->Controller().ShowText(
+                                     platform::LoadResString(IDS_PARAM_NOT_WRITTEN).arg(CController::FailureText(r)));
+                         });
 }

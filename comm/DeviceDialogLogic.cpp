@@ -39,6 +39,11 @@ std::optional<int> PasswordValue(const QString &text)
     return text.toInt();
 }
 
+bool PasswordTaken(const std::string &reply)
+{
+    return reply.size() > 7 && reply[7] == '0';
+}
+
 long long ClampNewPassword(long long value)
 {
     if (value <= 9999)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace devdlg {
 
@@ -17,6 +18,8 @@ bool IsPasswordText(const QString &text);
 std::optional<int> PasswordValue(const QString &text);
 // Set-password edit: a value above 9999 becomes the number of its first four digits.
 long long ClampNewPassword(long long value);
+// A "PA" reply that says the controller took the password (byte 7 "0").
+bool PasswordTaken(const std::string &reply);
 
 // ---- the clock ---------------------------------------------------------------------------------------
 

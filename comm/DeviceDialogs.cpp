@@ -147,8 +147,12 @@ void CSetPasswordDlg::OnOK()
     Send(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }, [this, nPassword](const CLinkResult &r) {
         if (!r.bOk)
             return; // stays open: the link said what failed
-        // The project takes the password only once the controller has it: a lost write must not
-        // leave the two disagreeing.
+        // The project takes the password only once the controller has it: a lost or refused
+        // write must not leave the two disagreeing.
+        if (!devdlg::PasswordTaken(r.reply)) {
+            ShowString(this, IDS_PASSWORD_WRONG);
+            return;
+        }
         if (CQuillPCView *pView = View())
             pView->m_nPassword = nPassword;
         MarkModified();
@@ -217,6 +221,10 @@ void CChangePasswordDlg::OnOK()
         Send(comm::CMD_PA, [nNew] { return CProtocol::BuildPA(nNew); }, [this, nNew](const CLinkResult &r) {
             if (!r.bOk)
                 return;
+            if (!devdlg::PasswordTaken(r.reply)) {
+                ShowString(this, IDS_PASSWORD_WRONG);
+                return;
+            }
             if (CQuillPCView *pView = View())
                 pView->m_nPassword = nNew;
             MarkModified();
@@ -279,7 +287,7 @@ void CPasswordDlg::OnOK()
     Send(comm::CMD_PA, [value] { return CProtocol::BuildPA(value); }, [this, value](const CLinkResult &r) {
         if (!r.bOk)
             return;
-        const bool accepted = r.reply.size() > 7 && r.reply[7] == '0';
+        const bool accepted = devdlg::PasswordTaken(r.reply);
         if (accepted) {
             (m_bVerifyOnly ? m_bAccepted : m_bDone) = 1;
             m_nPassword = value;

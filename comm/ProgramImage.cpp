@@ -618,7 +618,17 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
             b->Put(slot->at + 1, source.substr(source.size() - 2));
             continue;
         }
-        b->Put(slot->at, InputRefOf(source));
+        const std::string ref = InputRefOf(source);
+        // An analog or high-speed input on an on/off input would be stored under a name the
+        // read-back cannot turn into a block again.
+        if (ref != "   " && ref != "HHH" && ref != "LLL" && !IsReadableInputRef(ref)) {
+            QString text = platform::LoadResString(IDS_RECORD_SOURCE_UNREADABLE);
+            if (text.isEmpty())
+                text = QStringLiteral("%1 %2: %3");
+            return fail({IDS_RECORD_SOURCE_UNREADABLE,
+                         text.arg(qName, QString::number(nPin), QString::fromStdString(source))});
+        }
+        b->Put(slot->at, ref);
     }
     if (const std::optional<long long> bad = b->FirstBadValue())
         return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(*bad)));
@@ -626,6 +636,54 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
 }
 
 // ---- decoding --------------------------------------------------------------------------------------
+
+bool IsReadableInputRef(const std::string &ref)
+{
+    if (ref.size() != 3)
+        return false;
+    if (ref[0] == 'B')
+        return ref[1] >= '0' && ref[1] <= '9' && ref[2] >= '0' && ref[2] <= '9' && ref != "B00";
+    static const std::string kPoints = "IXQYMN";
+    return kPoints.find(ref[0]) != std::string::npos && ref[1] == '0' && RecordNumberChar(ref[2]) > 0;
+}
+
+std::optional<CRecordError> CheckNumbersFitModel(const CItemList &items, const CRecordLimits &limits)
+{
+    for (const auto &p : items) {
+        int nCount = 0;
+        std::vector<int> numbers;
+        if (const auto *pTimer = dynamic_cast<const CTimer *>(p.get()); pTimer && p->m_nType == ITEM_TIMER) {
+            nCount = limits.nTimers;
+            numbers.push_back(pTimer->m_nNumber);
+            if (pTimer->m_nMode == 6)
+                numbers.push_back(pTimer->m_nNumber2);
+        } else if (const auto *pCounter = dynamic_cast<const CCounter *>(p.get()); pCounter && p->m_nType == ITEM_COUNTER) {
+            nCount = limits.nCounters;
+            numbers.push_back(pCounter->m_nNumber);
+        } else if (const auto *pRtc = dynamic_cast<const CRTC *>(p.get()); pRtc && p->m_nType == ITEM_RTC) {
+            nCount = limits.nRtcs;
+            numbers.push_back(pRtc->m_nNumber);
+        } else if (const auto *pCompare = dynamic_cast<const CAnalogCompare *>(p.get());
+                   pCompare && p->m_nType == ITEM_ANALOG_COMPARE) {
+            nCount = limits.nComparators;
+            numbers.push_back(pCompare->m_nNumber);
+        }
+        // Only blocks the controller stores; a count of 0 leaves the 1..15 rule to the encoder.
+        if (nCount <= 0 || !StartsWith(p->m_strName, "B"))
+            continue;
+        for (const int n : numbers) {
+            if (n > nCount) {
+                QString text = platform::LoadResString(IDS_RECORD_NUMBER_OVER_MODEL);
+                if (text.isEmpty())
+                    text = QStringLiteral("%1 %2 > %3");
+                return CRecordError{IDS_RECORD_NUMBER_OVER_MODEL,
+                                    text.arg(QString::fromStdString(p->m_strName), QString::number(n),
+                                             QString::number(nCount))};
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 CRecordLimits CRecordLimits::FromTable(const COperandTable &t)
 {

@@ -81,6 +81,14 @@ struct CRecordLimits
     static CRecordLimits FromTable(const COperandTable &table);
 };
 
+// Whether a reference on an on/off input names something a block record read back can be
+// connected to: a block place "B01".."B99" or an I, X, Q, Y, M or N point numbered 1..F.
+bool IsReadableInputRef(const std::string &ref);
+
+// The first function block whose number (or second number) is above the count the model has of
+// its kind: the controller would take it and give back a record the read-back must refuse.
+std::optional<CRecordError> CheckNumbersFitModel(const CItemList &items, const CRecordLimits &limits);
+
 // A block built from a "DRB" reply; nullptr and an error when the record is not valid (name not
 // "B" and two digits, unknown kind or mode, a number outside 1..the model's count, a value field
 // that is not digits where the layout has digits).

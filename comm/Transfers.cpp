@@ -457,17 +457,21 @@ void CController::ConnectionTick()
     auto chain = CExchangeChain::Create(*this);
     const bool bOnline = m_view.m_bOnline != 0;
     chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [this](const comm::CExchangeResult &r) {
-        if (r.outcome != comm::Outcome::Accepted)
+        if (r.outcome != comm::Outcome::Accepted) {
+            NotePollFailure(r);
             return false;
+        }
         comm::TakeClockReply(r.reply);
         // While the link is open, the clock switches of a simulation follow the controller's clock.
         m_view.m_sim.m_controllerClock = ControllerClock();
         return true;
-    });
+    }, PollOptions());
     if (bOnline && !m_view.m_bUploadPending) {
         chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
-            if (!r.Ok())
+            if (!r.Ok()) {
+                NotePollFailure(r);
                 return false;
+            }
             m_strLastMR = r.reply;
             if (r.reply[7] == '0') {
                 // The controller stopped: online mode ends, with "ST" as the Part has it.
@@ -475,7 +479,7 @@ void CController::ConnectionTick()
                 return false;
             }
             return true;
-        });
+        }, PollOptions());
         std::string areas = "BIQMNHXY";
         const CQuillPCDoc *pDoc = m_view.GetDocument();
         const int nFlags = pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0;
@@ -489,23 +493,32 @@ void CController::ConnectionTick()
         for (const char area : areas) {
             chain->Then(comm::Req(AreaIndex(area), [area] { return AreaRead(area); }),
                         [this, area](const comm::CExchangeResult &r) {
-                            if (!r.Ok())
+                            if (!r.Ok()) {
+                                NotePollFailure(r);
                                 return false;
+                            }
                             if (area == 'B')
                                 ApplyBlockStates(r.reply);
                             else
                                 ApplyArea(area, r.reply);
                             return true;
-                        });
+                        },
+                        PollOptions());
         }
         if (nFlags & 4)
             chain->Then(comm::Req(comm::CMD_BRP, [] { return LiveRead(comm::CMD_BRP, "BRP01"); }, 1),
                         [](const comm::CExchangeResult &) { return true; });
     }
     QPointer<CController> self(this);
-    chain->Run([self](bool) {
-        if (self)
-            self->m_view.InvalidateView();
+    chain->Run([self, bOnline](bool ok) {
+        if (!self)
+            return;
+        if (ok)
+            self->NotePollThrough();
+        // The home screen shows the HMI messages the controller has switched on now.
+        if (ok && bOnline && self->m_view.m_bOnline)
+            self->m_view.m_panel.RefreshHMIScreen();
+        self->m_view.InvalidateView();
     });
 }
 
@@ -520,9 +533,12 @@ void CController::BlockPollTick()
         return pItem && pItem->m_nType == nType ? pItem : nullptr;
     };
     auto chain = CExchangeChain::Create(*this);
-    chain->Then(comm::Req(comm::CMD_BRG, &comm::BuildAnalogValuesRead, 1), [this](const comm::CExchangeResult &r) {
-        if (r.outcome != comm::Outcome::Accepted)
-            return r.outcome != comm::Outcome::PortError;
+    // The analog values are read as any poll is: a controller that stops answering is looked for.
+    chain->Then(comm::Req(comm::CMD_BRG, &comm::BuildAnalogValuesRead), [this](const comm::CExchangeResult &r) {
+        if (r.outcome != comm::Outcome::Accepted) {
+            NotePollFailure(r);
+            return false;
+        }
         for (std::size_t c = 0; c < 8; ++c) {
             const long long v = comm::ReplyDigits(r.reply, 7 + 4 * c, 4);
             if (v >= 0)
@@ -537,7 +553,7 @@ void CController::BlockPollTick()
                 static_cast<CAinput &>(item).m_fValue = m_view.m_sim.m_fAnalogIn[static_cast<std::size_t>(d - 1)];
         }
         return true;
-    });
+    }, PollOptions());
     // A failed live read skips its block; only a lost port ends the poll.
     const auto live = [](int nIndex, std::function<std::string()> build) {
         comm::CRequest request = comm::Req(nIndex, std::move(build), 1);
@@ -607,12 +623,16 @@ void CController::StatusPollTick()
     QPointer<CController> self(this);
     auto first = CExchangeChain::Create(*this);
     first->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
-        if (!self || !r.Ok())
+        if (!self)
             return false;
+        if (!r.Ok()) {
+            self->NotePollFailure(r);
+            return false;
+        }
         self->m_strLastMR = r.reply;
         self->m_bPasswordSet = r.reply[12] == '1';
         return true;
-    });
+    }, PollOptions());
     first->Run([self](bool ok) {
         if (!self)
             return;
@@ -659,9 +679,11 @@ void CController::ReadBlockParameters(bool bLocked)
             continue;
         const std::string name = item.m_strName;
         chain->Then(comm::Req(comm::CMD_DRB, [nBlock] { return CProtocol::BuildDRB(nBlock); }),
-                    [name, nType, missing, findBlock](const comm::CExchangeResult &r) {
-                        if (!r.Ok())
+                    [this, name, nType, missing, findBlock](const comm::CExchangeResult &r) {
+                        if (!r.Ok()) {
+                            NotePollFailure(r);
                             return false;
+                        }
                         CItemBase *pBlock = findBlock(name, nType);
                         if (pBlock == nullptr || r.outcome == comm::Outcome::EmptyBlock)
                             return true;
@@ -678,7 +700,8 @@ void CController::ReadBlockParameters(bool bLocked)
                                 comm::StoreStatusValue(*pBlock, k, v);
                         }
                         return true;
-                    });
+                    },
+                    PollOptions());
     }
     QPointer<CController> self(this);
     chain->Run([self](bool) {

@@ -49,10 +49,7 @@ bool IsPossibleSource(const std::string &ref, bool bValue)
     if (bValue)
         return (ref[0] == 'A' && ref[1] == '0' && ref[2] >= '1' && ref[2] <= '8') ||
                ((ref[0] == 'T' || ref[0] == 'C') && ref[1] == '0' && comm::RecordNumberChar(ref[2]) > 0);
-    if (ref[0] == 'B')
-        return ref[1] >= '0' && ref[1] <= '9' && ref[2] >= '0' && ref[2] <= '9' && ref != "B00";
-    static const std::string kPoints = "IXQYMN";
-    return kPoints.find(ref[0]) != std::string::npos && ref[1] == '0' && comm::RecordNumberChar(ref[2]) > 0;
+    return comm::IsReadableInputRef(ref);
 }
 
 // nDirection: 1 an output pin, 0 an input.

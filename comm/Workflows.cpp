@@ -769,6 +769,14 @@ void CController::WriteProgram()
             return;
         }
     }
+    // Every record is built once before anything is sent: one the controller could not carry, or
+    // could not give back, must not be found after the program was cleared.
+    comm::CRecordError imageError;
+    if (!ProgramImage(&imageError)) {
+        ShowText(imageError.text.isEmpty() ? platform::LoadResString(IDS_PROGRAM_CANNOT_WRITE) : imageError.text);
+        EndWorkflow(false, QStringLiteral("image"));
+        return;
+    }
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
     chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
@@ -894,15 +902,28 @@ void CController::WriteProgram()
     });
 }
 
-void CController::StartDownload()
+std::optional<std::vector<comm::CRecord>> CController::ProgramImage(comm::CRecordError *pError) const
 {
-    comm::CRecordError error;
+    const CQuillPCDoc *pDoc = m_view.GetDocument();
+    if (pDoc && pDoc->m_pOperandTable) {
+        if (std::optional<comm::CRecordError> error = comm::CheckNumbersFitModel(
+                m_view.m_items, comm::CRecordLimits::FromTable(*pDoc->m_pOperandTable))) {
+            if (pError)
+                *pError = std::move(*error);
+            return std::nullopt;
+        }
+    }
     std::array<comm::Glyph32, 40> glyphs{};
     for (std::size_t i = 0; i < 40; ++i)
         std::copy(m_view.m_userGlyphs[i].begin(), m_view.m_userGlyphs[i].end(), glyphs[i].begin());
-    const std::optional<std::vector<comm::CRecord>> image =
-        comm::BuildProgramImage(m_view.m_items, m_view.m_pins, glyphs, m_view.m_analogSettings, DocumentStation(),
-                                m_view.m_nPassword, &error);
+    return comm::BuildProgramImage(m_view.m_items, m_view.m_pins, glyphs, m_view.m_analogSettings, DocumentStation(),
+                                   m_view.m_nPassword, pError);
+}
+
+void CController::StartDownload()
+{
+    comm::CRecordError error;
+    const std::optional<std::vector<comm::CRecord>> image = ProgramImage(&error);
     if (!image) {
         m_view.m_bDownloadPending = 0;
         ShowText(error.text.isEmpty() ? platform::LoadResString(IDS_PROGRAM_CANNOT_WRITE) : error.text);

@@ -5,14 +5,34 @@
 #include "model/ItemList.h"
 #include "model/Pin.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace commtest {
+
+// Runs the event loop until pred holds or the deadline passes; false on the deadline.
+inline bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > nMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // "<STX>" + body + checksum + "<ETX>": body is the frame from byte 1 to the byte before the
 // checksum, e.g. "#011IR0100" for an "IR" reply of ID 01.

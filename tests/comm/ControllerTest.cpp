@@ -46,18 +46,12 @@ using commtest::Frame;
 
 namespace {
 
-// Runs the event loop until pred holds or the deadline passes; false on the deadline.
-bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
+using commtest::PumpUntil;
+
+// Runs the event loop for nMs.
+void PumpFor(int nMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > nMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    PumpUntil([] { return false; }, nMs);
 }
 
 std::string Request(int nIndex, const char *letters)
@@ -826,17 +820,40 @@ TEST_F(ViewFixture, FailedUploadLeavesTheDiagramAndSaysWhy)
     EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
 }
 
-TEST_F(ViewFixture, DownloadRefusesABlockNumberTheControllerCannotHold)
+TEST_F(ViewFixture, DownloadRefusesWhatCouldNotBeReadBackBeforeSendingAnything)
 {
     ASSERT_TRUE(Connect());
     BuildProgram();
-    dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]).m_nNumber = 16;
-    const int before = m_emu.Requests();
-    m_view->OnWriteProgram();
-    ASSERT_TRUE(WaitIdle());
-    EXPECT_FALSE(m_bLastOk);
-    EXPECT_TRUE(Said(QStringLiteral("B02")));
-    EXPECT_EQ(m_emu.Requests(), before);
+    auto &timer = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
+    const auto refused = [&](const char *block) {
+        m_messages.clear();
+        m_emu.ClearLog();
+        m_view->OnWriteProgram();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(m_bLastOk);
+        EXPECT_TRUE(Said(QString::fromLatin1(block))) << (m_messages.empty() ? "" : m_messages.back().toStdString());
+        // The connection poll may ask for the clock meanwhile; nothing of the write went out.
+        for (const emu::LogEntry &e : m_emu.Log()) {
+            if (e.bFromHost && e.bytes.size() > 6)
+                EXPECT_EQ(e.bytes.substr(5, 2), "BR") << block;
+        }
+        EXPECT_TRUE(m_emu.Blocks().empty());
+    };
+    timer.m_nNumber = 16; // no record carries it
+    refused("B02");
+    timer.m_nNumber = 5; // the model has four timers
+    refused("B02");
+    timer.m_nNumber = 2;
+    // An analog input on an on/off input.
+    Add(std::make_unique<CAinput>(), "Ai01", {"0"}, 0);
+    Add(std::make_unique<COR>(), "B03", {"0"}, 3);
+    Wire("Ai01", "B03", 1);
+    Wire("I01", "B03", 2);
+    Wire("I01", "B03", 3);
+    Add(std::make_unique<COutput>(), "Q03", {"0"}, 1);
+    Wire("B03", "Q03", 1);
+    m_view->RebuildOperandUsage();
+    refused("B03");
 }
 
 TEST_F(ViewFixture, RefusedRecordEndsTheDownloadWithTheControllersText)
@@ -1075,7 +1092,7 @@ TEST_F(ViewFixture, MonitoringFollowsTheControllersValuesAndParameters)
         EXPECT_EQ(e.bytes.find("DRB"), std::string::npos);
 }
 
-TEST_F(ViewFixture, LiveMarkerWriteReachesTheControllerAndAFailedOnePausesThePoll)
+TEST_F(ViewFixture, LiveMarkerWriteReachesTheControllerAndAFailedOneIsSaidWhileThePollGoesOn)
 {
     ASSERT_TRUE(Connect());
     m_view->WriteBitToDevice("M03", 1);
@@ -1083,12 +1100,32 @@ TEST_F(ViewFixture, LiveMarkerWriteReachesTheControllerAndAFailedOnePausesThePol
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
 
-    // Marker 16 is not one the controller has: refused, and the connection poll stays stopped.
+    // Marker 16 is not one the controller has: refused and said, and the connection poll runs on
+    // (monitoring must not stop behind a view that still shows the link).
     m_view->WriteBitToDevice("M0G", 1);
     ASSERT_TRUE(PumpUntil([&] { return !m_messages.empty(); }));
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
-    EXPECT_FALSE(m_view->IsTimerSet(TIMER_CONNECTION));
+    EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
     EXPECT_TRUE(Said(QStringLiteral("code 4")));
+    EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(ViewFixture, OnlineTheHomeScreenShowsTheHmiMessageTheControllerSwitchesOn)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    Add(std::make_unique<CHMI>(), "H01", {"0"}, 1);
+    m_view->m_panel.m_nLcdScreen = 1;
+    m_bConfirm = false;
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    EXPECT_EQ(m_view->m_panel.m_nHmiCount, 0);
+    m_emu.SetIo('H', 1, 1);
+    EXPECT_TRUE(PumpUntil([&] { return m_view->m_panel.m_nHmiCount == 1; }));
+    EXPECT_EQ(m_view->m_panel.m_nHmiScreen, 1);
+    m_emu.SetIo('H', 1, 0);
+    EXPECT_TRUE(PumpUntil([&] { return m_view->m_panel.m_nHmiCount == 0; }));
+    m_view->DestroySimulationPanels();
 }
 
 TEST_F(ViewFixture, MarkerClickedOnTheIoPanelWhileOnlineReachesTheController)
@@ -1380,6 +1417,43 @@ const WorkflowCase kWorkflows[] = {
      [](WorkflowFaults &f) { return DialogFailed(f, f.m_view->m_dlgSetClock.get()) || !f.m_view->m_dlgSetClock; },
      [](WorkflowFaults &f) { return !f.m_view->m_dlgSetClock || f.m_view->m_dlgSetClock->result() == QDialog::Accepted; },
      [](WorkflowFaults &f) { EXPECT_TRUE(f.m_view->m_dlgSetClock->isVisible()); }},
+    {"Monitoring", "CR",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         f.GoOnline();
+     },
+     [](WorkflowFaults &) {},
+     [](WorkflowFaults &f) { return !f.m_messages.empty() && !f.m_view->Controller().IsBusy(); },
+     [](WorkflowFaults &) { return false; },
+     [](WorkflowFaults &f) {
+         // Said once, not on every tick, while the link lasts.
+         PumpFor(1500);
+         EXPECT_EQ(f.m_messages.size(), 1u);
+         if (f.m_view->m_bPortOpen) {
+             EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+         }
+         f.m_view->DestroySimulationPanels();
+     }},
+    {"LiveWrite", "PW",
+     [](WorkflowFaults &f) {
+         ASSERT_TRUE(f.Connect());
+         f.BuildProgram();
+         f.Download();
+         dynamic_cast<CTimer &>(*f.m_view->m_items[f.m_view->m_items.FindByName("B02")]).m_fPreset1 = 2.5f;
+     },
+     [](WorkflowFaults &f) {
+         auto &t = *f.m_view->m_items[f.m_view->m_items.FindByName("B02")];
+         f.m_view->WriteParamToDevice(t, 2, 0, 0, 0);
+     },
+     [](WorkflowFaults &f) { return !f.m_messages.empty() && !f.m_view->Controller().IsBusy(); },
+     [](WorkflowFaults &) { return false; },
+     [](WorkflowFaults &f) {
+         // A lost reply may follow a write the controller took: only what was said is checked,
+         // and the connection poll going on.
+         if (f.m_view->m_bPortOpen) {
+             EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
+         }
+     }},
     {"Settings", "SW",
      [](WorkflowFaults &f) {
          ASSERT_TRUE(f.Connect());

@@ -106,13 +106,25 @@ TEST_F(DeviceDialogs, SetPasswordSendsItAndClosesOnlyWhenTaken)
     WaitIdle(dlg);
     EXPECT_EQ(dlg.result(), 0); // failed: still open
     EXPECT_FALSE(m_doc.IsModified());
+    {
+        // A controller that does not take the password: said, and the project keeps its own.
+        platform::ScopedDialogScript script;
+        script.Accept();
+        m_link.m_replies = {kPaRefused};
+        dlg.OnOK();
+        WaitIdle(dlg);
+        EXPECT_EQ(script.Dialogs().size(), 1u);
+    }
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(m_view->m_nPassword, 0);
+    EXPECT_FALSE(m_doc.IsModified());
     m_link.m_replies = {kPaAccepted};
     dlg.OnOK();
     WaitIdle(dlg);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(m_view->m_nPassword, 1234);
     EXPECT_TRUE(m_doc.IsModified());
-    EXPECT_EQ(m_link.Sent(), (std::vector<std::string>{"PA1234", "PA1234"}));
+    EXPECT_EQ(m_link.Sent(), (std::vector<std::string>{"PA1234", "PA1234", "PA1234"}));
 }
 
 TEST_F(DeviceDialogs, ChangePasswordAsksForTheOldOneOnlyWhenTheControllerHasOne)
@@ -160,6 +172,22 @@ TEST_F(DeviceDialogs, ChangePasswordWithARefusedOldOneSaysSoAndSendsNoNewOne)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(m_view->m_nPassword, 5);
     EXPECT_EQ(m_link.Sent(), (std::vector<std::string>{"PA1111"}));
+}
+
+TEST_F(DeviceDialogs, ChangePasswordTheControllerDoesNotTakeLeavesTheProjectsOwn)
+{
+    CChangePasswordDlg dlg(m_view.get(), m_link.Send());
+    dlg.NewEdit()->setText(QStringLiteral("2222"));
+    m_view->m_nPassword = 5;
+    platform::ScopedDialogScript script;
+    script.Accept();
+    m_link.m_replies = {kPaRefused};
+    dlg.OnOK();
+    WaitIdle(dlg);
+    EXPECT_EQ(script.Dialogs().size(), 1u);
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(m_view->m_nPassword, 5);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(DeviceDialogs, ChangePasswordOutsideItsRangeSendsNothing)

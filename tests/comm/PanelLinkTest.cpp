@@ -1,5 +1,6 @@
 // The emulated front panel's clock and station pages against a controller: the view's connection,
 // the real serial port on a pseudo-terminal and the controller emulator on the other side.
+#include "CommTestSupport.h"
 #include "emulator/ControllerEmulator.h"
 
 #include "app/QuillPCDoc.h"
@@ -22,18 +23,7 @@
 
 namespace {
 
-bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > nMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using commtest::PumpUntil;
 
 class PanelLink : public ::testing::Test
 {

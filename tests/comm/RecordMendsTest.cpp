@@ -221,6 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
                            r.m_nOnDay = 0;
                        },
                        IDS_RECORD_VALUE_RANGE},
+        UnwritableCase{"AnalogInputOnAnOnOffInput",
+                       [](Blocks &b) {
+                           b.Add<CAnd>("B09", 3);
+                           b.Add<CAinput>("Ai01", 0);
+                           b.Wire("Ai01", "0", "B09", 1);
+                       },
+                       IDS_RECORD_SOURCE_UNREADABLE},
+        UnwritableCase{"HighSpeedInputOnATimer",
+                       [](Blocks &b) {
+                           b.Add<CTimer>("B10", 2, {"0", "1"}).m_nNumber = 1;
+                           b.Add<CHSInput>("HS-I02", 0);
+                           b.Wire("HS-I02", "0", "B10", 1);
+                       },
+                       IDS_RECORD_SOURCE_UNREADABLE},
         UnwritableCase{"WeekdaySeven",
                        [](Blocks &b) {
                            auto &r = b.Add<CRTC>("B08", 1);
@@ -238,4 +252,49 @@ TEST(RecordMends, NumbersOneToFifteenAndPlacesToNinetyNineAreWritten)
     ASSERT_FALSE(dw.empty());
     EXPECT_EQ(dw.substr(7, 3), "B99");
     EXPECT_EQ(dw[14], 'F');
+}
+
+// A number the encoder can carry but the model does not have comes back as a record the read-back
+// must refuse: the download stops before anything is sent.
+TEST(RecordMends, NumbersAboveTheModelsCountAreRefusedNamingTheBlock)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Blocks &)> build;
+        const char *refused; // the block named, "" when the program fits
+    };
+    const Case cases[] = {
+        {"last timer", [](Blocks &b) { b.Add<CTimer>("B01", 2, {"0", "1"}).m_nNumber = 4; }, ""},
+        {"timer past the count", [](Blocks &b) { b.Add<CTimer>("B01", 2, {"0", "1"}).m_nNumber = 5; }, "B01"},
+        {"second timer past the count",
+         [](Blocks &b) {
+             auto &t = b.Add<CTimer>("B02", 3, {"0", "1", "2"});
+             t.m_nMode = 6;
+             t.m_nNumber = 1;
+             t.m_nNumber2 = 9;
+         },
+         "B02"},
+        {"counter", [](Blocks &b) { b.Add<CCounter>("B03", 4, {"0", "1"}).m_nNumber = 5; }, "B03"},
+        {"clock switch", [](Blocks &b) { b.Add<CRTC>("B04", 1).m_nNumber = 3; }, "B04"},
+        {"comparator", [](Blocks &b) { b.Add<CAnalogCompare>("B05", 4).m_nNumber = 3; }, "B05"},
+    };
+    const comm::CRecordLimits limits = comm::CRecordLimits::FromTable(Model());
+    for (const Case &c : cases) {
+        Blocks b;
+        b.Add<CAnd>("B07", 3); // fits whatever the counts
+        c.build(b);
+        const std::optional<CRecordError> error = comm::CheckNumbersFitModel(b.items, limits);
+        ASSERT_EQ(error.has_value(), *c.refused != 0) << c.what;
+        if (error) {
+            EXPECT_EQ(error->nStringId, IDS_RECORD_NUMBER_OVER_MODEL) << c.what;
+            EXPECT_TRUE(error->text.contains(QString::fromLatin1(c.refused))) << error->text.toStdString();
+        }
+    }
+    // A model whose counts are not known leaves only the encoder's 1..15 rule.
+    Blocks b;
+    b.Add<CTimer>("B01", 2, {"0", "1"}).m_nNumber = 12;
+    comm::CRecordLimits unknown;
+    unknown.nTimers = 0;
+    EXPECT_FALSE(comm::CheckNumbersFitModel(b.items, unknown).has_value());
 }
