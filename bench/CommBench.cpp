@@ -13,7 +13,8 @@
 
 static void BM_WriteLargestProgramAt19200Baud(benchmark::State &state)
 {
-    const LargeDiagram diagram = BuildLargeDiagram();
+    LargeDiagram diagram = BuildLargeDiagram();
+    MakeLargeDiagramWritable(diagram.items, diagram.pins);
     std::array<comm::Glyph32, 40> glyphs{};
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         glyphs[i][i % 32] = static_cast<std::uint8_t>(0x81);

@@ -80,31 +80,6 @@ bool PumpUntil(const std::function<bool()> &done, int nMs)
     return true;
 }
 
-// The shared large diagram leaves its function blocks unnumbered (the editor numbers them when a
-// user places them); the controller holds only numbers 1..15 per kind, so number them here as
-// the editor would, each kind counting on its own.
-void NumberFunctionBlocks(CQuillPCView &view)
-{
-    int nTimer = 0;
-    int nCounter = 0;
-    int nClock = 0;
-    int nCompare = 0;
-    for (int i = 0; i < view.m_items.GetCount(); ++i) {
-        CItemBase *pItem = view.m_items[i];
-        if (auto *pTimer = dynamic_cast<CTimer *>(pItem)) {
-            pTimer->m_nNumber = ++nTimer;
-            if (pTimer->m_nMode == 6)
-                pTimer->m_nNumber2 = ++nTimer;
-        } else if (auto *pCounter = dynamic_cast<CCounter *>(pItem)) {
-            pCounter->m_nNumber = ++nCounter;
-        } else if (auto *pClock = dynamic_cast<CRTC *>(pItem)) {
-            pClock->m_nNumber = ++nClock;
-        } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem)) {
-            pCompare->m_nNumber = ++nCompare;
-        }
-    }
-}
-
 // A view connected to a paced emulator on COM1, holding the largest diagram.
 struct CLinkBench
 {
@@ -125,7 +100,9 @@ struct CLinkBench
         controller.SetPacing(true, kTurnaround);
         doc.m_nStationNo = 1;
         doc.m_nModel = 0;
-        doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        // Fifteen function blocks of each kind: the large diagram numbers that many, and a download
+        // refuses numbers the model does not have.
+        doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 15, 15, 15, 15);
         view = std::make_unique<CQuillPCView>();
         view->SetDocument(&doc);
         CController &c = view->Controller();
@@ -138,7 +115,7 @@ struct CLinkBench
         g_nStationId = 1;
         if (bLargeDiagram) {
             InstallLargeDiagram(*view);
-            NumberFunctionBlocks(*view);
+            MakeLargeDiagramWritable(view->m_items, view->m_pins);
             view->RebuildOperandUsage();
             view->ResetUndoHistory();
         }
@@ -187,6 +164,37 @@ void Report(benchmark::State &state, double seconds, double line, double stallMs
 
 } // namespace
 
+namespace {
+
+// Runs one program command to its end: whether it succeeded.
+bool RunToEnd(CLinkBench &b, void (CQuillPCView::*command)())
+{
+    const int before = b.nEnded;
+    (b.view.get()->*command)();
+    PumpUntil([&] { return b.nEnded > before && b.Idle(); }, 600000);
+    return b.bLastOk;
+}
+
+// One timed run of a program command against the line time of its bytes; the benchmark is skipped
+// when the command fails.
+void TimeCommand(benchmark::State &state, CLinkBench &b, void (CQuillPCView::*command)(), const char *what)
+{
+    b.controller.ClearLog();
+    CStallMeter stall;
+    stall.Start();
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = RunToEnd(b, command);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double stallMs = stall.StopMs();
+    if (!ok) {
+        state.SkipWithError((std::string(what) + " failed: " + b.LastMessage()).c_str());
+        return;
+    }
+    Report(state, seconds, b.LineSeconds(), stallMs);
+}
+
+} // namespace
+
 static void BM_DownloadLargestProgramThroughTheView(benchmark::State &state)
 {
     CLinkBench b;
@@ -194,22 +202,8 @@ static void BM_DownloadLargestProgramThroughTheView(benchmark::State &state)
         state.SkipWithError("cannot connect to the emulator");
         return;
     }
-    for (auto _ : state) {
-        b.controller.ClearLog();
-        CStallMeter stall;
-        stall.Start();
-        const auto start = std::chrono::steady_clock::now();
-        const int before = b.nEnded;
-        b.view->OnWriteProgram();
-        PumpUntil([&] { return b.nEnded > before && b.Idle(); }, 600000);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double stallMs = stall.StopMs();
-        if (!b.bLastOk) {
-            state.SkipWithError(("download failed: " + b.LastMessage()).c_str());
-            return;
-        }
-        Report(state, seconds, b.LineSeconds(), stallMs);
-    }
+    for (auto _ : state)
+        TimeCommand(state, b, &CQuillPCView::OnWriteProgram, "download");
 }
 BENCHMARK(BM_DownloadLargestProgramThroughTheView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -220,31 +214,12 @@ static void BM_UploadLargestProgramThroughTheView(benchmark::State &state)
         state.SkipWithError("cannot connect to the emulator");
         return;
     }
-    {
-        const int before = b.nEnded;
-        b.view->OnWriteProgram();
-        PumpUntil([&] { return b.nEnded > before && b.Idle(); }, 600000);
-        if (!b.bLastOk) {
-            state.SkipWithError(("download failed: " + b.LastMessage()).c_str());
-            return;
-        }
+    if (!RunToEnd(b, &CQuillPCView::OnWriteProgram)) {
+        state.SkipWithError(("download failed: " + b.LastMessage()).c_str());
+        return;
     }
-    for (auto _ : state) {
-        b.controller.ClearLog();
-        CStallMeter stall;
-        stall.Start();
-        const auto start = std::chrono::steady_clock::now();
-        const int before = b.nEnded;
-        b.view->OnReadProgram();
-        PumpUntil([&] { return b.nEnded > before && b.Idle(); }, 600000);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double stallMs = stall.StopMs();
-        if (!b.bLastOk) {
-            state.SkipWithError(("upload failed: " + b.LastMessage()).c_str());
-            return;
-        }
-        Report(state, seconds, b.LineSeconds(), stallMs);
-    }
+    for (auto _ : state)
+        TimeCommand(state, b, &CQuillPCView::OnReadProgram, "upload");
 }
 BENCHMARK(BM_UploadLargestProgramThroughTheView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -300,13 +275,15 @@ static void BM_SilentStationSearchStall(benchmark::State &state)
     };
     for (auto _ : state) {
         CStallMeter stall;
-        stall.Start();
         const auto start = std::chrono::steady_clock::now();
         {
+            // The stretch measured starts when the user confirms the port dialog: the search is
+            // what runs from there.
             platform::ScopedDialogScript script;
             script.Click(QStringLiteral("1333"))
                 .SetText(QStringLiteral("1003"), QStringLiteral("99"))
                 .SetText(QStringLiteral("1007"), QStringLiteral("0"))
+                .Then([&stall](QDialog &) { stall.Start(); })
                 .Accept();
             b.view->OnConnect();
             PumpUntil([&] { return b.nEnded > 0; }, 600000);

@@ -36,10 +36,9 @@ QPushButton *TemplateButton(QWidget *parent, int nTemplate, int nControl)
 
 // ---- port dialog ---------------------------------------------------------------------------------
 
-QString CCommPortDlg::PortLabel(int nPort)
+QString CCommPortDlg::PortLabel(int nPort, const std::optional<std::string> &path)
 {
     const QString name = QStringLiteral("COM%1").arg(nPort + 1);
-    const std::optional<std::string> path = comm::DevicePathOf(name);
     return QStringLiteral("%1  (%2)").arg(name, path ? QString::fromStdString(*path)
                                                       : platform::LoadResString(IDS_PORT_NO_DEVICE));
 }
@@ -58,7 +57,7 @@ CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
     m_ports[0]->setChecked(true);
     connect(ports, &QButtonGroup::idClicked, this, [this](int id) {
         m_nPort = id;
-        const std::optional<std::string> path = comm::DevicePathOf(QStringLiteral("COM%1").arg(id + 1));
+        const std::optional<std::string> &path = m_paths[static_cast<std::size_t>(id)];
         m_pPath->setText(path ? QString::fromStdString(*path) : QString());
     });
     // Any device can stand behind the chosen port: a USB adapter, or the emulator's terminal.
@@ -108,14 +107,14 @@ CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     RefreshLabels();
-    const std::optional<std::string> path = comm::DevicePathOf(QStringLiteral("COM1"));
-    m_pPath->setText(path ? QString::fromStdString(*path) : QString());
+    m_pPath->setText(m_paths[0] ? QString::fromStdString(*m_paths[0]) : QString());
 }
 
 void CCommPortDlg::RefreshLabels()
 {
+    m_paths = comm::PortDevicePaths();
     for (int i = 0; i < 8; ++i)
-        m_ports[static_cast<std::size_t>(i)]->setText(PortLabel(i));
+        m_ports[static_cast<std::size_t>(i)]->setText(PortLabel(i, m_paths[static_cast<std::size_t>(i)]));
 }
 
 void CCommPortDlg::MapPort(int nPort, const QString &path)
@@ -160,7 +159,7 @@ void CCommPortDlg::accept()
     m_nSearchFrom = m_nFromBefore;
     m_nSearchTo = m_nToBefore;
     if (!m_pPath->text().trimmed().isEmpty()) {
-        const std::optional<std::string> mapped = comm::DevicePathOf(QStringLiteral("COM%1").arg(m_nPort + 1));
+        const std::optional<std::string> &mapped = m_paths[static_cast<std::size_t>(m_nPort)];
         if (!mapped || QString::fromStdString(*mapped) != m_pPath->text().trimmed())
             MapPort(m_nPort, m_pPath->text());
     }

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QButtonGroup;
 class QLabel;
@@ -33,7 +35,7 @@ public:
     QString m_strOpenError; // why the port did not open, shown already
 
     // The text a port's radio button shows: its name and the device it maps to.
-    static QString PortLabel(int nPort);
+    static QString PortLabel(int nPort, const std::optional<std::string> &path);
     // Maps COMn (0-based) to a device path and refreshes its label.
     void MapPort(int nPort, const QString &path);
 
@@ -48,6 +50,7 @@ private:
     void RefreshLabels();
 
     std::array<QRadioButton *, 8> m_ports{};
+    std::array<std::optional<std::string>, 8> m_paths; // where each port leads, as last listed
     QLineEdit *m_pFrom = nullptr;
     QLineEdit *m_pTo = nullptr;
     QLineEdit *m_pPath = nullptr;

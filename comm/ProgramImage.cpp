@@ -378,6 +378,23 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
         return std::nullopt;
     };
 
+    // The reference of an on/off input; nothing, with the error, where the read-back could not
+    // name its source again (an analog or high-speed input, an HMI, PWM, shift or link output).
+    const auto onOffRef = [&](int nPin) -> std::optional<std::string> {
+        const std::string source = SourceName(name, nPin);
+        std::string ref = InputRefOf(source);
+        if (ref == "   " || ref == "HHH" || ref == "LLL" || IsReadableInputRef(ref))
+            return ref;
+        if (pError) {
+            QString text = platform::LoadResString(IDS_RECORD_SOURCE_UNREADABLE);
+            if (text.isEmpty())
+                text = QStringLiteral("%1 %2: %3");
+            *pError = {IDS_RECORD_SOURCE_UNREADABLE,
+                       text.arg(qName, QString::number(nPin), QString::fromStdString(source))};
+        }
+        return std::nullopt;
+    };
+
     std::optional<Builder> b;
     int nMode = 0;
     int nRefIndex = 0; // the layout the input references follow
@@ -529,8 +546,12 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
         }
         // Whatever pin it is, the clock's one input is named at 15.
         for (const CPinInfo &pin : m_pins) {
-            if (pin.IsInput() && pin.m_strOwner == name && !pin.m_strPeer.empty())
-                b->Put(15, InputRefOf(SourceName(name, std::atoi(pin.m_strPin.c_str()))));
+            if (pin.IsInput() && pin.m_strOwner == name && !pin.m_strPeer.empty()) {
+                const std::optional<std::string> ref = onOffRef(std::atoi(pin.m_strPin.c_str()));
+                if (!ref)
+                    return std::nullopt;
+                b->Put(15, *ref);
+            }
         }
         return b->Finish();
     } else if (nType == ITEM_ANALOG_COMPARE) {
@@ -552,8 +573,12 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
         Builder ow(nIndex, name, "OW");
         ow.Spaces(10, 12);
         for (const CPinInfo &pin : m_pins) {
-            if (pin.IsInput() && pin.m_strOwner == name && !pin.m_strPeer.empty())
-                ow.Put(10, InputRefOf(SourceName(name, std::atoi(pin.m_strPin.c_str()))));
+            if (pin.IsInput() && pin.m_strOwner == name && !pin.m_strPeer.empty()) {
+                const std::optional<std::string> ref = onOffRef(std::atoi(pin.m_strPin.c_str()));
+                if (!ref)
+                    return std::nullopt;
+                ow.Put(10, *ref);
+            }
         }
         if (nType == ITEM_HMI) {
             const auto &h = dynamic_cast<const CHMI &>(item);
@@ -618,17 +643,10 @@ std::optional<CRecord> CRecordEncoder::Encode(const CItemBase &item, CRecordErro
             b->Put(slot->at + 1, source.substr(source.size() - 2));
             continue;
         }
-        const std::string ref = InputRefOf(source);
-        // An analog or high-speed input on an on/off input would be stored under a name the
-        // read-back cannot turn into a block again.
-        if (ref != "   " && ref != "HHH" && ref != "LLL" && !IsReadableInputRef(ref)) {
-            QString text = platform::LoadResString(IDS_RECORD_SOURCE_UNREADABLE);
-            if (text.isEmpty())
-                text = QStringLiteral("%1 %2: %3");
-            return fail({IDS_RECORD_SOURCE_UNREADABLE,
-                         text.arg(qName, QString::number(nPin), QString::fromStdString(source))});
-        }
-        b->Put(slot->at, ref);
+        const std::optional<std::string> ref = onOffRef(nPin);
+        if (!ref)
+            return std::nullopt;
+        b->Put(slot->at, *ref);
     }
     if (const std::optional<long long> bad = b->FirstBadValue())
         return fail(MakeError(IDS_RECORD_VALUE_RANGE, qName, QString::number(*bad)));

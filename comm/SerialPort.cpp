@@ -510,6 +510,26 @@ std::optional<std::string> DevicePathOf(const QString &portName)
     return std::nullopt;
 }
 
+std::array<std::optional<std::string>, 8> PortDevicePaths()
+{
+    // Scanning the system's ports takes milliseconds; a dialog that lists every port scans once.
+    std::array<std::optional<std::string>, 8> paths;
+    platform::CSettings settings;
+    std::optional<std::vector<std::string>> defaults;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const QString mapped = settings.Store().value(SettingKey(static_cast<int>(i) + 1)).toString();
+        if (!mapped.isEmpty()) {
+            paths[i] = mapped.toStdString();
+            continue;
+        }
+        if (!defaults)
+            defaults = DefaultDevicePaths();
+        if (i < defaults->size())
+            paths[i] = (*defaults)[i];
+    }
+    return paths;
+}
+
 void SetPortDevice(int nPort, const QString &path)
 {
     platform::CSettings settings;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,6 +103,8 @@ namespace comm {
 std::optional<std::string> DevicePathOf(const QString &portName);
 // The defaults: device paths in the order COM1, COM2, ... take them.
 std::vector<std::string> DefaultDevicePaths();
+// Where COM1..COM8 lead, as DevicePathOf finds each, with one scan of the system's ports at most.
+std::array<std::optional<std::string>, 8> PortDevicePaths();
 // Stores a mapping in the settings; an empty path removes it.
 void SetPortDevice(int nPort, const QString &path);
 

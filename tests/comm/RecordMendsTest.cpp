@@ -235,6 +235,20 @@ INSTANTIATE_TEST_SUITE_P(
                            b.Wire("HS-I02", "0", "B10", 1);
                        },
                        IDS_RECORD_SOURCE_UNREADABLE},
+        UnwritableCase{"AnalogInputOnAClockSwitch",
+                       [](Blocks &b) {
+                           b.Add<CRTC>("B11", 1).m_nNumber = 1;
+                           b.Add<CAinput>("Ai02", 0);
+                           b.Wire("Ai02", "0", "B11", 1);
+                       },
+                       IDS_RECORD_SOURCE_UNREADABLE},
+        UnwritableCase{"HighSpeedInputOnAnOutput",
+                       [](Blocks &b) {
+                           b.Add<COutput>("Q01", 1);
+                           b.Add<CHSInput>("HS-I01", 0);
+                           b.Wire("HS-I01", "0", "Q01", 1);
+                       },
+                       IDS_RECORD_SOURCE_UNREADABLE},
         UnwritableCase{"WeekdaySeven",
                        [](Blocks &b) {
                            auto &r = b.Add<CRTC>("B08", 1);

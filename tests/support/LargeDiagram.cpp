@@ -1,9 +1,13 @@
 #include "support/LargeDiagram.h"
 
+#include "comm/ProgramImage.h"
 #include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "model/OperandTable.h"
 #include "model/Diagram.h"
+#include "res/resource.h"
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -137,4 +141,52 @@ void InstallLargeDiagram(CDiagram &diagram)
     diagram.m_wires = std::move(d.wires);
     diagram.m_texts = std::move(d.texts);
     diagram.m_nPages = d.nPages;
+}
+
+void MakeLargeDiagramWritable(CItemList &items, CPinList &pins)
+{
+    // Numbered as the editor numbers blocks a user places, each kind counting on its own.
+    int nTimer = 0;
+    int nCounter = 0;
+    int nClock = 0;
+    int nCompare = 0;
+    for (int i = 0; i < items.GetCount(); ++i) {
+        CItemBase *pItem = items[i];
+        if (auto *pTimer = dynamic_cast<CTimer *>(pItem)) {
+            pTimer->m_nNumber = ++nTimer;
+            if (pTimer->m_nMode == 6)
+                pTimer->m_nNumber2 = ++nTimer;
+        } else if (auto *pCounter = dynamic_cast<CCounter *>(pItem)) {
+            pCounter->m_nNumber = ++nCounter;
+        } else if (auto *pClock = dynamic_cast<CRTC *>(pItem)) {
+            pClock->m_nNumber = ++nClock;
+        } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(pItem)) {
+            pCompare->m_nNumber = ++nCompare;
+        }
+    }
+    // Inputs whose source a record cannot name are fed from I01 instead.
+    const CPinInfo *pI01 = nullptr;
+    for (const CPinInfo &pin : pins) {
+        if (pin.IsOutput() && pin.m_strOwner == "I01")
+            pI01 = &pin;
+    }
+    if (pI01 == nullptr)
+        return;
+    const int nI01 = pI01->m_nId;
+    const comm::CRecordEncoder encoder(items, pins);
+    for (int i = 0; i < items.GetCount(); ++i) {
+        const CItemBase &item = *items[i];
+        comm::CRecordError error;
+        if (encoder.Encode(item, &error) || error.nStringId != IDS_RECORD_SOURCE_UNREADABLE)
+            continue;
+        for (CPinInfo &pin : pins) {
+            if (!pin.IsInput() || pin.m_strOwner != item.m_strName || pin.m_strPeer.empty())
+                continue;
+            const std::string ref = encoder.InputReference(item.m_strName, std::atoi(pin.m_strPin.c_str()));
+            if (ref == "   " || ref == "HHH" || ref == "LLL" || comm::IsReadableInputRef(ref))
+                continue;
+            pin.m_strPeer = "I01";
+            pin.m_nPeerIndex = nI01;
+        }
+    }
 }

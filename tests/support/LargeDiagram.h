@@ -22,3 +22,8 @@ LargeDiagram BuildLargeDiagram();
 
 // Moves a freshly built large diagram into a diagram's collections (a view's live one).
 void InstallLargeDiagram(CDiagram &diagram);
+
+// Makes the large diagram a program a controller can hold and give back: its function blocks
+// numbered, and the on/off inputs no block record can name (analog and high-speed inputs, HMI,
+// PWM, shift and link outputs feed some) fed from I01 instead. The records keep their size.
+void MakeLargeDiagramWritable(CItemList &items, CPinList &pins);
