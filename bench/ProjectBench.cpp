@@ -2,9 +2,9 @@
 // it, in a 1920 x 1080 viewport: repaint, drag steps, open, first paint, save, wire hit test and
 // the memory the undo history takes. Timed at the smallest zoom (all pages in view), at the
 // default zoom and at the largest.
+#include "BenchWindow.h"
 #include "support/BenchProject.h"
 
-#include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
 #include "app/SafeWrite.h"
 #include "platform/CodePage.h"
@@ -87,32 +87,13 @@ struct OpenedProject
 std::unique_ptr<OpenedProject> OpenProject(const QString &path, float zoom, std::string *why)
 {
     UseScratchSettings();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = "the project file cannot be opened";
+    std::unique_ptr<CBenchWindow> window = OpenBenchWindow(path, Project().catalogue, zoom, why);
+    if (!window)
         return nullptr;
-    }
-    projectfile::LoadResult result = projectfile::ReadProject(file.readAll(), Project().catalogue);
-    if (!result.project) {
-        *why = projectfile::LoadErrorText(result).toStdString();
-        return nullptr;
-    }
     auto opened = std::make_unique<OpenedProject>();
-    opened->doc = std::make_unique<CQuillPCDoc>();
-    opened->doc->m_pModels = Project().catalogue;
-    opened->doc->m_nModelCount = static_cast<int>(Project().catalogue.size());
-    opened->view = std::make_unique<CQuillPCView>();
-    CQuillPCView &view = *opened->view;
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    // The viewport, not the frame, is what the benchmark fixes at 1920 x 1080.
-    const QSize frame = view.size() - view.viewport()->size();
-    view.resize(QSize(1920, 1080) + frame);
-    opened->doc->AttachView(&view, nullptr);
-    opened->doc->OnOpenDocument(path, std::move(*result.project));
-    view.m_fZoom = zoom;
-    view.OnInitialUpdate();
-    opened->target = QImage(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    opened->doc = std::move(window->doc);
+    opened->view = std::move(window->view);
+    opened->target = QImage(opened->view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     return opened;
 }
 

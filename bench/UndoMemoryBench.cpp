@@ -1,10 +1,9 @@
 // The memory the undo history takes for a drag of the whole diagram: the largest project opened
 // from its file as the program opens it, Select All, then 10,000 drags of the selection, each its
 // own undo step, as the allocator counts them. Beside the one-block moves of ProjectBench.cpp.
+#include "BenchWindow.h"
 #include "support/BenchProject.h"
 
-#include "app/ProjectFile.h"
-#include "app/QuillPCDoc.h"
 #include "app/SafeWrite.h"
 #include "platform/CodePage.h"
 #include "platform/Dc.h"
@@ -12,7 +11,6 @@
 #include "view/QuillPCView.h"
 #include "view/ViewGeometry.h"
 
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -36,47 +34,25 @@ const BenchProject &Project()
     return project;
 }
 
-struct OpenedProject
-{
-    std::unique_ptr<CQuillPCDoc> doc;
-    std::unique_ptr<CQuillPCView> view;
-};
-
 // File Open of the project written to a temporary folder: the document, its view at 1920 x 1080,
 // painted once (every wire gets its route), the undo history based on the loaded diagram.
-std::unique_ptr<OpenedProject> OpenProject(benchmark::State &state)
+std::unique_ptr<CBenchWindow> OpenProject(benchmark::State &state)
 {
     static platform::ScopedTestSettings settings; // opening records a recent file
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/largest project.kfb");
-    QString why;
-    if (Project().bytes.isEmpty() || !app::WriteFileAtomically(path, Project().bytes, &why)) {
+    QString writeWhy;
+    if (Project().bytes.isEmpty() || !app::WriteFileAtomically(path, Project().bytes, &writeWhy)) {
         state.SkipWithError("the benchmark project cannot be built: is the model catalogue staged?");
         return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("the project file cannot be opened");
+    std::string why;
+    std::unique_ptr<CBenchWindow> opened = OpenBenchWindow(path, Project().catalogue, std::nullopt, &why);
+    if (!opened) {
+        state.SkipWithError(why.c_str());
         return nullptr;
     }
-    projectfile::LoadResult result = projectfile::ReadProject(file.readAll(), Project().catalogue);
-    if (!result.project) {
-        state.SkipWithError(projectfile::LoadErrorText(result).toStdString().c_str());
-        return nullptr;
-    }
-    auto opened = std::make_unique<OpenedProject>();
-    opened->doc = std::make_unique<CQuillPCDoc>();
-    opened->doc->m_pModels = Project().catalogue;
-    opened->doc->m_nModelCount = static_cast<int>(Project().catalogue.size());
-    opened->view = std::make_unique<CQuillPCView>();
     CQuillPCView &view = *opened->view;
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    const QSize frame = view.size() - view.viewport()->size();
-    view.resize(QSize(1920, 1080) + frame);
-    opened->doc->AttachView(&view, nullptr);
-    opened->doc->OnOpenDocument(path, std::move(*result.project));
-    view.OnInitialUpdate();
     QImage target(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&target);
     CDC dc(painter);

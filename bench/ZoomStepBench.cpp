@@ -9,10 +9,9 @@
 // after it, at_<zoom>_ms the worst of those four at that zoom. Text pictures are made between the
 // paints, while the event loop runs: loop_ms is the worst turn of the loop between them, the
 // pictures made there and any paint the loop makes itself (a repaint asked for by the step).
+#include "BenchWindow.h"
 #include "support/BenchProject.h"
 
-#include "app/ProjectFile.h"
-#include "app/QuillPCDoc.h"
 #include "app/SafeWrite.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
@@ -21,7 +20,6 @@
 #include "view/ViewGeometry.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -43,40 +41,10 @@ const BenchProject &Project()
     return project;
 }
 
-struct OpenedWindow
-{
-    std::unique_ptr<CQuillPCDoc> doc;
-    std::unique_ptr<CQuillPCView> view;
-};
-
-std::unique_ptr<OpenedWindow> Open(const QString &path, std::string *why)
+std::unique_ptr<CBenchWindow> Open(const QString &path, std::string *why)
 {
     static platform::ScopedTestSettings settings; // opening records the file among the recent ones
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = "the project file cannot be opened";
-        return nullptr;
-    }
-    projectfile::LoadResult result = projectfile::ReadProject(file.readAll(), Project().catalogue);
-    if (!result.project) {
-        *why = projectfile::LoadErrorText(result).toStdString();
-        return nullptr;
-    }
-    auto opened = std::make_unique<OpenedWindow>();
-    opened->doc = std::make_unique<CQuillPCDoc>();
-    opened->doc->m_pModels = Project().catalogue;
-    opened->doc->m_nModelCount = static_cast<int>(Project().catalogue.size());
-    opened->view = std::make_unique<CQuillPCView>();
-    CQuillPCView &view = *opened->view;
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    const QSize frame = view.size() - view.viewport()->size();
-    view.resize(QSize(1920, 1080) + frame);
-    opened->doc->AttachView(&view, nullptr);
-    opened->doc->OnOpenDocument(path, std::move(*result.project));
-    view.m_fZoom = view::kZoomDefault;
-    view.OnInitialUpdate();
-    return opened;
+    return OpenBenchWindow(path, Project().catalogue, view::kZoomDefault, why);
 }
 
 double ThreadCpuMs()
