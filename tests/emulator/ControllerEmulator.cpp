@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -1108,6 +1109,9 @@ void CControllerEmulator::Send(std::string reply, const std::string &letters, Cl
     if (fault && fault->fault == Fault::Gap) {
         const std::size_t half = reply.size() / 2;
         WriteAll(reply.substr(0, half));
+        // The pause counts from the host's read of the first half: a host held up on a busy
+        // machine would otherwise find the whole reply waiting and never meet the gap.
+        WaitUntilTheHostHasRead();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         WriteAll(reply.substr(half));
         return;
@@ -1116,6 +1120,26 @@ void CControllerEmulator::Send(std::string reply, const std::string &letters, Cl
         WritePaced(reply);
     else
         WriteAll(reply);
+}
+
+void CControllerEmulator::WaitUntilTheHostHasRead()
+{
+    if (m_slaveKeep < 0)
+        return;
+    const auto written = Clock::now();
+    const auto limit = written + std::chrono::seconds(2);
+    bool seen = false;
+    while (Clock::now() < limit) {
+        int waiting = 0;
+        if (::ioctl(m_slaveKeep, TIOCINQ, &waiting) != 0)
+            return;
+        seen = seen || waiting > 0;
+        // Bytes reach the host's queue a moment after they are written: an empty queue only
+        // means read once they were seen there, or once that moment has surely passed.
+        if (waiting == 0 && (seen || Clock::now() - written > std::chrono::milliseconds(20)))
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
 }
 
 void CControllerEmulator::WriteAll(const std::string &bytes)

@@ -153,6 +153,8 @@ private:
               std::chrono::steady_clock::time_point requestDone);
     void WritePaced(const std::string &bytes);
     void WriteAll(const std::string &bytes);
+    // Waits (up to two seconds) until the host has taken every byte written to it.
+    void WaitUntilTheHostHasRead();
     void AddLog(bool bFromHost, const std::string &bytes);
     int StoredMode(char kind, int number) const;
 
