@@ -333,13 +333,142 @@ struct ShapedKeyHash
     }
 };
 
-ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text)
+// A font whose tables hold no substitution, positioning or kerning lays a line of its own
+// characters out as their glyphs side by side, each moved on by its own advance: the shaper has
+// nothing else to apply. Such a line is put together from the font's character map and advances,
+// some twenty times faster than a text layout does it (most of the diagram's texts are in such a
+// monospaced font). What is learnt of the font is checked against a text layout of every character
+// it is used for, so a font laid out in any other way keeps the text layout.
+struct PlainFont
+{
+    bool plain = false;
+    bool latin1 = false; // the characters of Latin-1 above ASCII as well
+    QRawFont raw;
+    qreal ascent = 0;
+    qreal baseline = 0;
+};
+
+// The characters a plain font's lines may hold: printable ASCII, and printable Latin-1 but for the
+// no-break space and the soft hyphen, which a text layout treats in its own way.
+bool PlainCharacter(char16_t c, bool latin1)
+{
+    return (c >= 0x20 && c <= 0x7e) || (latin1 && c >= 0xa1 && c <= 0xff && c != 0xad);
+}
+
+QString PlainSample(bool latin1)
+{
+    QString sample;
+    for (char16_t c = 0x20; c <= 0xff; ++c) {
+        if (PlainCharacter(c, latin1))
+            sample.append(QChar(c));
+    }
+    return sample;
+}
+
+// Whether the glyphs and positions are those of the characters side by side in the font.
+bool SideBySide(const QRawFont &raw, const QList<quint32> &indexes, const QList<QPointF> &positions,
+                qreal baseline)
+{
+    if (indexes.size() != positions.size())
+        return false;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(indexes);
+    if (advances.size() != indexes.size())
+        return false;
+    qreal x = 0;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        if (positions[i] != QPointF(x, baseline) || advances[i].y() != 0)
+            return false;
+        x += advances[i].x();
+    }
+    return true;
+}
+
+PlainFont LearnPlainFont(const QFont &font, const QPaintDevice *device)
+{
+    PlainFont learnt;
+    if (font.letterSpacing() != 0 || font.wordSpacing() != 0 || font.capitalization() != QFont::MixedCase ||
+        font.underline() || font.overline() || font.strikeOut())
+        return learnt;
+    for (const bool latin1 : {true, false}) {
+        const QString sample = PlainSample(latin1);
+        QTextLayout layout(sample, font, device);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        const bool single = line.isValid() && !layout.createLine().isValid();
+        layout.endLayout();
+        if (!single)
+            return learnt;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        // A character the font lacks comes from another font, in a run of its own.
+        if (runs.size() != 1)
+            continue;
+        const QGlyphRun &run = runs.front();
+        const QRawFont raw = run.rawFont();
+        for (const char *table : {"GSUB", "GPOS", "kern", "morx", "mort", "kerx", "trak"}) {
+            if (!raw.fontTable(table).isEmpty())
+                return learnt;
+        }
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (indexes.size() != sample.size() || positions.isEmpty() || indexes != raw.glyphIndexesForString(sample) ||
+            indexes.contains(0u) || !SideBySide(raw, indexes, positions, positions.front().y()))
+            return learnt;
+        learnt.plain = true;
+        learnt.latin1 = latin1;
+        learnt.raw = raw;
+        learnt.ascent = line.ascent();
+        learnt.baseline = positions.front().y();
+        return learnt;
+    }
+    return learnt;
+}
+
+// The line in a plain font, or no runs where a character is not one such a line may hold.
+QList<QGlyphRun> PlainRuns(const PlainFont &plain, const QString &text)
+{
+    for (const QChar c : text) {
+        if (!PlainCharacter(c.unicode(), plain.latin1))
+            return {};
+    }
+    const QList<quint32> indexes = plain.raw.glyphIndexesForString(text);
+    if (indexes.size() != text.size() || indexes.contains(0u))
+        return {};
+    const QList<QPointF> advances = plain.raw.advancesForGlyphIndexes(indexes);
+    if (advances.size() != indexes.size())
+        return {};
+    QList<QPointF> positions;
+    positions.reserve(indexes.size());
+    qreal x = 0;
+    for (const QPointF &advance : advances) {
+        positions.append(QPointF(x, plain.baseline));
+        x += advance.x();
+    }
+    QGlyphRun run;
+    run.setRawFont(plain.raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    return {run};
+}
+
+ShapedLine ShapeLine(const QFont &font, const QPaintDevice *device, const QString &text, const PlainFont &plain)
 {
     ShapedLine shaped;
+    if (plain.plain && !text.isEmpty()) {
+        shaped.runs = PlainRuns(plain, text);
+        if (!shaped.runs.isEmpty()) {
+            shaped.ascent = plain.ascent;
+            shaped.baseline = plain.baseline;
+            shaped.pixelSize = plain.raw.pixelSize();
+            shaped.valid = true;
+            shaped.pieces = CutIntoPieces(shaped.runs);
+            return shaped;
+        }
+    }
     for (const QChar c : text) {
-        // Breaks and tabs are laid out differently by a text layout than by a plain draw.
+        // Breaks and tabs are laid out differently by a text layout than by a plain draw, and a
+        // text layout shows a soft hyphen that ends its line as a hyphen.
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') ||
-            c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar::SoftHyphen)
             return shaped;
     }
     if (text.isRightToLeft())
@@ -418,6 +547,8 @@ struct KeptLines
 {
     std::unordered_map<ShapedKey, ShapedLine, ShapedKeyHash> shapedLines;
     std::unordered_map<SeenKey, Seen, SeenKeyHash> seen;
+    // By font and device, the text left empty.
+    std::unordered_map<ShapedKey, PlainFont, ShapedKeyHash> plainFonts;
     qsizetype spriteBytes = 0;
     unsigned generation = platform::TextPicturesGeneration();
     std::deque<LinePiece *> pending;
@@ -429,6 +560,7 @@ struct KeptLines
         pending.clear();
         seen.clear();
         shapedLines.clear();
+        plainFonts.clear();
         spriteBytes = 0;
     }
 };
@@ -592,7 +724,11 @@ void CDC::DrawTextLine(const LineMetrics &metrics, int x, int y, const QString &
             // largest diagram.
             if (shapedLines.size() >= 4096)
                 kept.Drop();
-            ShapedLine shaped = ShapeLine(metrics.font, device, text);
+            ShapedKey fontKey{metrics.font, dpiX, dpiY, QString(), metrics.fontHash};
+            auto plain = kept.plainFonts.find(fontKey);
+            if (plain == kept.plainFonts.end())
+                plain = kept.plainFonts.emplace(std::move(fontKey), LearnPlainFont(metrics.font, device)).first;
+            ShapedLine shaped = ShapeLine(metrics.font, device, text, plain->second);
             it = shapedLines.emplace(std::move(key), std::move(shaped)).first;
         }
         found = &it->second;

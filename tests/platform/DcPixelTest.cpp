@@ -210,6 +210,55 @@ TEST(DcText, OneTextInTwoFontsIsLaidOutForEach)
     }
 }
 
+// Every character a diagram's Latin text may hold, in both block fonts at the size of every zoom
+// step, alone and beside characters a text layout treats in its own way (no-break space, soft
+// hyphen), lands where a plain draw puts it.
+TEST(DcText, EveryLatinCharacterAtEveryZoomLandsAsAPlainDraw)
+{
+    QString ascii;
+    for (char16_t c = 0x20; c <= 0x7e; ++c)
+        ascii.append(QChar(c));
+    QString latin1;
+    for (char16_t c = 0xa0; c <= 0xff; ++c)
+        latin1.append(QChar(c));
+    const QString texts[] = {ascii, latin1, QStringLiteral("Tank%1level %2%3").arg(QChar(0xa0), ascii, QChar(0xad)),
+                             QStringLiteral("AV To Wa Yo ff fi")};
+    for (const char *face : {"Courier New", "Times New Roman", "Arial"}) {
+        for (const int tenths : {21, 26, 33, 41, 51, 64, 80, 100, 125, 156, 195, 244, 305, 381, 476}) {
+            const QFont font = platform::PointFont(QString::fromLatin1(face), tenths);
+            for (const QString &text : texts) {
+                const QFontMetrics fm(font);
+                const QSize size(fm.horizontalAdvance(text) + 20, fm.height() * 2 + 10);
+                const auto canvas = [&] {
+                    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::white);
+                    return image;
+                };
+                QImage expected = canvas();
+                {
+                    QPainter painter(&expected);
+                    painter.setFont(font);
+                    painter.setPen(QColor(0, 0, 250));
+                    painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+                }
+                for (int round = 0; round < 2; ++round) {
+                    QImage actual = canvas();
+                    {
+                        QPainter painter(&actual);
+                        CDC dc(painter);
+                        dc.SelectFont(font);
+                        dc.SetBkMode(BkMode::Transparent);
+                        dc.SetTextColor(QColor(0, 0, 250));
+                        dc.TextOut(7, 5, text);
+                    }
+                    ASSERT_EQ(actual, expected) << face << " " << tenths << " round " << round << " "
+                                                << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 namespace {
