@@ -1,6 +1,7 @@
 // The editor's links to the project document, the main frame and the language library.
 #include "view/QuillPCView.h"
 
+#include "app/MainFrame.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
 #include "platform/ResourceLibrary.h"
@@ -57,6 +58,9 @@ void CQuillPCView::SetPaletteVisible(Palette palette, bool bVisible)
 
 void CQuillPCView::RepaintFrame()
 {
-    if (QWidget *top = window(); top && top != this)
-        top->update();
+    // The frame's own painting sets its bars as its flags say. The bars, the menu and the project
+    // windows are windows of their own, which that painting leaves alone: drawing them all again
+    // would cost a zoom step as much as its diagram does.
+    if (auto *frame = qobject_cast<CMainFrame *>(window()))
+        frame->OnPaint();
 }

@@ -21,6 +21,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QMouseEvent>
+#include <QHash>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -245,4 +248,70 @@ TEST_F(FrameSession, ChangeModelRunsFromTheFrameWhenTheProjectStandsStill)
     ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(m_frame->PaneText(4).endsWith(name)) << m_frame->PaneText(4).toStdString();
     EXPECT_TRUE(m_doc->IsModified());
+}
+
+namespace {
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets) {
+            w->installEventFilter(this);
+            m_counts[w] = 0;
+        }
+    }
+    int Count(QWidget *w) const { return m_counts.value(w); }
+    void Reset()
+    {
+        for (auto it = m_counts.begin(); it != m_counts.end(); ++it)
+            it.value() = 0;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            ++m_counts[static_cast<QWidget *>(watched)];
+        return false;
+    }
+
+private:
+    QHash<QWidget *, int> m_counts;
+};
+
+} // namespace
+
+// A zoom step draws the diagram again and sets the frame's bars as its flags say, but leaves the
+// menu, the tool bars and the status bar as they are drawn.
+TEST_F(FrameSession, AZoomStepDrawsTheDiagramAndLeavesTheFramesBars)
+{
+    QWidget *viewport = m_view->viewport();
+    QWidget *const bars[] = {m_frame->menuBar(), m_frame->m_wndToolBar, m_frame->m_wndDiagramBar,
+                             m_frame->m_wndStatusBar};
+    PaintCounter paints{viewport, bars[0], bars[1], bars[2], bars[3]};
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    };
+    settle();
+    for (const bool in : {true, false}) {
+        paints.Reset();
+        if (in)
+            m_view->OnZoomIn();
+        else
+            m_view->OnZoomOut();
+        settle();
+        EXPECT_GE(paints.Count(viewport), 1) << in;
+        for (QWidget *bar : bars)
+            EXPECT_EQ(paints.Count(bar), 0) << bar->objectName().toStdString() << " " << in;
+    }
+
+    // A palette the flags show but that was hidden comes back with the frame's painting.
+    m_frame->m_bLogicPaletteVisible = 1;
+    m_frame->m_wndLogicPalette->hide();
+    m_view->OnZoomIn();
+    EXPECT_TRUE(m_frame->m_wndLogicPalette->isVisible());
 }
