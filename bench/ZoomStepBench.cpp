@@ -1,25 +1,33 @@
-// Zoom steps on the largest project, as a user meets them: the project window is open at the
-// default zoom and painted, then every zoom-in step to the largest zoom, and every zoom-out step
-// back to the smallest, is followed by the view's own paints (the window's paint event into its
-// backing store, 1920 x 1080), the event loop running between them as it does between frames.
-// Each step meets its zoom for the first time: what text pictures and laid-out lines the program
-// keeps are forgotten first, as in a freshly started program.
+// Zoom steps on the largest project, as a user meets them: the program's main frame is started
+// as the program starts (off screen, 1920 x 1200) and the project opened into it at the default
+// zoom; then every zoom-in step to the largest zoom, and every zoom-out step back to the smallest,
+// is followed by the frames the window system asks for (each paints whatever the step left to
+// draw in the main window: the diagram, its scroll bars and anything else), the event loop running
+// between them as it does between frames. Each step meets its zoom for the first time: what text
+// pictures and laid-out lines the program keeps are forgotten first, as in a freshly started
+// program.
 //
-// Counters: first_ms is the worst first paint after a step, next_ms the worst of the three paints
-// after it, at_<zoom>_ms the worst of those four at that zoom. Text pictures are made between the
-// paints, while the event loop runs: loop_ms is the worst turn of the loop between them, the
-// pictures made there and any paint the loop makes itself (a repaint asked for by the step).
-#include "BenchWindow.h"
+// Counters: open_ms is the worst first frame of the project as opened (the fonts and block
+// pictures of the program are loaded, the project's laid-out text is not); first_ms is the worst
+// first frame after a step, next_ms the worst of the three frames after it, at_<zoom>_ms the worst
+// of those four at that zoom. Text pictures are made between the frames, while the event loop
+// runs: loop_ms is the worst turn of the loop between them, the pictures made there and any
+// frame the loop paints itself.
 #include "support/BenchProject.h"
 
+#include "app/AppGlobals.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/QuillPCApp.h"
 #include "app/SafeWrite.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
 #include "platform/TextSprites.h"
 #include "view/QuillPCView.h"
-#include "view/ViewGeometry.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -27,7 +35,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <memory>
 #include <string>
 
 namespace {
@@ -41,11 +48,31 @@ const BenchProject &Project()
     return project;
 }
 
-std::unique_ptr<CBenchWindow> Open(const QString &path, std::string *why)
+// The program as it starts, its main frame not shown on a screen.
+struct Program
 {
-    static platform::ScopedTestSettings settings; // opening records the file among the recent ones
-    return OpenBenchWindow(path, Project().catalogue, view::kZoomDefault, why);
-}
+    platform::ScopedTestSettings settings; // opening records the file among the recent ones
+    QString directory = QDir::currentPath(); // the start moves into the install directory
+    CQuillPCApp app;
+    bool started = false;
+
+    Program()
+    {
+        started = app.InitInstance({}, false) && app.MainFrame();
+        if (!started)
+            return;
+        CMainFrame &frame = *app.MainFrame();
+        frame.setAttribute(Qt::WA_DontShowOnScreen);
+        frame.resize(1920, 1200);
+        frame.show();
+        QCoreApplication::processEvents();
+    }
+    ~Program()
+    {
+        app.ExitInstance();
+        QDir::setCurrent(directory);
+    }
+};
 
 double ThreadCpuMs()
 {
@@ -65,19 +92,21 @@ void LoopTurn()
     g_worstLoopMs = std::max(g_worstLoopMs, ThreadCpuMs() - start);
 }
 
-// One paint of the whole view through its paint event, in milliseconds of the painting thread's
-// processor time (on a machine shared with builds the clock on the wall mostly measures waiting).
-// The paint is made at once: the repaint a zoom step asks for would otherwise be the loop's, and
-// the timed paint the second.
+// One frame, in milliseconds of the painting thread's processor time (on a machine shared with
+// builds the clock on the wall mostly measures waiting): the view's diagram drawn again, with
+// whatever else of the main window waits to be drawn, as the window system's request for a frame
+// draws it. The frame is made at once: the one a zoom step asks for would otherwise be the loop's,
+// and the timed frame the second.
 double PaintNowMs(CQuillPCView &view)
 {
     view.InvalidateView();
+    QEvent request(QEvent::UpdateRequest);
     const double start = ThreadCpuMs();
-    view.viewport()->repaint();
+    QCoreApplication::sendEvent(view.window(), &request);
     return ThreadCpuMs() - start;
 }
 
-// A turn of the event loop, then a paint.
+// A turn of the event loop, then a frame.
 double PaintMs(CQuillPCView &view)
 {
     LoopTurn();
@@ -102,15 +131,26 @@ void BM_ZoomStepFirstPaints(benchmark::State &state)
         state.SkipWithError("the benchmark project cannot be built: is the model catalogue staged?");
         return;
     }
+    Program program;
+    if (!program.started) {
+        state.SkipWithError("the program does not start: is its data staged?");
+        return;
+    }
+    // A project shown and closed before: the program's fonts and block pictures are loaded.
+    if (!program.app.OpenProject(path)) {
+        state.SkipWithError("the benchmark project does not open");
+        return;
+    }
+    g_pDocTemplate->CloseAllDocuments();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         platform::ForgetTextPictures();
-        std::string why;
-        auto opened = Open(path, &why);
-        if (!opened) {
-            state.SkipWithError(why.c_str());
+        if (!program.app.OpenProject(path) || !g_pDocTemplate->ActiveView()) {
+            state.SkipWithError("the benchmark project does not open");
             return;
         }
-        CQuillPCView &view = *opened->view;
+        CQuillPCView &view = *g_pDocTemplate->ActiveView();
+        state.counters["open_ms"] = std::max(state.counters["open_ms"].value, PaintNowMs(view));
         CentreOnMiddleBlock(view);
         for (int i = 0; i < 4; ++i)
             PaintMs(view); // the window as opened, settled
@@ -142,6 +182,8 @@ void BM_ZoomStepFirstPaints(benchmark::State &state)
         state.counters["first_ms"] = std::max(state.counters["first_ms"].value, first);
         state.counters["next_ms"] = std::max(state.counters["next_ms"].value, next);
         state.counters["loop_ms"] = std::max(state.counters["loop_ms"].value, g_worstLoopMs);
+        g_pDocTemplate->CloseAllDocuments();
+        QCoreApplication::processEvents();
     }
 }
 
