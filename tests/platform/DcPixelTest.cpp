@@ -45,6 +45,33 @@ QImage PlainBlackText(const QFont &font, const QString &text)
     return image;
 }
 
+constexpr QRgb kBlue = qRgb(0, 0, 250);
+
+// Blue text at (7, 5) on the canvas, drawn by a plain QPainter.
+QImage PlainBlueText(QImage canvas, const QFont &font, const QString &text)
+{
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(QColor(kBlue));
+    painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
+    painter.end();
+    return canvas;
+}
+
+// The same through the device context.
+QImage DcBlueText(QImage canvas, const QFont &font, const QString &text)
+{
+    {
+        QPainter painter(&canvas);
+        CDC dc(painter);
+        dc.SelectFont(font);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SetTextColor(QColor(kBlue));
+        dc.TextOut(7, 5, text);
+    }
+    return canvas;
+}
+
 class DcTextPixels : public ::testing::TestWithParam<TextCase>
 {
 };
@@ -55,26 +82,10 @@ TEST_P(DcTextPixels, TextOutMatchesAPlainDrawEveryTime)
     const QString text = QString::fromUtf8(c.utf8);
     const QFont font = platform::PointFont(QString::fromLatin1(c.face), c.tenths);
 
-    QImage expected = Canvas(c.pixelRatio);
-    {
-        QPainter painter(&expected);
-        painter.setFont(font);
-        painter.setPen(QColor(0, 0, 250));
-        painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
-    }
+    const QImage expected = PlainBlueText(Canvas(c.pixelRatio), font, text);
     // Twice: the second draw takes the laid-out text kept from the first.
-    for (int round = 0; round < 2; ++round) {
-        QImage actual = Canvas(c.pixelRatio);
-        {
-            QPainter painter(&actual);
-            CDC dc(painter);
-            dc.SelectFont(font);
-            dc.SetBkMode(BkMode::Transparent);
-            dc.SetTextColor(QColor(0, 0, 250));
-            dc.TextOut(7, 5, text);
-        }
-        EXPECT_EQ(actual, expected) << "round " << round;
-    }
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(DcBlueText(Canvas(c.pixelRatio), font, text), expected) << "round " << round;
 }
 
 const TextCase kTextCases[] = {
@@ -229,30 +240,12 @@ TEST(DcText, EveryLatinCharacterAtEveryZoomLandsAsAPlainDraw)
             for (const QString &text : texts) {
                 const QFontMetrics fm(font);
                 const QSize size(fm.horizontalAdvance(text) + 20, fm.height() * 2 + 10);
-                const auto canvas = [&] {
-                    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-                    image.fill(Qt::white);
-                    return image;
-                };
-                QImage expected = canvas();
-                {
-                    QPainter painter(&expected);
-                    painter.setFont(font);
-                    painter.setPen(QColor(0, 0, 250));
-                    painter.drawText(QPoint(7, 5 + painter.fontMetrics().ascent()), text);
-                }
+                QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+                canvas.fill(Qt::white);
+                const QImage expected = PlainBlueText(canvas, font, text);
                 for (int round = 0; round < 2; ++round) {
-                    QImage actual = canvas();
-                    {
-                        QPainter painter(&actual);
-                        CDC dc(painter);
-                        dc.SelectFont(font);
-                        dc.SetBkMode(BkMode::Transparent);
-                        dc.SetTextColor(QColor(0, 0, 250));
-                        dc.TextOut(7, 5, text);
-                    }
-                    ASSERT_EQ(actual, expected) << face << " " << tenths << " round " << round << " "
-                                                << text.toStdString();
+                    ASSERT_EQ(DcBlueText(canvas, font, text), expected)
+                        << face << " " << tenths << " round " << round << " " << text.toStdString();
                 }
             }
         }
