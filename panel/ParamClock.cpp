@@ -40,6 +40,15 @@ int WeekdayOfPair(LcdCode first, LcdCode second)
     return 0;
 }
 
+// A date (year, month, day) or a time (weekday, hour, minute) in the three two-cell fields from
+// cell at on, three cells apart.
+void WriteStamp(CFrontPanel &fp, int at, const std::string &first, int nSecond, int nThird)
+{
+    fp.WriteCells(at, first.substr(0, 2));
+    fp.WriteCells(at + 3, TwoDigits(nSecond).substr(0, 2));
+    fp.WriteCells(at + 6, TwoDigits(nThird).substr(0, 2));
+}
+
 class CClockParams final : public CParamKind
 {
 public:
@@ -53,19 +62,11 @@ public:
         fp.m_lcd[45] = lcd::kColon;
         const bool date = DateMode(r);
         if (date) {
-            fp.WriteCells(28, YearText(r.m_strOnYear).substr(0, 2));
-            fp.WriteCells(31, TwoDigits(r.m_nOnMonth).substr(0, 2));
-            fp.WriteCells(34, TwoDigits(r.m_nOnDay).substr(0, 2));
-            fp.WriteCells(40, YearText(r.m_strOffYear).substr(0, 2));
-            fp.WriteCells(43, TwoDigits(r.m_nOffMonth).substr(0, 2));
-            fp.WriteCells(46, TwoDigits(r.m_nOffDay).substr(0, 2));
+            WriteStamp(fp, 28, YearText(r.m_strOnYear), r.m_nOnMonth, r.m_nOnDay);
+            WriteStamp(fp, 40, YearText(r.m_strOffYear), r.m_nOffMonth, r.m_nOffDay);
         } else {
-            fp.WriteCells(28, WeekdayName(r.m_nDayFrom));
-            fp.WriteCells(31, TwoDigits(r.m_nOnHour).substr(0, 2));
-            fp.WriteCells(34, TwoDigits(r.m_nOnMinute).substr(0, 2));
-            fp.WriteCells(40, WeekdayName(r.m_nDayTo));
-            fp.WriteCells(43, TwoDigits(r.m_nOffHour).substr(0, 2));
-            fp.WriteCells(46, TwoDigits(r.m_nOffMinute).substr(0, 2));
+            WriteStamp(fp, 28, WeekdayName(r.m_nDayFrom), r.m_nOnHour, r.m_nOnMinute);
+            WriteStamp(fp, 40, WeekdayName(r.m_nDayTo), r.m_nOffHour, r.m_nOffMinute);
         }
         CPanelHost *host = fp.Host();
         if (!fp.ShowsLiveValues() || !host)
@@ -78,15 +79,10 @@ public:
             now = {t.date().year() % 100,    t.date().month(), t.date().day(),
                    t.date().dayOfWeek() % 7, t.time().hour(),  t.time().minute()};
         }
-        if (date) {
-            fp.WriteCells(16, TwoDigits(now.nYear).substr(0, 2));
-            fp.WriteCells(19, TwoDigits(now.nMonth).substr(0, 2));
-            fp.WriteCells(22, TwoDigits(now.nDay).substr(0, 2));
-        } else {
-            fp.WriteCells(16, WeekdayName(now.nWeekday));
-            fp.WriteCells(19, TwoDigits(now.nHour).substr(0, 2));
-            fp.WriteCells(22, TwoDigits(now.nMinute).substr(0, 2));
-        }
+        if (date)
+            WriteStamp(fp, 16, TwoDigits(now.nYear), now.nMonth, now.nDay);
+        else
+            WriteStamp(fp, 16, WeekdayName(now.nWeekday), now.nHour, now.nMinute);
         fp.m_lcd[21] = lcd::kColon;
     }
 

@@ -2,6 +2,7 @@
 // Helpers of the device tests: frames written as text, and a serial port that plays a script.
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
+#include "model/Blocks.h"
 #include "model/ItemList.h"
 #include "model/Pin.h"
 
@@ -181,5 +182,20 @@ struct HandDiagram
         out.m_nLinkCount += 1;
     }
 };
+
+// A clock switch on at 6:45 and off at 22:05, from 31 March 2024 to 2 November 2025.
+inline void SetClockTimesAndDates(CRTC &r)
+{
+    r.m_nOnHour = 6;
+    r.m_nOnMinute = 45;
+    r.m_nOffHour = 22;
+    r.m_nOffMinute = 5;
+    r.m_strOnYear = "24";
+    r.m_strOffYear = "25";
+    r.m_nOnMonth = 3;
+    r.m_nOnDay = 31;
+    r.m_nOffMonth = 11;
+    r.m_nOffDay = 2;
+}
 
 } // namespace commtest

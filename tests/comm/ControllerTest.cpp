@@ -750,16 +750,7 @@ TEST_F(ViewFixture, EveryBlockKindInEveryModeComesBackAsItWasWritten)
         r.m_nNumber = mode + 1;
         r.m_nDayFrom = 1;
         r.m_nDayTo = 5 + mode % 2;
-        r.m_nOnHour = 6;
-        r.m_nOnMinute = 45;
-        r.m_nOffHour = 22;
-        r.m_nOffMinute = 5;
-        r.m_strOnYear = "24";
-        r.m_strOffYear = "25";
-        r.m_nOnMonth = 3;
-        r.m_nOnDay = 31;
-        r.m_nOffMonth = 11;
-        r.m_nOffDay = 2;
+        commtest::SetClockTimesAndDates(r);
     }
     for (int mode = 0; mode <= 4; ++mode) {
         auto &g = dynamic_cast<CAnalogCompare &>(chain(std::make_unique<CAnalogCompare>(), {"0"}, 1));
