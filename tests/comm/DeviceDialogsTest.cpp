@@ -84,6 +84,18 @@ protected:
     }
     void TearDown() override { g_nStationId = 0; }
 
+    // OK pressed on a controller that does not take the password; how many messages it showed.
+    template <class Dialog>
+    auto OkRefused(Dialog &dlg)
+    {
+        platform::ScopedDialogScript script;
+        script.Accept();
+        m_link.m_replies = {kPaRefused};
+        dlg.OnOK();
+        WaitIdle(dlg);
+        return script.Dialogs().size();
+    }
+
     const std::string kPaAccepted = Frame("#011PA0");
     const std::string kPaRefused = Frame("#011PA1");
     const std::string kAck = Frame("#011XX");
@@ -106,15 +118,8 @@ TEST_F(DeviceDialogs, SetPasswordSendsItAndClosesOnlyWhenTaken)
     WaitIdle(dlg);
     EXPECT_EQ(dlg.result(), 0); // failed: still open
     EXPECT_FALSE(m_doc.IsModified());
-    {
-        // A controller that does not take the password: said, and the project keeps its own.
-        platform::ScopedDialogScript script;
-        script.Accept();
-        m_link.m_replies = {kPaRefused};
-        dlg.OnOK();
-        WaitIdle(dlg);
-        EXPECT_EQ(script.Dialogs().size(), 1u);
-    }
+    // A controller that does not take the password: said, and the project keeps its own.
+    EXPECT_EQ(OkRefused(dlg), 1u);
     EXPECT_EQ(dlg.result(), 0);
     EXPECT_EQ(m_view->m_nPassword, 0);
     EXPECT_FALSE(m_doc.IsModified());
@@ -163,12 +168,7 @@ TEST_F(DeviceDialogs, ChangePasswordWithARefusedOldOneSaysSoAndSendsNoNewOne)
     dlg.OldEdit()->setText(QStringLiteral("1111"));
     dlg.NewEdit()->setText(QStringLiteral("2222"));
     m_view->m_nPassword = 5;
-    platform::ScopedDialogScript script;
-    script.Accept();
-    m_link.m_replies = {kPaRefused};
-    dlg.OnOK();
-    WaitIdle(dlg);
-    EXPECT_EQ(script.Dialogs().size(), 1u); // the wrong-password message
+    EXPECT_EQ(OkRefused(dlg), 1u); // the wrong-password message
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(m_view->m_nPassword, 5);
     EXPECT_EQ(m_link.Sent(), (std::vector<std::string>{"PA1111"}));
@@ -179,12 +179,7 @@ TEST_F(DeviceDialogs, ChangePasswordTheControllerDoesNotTakeLeavesTheProjectsOwn
     CChangePasswordDlg dlg(m_view.get(), m_link.Send());
     dlg.NewEdit()->setText(QStringLiteral("2222"));
     m_view->m_nPassword = 5;
-    platform::ScopedDialogScript script;
-    script.Accept();
-    m_link.m_replies = {kPaRefused};
-    dlg.OnOK();
-    WaitIdle(dlg);
-    EXPECT_EQ(script.Dialogs().size(), 1u);
+    EXPECT_EQ(OkRefused(dlg), 1u);
     EXPECT_EQ(dlg.result(), 0);
     EXPECT_EQ(m_view->m_nPassword, 5);
     EXPECT_FALSE(m_doc.IsModified());
