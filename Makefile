@@ -32,8 +32,10 @@ run: deps
 # runs them.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILL_SANITIZE=ON -DQUILL_BENCH=OFF $(LAUNCHER)
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite -j $(JOBS) --output-on-failure
+	@start=$$(date +%s); cmake --build $(TEST_DIR) -j $(JOBS) && \
+	  echo "Build time: $$(( $$(date +%s) - start )) s on $(JOBS) jobs"
+	@start=$$(date +%s); cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest -L suite -j $(JOBS) --output-on-failure; \
+	  status=$$?; echo "Test time: $$(( $$(date +%s) - start )) s on $(JOBS) jobs"; exit $$status
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF $(LAUNCHER)
