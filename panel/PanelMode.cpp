@@ -47,7 +47,7 @@ public:
     std::function<panel::ControllerSettings()> settings;
     std::function<void(const panel::ControllerSettings &)> setSettings;
     std::function<void(bool)> runProgram;
-    std::function<void()> clearProgram;
+    std::function<void()> clearProgram, writeProgram, readProgram;
     std::function<CModelInfo()> modelCounts;
 
     bool IsSimulating() const override { return simulating(); }
@@ -69,6 +69,8 @@ public:
     int ModelAnalogInputs() const override { return modelAnalog(); }
     void RunProgram(bool bRun) override { runProgram(bRun); }
     void ClearProgram() override { clearProgram(); }
+    void WriteProgram() override { writeProgram(); }
+    void ReadProgram() override { readProgram(); }
     void ShowMessage(int nId) override { showMessage(nId); }
 
     // ===== The controller link: one exchange each, through the view's connection =====
@@ -209,6 +211,9 @@ void CQuillPCView::InitPanel()
         OnEditSelectAll();
         OnEditDelete();
     };
+    // The menu's transfers are the controller commands themselves, confirmations included.
+    host->writeProgram = [this] { OnWriteProgram(); };
+    host->readProgram = [this] { OnReadProgram(); };
     host->showMessage = [this](int nId) {
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);
