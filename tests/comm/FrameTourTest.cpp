@@ -92,9 +92,15 @@ public:
     bool SaidString(int nStringId) const
     {
         const QString text = platform::LoadResString(nStringId);
-        const QString head = text.section(QLatin1Char('%'), 0, 0);
-        return std::any_of(m_messages.begin(), m_messages.end(),
-                           [&](const QString &m) { return m == text || (!head.isEmpty() && m.startsWith(head)); });
+        return std::any_of(m_messages.begin(), m_messages.end(), [&](const QString &m) { return Matches(text, m); });
+    }
+    // A message box's text against a library string; the string's "%1" fields match anything.
+    static bool Matches(const QString &pattern, const QString &text)
+    {
+        if (pattern.isEmpty() || pattern == text)
+            return true;
+        const QString head = pattern.section(QLatin1Char('%'), 0, 0);
+        return head.size() < pattern.size() && !head.isEmpty() && text.startsWith(head);
     }
 
 private:
@@ -109,8 +115,7 @@ private:
         const QString text = box ? box->Text() : QString();
         if (box)
             m_messages << text;
-        if (!m_steps.empty() && m_steps.front().className == cls &&
-            (m_steps.front().text.isEmpty() || m_steps.front().text == text)) {
+        if (!m_steps.empty() && m_steps.front().className == cls && Matches(m_steps.front().text, text)) {
             const Step step = std::move(m_steps.front());
             m_steps.pop_front();
             step.answer(*dlg);
@@ -160,6 +165,7 @@ protected:
             platform::ScopedDialogScript start;
             ASSERT_TRUE(m_app->InitInstance({}, false));
         }
+        m_app->MainFrame()->show();
         m_answers = std::make_unique<DialogAnswers>();
     }
     void TearDown() override
@@ -190,6 +196,12 @@ protected:
         action.trigger();
         return true;
     }
+    // While the controller is polled, the connection's commands are greyed whenever a poll is on
+    // the line; the user opens the menu again.
+    bool ClickWhenEnabled(int nId)
+    {
+        return PumpUntil([&] { return Enabled(nId); }, 5000) && Click(nId);
+    }
     bool Enabled(int nId)
     {
         Frame().Commands().UpdateAll();
@@ -205,6 +217,8 @@ protected:
         if (!Click(ID_FILE_NEW_MODEL) || g_pDocTemplate->GetCount() != before + 1)
             return nullptr;
         CQuillPCView *view = g_pDocTemplate->GetDocuments().back()->GetFirstView();
+        // The controller answers to the project's ID number, as one set up for it does.
+        m_emu.SetStationId(view->GetDocument()->m_nStationNo);
         return view == CQuillPCView::ActiveDiagramView() ? view : nullptr;
     }
     // The port dialog as the README has it: the terminal's path in the device field, Map, COM1, OK.
@@ -315,7 +329,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
 
     // Connect.
     AnswerPortDialog();
-    ASSERT_TRUE(Click(ID_CONNECT));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
     ASSERT_TRUE(Idle(*view));
     ExpectNothingUnexpected();
@@ -323,7 +337,8 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
 
     // Write the program.
     m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
-    ASSERT_TRUE(Click(ID_PROGRAM_WRITE));
+    m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
     ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }))
         << m_answers->Messages().join(" | ").toStdString();
     ASSERT_TRUE(Idle(*view));
@@ -334,7 +349,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
 
     // Run: online, keeping the diagram.
     m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
-    ASSERT_TRUE(Click(ID_RUN));
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
     EXPECT_TRUE(m_emu.Running());
     EXPECT_FALSE(Enabled(ID_PROGRAM_WRITE));
@@ -352,17 +367,17 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ExpectNothingUnexpected();
 
     // Online again stops the controller; then online and leave it running.
-    ASSERT_TRUE(Click(ID_ONLINE));
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
     ASSERT_TRUE(PumpUntil([&] { return !view->m_bOnline && !m_emu.Running(); }));
     ASSERT_TRUE(Idle(*view));
     m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
-    ASSERT_TRUE(Click(ID_ONLINE));
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
-    ASSERT_TRUE(Click(ID_ONLINE_LEAVE));
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE_LEAVE));
     EXPECT_FALSE(view->m_bOnline);
     EXPECT_TRUE(m_emu.Running()) << "leaving keeps the controller running";
     ASSERT_TRUE(Idle(*view));
-    ASSERT_TRUE(Click(ID_STOP));
+    ASSERT_TRUE(ClickWhenEnabled(ID_STOP));
     ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
     ASSERT_TRUE(Idle(*view));
     ExpectNothingUnexpected();
@@ -379,15 +394,15 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
         m_answers->Expect(QStringLiteral("CCommPortDlg"), [](QDialog &d) {
             d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
         });
-        ASSERT_TRUE(Click(ID_CONNECT));
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
         ASSERT_TRUE(PumpUntil([&] { return !view->m_bPortOpen; }));
         reader->GetDocument()->GetFrame()->ActivateFrame();
         AnswerPortDialog();
-        ASSERT_TRUE(Click(ID_CONNECT));
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
         ASSERT_TRUE(PumpUntil([&] { return reader->m_bPortOpen != 0; }));
         ASSERT_TRUE(Idle(*reader));
     }
-    ASSERT_TRUE(Click(ID_PROGRAM_READ));
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_READ));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_items.GetCount() > 0; }, 20000));
     ASSERT_TRUE(Idle(*reader));
     EXPECT_EQ(Names(*reader), (std::vector<std::string>{"B01", "High01", "I01", "M01", "Q01", "Q02"}));
@@ -398,7 +413,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
 
     // The controller's clock.
     m_emu.SetClock({3, 10, 20, 25, 6, 18});
-    ASSERT_TRUE(Click(ID_SET_CLOCK));
+    ASSERT_TRUE(ClickWhenEnabled(ID_SET_CLOCK));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetClock && reader->m_dlgSetClock->isVisible(); }));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetClock->m_bRead != 0; }));
     reader->m_dlgSetClock->Field(IDC_CLOCK_HOUR)->setText(QStringLiteral("7"));
@@ -408,14 +423,16 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ASSERT_TRUE(Idle(*reader));
 
     // A password, then its change.
-    ASSERT_TRUE(Click(ID_PASSWORD));
+    ASSERT_TRUE(ClickWhenEnabled(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetPassword && reader->m_dlgSetPassword->isVisible(); }));
     reader->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
     ClickOk(*reader->m_dlgSetPassword);
     ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234 && reader->m_nPassword == 1234; }));
     ASSERT_TRUE(Idle(*reader));
-    ASSERT_TRUE(Click(ID_PASSWORD));
+    ASSERT_TRUE(ClickWhenEnabled(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgChangePassword && reader->m_dlgChangePassword->isVisible(); }));
+    // OK stays greyed while the dialog asks the controller whether the old password is needed.
+    ASSERT_TRUE(PumpUntil([&] { return !reader->m_dlgChangePassword->IsBusy(); }));
     reader->m_dlgChangePassword->OldEdit()->setText(QStringLiteral("1234"));
     reader->m_dlgChangePassword->NewEdit()->setText(QStringLiteral("4321"));
     ClickOk(*reader->m_dlgChangePassword);
@@ -429,7 +446,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
         setup.IdEdit()->setText(QStringLiteral("7"));
         ClickOk(d);
     });
-    ASSERT_TRUE(Click(ID_DEVICE_SETUP));
+    ASSERT_TRUE(ClickWhenEnabled(ID_DEVICE_SETUP));
     ASSERT_TRUE(Idle(*reader));
     EXPECT_EQ(m_emu.StationId(), 7);
     EXPECT_EQ(reader->GetDocument()->m_nStationNo, 7);
@@ -439,7 +456,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
         static_cast<CDeviceOptionDlg &>(d).Languages()->button(2)->click();
         ClickOk(d);
     });
-    ASSERT_TRUE(Click(ID_DEVICE_OPTION));
+    ASSERT_TRUE(ClickWhenEnabled(ID_DEVICE_OPTION));
     ASSERT_TRUE(Idle(*reader));
     EXPECT_EQ(m_emu.Language(), 3);
     EXPECT_EQ(reader->m_nLcdLanguage, 3);
@@ -452,7 +469,7 @@ TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)
     ASSERT_TRUE(view);
     DrawProgram(*view);
     AnswerPortDialog();
-    ASSERT_TRUE(Click(ID_CONNECT));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
     ASSERT_TRUE(Idle(*view));
     ASSERT_TRUE(Click(ID_VIEW_PANEL));
@@ -460,12 +477,15 @@ TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)
 
     // Main menu (stopped): line 4 writes the program, line 5 reads it.
     const auto menuLine = [&](int nLine) {
-        view->m_panel.RunKey(2, 0, {}); // back: the main menu
+        for (int k = 0; k < 4 && view->m_panel.m_nLcdScreen != 1; ++k)
+            view->m_panel.RunKey(2, 0, {}); // back to the run screen
+        view->m_panel.RunKey(2, 0, {});     // back: the main menu, first line
         for (int k = 0; k < nLine; ++k)
             view->m_panel.RunKey(5, 0, {}); // minus: down one line
         view->m_panel.RunKey(3, 0, {});     // confirm
     };
     m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
     menuLine(4);
     ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }))
         << m_answers->Messages().join(" | ").toStdString();
