@@ -160,8 +160,8 @@ void CModelSelectDlg::OnInitDialog()
 
 void CModelSelectDlg::ShowModelPicture(int nIndex)
 {
-    // The picture's frame keeps the resolution's size; inside it stands the chosen model's own
-    // controller (its name, terminals and outputs), the first model's when nothing is chosen.
+    // The picture keeps the size the screen's resolution gives it; in it stands the chosen model's
+    // own controller (its name, terminals and outputs), or the plain picture when none is chosen.
     const QImage frame = app::LoadBitmap(m_nPictureId);
     const int nControllerId = nIndex >= 0 ? panel::ControllerPictureId(ModelFlagsOf(nIndex), false) : 0;
     const QImage controller = nControllerId ? app::LoadBitmap(nControllerId) : QImage();

@@ -16,7 +16,6 @@
 #include <QShowEvent>
 #include <QToolBar>
 
-
 namespace {
 
 QPointer<CQuillPCView> g_activeView;
@@ -136,7 +135,7 @@ void CQuillPCView::OnActivateView(bool bActivate, CQuillPCView *pActivateView, C
     }
 
     const CQuillPCDoc *pDoc = pActivateView->GetDocument();
-    // The file's name, as opening and saving show it; the full path is in the window's title.
+    // The file's name, as opening and saving show it.
     frame->SetPaneText(0, pDoc && !pDoc->GetPathName().isEmpty() ? QFileInfo(pDoc->GetPathName()).fileName() : QString());
     frame->SetStatusText(1, m_bPortOpen ? app::ToDisplayText(m_strDeviceVersion) : QStringLiteral("*.*"));
     frame->SetStatusText(2, app::LoadString(pActivateView->m_bOnline || pActivateView->m_bSimulate ? IDS_MODE_RUNNING
