@@ -59,21 +59,6 @@ CMainFrame::CMainFrame(QWidget *parent)
     setAcceptDrops(true);
     m_commands.OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
     m_commands.OnCommand(ID_HELP_FILE, [this] { OnHelpFile(); });
-    // The dialogs that work on the whole diagram run on the active project's view.
-    for (const int id : {ID_BLOCK_LIST_ALL, ID_BLOCK_LIST_SELECTED, ID_EDIT_FIND, ID_PAGE_COUNT, ID_PROJECT_INFO,
-                         ID_COMMENT_TABLE}) {
-        m_commands.OnCommand(id, [id] {
-            if (CQuillPCView *view = CQuillPCView::ActiveDiagramView()) {
-                view->OnCommand(id);
-                view->UpdateFrameCommands();
-            }
-        });
-        m_commands.OnUpdate(id, [id](QAction &action) {
-            const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
-            const auto state = view ? view->CommandStateOf(id) : std::nullopt;
-            action.setEnabled(state && state->enabled);
-        });
-    }
     connect(m_pMdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
         if (auto *frame = qobject_cast<CChildFrame *>(w))
             frame->OnSetFocus();
@@ -199,9 +184,16 @@ void CMainFrame::SetStatusText(int nPane, QString strText)
     case 4:
         text = QLatin1Char(' ') + Label(platform::LoadResString(ID_INDICATOR_MODEL)) + strText;
         break;
-    case 5:
-        text = Label(platform::LoadResString(ID_INDICATOR_PAGE)) + strText;
+    case 5: {
+        // The number stands where the pane's first text has it ("Page: 1"): after the label and
+        // the blanks that follow it.
+        const QString indicator = platform::LoadResString(ID_INDICATOR_PAGE);
+        qsizetype end = Label(indicator).size();
+        while (end < indicator.size() && indicator.at(end) == QLatin1Char(' '))
+            ++end;
+        text = indicator.left(end) + strText;
         break;
+    }
     default:
         bWrite = false;
         break;

@@ -5,6 +5,7 @@
 #include "app/MessageDlg.h"
 #include "app/ModelCatalogue.h"
 #include "app/ModelFiles.h"
+#include "panel/PanelLayout.h"
 #include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
@@ -150,13 +151,28 @@ void CModelSelectDlg::OnInitDialog()
     m_wndModelCombo->blockSignals(false);
     // Nothing to choose from: OK would name no model.
     m_btnOK->setEnabled(m_wndModelCombo->count() > 0);
-    OnSelChangeModel();
 
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
     m_nPictureId = dpi > 96.0 ? kPictureLarge : kPictureSmall;
-    const QPixmap picture = QPixmap::fromImage(app::LoadBitmap(m_nPictureId));
-    m_wndPicture->setPixmap(picture);
+    OnSelChangeModel();
+}
+
+void CModelSelectDlg::ShowModelPicture(int nIndex)
+{
+    // The picture keeps the size the screen's resolution gives it; in it stands the chosen model's
+    // own controller (its name, terminals and outputs), or the plain picture when none is chosen.
+    const QImage frame = app::LoadBitmap(m_nPictureId);
+    const int nControllerId = nIndex >= 0 ? panel::ControllerPictureId(ModelFlagsOf(nIndex), false) : 0;
+    const QImage controller = nControllerId ? app::LoadBitmap(nControllerId) : QImage();
+    if (controller.isNull() || frame.isNull()) {
+        m_nModelPictureId = 0;
+        m_wndPicture->setPixmap(QPixmap::fromImage(frame));
+        return;
+    }
+    m_nModelPictureId = nControllerId;
+    m_wndPicture->setPixmap(
+        QPixmap::fromImage(controller.scaled(frame.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void CModelSelectDlg::OnSelChangeModel()
@@ -167,6 +183,7 @@ void CModelSelectDlg::OnSelChangeModel()
     else
         m_strDesc.clear();
     m_wndDesc->setPlainText(m_strDesc);
+    ShowModelPicture(index);
 }
 
 void CModelSelectDlg::OnOK()

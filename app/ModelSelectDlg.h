@@ -40,6 +40,9 @@ public:
     QPushButton *OkButton() const { return m_btnOK; }
     // Resource id of the picture shown (the large one above 96 dots per inch).
     int PictureId() const { return m_nPictureId; }
+    // Resource id of the chosen model's controller picture shown in it (0: the plain picture).
+    int ModelPictureId() const { return m_nModelPictureId; }
+    const QLabel *Picture() const { return m_wndPicture; }
 
 protected:
     void accept() override;
@@ -48,6 +51,7 @@ protected:
 private:
     void OnInitDialog();
     void OnSelChangeModel();
+    void ShowModelPicture(int nIndex);
     void OnOK();
     void OnCancelModel();
 
@@ -57,4 +61,5 @@ private:
     QPushButton *m_btnOK = nullptr;
     QPushButton *m_btnCancel = nullptr;
     int m_nPictureId = 0;
+    int m_nModelPictureId = 0;
 };

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
 
 namespace {
 
@@ -330,8 +331,14 @@ void CQuillPCDoc::OnFileClose()
 bool CQuillPCDoc::CloseForCloseAll(bool &bCancelled)
 {
     if (IsModified()) {
+        // With several projects open, the question is about this one: its window comes to the
+        // front and the question names it, by its file or, never saved, by its title.
+        if (m_pFrame && m_pFrame->mdiArea()) {
+            m_pFrame->mdiArea()->setActiveSubWindow(m_pFrame);
+            m_pFrame->raise();
+        }
         CYesNoCancelDlg question;
-        question.m_strText = app::LoadString(kStringSaveChanges);
+        question.m_strText = SaveChangesQuestion();
         question.DoModal();
         if (question.m_nResult == 2) {
             // A cancelled file dialog or a failed save keeps the project open: closing would
@@ -348,6 +355,13 @@ bool CQuillPCDoc::CloseForCloseAll(bool &bCancelled)
         }
     }
     return OnCloseDocument();
+}
+
+QString CQuillPCDoc::SaveChangesQuestion() const
+{
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : QDir::toNativeSeparators(m_strPathName);
+    const QString text = app::LoadString(kStringSaveChanges);
+    return name.isEmpty() ? text : name + QLatin1Char('\n') + text;
 }
 
 bool CQuillPCDoc::OnCloseDocument()

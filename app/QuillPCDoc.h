@@ -81,6 +81,8 @@ public:
     // The save question and the close. bCancelled is set when the user cancelled the question or
     // the save; returns whether the document was closed (it is then destroyed).
     bool CloseForCloseAll(bool &bCancelled);
+    // The save question of the close, naming this project.
+    QString SaveChangesQuestion() const;
     // The simulation and online questions, then the close. Returns whether the document was
     // closed (it is then destroyed).
     bool OnCloseDocument();

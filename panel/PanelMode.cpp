@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
@@ -33,6 +34,21 @@ namespace {
 constexpr int kPanelExchangeLimitMs = 20000;
 
 // The panel's way into the view, made of the view's own operations.
+// Runs a controller command once no exchange holds the line (the commands start nothing while
+// one does), giving up the wait after two seconds.
+void RunWhenLineFree(CQuillPCView &view, std::function<void()> run, int nTries = 400)
+{
+    if (nTries <= 0 || !view.Controller().IsBusy()) {
+        run();
+        return;
+    }
+    QPointer<CQuillPCView> self(&view);
+    QTimer::singleShot(5, &view, [self, run = std::move(run), nTries]() mutable {
+        if (self)
+            RunWhenLineFree(*self, std::move(run), nTries - 1);
+    });
+}
+
 class CViewPanelHost final : public panel::CPanelHost
 {
 public:
@@ -47,7 +63,7 @@ public:
     std::function<panel::ControllerSettings()> settings;
     std::function<void(const panel::ControllerSettings &)> setSettings;
     std::function<void(bool)> runProgram;
-    std::function<void()> clearProgram;
+    std::function<void()> clearProgram, writeProgram, readProgram;
     std::function<CModelInfo()> modelCounts;
 
     bool IsSimulating() const override { return simulating(); }
@@ -69,6 +85,8 @@ public:
     int ModelAnalogInputs() const override { return modelAnalog(); }
     void RunProgram(bool bRun) override { runProgram(bRun); }
     void ClearProgram() override { clearProgram(); }
+    void WriteProgram() override { writeProgram(); }
+    void ReadProgram() override { readProgram(); }
     void ShowMessage(int nId) override { showMessage(nId); }
 
     // ===== The controller link: one exchange each, through the view's connection =====
@@ -209,6 +227,10 @@ void CQuillPCView::InitPanel()
         OnEditSelectAll();
         OnEditDelete();
     };
+    // The menu's transfers are the controller commands themselves, confirmations included; a
+    // poll on the line as the key is pressed is let finish first.
+    host->writeProgram = [this] { RunWhenLineFree(*this, [this] { OnWriteProgram(); }); };
+    host->readProgram = [this] { RunWhenLineFree(*this, [this] { OnReadProgram(); }); };
     host->showMessage = [this](int nId) {
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);

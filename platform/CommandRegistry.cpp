@@ -36,17 +36,63 @@ void CCommandRegistry::OnUpdate(int nID, UpdateHandler update)
     m_commands[nID].update = std::move(update);
 }
 
+void CCommandRegistry::SetRoute(RouteStateOf stateOf, RouteRun run)
+{
+    m_routeState = std::move(stateOf);
+    m_routeRun = std::move(run);
+}
+
+std::optional<CCommandRegistry::RouteState> CCommandRegistry::RoutedState(int nID) const
+{
+    if (!m_routeState || !m_routeRun)
+        return std::nullopt;
+    return m_routeState(nID);
+}
+
+void CCommandRegistry::ApplyRouteState(QAction &action, const std::optional<RouteState> &state) const
+{
+    action.setEnabled(state && state->enabled);
+    if (state && (state->checkable || state->checked)) {
+        action.setCheckable(true);
+        action.setChecked(state->checked);
+    } else if (action.isCheckable()) {
+        action.setChecked(false);
+    }
+}
+
 bool CCommandRegistry::HasHandler(int nID) const
 {
     const auto it = m_commands.find(nID);
-    return it != m_commands.end() && it->second.handler;
+    if (it != m_commands.end() && it->second.handler)
+        return true;
+    return RoutedState(nID).has_value();
+}
+
+std::vector<int> CCommandRegistry::Ids() const
+{
+    std::vector<int> ids;
+    ids.reserve(m_commands.size());
+    for (const auto &[id, command] : m_commands)
+        ids.push_back(id);
+    return ids;
 }
 
 bool CCommandRegistry::Execute(int nID)
 {
     const auto it = m_commands.find(nID);
-    if (it == m_commands.end() || !it->second.handler)
-        return false;
+    if (it == m_commands.end() || !it->second.handler) {
+        const std::optional<RouteState> state = RoutedState(nID);
+        if (!state)
+            return false;
+        if (it != m_commands.end())
+            ApplyRouteState(*it->second.action, state);
+        if (!state->enabled)
+            return false;
+        // Copied: the command may replace the route (a project window activated or closed).
+        const RouteRun run = m_routeRun;
+        run(nID);
+        return true;
+    }
     if (it->second.update)
         it->second.update(*it->second.action);
     if (!it->second.action->isEnabled())
@@ -60,7 +106,11 @@ bool CCommandRegistry::Execute(int nID)
 void CCommandRegistry::UpdateAll()
 {
     for (auto &[id, command] : m_commands) {
-        command.action->setEnabled(static_cast<bool>(command.handler));
+        if (!command.handler) {
+            ApplyRouteState(*command.action, RoutedState(id));
+            continue;
+        }
+        command.action->setEnabled(true);
         if (command.update)
             command.update(*command.action);
     }

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -16,13 +18,24 @@ struct CMenuItem;
 
 // One QAction per command id, shared by every menu, tool bar and shortcut that shows the command.
 // A command runs its handler; before a menu opens, each command's update handler decides whether
-// it is enabled and checked. A command without a handler is disabled, so menu entries whose
-// subsystem is not there yet show greyed.
+// it is enabled and checked. A command without a handler of its own goes to the route (the
+// active project's view), which answers for the commands it runs; a command neither answers for
+// is disabled.
 class CCommandRegistry
 {
 public:
     using Handler = std::function<void()>;
     using UpdateHandler = std::function<void(QAction &)>;
+    struct RouteState
+    {
+        bool enabled = false;
+        bool checked = false;
+        // Shown with a check mark or as a pressed button (also while unchecked).
+        bool checkable = false;
+    };
+    // The state of a command the route runs; nothing for a command it does not know.
+    using RouteStateOf = std::function<std::optional<RouteState>(int)>;
+    using RouteRun = std::function<void(int)>;
 
     // The actions are children of owner and live as long as it does.
     explicit CCommandRegistry(QObject &owner);
@@ -36,7 +49,12 @@ public:
     // Replaces the handler of the command.
     void OnCommand(int nID, Handler handler);
     void OnUpdate(int nID, UpdateHandler update);
+    // Where the commands without a handler of their own run; replaces the previous route.
+    void SetRoute(RouteStateOf stateOf, RouteRun run);
+    // A handler of its own, or the route answers for the command.
     bool HasHandler(int nID) const;
+    // Every command id that has an action (menus, tool bars, shortcuts), ascending.
+    std::vector<int> Ids() const;
 
     // Runs the command's handler as if the user chose it; false when it has none or is disabled.
     bool Execute(int nID);
@@ -57,8 +75,13 @@ private:
     };
     void AddItem(QMenu &target, const CMenuItem &item);
 
+    std::optional<RouteState> RoutedState(int nID) const;
+    void ApplyRouteState(QAction &action, const std::optional<RouteState> &state) const;
+
     QObject &m_owner;
     std::map<int, Command> m_commands;
+    RouteStateOf m_routeState;
+    RouteRun m_routeRun;
 };
 
 } // namespace platform

@@ -30,6 +30,13 @@ void PlaceAndShow(QDialog &dialog, QPoint at, const QWidget &view, bool bShow = 
         dialog.show();
 }
 
+// The analog simulation panel sets Ai05 to Ai08: a model with four analog inputs or fewer has
+// nothing there to set.
+bool HasUpperAnalogInputs(const CQuillPCDoc *pDoc)
+{
+    return pDoc && pDoc->m_pModel && pDoc->m_pModel->m_nAnalogInputs > 4;
+}
+
 template <class T>
 bool IsVisible(const OwnedPtr<T> &panel)
 {
@@ -130,7 +137,7 @@ void CQuillPCView::OnAnalogSimPanel()
 {
     if (m_pAnalogSimDlg) {
         m_pAnalogSimDlg.reset();
-    } else {
+    } else if (HasUpperAnalogInputs(m_pDocument)) {
         m_pAnalogSimDlg = MakeOwned<CAnalogSimDlg>(this, this);
         m_pAnalogSimDlg->adjustSize();
         const QSize view = viewport()->size();
@@ -143,8 +150,9 @@ void CQuillPCView::OnAnalogSimPanel()
 
 bool CQuillPCView::OnUpdateAnalogSimPanel() const
 {
-    return m_bSimulate != 0;
+    return m_bSimulate != 0 && HasUpperAnalogInputs(m_pDocument);
 }
+
 
 void CQuillPCView::OnHSInputSetPanel()
 {

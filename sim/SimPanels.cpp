@@ -377,8 +377,10 @@ void CTogglePanelDlg::Toggle(int nId)
 // ---------------------------------------------------------------------------------------------
 // CAnalogInputDlg
 // ---------------------------------------------------------------------------------------------
+// Without a parent of its own the panel belongs to the view's window, as the I/O panel does, so
+// it stays in front of the main window when the diagram is clicked.
 CAnalogInputDlg::CAnalogInputDlg(CQuillPCView *pView, QWidget *parent)
-    : CSimPanelDlg(IDD_ANALOG_INPUT, pView, parent)
+    : CSimPanelDlg(IDD_ANALOG_INPUT, pView, parent ? parent : pView)
 {
     m_nChannels = AnalogInputChannels(ModelFlags());
     auto *layout = new QVBoxLayout(this);

@@ -9,40 +9,42 @@
 #include "res/resource.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QShowEvent>
 #include <QToolBar>
 
-#include <vector>
-
 namespace {
 
 QPointer<CQuillPCView> g_activeView;
 
-// Every command the view runs for the frame: the block tools, the editing commands and printing.
-std::vector<int> ViewCommandIds()
-{
-    std::vector<int> ids = {
-        ID_TOOL_POINTER,  ID_TOOL_TEXT,       ID_TOOL_WIRE,        ID_TOOL_SPLIT,       ID_TOOL_HSINPUT,
-        ID_PALETTE_IO,    ID_PALETTE_LOGIC,   ID_PALETTE_FUNCTION, ID_EDIT_DELETE,      ID_EDIT_DELETE2,
-        ID_EDIT_SELECT_ALL, ID_EDIT_ERASE_TEXTS, ID_LAYOUT_AUTO,   ID_ALIGN_TOP,        ID_ALIGN_BOTTOM,
-        ID_ALIGN_LEFT,    ID_ALIGN_RIGHT,     ID_ZOOM_IN,          ID_ZOOM_OUT,         ID_ZOOM_RESET,
-        ID_EDIT_UNDO,     ID_EDIT_REDO,       ID_EDIT_COPY,        ID_EDIT_CUT,         ID_EDIT_PASTE,
-        ID_EDIT_PASTE_HERE, ID_SELECT_MODEL, ID_FILE_PRINT,     ID_FILE_PRINT_PREVIEW,
-        ID_SIMULATION,    ID_RUN,             ID_STOP,             ID_SET_CLOCK,
-        ID_VIEW_PANEL,    ID_VIEW_DIAGRAM,
-    };
-    for (int id = ID_TOOL_POINTER; id <= ID_TOOL_POINTER + 200; ++id) {
-        if (CQuillPCView::ToolOfCommand(id) >= 0)
-            ids.push_back(id);
-    }
-    return ids;
-}
+// Commands the application runs that the active view only enables: not while online (new and
+// open), and not while online or simulating (close all). Every other command the view answers
+// for in CommandStateOf is the view's own and runs through OnCommand.
+constexpr int kEnabledByViewCommands[] = {ID_FILE_CLOSE_ALL, ID_FILE_NEW_MODEL, ID_FILE_OPEN};
 
-// Commands of other subsystems that the view only enables: not while online or simulating.
-constexpr int kOfflineCommands[] = {ID_DEVICE_SETUP, ID_PROJECT_INFO, ID_FILE_CLOSE_ALL};
+// Commands shown with a check mark or as a pressed button: the tools, the palettes, the modes,
+// the panel views and the simulation windows.
+bool IsCheckCommand(const CQuillPCView &view, int nId)
+{
+    if (CQuillPCView::ToolOfCommand(nId) >= 0 || view.ToolCommandState(nId))
+        return true;
+    switch (nId) {
+    case ID_SIMULATION:
+    case ID_ONLINE:
+    case ID_VIEW_PANEL:
+    case ID_VIEW_DIAGRAM:
+    case ID_VIEW_OPTION:
+    case ID_IO_PANEL:
+    case ID_TOGGLE_PANEL:
+    case ID_ANALOG_PANEL:
+    case ID_ANALOG_SIM_PANEL:
+    case ID_HSINPUT_PANEL: return true;
+    default: return false;
+    }
+}
 
 QToolBar *PaletteBar(CMainFrame &frame, CQuillPCView::Palette palette)
 {
@@ -67,29 +69,28 @@ int &PaletteFlag(CMainFrame &frame, CQuillPCView::Palette palette)
 void RouteCommands(CMainFrame &frame)
 {
     platform::CCommandRegistry &commands = frame.Commands();
-    for (const int id : ViewCommandIds()) {
-        commands.OnCommand(id, [id] {
+    // The frame's commands without a handler of their own are the active view's: whatever its
+    // CommandStateOf answers for, its OnCommand runs, so a command the view learns is reachable
+    // from the menus and bars without a list to keep here.
+    commands.SetRoute(
+        [](int id) -> std::optional<platform::CCommandRegistry::RouteState> {
+            const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
+            const auto state = view ? view->CommandStateOf(id) : std::nullopt;
+            if (!state)
+                return std::nullopt;
+            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, IsCheckCommand(*view, id)};
+        },
+        [](int id) {
             if (CQuillPCView *view = CQuillPCView::ActiveDiagramView()) {
                 view->OnCommand(id);
                 view->UpdateFrameCommands();
             }
         });
+    for (const int id : kEnabledByViewCommands) {
         commands.OnUpdate(id, [id](QAction &action) {
             const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
             const auto state = view ? view->CommandStateOf(id) : std::nullopt;
-            action.setEnabled(state && state->enabled);
-            if (CQuillPCView::ToolOfCommand(id) >= 0 || (view && view->ToolCommandState(id)) || id == ID_SIMULATION ||
-                id == ID_VIEW_PANEL || id == ID_VIEW_DIAGRAM) {
-                action.setCheckable(true);
-                action.setChecked(state && state->checked);
-            }
-        });
-    }
-    for (const int id : kOfflineCommands) {
-        commands.OnUpdate(id, [id, &commands](QAction &action) {
-            const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
-            const auto state = view ? view->CommandStateOf(id) : std::nullopt;
-            action.setEnabled(commands.HasHandler(id) && (!state || state->enabled));
+            action.setEnabled(!state || state->enabled);
         });
     }
 }
@@ -134,7 +135,8 @@ void CQuillPCView::OnActivateView(bool bActivate, CQuillPCView *pActivateView, C
     }
 
     const CQuillPCDoc *pDoc = pActivateView->GetDocument();
-    frame->SetPaneText(0, pDoc ? pDoc->GetPathName() : QString());
+    // The file's name, as opening and saving show it.
+    frame->SetPaneText(0, pDoc && !pDoc->GetPathName().isEmpty() ? QFileInfo(pDoc->GetPathName()).fileName() : QString());
     frame->SetStatusText(1, m_bPortOpen ? app::ToDisplayText(m_strDeviceVersion) : QStringLiteral("*.*"));
     frame->SetStatusText(2, app::LoadString(pActivateView->m_bOnline || pActivateView->m_bSimulate ? IDS_MODE_RUNNING
                                                                                                      : IDS_MODE_STOPPED));

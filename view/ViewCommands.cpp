@@ -72,6 +72,7 @@ bool CQuillPCView::OnCommand(int nId)
     case ID_PROJECT_INFO: OnProjectInfo(); return true;
     case ID_COMMENT_TABLE: OnCommentTable(); return true;
     case ID_HMI_EDITOR: OnHmiScreenEditor(); return true;
+    case ID_VIEW_OPTION: m_bViewOption = m_bViewOption ? 0 : 1; return true;
     default: return false;
     }
 }
@@ -110,11 +111,15 @@ std::optional<CQuillPCView::CommandState> CQuillPCView::CommandStateOf(int nId) 
     case ID_DEVICE_SETUP:
     case ID_PROJECT_INFO:
     case ID_FILE_CLOSE_ALL: return CommandState{!m_bOnline && !m_bSimulate, false};
+    // Run by the application; a project online keeps its window until it leaves online mode.
+    case ID_FILE_NEW_MODEL:
+    case ID_FILE_OPEN: return CommandState{!m_bOnline, false};
     case ID_SIMULATION: return CommandState{OnUpdateSimulation(), m_bSimulate != 0};
     case ID_RUN: return CommandState{OnUpdateRunCommand(), false};
     case ID_STOP: return CommandState{true, false};
     case ID_SET_CLOCK: return CommandState{OnUpdateSetClock(), false};
     case ID_HMI_EDITOR: return CommandState{!m_bOnline, false};
+    case ID_VIEW_OPTION: return CommandState{true, m_bViewOption != 0};
     default: return std::nullopt;
     }
 }

@@ -141,9 +141,10 @@ TEST_F(AppTest, StatusTextUsesTheLabelsOfThePaneStrings)
     EXPECT_EQ(frame.PaneText(6), "");
     frame.SetStatusText(3, "Connected");
     EXPECT_EQ(frame.PaneText(3), " Connected");
+    // The page number stands as in the pane's first text ("Page: 1 "), with no leading blank.
+    EXPECT_EQ(frame.PaneText(5).trimmed(), "Page: 1");
     frame.SetStatusText(5, "3");
-    EXPECT_EQ(frame.PaneText(5), CMainFrame::Label(platform::LoadResString(ID_INDICATOR_PAGE)) + "3")
-        << "no leading blank on the page pane";
+    EXPECT_EQ(frame.PaneText(5), "Page: 3");
     const QString before0 = frame.PaneText(0);
     for (int pane : {0, 6, 7, -1}) {
         frame.SetPaneText(6, "x");

@@ -74,15 +74,21 @@ TEST_F(SimPanels, EnteringOpensThePanelsAndLeavingDestroysThem)
     ASSERT_TRUE(m_view->m_pAnalogInputDlg);
     EXPECT_TRUE(m_view->m_pAnalogInputDlg->isVisible());
     EXPECT_EQ(m_view->m_pAnalogInputDlg->ChannelCount(), 2) << "the small unit has two channels";
+    // Both belong to the view's window, so a click on the diagram leaves them in front of it.
+    EXPECT_EQ(m_view->m_pAnalogInputDlg->parentWidget(), m_view.get());
+    EXPECT_EQ(m_view->m_pIOSimDlg->parentWidget(), m_view.get());
     EXPECT_FALSE(m_view->m_pAnalogInputDlg->Control(IDC_AIN_EDIT_1 + 2)->isVisibleTo(m_view->m_pAnalogInputDlg.get()));
-    ASSERT_TRUE(m_view->m_pAnalogSimDlg);
+    EXPECT_FALSE(m_view->m_pAnalogSimDlg) << "a model without Ai05 to Ai08";
     EXPECT_FALSE(m_view->m_pHSInputSetDlg) << "a model without high-speed inputs";
     EXPECT_FALSE(m_view->m_pTogglePanelDlg);
     EXPECT_TRUE(m_view->m_analogEcho);
-    for (int nId : {ID_IO_PANEL, ID_ANALOG_PANEL, ID_ANALOG_SIM_PANEL}) {
+    for (int nId : {ID_IO_PANEL, ID_ANALOG_PANEL}) {
         EXPECT_TRUE(Enabled(nId)) << nId;
         EXPECT_TRUE(Checked(nId)) << nId;
     }
+    EXPECT_FALSE(Enabled(ID_ANALOG_SIM_PANEL));
+    m_view->OnCommand(ID_ANALOG_SIM_PANEL);
+    EXPECT_FALSE(m_view->m_pAnalogSimDlg) << "the command refuses it too";
     EXPECT_FALSE(Enabled(ID_TOGGLE_PANEL));
     EXPECT_FALSE(Enabled(ID_HSINPUT_PANEL));
 
@@ -233,8 +239,12 @@ TEST_F(SimPanels, AnAnalogInputPanelOpenedOnAnEchoThatIsOnKeepsItOn)
 
 TEST_F(SimPanels, AnalogSimulationPanelSetsInputsFiveToEight)
 {
+    m_doc.m_pModel->m_nAnalogInputs = 8;
     Add(ITEM_AINPUT, "Ai07", 100, 100);
     m_view->OnSimulation();
+    ASSERT_TRUE(m_view->m_pAnalogSimDlg);
+    EXPECT_TRUE(Enabled(ID_ANALOG_SIM_PANEL));
+    EXPECT_TRUE(Checked(ID_ANALOG_SIM_PANEL));
     CAnalogSimDlg &panel = *m_view->m_pAnalogSimDlg;
     panel.OnHScroll(simpanels::kThumbTrack, 250, IDC_ASIM_SLIDER_1 + 2);
     EXPECT_EQ(TextOf(panel.Control(IDC_ASIM_EDIT_3)), "2.50");

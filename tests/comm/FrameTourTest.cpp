@@ -1,0 +1,508 @@
+// The tour of the controller commands as a user takes it: the real application and main frame,
+// the menus' actions triggered, every dialog running its own event loop and answered as it comes
+// up, and the controller emulator on a pseudo-terminal at the other end of the serial port.
+#include "CommTestSupport.h"
+#include "emulator/ControllerEmulator.h"
+
+#include "app/AppGlobals.h"
+#include "app/ChildFrame.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/MessageDlg.h"
+#include "app/ModelSelectDlg.h"
+#include "app/QuillPCApp.h"
+#include "app/QuillPCDoc.h"
+#include "comm/CommDialogs.h"
+#include "comm/Controller.h"
+#include "comm/DeviceDialogs.h"
+#include "comm/Protocol.h"
+#include "comm/SerialPort.h"
+#include "model/Blocks.h"
+#include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
+#include "platform/Settings.h"
+#include "res/resource.h"
+#include "sim/SimPanels.h"
+#include "view/QuillPCView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using commtest::PumpUntil;
+
+namespace {
+
+// Answers the modal dialog in front as a user would, from a timer while the dialog runs its own
+// event loop. Each expected dialog is answered by the next step whose class (and, for a message
+// box, text) matches; a message box nobody expected is confirmed and noted, any other dialog
+// nobody expected is cancelled and noted, so nothing can hang.
+class DialogAnswers : public QObject
+{
+public:
+    struct Step
+    {
+        QString className;
+        QString text; // a message box's text; empty: any
+        std::function<void(QDialog &)> answer;
+    };
+
+    DialogAnswers()
+    {
+        // The test main's script stands in for every dialog: here each one runs its event loop.
+        for (int i = 0; i < 500; ++i) {
+            m_script.Then([](QDialog &d) {
+                d.hide();
+                d.exec();
+            });
+        }
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start(10);
+    }
+
+    void Expect(const QString &className, std::function<void(QDialog &)> answer, const QString &text = {})
+    {
+        m_steps.push_back({className, text, std::move(answer)});
+    }
+    void ExpectMessage(int nStringId, bool bYes)
+    {
+        Expect(QStringLiteral("CMessageBoxWindow"),
+               [bYes](QDialog &d) { bYes ? d.accept() : d.reject(); },
+               platform::LoadResString(nStringId));
+    }
+    bool AllAnswered() const { return m_steps.empty(); }
+    QStringList TakeUnexpected() { return std::exchange(m_unexpected, {}); }
+    const QStringList &Messages() const { return m_messages; }
+    bool SaidString(int nStringId) const
+    {
+        const QString text = platform::LoadResString(nStringId);
+        return std::any_of(m_messages.begin(), m_messages.end(), [&](const QString &m) { return Matches(text, m); });
+    }
+    // A message box's text against a library string; the string's "%1" fields match anything.
+    static bool Matches(const QString &pattern, const QString &text)
+    {
+        if (pattern.isEmpty() || pattern == text)
+            return true;
+        const QString head = pattern.section(QLatin1Char('%'), 0, 0);
+        return head.size() < pattern.size() && !head.isEmpty() && text.startsWith(head);
+    }
+
+private:
+    void Poll()
+    {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dlg || dlg == m_last || !dlg->isVisible())
+            return;
+        m_last = dlg;
+        const QString cls = QString::fromLatin1(dlg->metaObject()->className());
+        const auto *box = qobject_cast<CMessageBoxWindow *>(dlg);
+        const QString text = box ? box->Text() : QString();
+        if (box)
+            m_messages << text;
+        if (!m_steps.empty() && m_steps.front().className == cls && Matches(m_steps.front().text, text)) {
+            const Step step = std::move(m_steps.front());
+            m_steps.pop_front();
+            step.answer(*dlg);
+            return;
+        }
+        m_unexpected << cls + QLatin1Char(' ') + text;
+        if (box)
+            dlg->accept();
+        else
+            dlg->reject();
+    }
+
+    platform::ScopedDialogScript m_script;
+    QTimer m_timer;
+    std::deque<Step> m_steps;
+    QPointer<QDialog> m_last;
+    QStringList m_unexpected;
+    QStringList m_messages;
+};
+
+void ClickOk(QDialog &d)
+{
+    auto *buttons = d.findChild<QDialogButtonBox *>();
+    if (buttons && buttons->button(QDialogButtonBox::Ok)) {
+        buttons->button(QDialogButtonBox::Ok)->click();
+        return;
+    }
+    auto *ok = d.findChild<QPushButton *>(QStringLiteral("1"));
+    ASSERT_NE(ok, nullptr) << d.metaObject()->className();
+    ok->click();
+}
+
+class FrameTour : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_strApplicationName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(
+            QStringLiteral("%1-tour-%2").arg(m_strApplicationName).arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(m_emu.IsValid());
+        m_emu.SetModelCode(0); // the small unit with analog inputs, list position 1
+        m_emu.SetStationId(1);
+        m_emu.SetFirmware(2, 5);
+        m_app = std::make_unique<CQuillPCApp>();
+        {
+            platform::ScopedDialogScript start;
+            ASSERT_TRUE(m_app->InitInstance({}, false));
+        }
+        m_app->MainFrame()->show();
+        m_answers = std::make_unique<DialogAnswers>();
+    }
+    void TearDown() override
+    {
+        m_answers.reset();
+        for (CQuillPCDoc *doc : g_pDocTemplate ? g_pDocTemplate->GetDocuments() : std::vector<CQuillPCDoc *>{})
+            if (CQuillPCView *view = doc->GetFirstView())
+                view->KillAllTimers();
+        if (CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+        {
+            platform::ScopedDialogScript closing; // unanswered questions close as Cancel
+            m_app.reset();
+        }
+        g_nStationId = 0;
+        g_bAutoStationSearch = 0;
+        QCoreApplication::setApplicationName(m_strApplicationName);
+    }
+
+    CMainFrame &Frame() { return *m_app->MainFrame(); }
+    // What a click on the command's menu entry or tool bar button does: nothing while greyed.
+    bool Click(int nId)
+    {
+        Frame().Commands().UpdateAll();
+        QAction &action = Frame().Commands().Action(nId);
+        if (!action.isEnabled())
+            return false;
+        action.trigger();
+        return true;
+    }
+    // While the controller is polled, the connection's commands are greyed whenever a poll is on
+    // the line; the user opens the menu again.
+    bool ClickWhenEnabled(int nId)
+    {
+        return PumpUntil([&] { return Enabled(nId); }, 5000) && Click(nId);
+    }
+    bool Enabled(int nId)
+    {
+        Frame().Commands().UpdateAll();
+        return Frame().Commands().Action(nId).isEnabled();
+    }
+    CQuillPCView *NewProject()
+    {
+        m_answers->Expect(QStringLiteral("CModelSelectDlg"), [](QDialog &d) {
+            static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(1);
+            ClickOk(d);
+        });
+        const int before = g_pDocTemplate->GetCount();
+        if (!Click(ID_FILE_NEW_MODEL) || g_pDocTemplate->GetCount() != before + 1)
+            return nullptr;
+        CQuillPCView *view = g_pDocTemplate->GetDocuments().back()->GetFirstView();
+        // The controller answers to the project's ID number, as one set up for it does.
+        m_emu.SetStationId(view->GetDocument()->m_nStationNo);
+        return view == CQuillPCView::ActiveDiagramView() ? view : nullptr;
+    }
+    // The port dialog as the README has it: the terminal's path in the device field, Map, COM1, OK.
+    void AnswerPortDialog()
+    {
+        const QString path = QString::fromStdString(m_emu.SlavePath());
+        m_answers->Expect(QStringLiteral("CCommPortDlg"), [path](QDialog &d) {
+            d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+            d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+            d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+            ClickOk(d);
+        });
+    }
+    bool Idle(CQuillPCView &view, int nMs = 20000)
+    {
+        return PumpUntil([&] {
+            return !view.m_bDownloadPending && !view.m_bUploadPending && !view.Controller().IsBusy() &&
+                   !view.IsTimerSet(TIMER_UPLOAD) && !view.IsTimerSet(TIMER_DOWNLOAD) &&
+                   !QApplication::activeModalWidget();
+        }, nMs);
+    }
+    CItemBase &Add(CQuillPCView &view, std::unique_ptr<CItemBase> p, const std::string &name, bool bOutput,
+                   int nInputs)
+    {
+        p->m_strName = name;
+        CItemBase &ref = *p;
+        view.m_items.Add(std::move(p));
+        if (bOutput) {
+            CPinInfo pin;
+            pin.m_nId = view.m_pins.GetMaxId() + 1;
+            pin.m_strOwner = name;
+            pin.m_strPin = "0";
+            pin.m_nDirection = 1;
+            view.m_pins.Add(pin);
+        }
+        for (int i = 1; i <= nInputs; ++i) {
+            CPinInfo pin;
+            pin.m_nId = view.m_pins.GetMaxId() + 1;
+            pin.m_strOwner = name;
+            pin.m_strPin = std::to_string(i);
+            view.m_pins.Add(pin);
+        }
+        return ref;
+    }
+    void Wire(CQuillPCView &view, const std::string &from, const std::string &to, int nPin)
+    {
+        int out = -1;
+        int in = -1;
+        for (int i = 0; i < view.m_pins.GetCount(); ++i) {
+            const CPinInfo &p = view.m_pins[i];
+            if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
+                out = i;
+            if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
+                in = i;
+        }
+        ASSERT_GE(out, 0);
+        ASSERT_GE(in, 0);
+        view.CreateWire(view.m_pins[out], view.m_pins[in], 1);
+    }
+    // I01 and High feed an AND that drives Q01; I01 sets the marker M01, which drives Q02.
+    void DrawProgram(CQuillPCView &view)
+    {
+        Add(view, std::make_unique<CInput>(), "I01", true, 0);
+        Add(view, std::make_unique<CHighInput>(), "High01", true, 0);
+        Add(view, std::make_unique<CAnd>(), "B01", true, 3);
+        Add(view, std::make_unique<CMarker>(), "M01", true, 1);
+        Add(view, std::make_unique<COutput>(), "Q01", true, 1);
+        Add(view, std::make_unique<COutput>(), "Q02", true, 1);
+        Wire(view, "I01", "B01", 1);
+        Wire(view, "High01", "B01", 2);
+        Wire(view, "I01", "B01", 3);
+        Wire(view, "B01", "Q01", 1);
+        Wire(view, "I01", "M01", 1);
+        Wire(view, "M01", "Q02", 1);
+        view.RebuildOperandUsage();
+        view.ResetUndoHistory();
+    }
+    std::vector<std::string> Names(const CQuillPCView &view) const
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < view.m_items.GetCount(); ++i)
+            names.push_back(view.m_items[i]->m_strName);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void ExpectNothingUnexpected()
+    {
+        const QStringList unexpected = m_answers->TakeUnexpected();
+        EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(" | ").toStdString();
+        EXPECT_TRUE(m_answers->AllAnswered());
+    }
+
+    QString m_strApplicationName;
+    platform::ScopedTestSettings m_settings;
+    emu::CControllerEmulator m_emu;
+    std::unique_ptr<CQuillPCApp> m_app;
+    std::unique_ptr<DialogAnswers> m_answers;
+};
+
+} // namespace
+
+TEST_F(FrameTour, ControllerCommandsFromTheMenus)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    EXPECT_FALSE(Enabled(ID_PROGRAM_WRITE)) << "nothing to write to without a connection";
+
+    // Connect.
+    AnswerPortDialog();
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    EXPECT_EQ(Frame().PaneText(3).trimmed(), platform::LoadResString(IDS_CONNECTED).trimmed());
+
+    // Write the program.
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }))
+        << m_answers->Messages().join(" | ").toStdString();
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_EQ(m_emu.Operands().count("Q01"), 1u);
+    EXPECT_EQ(m_emu.Operands().count("Q02"), 1u);
+    EXPECT_EQ(m_emu.Blocks().size(), 1u);
+    ExpectNothingUnexpected();
+
+    // Run: online, keeping the diagram.
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
+    EXPECT_TRUE(m_emu.Running());
+    EXPECT_FALSE(Enabled(ID_PROGRAM_WRITE));
+    EXPECT_FALSE(Enabled(ID_FILE_OPEN));
+    Frame().Commands().UpdateAll();
+    EXPECT_TRUE(Frame().Commands().Action(ID_ONLINE).isChecked());
+    // The I/O panel switches a marker on the controller.
+    ASSERT_TRUE(view->m_pIOSimDlg && view->m_pIOSimDlg->isVisible());
+    auto *marker = qobject_cast<QAbstractButton *>(view->m_pIOSimDlg->Control(IDC_IOSIM_M_FIRST));
+    ASSERT_NE(marker, nullptr);
+    marker->click();
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Io('M', 1) == 1; }));
+    m_emu.SetIo('Q', 1, 1);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_sim.m_ioQ[0] == 1; })) << "live states follow the controller";
+    ExpectNothingUnexpected();
+
+    // Online again stops the controller; then online and leave it running.
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return !view->m_bOnline && !m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE_LEAVE));
+    EXPECT_FALSE(view->m_bOnline);
+    EXPECT_TRUE(m_emu.Running()) << "leaving keeps the controller running";
+    ASSERT_TRUE(Idle(*view));
+    ASSERT_TRUE(ClickWhenEnabled(ID_STOP));
+    ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+
+    // Read the program into a new project: the diagram comes back as one undoable step.
+    view->GetDocument()->SetModifiedFlag(false);
+    CQuillPCView *reader = NewProject();
+    ASSERT_TRUE(reader);
+    if (!reader->m_bPortOpen) {
+        // The link is the first project's: it gives it up from its port dialog, and the new
+        // project connects.
+        ASSERT_FALSE(Enabled(ID_PROGRAM_READ));
+        view->GetDocument()->GetFrame()->ActivateFrame();
+        m_answers->Expect(QStringLiteral("CCommPortDlg"), [](QDialog &d) {
+            d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
+        });
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return !view->m_bPortOpen; }));
+        reader->GetDocument()->GetFrame()->ActivateFrame();
+        AnswerPortDialog();
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return reader->m_bPortOpen != 0; }));
+        ASSERT_TRUE(Idle(*reader));
+    }
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_READ));
+    ASSERT_TRUE(PumpUntil([&] { return reader->m_items.GetCount() > 0; }, 20000));
+    ASSERT_TRUE(Idle(*reader));
+    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"B01", "High01", "I01", "M01", "Q01", "Q02"}));
+    EXPECT_EQ(reader->m_wires.GetCount(), 6);
+    ASSERT_TRUE(Click(ID_EDIT_UNDO));
+    EXPECT_TRUE(Names(*reader).empty());
+    ExpectNothingUnexpected();
+
+    // The controller's clock.
+    m_emu.SetClock({3, 10, 20, 25, 6, 18});
+    ASSERT_TRUE(ClickWhenEnabled(ID_SET_CLOCK));
+    ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetClock && reader->m_dlgSetClock->isVisible(); }));
+    ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetClock->m_bRead != 0; }));
+    reader->m_dlgSetClock->Field(IDC_CLOCK_HOUR)->setText(QStringLiteral("7"));
+    ClickOk(*reader->m_dlgSetClock);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Clock().hour == 7; }));
+    EXPECT_EQ(m_emu.Clock().day, 18);
+    ASSERT_TRUE(Idle(*reader));
+
+    // A password, then its change.
+    ASSERT_TRUE(ClickWhenEnabled(ID_PASSWORD));
+    ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetPassword && reader->m_dlgSetPassword->isVisible(); }));
+    reader->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
+    ClickOk(*reader->m_dlgSetPassword);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234 && reader->m_nPassword == 1234; }));
+    ASSERT_TRUE(Idle(*reader));
+    ASSERT_TRUE(ClickWhenEnabled(ID_PASSWORD));
+    ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgChangePassword && reader->m_dlgChangePassword->isVisible(); }));
+    // OK stays greyed while the dialog asks the controller whether the old password is needed.
+    ASSERT_TRUE(PumpUntil([&] { return !reader->m_dlgChangePassword->IsBusy(); }));
+    reader->m_dlgChangePassword->OldEdit()->setText(QStringLiteral("1234"));
+    reader->m_dlgChangePassword->NewEdit()->setText(QStringLiteral("4321"));
+    ClickOk(*reader->m_dlgChangePassword);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 4321; }));
+    ASSERT_TRUE(Idle(*reader));
+    ExpectNothingUnexpected();
+
+    // Setup: a new ID number, which the project takes once the controller has it.
+    m_answers->Expect(QStringLiteral("CDeviceSetupDlg"), [](QDialog &d) {
+        auto &setup = static_cast<CDeviceSetupDlg &>(d);
+        setup.IdEdit()->setText(QStringLiteral("7"));
+        ClickOk(d);
+    });
+    ASSERT_TRUE(ClickWhenEnabled(ID_DEVICE_SETUP));
+    ASSERT_TRUE(Idle(*reader));
+    EXPECT_EQ(m_emu.StationId(), 7);
+    EXPECT_EQ(reader->GetDocument()->m_nStationNo, 7);
+
+    // Language: the controller's menus in language 3.
+    m_answers->Expect(QStringLiteral("CDeviceOptionDlg"), [](QDialog &d) {
+        static_cast<CDeviceOptionDlg &>(d).Languages()->button(2)->click();
+        ClickOk(d);
+    });
+    ASSERT_TRUE(ClickWhenEnabled(ID_DEVICE_OPTION));
+    ASSERT_TRUE(Idle(*reader));
+    EXPECT_EQ(m_emu.Language(), 3);
+    EXPECT_EQ(reader->m_nLcdLanguage, 3);
+    ExpectNothingUnexpected();
+}
+
+TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    AnswerPortDialog();
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    ASSERT_TRUE(Click(ID_VIEW_PANEL));
+    ASSERT_TRUE(view->m_bPanelMode);
+
+    // Main menu (stopped): line 4 writes the program, line 5 reads it.
+    const auto menuLine = [&](int nLine) {
+        for (int k = 0; k < 4 && view->m_panel.m_nLcdScreen != 1; ++k)
+            view->m_panel.RunKey(2, 0, {}); // back to the run screen
+        view->m_panel.RunKey(2, 0, {});     // back: the main menu, first line
+        for (int k = 0; k < nLine; ++k)
+            view->m_panel.RunKey(5, 0, {}); // minus: down one line
+        view->m_panel.RunKey(3, 0, {});     // confirm
+    };
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+    menuLine(4);
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }))
+        << m_answers->Messages().join(" | ").toStdString();
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_EQ(m_emu.Blocks().size(), 1u);
+    EXPECT_EQ(m_emu.Operands().count("Q02"), 1u);
+    ExpectNothingUnexpected();
+
+    // The diagram goes; the panel's read brings it back from the controller.
+    m_emu.StoreOperand(m_emu.Operands().at("Q01")); // unchanged: the controller's program stands
+    view->OnEditSelectAll();
+    view->OnEditDelete();
+    ASSERT_EQ(view->m_items.GetCount(), 0);
+    view->GetDocument()->SetModifiedFlag(false);
+    menuLine(5);
+    ASSERT_TRUE(PumpUntil([&] { return view->m_items.GetCount() > 0; }, 20000));
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_EQ(Names(*view), (std::vector<std::string>{"B01", "High01", "I01", "M01", "Q01", "Q02"}));
+    ExpectNothingUnexpected();
+}
