@@ -33,7 +33,6 @@ namespace {
 // Longest wait for one exchange of the panel's pages, recovery attempts included.
 constexpr int kPanelExchangeLimitMs = 20000;
 
-// The panel's way into the view, made of the view's own operations.
 // Runs a controller command once no exchange holds the line (the commands start nothing while
 // one does), giving up the wait after two seconds.
 void RunWhenLineFree(CQuillPCView &view, std::function<void()> run, int nTries = 400)
@@ -49,6 +48,7 @@ void RunWhenLineFree(CQuillPCView &view, std::function<void()> run, int nTries =
     });
 }
 
+// The panel's way into the view, made of the view's own operations.
 class CViewPanelHost final : public panel::CPanelHost
 {
 public:
