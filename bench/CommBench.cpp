@@ -1,6 +1,7 @@
 // Writing the largest program to a controller that paces its line at 19200 baud: the time the
 // application needs against the line's own time (every request and reply byte at 1920 bytes per
 // second plus the controller's turnaround per exchange).
+#include "comm/LineExchange.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
@@ -9,7 +10,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <chrono>
+#include <optional>
+
+namespace {
+
+// One record through the program's exchange engine, the event loop turned until it ends, as the
+// download sends it.
+bool SendRecord(comm::CLineExchange &line, const comm::CRecord &record)
+{
+    comm::CRequest request;
+    request.nIndex = record.nIndex;
+    request.build = [frame = record.frame] { return frame; };
+    std::optional<comm::CExchangeResult> result;
+    if (!line.Start(request, [&result](const comm::CExchangeResult &r) { result = r; }))
+        return false;
+    while (!result)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return result->Ok();
+}
+
+} // namespace
 
 static void BM_WriteLargestProgramAt19200Baud(benchmark::State &state)
 {
@@ -43,16 +66,16 @@ static void BM_WriteLargestProgramAt19200Baud(benchmark::State &state)
     }
     CProtocol::SetPort(&port);
 
-    CProtocol protocol;
+    comm::CLineExchange exchange;
+    exchange.SetPort(&port);
     double measured = 0;
     double line = 0;
     int failures = 0;
     for (auto _ : state) {
         controller.ClearLog();
         const auto start = std::chrono::steady_clock::now();
-        std::string reply;
         for (const comm::CRecord &record : *image) {
-            if (protocol.Transact(record.frame, record.nIndex, reply) == comm::kResultFailed)
+            if (!SendRecord(exchange, record))
                 ++failures;
         }
         const double seconds =

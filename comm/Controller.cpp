@@ -146,6 +146,15 @@ CController::~CController()
         delete m_pSearch.data();
 }
 
+void CController::ReleasePort()
+{
+    if (m_pLine->IsBusy())
+        m_pLine->Cancel();
+    if (m_view.m_bPortOpen && CProtocol::Port().IsOpen())
+        CProtocol::Port().Close();
+    m_view.m_bPortOpen = 0;
+}
+
 CController::CBusyScope::CBusyScope(CController &c) : m_c(&c)
 {
     ++c.m_nBusyScopes;
@@ -182,6 +191,13 @@ void CController::ShowString(int nStringId)
     QString text = platform::LoadResString(nStringId);
     if (text.isEmpty())
         text = QStringLiteral("Message %1").arg(nStringId);
+    Say(nStringId, text);
+}
+
+void CController::Say(int nStringId, const QString &text)
+{
+    if (m_messageSaid)
+        m_messageSaid(nStringId);
     ShowText(text);
 }
 
@@ -195,7 +211,7 @@ bool CController::ConfirmString(int nStringId)
     return box.DoModal() == 1;
 }
 
-QString CController::RefusalText(char code)
+int CController::RefusalId(char code)
 {
     int id = IDS_CTRL_ERROR_7;
     switch (code) {
@@ -210,7 +226,12 @@ QString CController::RefusalText(char code)
     case 'A': id = IDS_CTRL_ERROR_BRAND; break;
     default: break;
     }
-    QString text = platform::LoadResString(id);
+    return id;
+}
+
+QString CController::RefusalText(char code)
+{
+    QString text = platform::LoadResString(RefusalId(code));
     if (text.isEmpty())
         text = platform::LoadResString(IDS_COMM_REFUSED);
     return QStringLiteral("%1 (code %2)").arg(text, QChar::fromLatin1(code ? code : '?'));
@@ -228,8 +249,12 @@ QString CController::FailureText(const comm::CExchangeResult &r)
         return platform::LoadResString(IDS_COMM_BAD_CHECKSUM).arg(what);
     case comm::Outcome::Garbled:
         return platform::LoadResString(IDS_COMM_GARBLED).arg(what);
-    case comm::Outcome::PortError:
-        return platform::LoadResString(IDS_COMM_PORT_FAILED).arg(what);
+    case comm::Outcome::PortError: {
+        // The port is named: several adapters may be plugged in.
+        const QString port = CProtocol::Port().m_strPort;
+        const QString text = platform::LoadResString(IDS_COMM_PORT_FAILED).arg(what);
+        return port.isEmpty() ? text : QStringLiteral("%1: %2").arg(port, text);
+    }
     case comm::Outcome::Cancelled:
         return platform::LoadResString(IDS_COMM_CANCELLED).arg(what);
     default:
@@ -237,11 +262,28 @@ QString CController::FailureText(const comm::CExchangeResult &r)
     }
 }
 
+int CController::FailureId(const comm::CExchangeResult &r)
+{
+    switch (r.outcome) {
+    case comm::Outcome::Refused: return RefusalId(r.cCode);
+    case comm::Outcome::Silence: return IDS_COMM_SILENCE;
+    case comm::Outcome::BadChecksum: return IDS_COMM_BAD_CHECKSUM;
+    case comm::Outcome::Garbled: return IDS_COMM_GARBLED;
+    case comm::Outcome::PortError: return IDS_COMM_PORT_FAILED;
+    case comm::Outcome::Cancelled: return IDS_COMM_CANCELLED;
+    default: return 0;
+    }
+}
+
+void CController::SayFailure(const comm::CExchangeResult &r)
+{
+    Say(FailureId(r), FailureText(r));
+}
+
 void CController::SayUnsaidFailure(const comm::CExchangeResult &r)
 {
-    if (!r.Ok() && !r.Refused() && r.outcome != comm::Outcome::PortError && r.outcome != comm::Outcome::Cancelled &&
-        CProtocol::Port().IsOpen())
-        ShowText(FailureText(r));
+    if (!r.Ok() && !r.bSaid && r.outcome != comm::Outcome::Cancelled)
+        SayFailure(r);
 }
 
 // ---- view state --------------------------------------------------------------------------------
@@ -282,12 +324,17 @@ CProgressDlg *CController::ProgressDialog()
 
 void CController::StopPendingTransfers()
 {
+    // A running transfer ends by its own request's failure, with its own message; its cancel
+    // flag is the user's alone.
     m_view.m_bDownloadPending = 0;
     m_view.m_bUploadPending = 0;
     m_view.KillTimer(TIMER_UPLOAD);
     m_view.KillTimer(TIMER_DOWNLOAD);
-    if (m_pTransferCancelled)
-        *m_pTransferCancelled = true;
+}
+
+bool CController::TransferPending() const
+{
+    return m_view.m_bDownloadPending || m_view.m_bUploadPending || m_bTransferRunning;
 }
 
 void CController::LeaveOnlineQuietly()
@@ -299,8 +346,10 @@ void CController::LeaveOnlineQuietly()
     m_view.m_bSkipStopOnOffline = 0;
 }
 
-void CController::CloseLink(bool bMessage)
+bool CController::CloseLink(bool bMessage)
 {
+    // A running transfer says the failure in its own ending message.
+    const bool bSay = bMessage && !TransferPending();
     m_view.KillTimer(TIMER_CONNECTION);
     StopPendingTransfers();
     HideProgress();
@@ -315,8 +364,25 @@ void CController::CloseLink(bool bMessage)
         CProtocol::Port().Close();
     m_view.InvalidateView();
     m_view.UpdateFrameCommands();
-    if (bMessage)
+    if (bSay)
         ShowString(IDS_CONTROLLER_NOT_FOUND);
+    return bSay;
+}
+
+comm::CExchangeResult CController::PortLost(comm::CExchangeResult r)
+{
+    // The device is gone: nothing to look for, the link ends here. Said once (requests queued
+    // behind this one meet a closed port), and by a running transfer's own ending message.
+    const bool bWasOpen = m_view.m_bPortOpen || CProtocol::Port().IsOpen();
+    const bool bTransfer = TransferPending();
+    CloseLink(false);
+    if (bWasOpen && !bTransfer) {
+        SayFailure(r);
+        r.bSaid = true;
+    } else if (!bWasOpen) {
+        r.bSaid = true;
+    }
+    return r;
 }
 
 void CController::Disconnect()
@@ -328,21 +394,22 @@ void CController::NotePollFailure(const comm::CExchangeResult &result)
 {
     // A lost port, and a controller the recovery could not find again (the port is closed then),
     // were said where they happened.
-    if (result.Ok() || result.outcome == comm::Outcome::PortError || result.outcome == comm::Outcome::Cancelled ||
-        !CProtocol::Port().IsOpen())
+    if (result.Ok() || result.bSaid || result.outcome == comm::Outcome::Cancelled || !CProtocol::Port().IsOpen())
         return;
     const QString text = FailureText(result);
     if (text == m_strPollFailure)
         return;
     m_strPollFailure = text;
-    ShowText(text);
+    SayFailure(result);
 }
 
 // ---- exchanges with their recovery -------------------------------------------------------------
 
 bool CController::Exchange(comm::CRequest request, Done done, Options options)
 {
-    if (m_pLine->IsBusy())
+    // A recovery's question box runs the event loop between the station check and the request
+    // sent again: nothing else goes out meanwhile.
+    if (m_pLine->IsBusy() || m_bRecovering || m_pSearch)
         return false;
     const comm::CRequest kept = request;
     QPointer<CController> self(this);
@@ -356,14 +423,9 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
         }
         // A lost port ends the link whatever the request: a single-attempt one included.
         if (r.outcome == comm::Outcome::PortError) {
-            // The device is gone: nothing to look for, the link ends here. Said once: requests
-            // queued behind this one meet a closed port.
-            const bool bWasOpen = self->m_view.m_bPortOpen || CProtocol::Port().IsOpen();
-            self->CloseLink(false);
-            if (bWasOpen)
-                self->ShowText(CController::FailureText(r));
+            const comm::CExchangeResult lost = self->PortLost(r);
             if (done)
-                done(r);
+                done(lost);
             return;
         }
         if (kept.nAttempts == 1) {
@@ -372,22 +434,15 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
             return;
         }
         if (r.Refused()) {
-            // The controller is there but will not do it: only this operation ends.
-            if (self->m_view.m_bDownloadPending) {
-                self->m_view.KillTimer(TIMER_DOWNLOAD);
-                self->m_view.m_bDownloadPending = 0;
+            // The controller is there but will not do it: only this request's operation ends,
+            // as its caller decides (a transfer skips what it may skip).
+            comm::CExchangeResult refused = r;
+            if (options.bReportRefusal) {
+                self->SayFailure(r);
+                refused.bSaid = true;
             }
-            if (self->m_view.m_bUploadPending) {
-                self->m_view.KillTimer(TIMER_UPLOAD);
-                self->m_view.m_bUploadPending = 0;
-            }
-            if (self->m_pTransferCancelled)
-                *self->m_pTransferCancelled = true;
-            self->HideProgress();
-            if (options.bReportRefusal)
-                self->ShowText(CController::FailureText(r));
             if (done)
-                done(r);
+                done(refused);
             return;
         }
         if (!options.bRecover) {
@@ -396,6 +451,19 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
             return;
         }
         self->Recover(kept, r, done);
+    });
+}
+
+void CController::EnqueueAfterTransfer(comm::CRequest request, Done done, Options options)
+{
+    if (!TransferPending()) {
+        Enqueue(std::move(request), std::move(done), options);
+        return;
+    }
+    QPointer<CController> self(this);
+    QTimer::singleShot(20, this, [self, request = std::move(request), done = std::move(done), options] {
+        if (self)
+            self->EnqueueAfterTransfer(request, done, options);
     });
 }
 
@@ -433,36 +501,47 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
                 self->m_view.StartViewTimer(TIMER_CONNECTION);
                 self->m_view.UpdateLinkAddresses();
             } else {
-                self->CloseLink(true);
+                comm::CExchangeResult lost = failed;
+                lost.bSaid = self->CloseLink(true);
+                done(lost);
+                return;
             }
             done(failed);
         });
         return;
     }
 
-    StopPendingTransfers();
     m_bRecovering = true;
     QPointer<CController> self(this);
     StationCheck(0, [self, request, failed, done](int nAnswered, bool bRefusedStop) {
         if (!self)
             return;
         CController &c = *self;
-        c.m_bRecovering = false;
         if (bRefusedStop) {
-            done(failed);
+            c.m_bRecovering = false;
+            comm::CExchangeResult refused = failed;
+            refused.bSaid = true;
+            done(refused);
             return;
         }
         if (nAnswered < 0) {
-            c.CloseLink(true);
-            done(failed);
+            c.m_bRecovering = false;
+            comm::CExchangeResult lost = failed;
+            lost.bSaid = c.CloseLink(true);
+            done(lost);
             return;
         }
         if (nAnswered != c.DocumentStation()) {
             if (c.m_view.m_bPortOpen)
                 c.m_view.KillTimer(TIMER_CONNECTION);
             if (nAnswered > 99 || !c.ConfirmString(IDS_ADOPT_STATION)) {
+                // The user chose to keep the project's ID (or the controller's cannot be
+                // kept): the link ends as asked, with nothing more to say.
+                c.m_bRecovering = false;
                 c.CloseLink(false);
-                done(failed);
+                comm::CExchangeResult kept = failed;
+                kept.bSaid = true;
+                done(kept);
                 return;
             }
             c.AdoptStation(nAnswered);
@@ -474,7 +553,14 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
         // and its real result.
         comm::CRequest again = request;
         again.nAttempts = 1;
-        if (!c.m_pLine->Start(again, [done](const comm::CExchangeResult &r) { done(r); }))
+        c.m_bRecovering = false;
+        if (!c.m_pLine->Start(again, [self, done](const comm::CExchangeResult &r) {
+                if (self && r.outcome == comm::Outcome::PortError) {
+                    done(self->PortLost(r));
+                    return;
+                }
+                done(r);
+            }))
             done(failed);
     });
 }
@@ -501,7 +587,7 @@ void CController::StationCheck(int nAttempt, std::function<void(int, bool)> done
         }
         if (r.Refused()) {
             if (r.cCode == 'A') {
-                c.ShowText(CController::RefusalText('A'));
+                c.Say(CController::RefusalId('A'), CController::RefusalText('A'));
                 c.StationCheck(nAttempt + 1, done);
                 return;
             }
@@ -515,7 +601,7 @@ void CController::StationCheck(int nAttempt, std::function<void(int, bool)> done
                 c.m_view.KillTimer(TIMER_CONNECTION);
             }
             c.HideProgress();
-            c.ShowText(CController::RefusalText(r.cCode));
+            c.Say(CController::RefusalId(r.cCode), CController::RefusalText(r.cCode));
             done(-1, true);
             return;
         }
@@ -594,8 +680,11 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
                 return;
             }
             // A controller that refuses the probe is there but will not talk; a port that failed
-            // has nothing more to find.
+            // has nothing more to find. The connect command says which (a search for a
+            // transaction ends in the recovery's own message).
             if (r.Refused() || r.outcome == comm::Outcome::PortError || r.outcome == comm::Outcome::Cancelled) {
+                if (!bForTransaction && r.outcome != comm::Outcome::Cancelled)
+                    self->SayFailure(r);
                 (*finish)(-1);
                 return;
             }
@@ -684,8 +773,12 @@ void CExchangeChain::Next()
     Step &step = m_steps[m_nNext++];
     auto self = shared_from_this();
     const Check check = step.check;
-    m_controller->Enqueue(*step.request, [self, check, end](const comm::CExchangeResult &r) {
+    const bool bSayFailure = step.options.bSayFailure;
+    m_controller->Enqueue(*step.request, [self, check, end, bSayFailure](const comm::CExchangeResult &r) {
         const bool ok = check ? check(r) : r.Ok();
+        // A command that ends on a failed exchange says what failed, once.
+        if (!ok && bSayFailure && self->m_controller && !self->m_bCancelled)
+            self->m_controller->SayUnsaidFailure(r);
         if (!ok || self->m_bCancelled) {
             self->m_busy.reset();
             auto finished = std::move(self->m_finished);

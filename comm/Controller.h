@@ -45,6 +45,7 @@ struct CExchangeOptions
 {
     bool bRecover = true;       // after the last failed attempt, look for the controller again
     bool bReportRefusal = true; // show the controller's text for a refusal
+    bool bSayFailure = true;    // a chain ended by this exchange says its failure
 };
 
 } // namespace comm
@@ -82,6 +83,10 @@ public:
     bool Exchange(comm::CRequest request, Done done, Options options = {});
     // The same, started as soon as the line is free (a poll may be on it).
     void Enqueue(comm::CRequest request, Done done, Options options = {});
+    // The same once no program transfer is pending or running: a request of another command
+    // does not slip in between a transfer's records.
+    void EnqueueAfterTransfer(comm::CRequest request, Done done, Options options = {});
+    bool TransferPending() const;
     // Also counts a running sequence, search or transfer.
     bool IsBusy() const;
     comm::CLineExchange &Line() { return *m_pLine; }
@@ -102,16 +107,23 @@ public:
     // ===== Messages (tests replace them) =====
     std::function<void(const QString &)> m_showMessage;
     std::function<bool(const QString &)> m_confirm;
+    // Told the string id of every message shown (tests follow the messages by it).
+    std::function<void(int nStringId)> m_messageSaid;
     void ShowText(const QString &text);
     void ShowString(int nStringId);
+    // A message whose text was made from the string nStringId.
+    void Say(int nStringId, const QString &text);
     bool ConfirmString(int nStringId);
-    // The text of a refusal code, as the controller's error table gives it.
+    // The text of a refusal code, as the controller's error table gives it, and its string id.
     static QString RefusalText(char code);
-    // A failed exchange in words: what was asked and what came of it.
+    static int RefusalId(char code);
+    // A failed exchange in words: what was asked and what came of it (a failed port named), and
+    // the id of the string that says it.
     static QString FailureText(const comm::CExchangeResult &result);
-    // Says a failure the recovery left unsaid: a refusal and a lost port were said where they
-    // happened, and so was a controller that could not be found again (the port is closed then);
-    // one that answered the station check but not the request is said here.
+    static int FailureId(const comm::CExchangeResult &result);
+    void SayFailure(const comm::CExchangeResult &result);
+    // Says a failure the user has not been told of yet (a refusal, a lost port and a controller
+    // that could not be found again are said where they happen).
     void SayUnsaidFailure(const comm::CExchangeResult &result);
 
     // ===== Workflows (the view's handlers forward here) =====
@@ -126,6 +138,9 @@ public:
     void Stop();
     // Closes the port and puts menus, timers and flags in their offline state.
     void Disconnect();
+    // The view goes away: the exchange on the line ends and the port this view holds is closed,
+    // so that another project can connect.
+    void ReleasePort();
     // The view's timer ticks of the connection; false for ids that are not the connection's.
     bool OnTimer(int nId);
 
@@ -159,7 +174,12 @@ private:
     void StationCheck(int nAttempt, std::function<void(int nAnswered, bool bRefusedStop)> done);
     void StopPendingTransfers();
     void LeaveOnlineQuietly();
-    void CloseLink(bool bMessage);
+    // Closes the port; true when it said that the controller was not found (bMessage, and no
+    // transfer to say it in its own message).
+    bool CloseLink(bool bMessage);
+    // A port that failed under an exchange: the link ends; the result comes back marked said
+    // when the user has been told.
+    comm::CExchangeResult PortLost(comm::CExchangeResult result);
     void HideProgress();
     int DocumentStation() const;
     void AdoptStation(int nId);
@@ -201,7 +221,7 @@ private:
     // A failed poll is said once, not on every tick; a poll that went through clears it.
     void NotePollFailure(const comm::CExchangeResult &result);
     void NotePollThrough() { m_strPollFailure.clear(); }
-    static Options PollOptions() { return {true, false}; }
+    static Options PollOptions() { return {true, false, false}; }
 
     CQuillPCView &m_view;
     std::unique_ptr<comm::CLineExchange> m_pLine;
@@ -209,7 +229,8 @@ private:
     bool m_bRecovering = false;
     QPointer<CStationSearchDlg> m_pSearch;
     std::unique_ptr<CUploadedDiagram> m_pUpload;
-    std::shared_ptr<bool> m_pTransferCancelled;
+    std::shared_ptr<bool> m_pTransferCancelled; // set by the user's Cancel only
+    bool m_bTransferRunning = false;            // a download or upload is sending its records
     std::shared_ptr<void> m_pTransferStep; // keeps the running transfer's step alive
     QString m_strPollFailure;              // the failure of the polls said last
 };

@@ -21,12 +21,13 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
 {
     if (m_deviceLink)
         return m_deviceLink;
-    // The connection's exchanges, queued behind whatever runs on the line (a poll, a transfer).
+    // The connection's exchanges, queued behind whatever runs on the line (a poll); a program
+    // transfer ends first, so that nothing of another command goes out between its records.
     QPointer<CQuillPCView> view(this);
     return [view](int nIndex, std::function<std::string()> build, devdlg::LinkDone done) {
         if (!view)
             return false;
-        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
+        view->Controller().EnqueueAfterTransfer(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
             // The dialog stays open on a failure; each is said once.
             if (view)
                 view->Controller().SayUnsaidFailure(r);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace comm {
 
@@ -141,6 +142,73 @@ std::size_t CReplyJudge::CompleteLength(const std::string &bytes) const
     return n;
 }
 
+bool CReplyJudge::NamesOtherLetters(const std::string &bytes) const
+{
+    // A controller that echoes the command letters names the request it answers.
+    if (bytes.size() < 7 || m_request.size() < 7)
+        return false;
+    const auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    return letter(bytes[5]) && letter(bytes[6]) && (bytes[5] != m_request[5] || bytes[6] != m_request[6]);
+}
+
+std::size_t CReplyJudge::ForeignFrameLength(const std::string &bytes) const
+{
+    if (bytes.size() < 10 || bytes[0] != kStx || bytes[1] != '#')
+        return 0;
+    for (std::size_t p = 9; p < bytes.size(); ++p) {
+        if (bytes[p] != kEtx)
+            continue;
+        const std::size_t n = p + 1;
+        if (!CProtocol::ChecksumMatches(bytes, static_cast<int>(n)))
+            continue;
+        const std::string frame = bytes.substr(0, n);
+        if (NamesOtherLetters(frame))
+            return n;
+        if (m_bBlockRead) {
+            if (frame.size() >= 12 && frame[11] == '0')
+                return frame[7] == 'B' && (frame[8] != m_request[8] || frame[9] != m_request[9]) ? n : 0;
+            return NamesOtherSubject(frame) || n != AcceptedLength(frame) ? n : 0;
+        }
+        if (NamesOtherSubject(frame))
+            return n;
+        if (m_bCounterRead && m_bLive)
+            return n == ReplyLen(CMD_BRC) || n == ReplyLen(CMD_BRC_LONG) ? 0 : n;
+        return n == ReplyLen(m_nIndex) ? 0 : n;
+    }
+    return 0;
+}
+
+bool CReplyJudge::AlikeWith(const std::string &other, int nOtherIndex, bool bLettersEchoed) const
+{
+    // A reply to the same frame answers this one as well.
+    if (other == m_request || other.size() < 10 || m_request.size() < 10)
+        return false;
+    const CReplyJudge them(other, nOtherIndex, false);
+    if (bLettersEchoed && (other[5] != m_request[5] || other[6] != m_request[6]))
+        return false;
+    if (m_bBlockRead && them.m_bBlockRead)
+        return other.compare(8, 2, m_request, 8, 2) == 0;
+    if (LettersAt(m_request, 5, "OR") && LettersAt(other, 5, "OR"))
+        return other.compare(7, 3, m_request, 7, 3) == 0;
+    if (LettersAt(m_request, 5, "UR") && LettersAt(other, 5, "UR"))
+        return other.compare(7, 2, m_request, 7, 2) == 0;
+    const auto lengths = [](const CReplyJudge &j) -> std::vector<std::size_t> {
+        if (j.m_bBlockRead)
+            return {ReplyLen(CMD_DRB), ReplyLen(9), ReplyLen(10), ReplyLen(11), ReplyLen(12), ReplyLen(13),
+                    ReplyLen(14), ReplyLen(15)};
+        if (j.m_bCounterRead)
+            return {ReplyLen(CMD_BRC), ReplyLen(CMD_BRC_LONG)};
+        return {ReplyLen(j.m_nIndex)};
+    };
+    for (const std::size_t a : lengths(*this)) {
+        for (const std::size_t b : lengths(them)) {
+            if (a == b)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool CReplyJudge::NamesOtherSubject(const std::string &bytes) const
 {
     // Replies that name what they answer must name what was asked.
@@ -170,8 +238,12 @@ Outcome CReplyJudge::Judge(const std::string &bytes, char *pCode) const
         return Outcome::Garbled;
     // "No block under this number" is told by byte 11 alone, before any other test, and only a
     // block read can be answered so.
-    if (m_bBlockRead && bytes.size() >= 12 && bytes[11] == '0')
+    if (m_bBlockRead && bytes.size() >= 12 && bytes[11] == '0') {
+        // A controller that names the block it has nothing under must name the one asked for.
+        if (bytes[7] == 'B' && (bytes[8] != m_request[8] || bytes[9] != m_request[9]))
+            return Outcome::Garbled;
         return Outcome::EmptyBlock;
+    }
     std::size_t n = 0;
     if (m_bCounterRead && m_bLive) {
         const std::size_t nShort = ReplyLen(CMD_BRC);
@@ -184,7 +256,10 @@ Outcome CReplyJudge::Judge(const std::string &bytes, char *pCode) const
         return Outcome::Garbled;
     if (NamesOtherSubject(bytes))
         return Outcome::Garbled;
-    return CProtocol::ChecksumMatches(bytes, static_cast<int>(n)) ? Outcome::Accepted : Outcome::BadChecksum;
+    if (!CProtocol::ChecksumMatches(bytes, static_cast<int>(n)))
+        return Outcome::BadChecksum;
+    // An intact frame that echoes another request's letters answers that one.
+    return NamesOtherLetters(bytes) ? Outcome::Garbled : Outcome::Accepted;
 }
 
 CLineExchange::CLineExchange(QObject *parent) : QObject(parent)
@@ -197,6 +272,12 @@ CLineExchange::CLineExchange(QObject *parent) : QObject(parent)
     m_pQuiet->setSingleShot(true);
     m_pQuiet->setTimerType(Qt::PreciseTimer);
     connect(m_pQuiet, &QTimer::timeout, this, [this] {
+        if (!LateWaitOver()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_unansweredAt + m_lateWindow -
+                                                                                     Clock::now());
+            m_pQuiet->start(std::max(left, std::chrono::milliseconds(1)));
+            return;
+        }
         m_bDraining = false;
         m_bLateRisk = false;
         SendAttempt();
@@ -219,6 +300,7 @@ bool CLineExchange::Start(CRequest request, Done done)
     m_request.nAttempts = std::max(1, m_request.nAttempts);
     m_done = std::move(done);
     m_nAttempt = 0;
+    m_bUnansweredHere = false;
     m_last = CExchangeResult{};
     QMetaObject::invokeMethod(this, [this] { BeginAttempt(); }, Qt::QueuedConnection);
     return true;
@@ -265,7 +347,7 @@ void CLineExchange::BeginAttempt()
         Finish(Outcome::PortError, 0);
         return;
     }
-    if (m_bLateRisk) {
+    if (m_bLateRisk || !LateWaitOver()) {
         m_bDraining = true;
         Drain();
         if (!m_bBusy)
@@ -277,10 +359,29 @@ void CLineExchange::BeginAttempt()
     SendAttempt();
 }
 
+bool CLineExchange::LateWaitOver() const
+{
+    if (m_strUnanswered.empty() || m_bLateSeen || Clock::now() >= m_unansweredAt + m_lateWindow)
+        return true;
+    const CReplyJudge next(m_request.build(), m_request.nIndex, m_request.bLive);
+    return !next.AlikeWith(m_strUnanswered, m_nUnansweredIndex, m_bLettersEchoed);
+}
+
+void CLineExchange::DropForeignFrames()
+{
+    while (const std::size_t n = m_pJudge->ForeignFrameLength(m_bytes)) {
+        m_bytes.erase(0, n);
+        m_bLateSeen = true;
+    }
+}
+
 void CLineExchange::Drain()
 {
     std::string dropped;
-    if (Port().ReadAvailable(dropped) != CSerialPort::kOk) {
+    const std::uint32_t read = Port().ReadAvailable(dropped);
+    if (!dropped.empty())
+        m_bLateSeen = true;
+    if (read != CSerialPort::kOk) {
         m_bDraining = false;
         m_pQuiet->stop();
         StopWatching();
@@ -341,22 +442,23 @@ void CLineExchange::OnReadable()
         return;
     m_bGotBytes = true;
     m_lastByte = Clock::now();
-    if (const std::size_t n = m_pJudge->CompleteLength(m_bytes); n > 0) {
+    // A late reply to an earlier request is no answer to this one.
+    DropForeignFrames();
+    const std::size_t n = m_pJudge->CompleteLength(m_bytes);
+    // A frame whose end byte is not where this reply's length puts it may be a longer reply to
+    // another request still coming: the pause after it ends the read.
+    if (n > 0 && m_bytes[n - 1] == kEtx) {
         char code = 0;
         const Outcome outcome = m_pJudge->Judge(m_bytes.substr(0, n), &code);
         m_bytes.resize(n);
         EndAttempt(outcome, code);
         return;
     }
-    if (m_bytes.size() >= ReadLengthOf(m_strFrame, m_request.nIndex)) {
-        char code = 0;
-        EndAttempt(m_pJudge->Judge(m_bytes, &code), code);
-        return;
-    }
-    // A reply that has begun ends at a pause in it, or at the total limit.
+    // A reply that has begun ends at a pause in it, or at the total limit; with only another
+    // request's reply dropped, this one's has not begun.
     const auto total = m_attemptStart + m_total;
     const auto gap = m_lastByte + m_gap;
-    const auto until = std::min(total, gap);
+    const auto until = m_bytes.empty() ? total : std::min(total, gap);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     m_pDeadline->start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
 }
@@ -369,6 +471,14 @@ void CLineExchange::OnDeadline()
     if (Port().ReadAvailable(m_bytes) != CSerialPort::kOk) {
         StopWatching();
         Finish(Outcome::PortError, 0);
+        return;
+    }
+    DropForeignFrames();
+    if (m_bytes.empty() && Clock::now() < m_attemptStart + m_total) {
+        // Only another request's reply came: this one's may still begin in time.
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_attemptStart + m_total - Clock::now());
+        m_pDeadline->start(std::max(left, std::chrono::milliseconds(1)));
         return;
     }
     char code = 0;
@@ -391,8 +501,22 @@ void CLineExchange::EndAttempt(Outcome outcome, char code)
     m_last.cCode = code;
     m_last.request = m_strFrame;
     m_last.nAttempts = m_nAttempt;
-    if (outcome == Outcome::Silence || outcome == Outcome::Garbled)
+    if (outcome == Outcome::Silence || outcome == Outcome::Garbled) {
         m_bLateRisk = true;
+        m_bUnansweredHere = true;
+        m_bLateSeen = false;
+        m_strUnanswered = m_strFrame;
+        m_nUnansweredIndex = m_request.nIndex;
+        m_unansweredAt = m_attemptStart;
+    }
+    if (outcome == Outcome::Accepted && m_bytes.size() > 6 && m_strFrame.size() > 6 &&
+        m_bytes.compare(5, 2, m_strFrame, 5, 2) == 0)
+        m_bLettersEchoed = true;
+    // The controller answers in order: once another request has its reply, a reply to the one
+    // left unanswered is no longer on its way.
+    if ((outcome == Outcome::Accepted || outcome == Outcome::EmptyBlock || outcome == Outcome::Refused) &&
+        m_strFrame != m_strUnanswered)
+        m_bLateSeen = true;
     if (outcome == Outcome::Accepted || outcome == Outcome::EmptyBlock || outcome == Outcome::PortError ||
         m_nAttempt >= m_request.nAttempts) {
         Finish(outcome, code);
@@ -414,6 +538,10 @@ void CLineExchange::Finish(Outcome outcome, char code)
     result.nAttempts = std::max(m_nAttempt, 1);
     if (outcome == Outcome::Accepted || outcome == Outcome::EmptyBlock)
         result.reply = m_bytes;
+    // An attempt that went unanswered may still be answered after a later one was: the next
+    // write waits for the line to go quiet first.
+    if (m_bUnansweredHere)
+        m_bLateRisk = true;
     m_bBusy = false;
     Done done = std::move(m_done);
     m_done = nullptr;

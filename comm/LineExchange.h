@@ -39,6 +39,7 @@ struct CExchangeResult
     std::string reply;   // the reply frame; valid only for Accepted and EmptyBlock
     char cCode = 0;      // a refusal's code ("1".."9", "A")
     int nAttempts = 0;
+    bool bSaid = false;  // the user has been told of this failure already
     bool Ok() const { return outcome == Outcome::Accepted || outcome == Outcome::EmptyBlock; }
     bool Refused() const { return outcome == Outcome::Refused; }
 };
@@ -65,11 +66,21 @@ public:
     CReplyJudge(const std::string &request, int nIndex, bool bLive);
     std::size_t CompleteLength(const std::string &bytes) const;
     Outcome Judge(const std::string &bytes, char *pCode) const;
+    // Length of a complete, intact frame at the front of bytes that answers another request (a
+    // late reply to an earlier one): other command letters or another subject where the reply
+    // names them, or a length this request's reply never has; 0 when there is none.
+    std::size_t ForeignFrameLength(const std::string &bytes) const;
+    // Whether a reply to this request could be taken for one to the other request: the replies
+    // have the same length and name no subject that tells them apart (command letters count
+    // only when the controller is known to echo them).
+    bool AlikeWith(const std::string &other, int nOtherIndex, bool bLettersEchoed) const;
+    const std::string &Request() const { return m_request; }
 
 private:
     // Length of an accepted reply by its own bytes (block replies by their kind), 0 while unknown.
     std::size_t AcceptedLength(const std::string &bytes) const;
     bool NamesOtherSubject(const std::string &bytes) const;
+    bool NamesOtherLetters(const std::string &bytes) const;
 
     std::string m_request;
     int m_nIndex;
@@ -108,6 +119,9 @@ public:
     // way. The next write waits until the line has been quiet this long, dropping what comes, so a
     // late reply is never taken for the next request's.
     std::chrono::milliseconds m_lateQuiet{150};
+    // A request whose reply cannot be told apart from that of a request left unanswered waits
+    // until that reply has come or this long after the unanswered attempt went out.
+    std::chrono::milliseconds m_lateWindow{2500};
 
 private:
     void BeginAttempt();
@@ -119,6 +133,10 @@ private:
     void Drain();
     void StopWatching();
     void Watch();
+    // Drops complete frames at the front of the reply that answer another request.
+    void DropForeignFrames();
+    // The late-reply wait before the next write is over.
+    bool LateWaitOver() const;
 
     CSerialPort *m_pPort = nullptr;
     std::unique_ptr<QSocketNotifier> m_pNotifier;
@@ -129,6 +147,12 @@ private:
     bool m_bBusy = false;
     bool m_bDraining = false; // waiting for the line to go quiet before writing
     bool m_bLateRisk = false; // the last attempt may have a reply still coming
+    bool m_bUnansweredHere = false; // an attempt of the running exchange went unanswered
+    bool m_bLateSeen = false;       // bytes came after the last unanswered attempt
+    bool m_bLettersEchoed = false;  // the controller's replies carry the request's letters
+    std::string m_strUnanswered;    // the last unanswered attempt's frame and command index
+    int m_nUnansweredIndex = 0;
+    std::chrono::steady_clock::time_point m_unansweredAt;
     CRequest m_request;
     Done m_done;
     std::unique_ptr<CReplyJudge> m_pJudge;

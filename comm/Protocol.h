@@ -96,17 +96,11 @@ enum CommandIndex : int
     CMD_XW = 69,
 };
 
-// Results of CProtocol::Transact.
-inline constexpr int kResultFailed = 0;
-inline constexpr int kResultRecovered = 1; // an empty block record
-inline constexpr int kResultAccepted = 3;
-inline constexpr int kResultLiveFailed = 11;
-
 } // namespace comm
 
-// Request framing and one request-reply exchange with the controller. Base class of the diagram
-// view and of every dialog that talks to the controller; it holds no data of its own. Frames are
-// byte strings of exactly their table length.
+// Request framing, and the port the exchanges use (comm/LineExchange.h runs them). Base class of
+// the diagram view and of every dialog that talks to the controller; it holds no data of its own.
+// Frames are byte strings of exactly their table length.
 class CProtocol
 {
 public:
@@ -142,50 +136,8 @@ public:
     static std::string BuildBRR();
     static std::string BuildBWR(int nWeekday, int nHour, int nMinute, int nYear, int nMonth, int nDay);
 
-    // One exchange: up to three attempts, the reply checks and, when the controller stopped
-    // answering, the recovery. Returns 3 accepted, 1 empty block, 11 failed live read while online,
-    // 0 failure. reply is resized to the bytes the request asks for; on 0 and 11 its content is
-    // not a valid reply.
-    int Transact(const std::string &request, int nIndex, std::string &reply);
-    // The station check: "IR" up to three times; 1 with a checked reply (ID at bytes 7, 8).
-    int ReadStationId(std::string &reply);
-    // Controller clock into the clock globals / from them to the controller.
-    void ReadClock();
-    void WriteClock();
-
-    // One exchange at a time: true while a transaction runs (its recovery dialogs included) or a
-    // caller holds a CExchangeScope. Timers and keys that would start an exchange skip their turn.
-    static bool IsExchangeBusy();
-
     // The port the exchanges use: g_serialPort unless a test installs another.
     static CSerialPort &Port();
     static void SetPort(CSerialPort *pPort);
-
-private:
-    enum class Attempt
-    {
-        Accepted,
-        EmptyBlock,
-        LiveFailed,
-        Failed,
-    };
-    // One attempt: purge, write, read, judge. Sets bRefused when the reply was a refusal.
-    Attempt RunAttempt(const std::string &request, int nIndex, std::string &reply, bool &bRefused);
-    // What an attempt's outcome tells the caller of Transact.
-    static int AttemptResult(Attempt attempt);
-    int Recover(const std::string &request, int nIndex, std::string &reply, bool bRefused);
-    int SearchStation(int nFrom, int nTo);
-    void LeaveOnlineQuietly();
-    void StopPendingTransfers();
 };
 
-// Marks a multi-exchange operation (a transfer, a device dialog) as running, so that polls and
-// device commands wait for it. Nested scopes are allowed.
-class CExchangeScope
-{
-public:
-    CExchangeScope();
-    ~CExchangeScope();
-    CExchangeScope(const CExchangeScope &) = delete;
-    CExchangeScope &operator=(const CExchangeScope &) = delete;
-};

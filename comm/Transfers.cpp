@@ -59,50 +59,6 @@ std::string GlyphRead(int nGlyph)
     return comm::BuildGlyphRead(nGlyph);
 }
 
-std::string LiveRead(int nIndex, const char *letters)
-{
-    std::string f = CProtocol::NewRequest(nIndex, letters);
-    CProtocol::AppendChecksum(f, g_anRequestLen[static_cast<std::size_t>(nIndex)]);
-    return f;
-}
-
-std::string AreaRead(char area)
-{
-    int nIndex = comm::CMD_CR_IXY;
-    switch (area) {
-    case 'B': nIndex = comm::CMD_CR_B; break;
-    case 'P': nIndex = comm::CMD_CR_P; break;
-    case 'M':
-    case 'N':
-    case 'H': nIndex = comm::CMD_CR_MNH; break;
-    case 'Q':
-    case 'L':
-    case 'S': nIndex = comm::CMD_CR_QLS; break;
-    default: break;
-    }
-    std::string f = CProtocol::NewRequest(nIndex, "CR");
-    f[7] = area;
-    f[8] = 'F';
-    f[9] = 'F';
-    CProtocol::AppendChecksum(f, g_anRequestLen[static_cast<std::size_t>(nIndex)]);
-    return f;
-}
-
-int AreaIndex(char area)
-{
-    switch (area) {
-    case 'B': return comm::CMD_CR_B;
-    case 'P': return comm::CMD_CR_P;
-    case 'M':
-    case 'N':
-    case 'H': return comm::CMD_CR_MNH;
-    case 'Q':
-    case 'L':
-    case 'S': return comm::CMD_CR_QLS;
-    default: return comm::CMD_CR_IXY;
-    }
-}
-
 } // namespace
 
 // ---- program read ------------------------------------------------------------------------------
@@ -168,6 +124,7 @@ void CController::StartUpload()
     m_pUpload = std::make_unique<CUploadedDiagram>(*pDoc->m_pOperandTable);
     auto cancelled = std::make_shared<bool>(false);
     m_pTransferCancelled = cancelled;
+    m_bTransferRunning = true;
     CProgressDlg *pProgress = ProgressDialog();
     const QSize client = m_view.viewport()->size();
     pProgress->move(m_view.mapToGlobal(QPoint(client.width() / 3, client.height() - client.height() / 5)));
@@ -279,6 +236,9 @@ void CController::StartUpload()
             pProgress->SetPosition(read.nPos);
         }
         auto again = weakStep.lock();
+        // A read that may fail is skipped without a word; any other failure is said once, in
+        // the read's ending message.
+        const Options quiet{true, false, false};
         c.Enqueue(read.request, [self, reads, taken, again, i, busy](const comm::CExchangeResult &r) mutable {
             if (!self || !again)
                 return;
@@ -329,7 +289,7 @@ void CController::StartUpload()
                 return;
             }
             (*again)(i + 1);
-        });
+        }, quiet);
     };
     m_pTransferStep = step;
     (*step)(0);
@@ -338,13 +298,14 @@ void CController::StartUpload()
 void CController::FinishUpload(bool bOk, const QString &failure)
 {
     m_view.m_bUploadPending = 0;
+    m_bTransferRunning = false;
     m_pTransferCancelled.reset();
     HideProgress();
     if (!bOk || !m_pUpload) {
         m_pUpload.reset();
         // The project's diagram, its undo history and its modified flag are as they were.
         if (!failure.isEmpty())
-            ShowText(platform::LoadResString(IDS_READ_FAILED).arg(failure));
+            Say(IDS_READ_FAILED, platform::LoadResString(IDS_READ_FAILED).arg(failure));
         RestoreConnectedState();
         EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
@@ -380,11 +341,9 @@ void CController::FinishUpload(bool bOk, const QString &failure)
 void CController::ApplyArea(char area, const std::string &reply)
 {
     auto &sim = m_view.m_sim;
-    const auto fill = [&reply](auto &points) {
-        for (std::size_t n = 1; n <= points.size(); ++n) {
-            if (6 + n < reply.size())
-                points[n - 1] = reply[6 + n] == '1' ? 1 : 0;
-        }
+    const auto fill = [&reply, area](auto &points) {
+        for (std::size_t n = 1; n <= points.size(); ++n)
+            points[n - 1] = comm::AreaPointState(reply, area, static_cast<int>(n)) == 1 ? 1 : 0;
     };
     switch (area) {
     case 'I': fill(sim.m_ioI); break;
@@ -401,29 +360,15 @@ void CController::ApplyArea(char area, const std::string &reply)
         const std::string &name = item.m_strName;
         if (name.size() != 3 || name[0] != area || name[1] != '0')
             continue;
-        const int n = comm::RecordNumberChar(name[2]);
-        if (n >= 1 && 6 + static_cast<std::size_t>(n) < reply.size())
-            item.m_nState = reply[6 + static_cast<std::size_t>(n)] == '1' ? 1 : 0;
+        const int state = comm::AreaPointState(reply, area, comm::RecordNumberChar(name[2]));
+        if (state >= 0)
+            item.m_nState = state == 1 ? 1 : 0;
     }
 }
 
 void CController::ApplyBlockStates(const std::string &reply)
 {
-    // 25 hex characters, four blocks each; a character that is not hex uses up no numbers.
-    std::array<int, 100> states{};
-    int nBlock = 1;
-    for (std::size_t i = 7; i < 32 && i < reply.size(); ++i) {
-        const char ch = reply[i];
-        int v = -1;
-        if (ch >= '0' && ch <= '9')
-            v = ch - '0';
-        else if (ch >= 'A' && ch <= 'F')
-            v = ch - 'A' + 10;
-        if (v < 0)
-            continue;
-        for (int bit = 0; bit < 4 && nBlock <= 99; ++bit, ++nBlock)
-            states[static_cast<std::size_t>(nBlock)] = (v >> bit) & 1;
-    }
+    const std::array<int, 101> states = comm::DecodeBlockStates(reply);
     for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
         CItemBase &item = *m_view.m_items[i];
         const std::string &name = item.m_strName;
@@ -491,7 +436,7 @@ void CController::ConnectionTick()
         if (nFlags & 4)
             areas += 'P';
         for (const char area : areas) {
-            chain->Then(comm::Req(AreaIndex(area), [area] { return AreaRead(area); }),
+            chain->Then(comm::Req(comm::AreaReadIndex(area), [area] { return comm::BuildAreaRead(area); }),
                         [this, area](const comm::CExchangeResult &r) {
                             if (!r.Ok()) {
                                 NotePollFailure(r);
@@ -506,7 +451,7 @@ void CController::ConnectionTick()
                         PollOptions());
         }
         if (nFlags & 4)
-            chain->Then(comm::Req(comm::CMD_BRP, [] { return LiveRead(comm::CMD_BRP, "BRP01"); }, 1),
+            chain->Then(comm::Req(comm::CMD_BRP, &comm::BuildPwmStepRead, 1),
                         [](const comm::CExchangeResult &) { return true; });
     }
     QPointer<CController> self(this);
@@ -729,10 +674,11 @@ bool CController::OnTimer(int nId)
     case viewtimers::kRunRequest: {
         m_view.KillTimer(nId);
         QPointer<CController> self(this);
+        // Said once: the refusal's text goes into the message.
         Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self](const comm::CExchangeResult &r) {
-            if (self && !r.Ok() && r.outcome != comm::Outcome::PortError)
-                self->ShowText(platform::LoadResString(IDS_NOT_STARTED).arg(FailureText(r)));
-        });
+            if (self && !r.Ok() && !r.bSaid && r.outcome != comm::Outcome::Cancelled)
+                self->Say(IDS_NOT_STARTED, platform::LoadResString(IDS_NOT_STARTED).arg(FailureText(r)));
+        }, Options{true, false, false});
         return true;
     }
     case viewtimers::kGoOnline:

@@ -228,8 +228,9 @@ void CController::Connect()
         return;
     }
     if (opened != CSerialPort::kOk) {
-        if (opened == EACCES || opened == EPERM)
-            ShowText(PortOpenFailureText(opened, name));
+        // A port that cannot be opened (no adapter behind it, or not the user's) is named.
+        Say(opened == EACCES || opened == EPERM ? IDS_PORT_PERMISSION : IDS_PORT_SETUP_FAILED,
+            PortOpenFailureText(opened, name));
         EndWorkflow(false, QStringLiteral("port"));
         return;
     }
@@ -241,7 +242,8 @@ void CController::Connect()
         setup = port.SetHandshaking(2);
     if (setup != CSerialPort::kOk) {
         port.Close();
-        ShowText(PortOpenFailureText(setup, name));
+        Say(setup == EACCES || setup == EPERM ? IDS_PORT_PERMISSION : IDS_PORT_SETUP_FAILED,
+            PortOpenFailureText(setup, name));
         EndWorkflow(false, QStringLiteral("setup"));
         return;
     }
@@ -252,7 +254,7 @@ void CController::Connect()
     m_view.m_nSearchToId = std::max(dlg.m_nSearchFrom, dlg.m_nSearchTo);
     g_nStationId = DocumentStation();
     QPointer<CController> self(this);
-    Exchange(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
+    Enqueue(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
         if (self)
             self->ConnectAfterFirstMR(r);
     });
@@ -269,11 +271,7 @@ void CController::ConnectAfterFirstMR(const comm::CExchangeResult &mr)
         return;
     }
     if (mr.Refused() || !m_bSearchChosen || mr.outcome == comm::Outcome::PortError) {
-        // A refusal and a lost port were said where they happened, and so was a controller the
-        // station check did not find (that closed the port). One that answered the check but
-        // not the request is said here.
-        if (!mr.Refused() && mr.outcome != comm::Outcome::PortError && CProtocol::Port().IsOpen())
-            ShowText(FailureText(mr));
+        SayUnsaidFailure(mr);
         closePort();
         EndWorkflow(false, FailureText(mr));
         return;
@@ -381,11 +379,12 @@ void CController::Reconnect()
     g_bAutoStationSearch = m_bSearchChosen ? 1 : 0;
     g_nStationId = DocumentStation();
     QPointer<CController> self(this);
-    Exchange(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
+    Enqueue(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
         if (!self)
             return;
         CController &c = *self;
         if (!r.Ok()) {
+            c.SayUnsaidFailure(r);
             if (CProtocol::Port().IsOpen())
                 CProtocol::Port().Close();
             c.EndWorkflow(false, FailureText(r));
@@ -406,9 +405,10 @@ void CController::Reconnect()
             c.SwitchOnline();
             return;
         }
-        c.Exchange(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [self](const comm::CExchangeResult &sr) {
+        c.Enqueue(comm::Req(comm::CMD_SR, &CProtocol::BuildSR), [self](const comm::CExchangeResult &sr) {
             if (!self)
                 return;
+            self->SayUnsaidFailure(sr);
             if (sr.Ok()) {
                 self->m_strLastSR = sr.reply;
                 self->m_view.m_nLcdLanguage = sr.reply[7] - '0';
@@ -425,11 +425,12 @@ void CController::PasswordStep(bool bVerifyOnly, std::function<void(bool)> done)
 {
     QPointer<CController> self(this);
     const int nPassword = m_view.m_nPassword;
-    Exchange(comm::Req(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }),
+    Enqueue(comm::Req(comm::CMD_PA, [nPassword] { return CProtocol::BuildPA(nPassword); }),
              [self, done, bVerifyOnly](const comm::CExchangeResult &r) {
                  if (!self)
                      return;
                  if (!r.Ok()) {
+                     self->SayUnsaidFailure(r);
                      done(false);
                      return;
                  }
@@ -650,10 +651,11 @@ void CController::OnlineAfterChecks(bool bReadFirst)
         return;
     }
     QPointer<CController> self(this);
-    Exchange(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self, enter](const comm::CExchangeResult &r) {
+    Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self, enter](const comm::CExchangeResult &r) {
         if (!self)
             return;
         if (!r.Ok()) {
+            self->SayUnsaidFailure(r);
             self->RestoreConnectedState();
             self->EndWorkflow(false, FailureText(r));
             return;
@@ -732,9 +734,13 @@ void CController::Stop()
     if (!m_view.m_bPortOpen || m_view.m_bOnline)
         return;
     QPointer<CController> self(this);
-    Exchange(comm::Req(comm::CMD_ST, &CProtocol::BuildST), [self](const comm::CExchangeResult &r) {
-        if (self && r.Ok())
+    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), [self](const comm::CExchangeResult &r) {
+        if (!self)
+            return;
+        if (r.Ok())
             self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
+        else
+            self->SayUnsaidFailure(r);
     });
 }
 
@@ -772,11 +778,13 @@ void CController::WriteProgram()
     // Every record is built once before anything is sent: one the controller could not carry, or
     // could not give back, must not be found after the program was cleared.
     comm::CRecordError imageError;
-    if (!ProgramImage(&imageError)) {
+    const std::optional<std::vector<comm::CRecord>> image = ProgramImage(&imageError);
+    if (!image) {
         ShowText(imageError.text.isEmpty() ? platform::LoadResString(IDS_PROGRAM_CANNOT_WRITE) : imageError.text);
         EndWorkflow(false, QStringLiteral("image"));
         return;
     }
+    const std::size_t nRecords = image->size();
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
     chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
@@ -802,7 +810,7 @@ void CController::WriteProgram()
         return r.Ok();
     });
     QPointer<CController> self(this);
-    chain->Run([self](bool ok) {
+    chain->Run([self, nRecords](bool ok) {
         if (!self)
             return;
         CController &c = *self;
@@ -815,7 +823,7 @@ void CController::WriteProgram()
             const auto &s = c.m_view.m_deviceSettings;
             return CProtocol::BuildSW(c.m_view.m_nLcdLanguage, s[2], s[0], s[1], s[3]);
         };
-        const auto afterPassword = [self, settingsArgs](bool bAccepted) {
+        const auto afterPassword = [self, settingsArgs, nRecords](bool bAccepted) {
             if (!self)
                 return;
             CController &c = *self;
@@ -832,35 +840,60 @@ void CController::WriteProgram()
             }
             c.m_view.m_bDownloadPending = 1;
             auto prep = CExchangeChain::Create(c);
-            prep->Then(comm::Req(comm::CMD_CL, &CProtocol::BuildCL));
-            auto pNotes = std::make_shared<QString>();
-            prep->Then(comm::Req(comm::CMD_SW, settingsArgs), [pNotes](const comm::CExchangeResult &r) {
+            // What went wrong is said once, in the write's own ending message.
+            const Options quiet{true, false, false};
+            auto pFailure = std::make_shared<std::optional<comm::CExchangeResult>>();
+            prep->Then(comm::Req(comm::CMD_CL, &CProtocol::BuildCL), [pFailure](const comm::CExchangeResult &r) {
                 if (!r.Ok())
+                    *pFailure = r;
+                return r.Ok();
+            }, quiet);
+            auto pNotes = std::make_shared<QString>();
+            prep->Then(comm::Req(comm::CMD_SW, settingsArgs), [pNotes, pFailure](const comm::CExchangeResult &r) {
+                if (!r.Ok()) {
                     *pNotes += CController::FailureText(r) + QLatin1Char('\n');
+                    if (!*pFailure)
+                        *pFailure = r;
+                }
                 return true;
-            });
+            }, quiet);
             prep->Then(
                 comm::Req(comm::CMD_XW,
                           [self] {
                               const auto &s = self->m_view.m_deviceSettings;
                               return CProtocol::BuildXW(s[5], s[4]);
                           }),
-                [pNotes](const comm::CExchangeResult &r) {
-                    if (!r.Ok())
+                [pNotes, pFailure](const comm::CExchangeResult &r) {
+                    if (!r.Ok()) {
                         *pNotes += CController::FailureText(r) + QLatin1Char('\n');
+                        if (!*pFailure)
+                            *pFailure = r;
+                    }
                     return true;
-                });
-            prep->Run([self, pNotes](bool bPrepared) {
+                }, quiet);
+            prep->Run([self, pNotes, pFailure, nRecords](bool bPrepared) {
                 if (!self)
                     return;
-                if (!bPrepared) {
-                    self->m_view.m_bDownloadPending = 0;
-                    self->RestoreConnectedState();
-                    self->EndWorkflow(false, QStringLiteral("clear"));
+                CController &c = *self;
+                // A clear the controller refused left its program as it was; any other failure
+                // from here on may have left it without one (a link that ended meanwhile
+                // included).
+                const bool bRefusedClear = !bPrepared && *pFailure && (*pFailure)->Refused();
+                if (!bPrepared || !c.m_view.m_bDownloadPending || !c.m_view.m_bPortOpen) {
+                    c.m_view.m_bDownloadPending = 0;
+                    c.m_view.KillTimer(TIMER_DOWNLOAD);
+                    const QString why = *pFailure ? FailureText(**pFailure) : FailureText(comm::CExchangeResult{});
+                    if (bRefusedClear)
+                        c.SayFailure(**pFailure);
+                    else
+                        c.Say(IDS_PROGRAM_WRITE_ENDED,
+                              platform::LoadResString(IDS_PROGRAM_WRITE_ENDED).arg(0).arg(nRecords).arg(why));
+                    c.RestoreConnectedState();
+                    c.EndWorkflow(false, bRefusedClear ? QStringLiteral("clear") : why);
                     return;
                 }
                 if (!pNotes->isEmpty())
-                    self->ShowText(platform::LoadResString(IDS_SETTINGS_NOT_WRITTEN).arg(*pNotes));
+                    self->Say(IDS_SETTINGS_NOT_WRITTEN, platform::LoadResString(IDS_SETTINGS_NOT_WRITTEN).arg(*pNotes));
                 self->m_view.StartViewTimer(TIMER_DOWNLOAD);
                 self->m_view.StartViewTimer(TIMER_CONNECTION);
             });
@@ -884,11 +917,12 @@ void CController::WriteProgram()
                     afterPassword(false);
                     return;
                 }
-                self->Exchange(comm::Req(comm::CMD_SW, settingsArgs),
+                self->Enqueue(comm::Req(comm::CMD_SW, settingsArgs),
                                [self, passwordThen, afterPassword](const comm::CExchangeResult &r) {
                                    if (!self)
                                        return;
                                    if (!r.Ok()) {
+                                       self->SayUnsaidFailure(r);
                                        self->RestoreConnectedState();
                                        self->EndWorkflow(false, FailureText(r));
                                        return;
@@ -939,6 +973,7 @@ void CController::StartDownload()
         pProgress->show();
     auto cancelled = std::make_shared<bool>(false);
     m_pTransferCancelled = cancelled;
+    m_bTransferRunning = true;
     auto notes = std::make_shared<QString>();
     auto busy = std::make_shared<std::unique_ptr<CBusyScope>>(std::make_unique<CBusyScope>(*this));
     auto step = std::make_shared<std::function<void(std::size_t)>>();
@@ -950,18 +985,19 @@ void CController::StartDownload()
             return;
         CController &c = *self;
         c.m_view.m_bDownloadPending = 0;
+        c.m_bTransferRunning = false;
         c.m_pTransferCancelled.reset();
         c.HideProgress();
         c.RestoreConnectedState();
         if (ok) {
-            c.ShowText(platform::LoadResString(IDS_PROGRAM_WRITTEN)
-                           .arg(records->size())
-                           .arg(notes->isEmpty() ? QString() : QStringLiteral("\n") + *notes));
+            c.Say(IDS_PROGRAM_WRITTEN, platform::LoadResString(IDS_PROGRAM_WRITTEN)
+                                           .arg(records->size())
+                                           .arg(notes->isEmpty() ? QString() : QStringLiteral("\n") + *notes));
         } else {
-            c.ShowText(platform::LoadResString(IDS_PROGRAM_WRITE_ENDED)
-                           .arg(nSent)
-                           .arg(records->size())
-                           .arg(failure));
+            c.Say(IDS_PROGRAM_WRITE_ENDED, platform::LoadResString(IDS_PROGRAM_WRITE_ENDED)
+                                               .arg(nSent)
+                                               .arg(records->size())
+                                               .arg(failure));
         }
         c.EndWorkflow(ok, failure);
     };
@@ -1008,6 +1044,8 @@ void CController::StartDownload()
                 return f;
             };
         }
+        // Each failure is said once, in the write's ending message or its notes.
+        const Options quiet{true, false, false};
         self->Enqueue(comm::Req(nIndex, build), [self, again, i, nIndex, records, notes, finish](
                                                      const comm::CExchangeResult &r) mutable {
             if (!self || !again)
@@ -1034,7 +1072,7 @@ void CController::StartDownload()
                 return;
             }
             finish(false, i, FailureText(r));
-        });
+        }, quiet);
     };
     // The step function lives until the write ends.
     m_pTransferStep = step;

@@ -126,6 +126,9 @@ CQuillPCView::~CQuillPCView()
     // A new project must never be handed to a view that is gone.
     if (g_pNewDocView == this)
         g_pNewDocView = nullptr;
+    // A project closed while connected gives the serial port back for the next Connect.
+    if (m_pController)
+        m_pController->ReleasePort();
 }
 
 void CQuillPCView::ShowModelMessage(int nStringId)

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers of the device tests: frames written as text, and a serial port that plays a script.
+#include "comm/LineExchange.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "model/Blocks.h"
@@ -33,6 +34,38 @@ inline bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The frame again, with the ID number in force now (an exchange builds each attempt anew).
+inline std::string Readdressed(std::string frame, int nIndex)
+{
+    if (frame.size() > 4) {
+        frame[2] = CProtocol::HexDigit(g_nStationId / 10);
+        frame[3] = CProtocol::HexDigit(g_nStationId % 10);
+        CProtocol::AppendChecksum(frame, g_anRequestLen.at(static_cast<std::size_t>(nIndex)));
+    }
+    return frame;
+}
+
+// One exchange through the program's exchange engine on the application's port, the event loop
+// pumped until it ends, without the connection's recovery: 3 accepted, 1 empty block, 0 anything
+// else; reply gets the reply. A parameter write gets one attempt, as the program sends it.
+inline int LineExchange(const std::string &frame, int nIndex, std::string &reply)
+{
+    comm::CLineExchange line;
+    comm::CRequest request;
+    request.nIndex = nIndex;
+    request.build = [frame, nIndex] { return Readdressed(frame, nIndex); };
+    request.nAttempts = nIndex >= comm::CMD_PW_TIMER && nIndex <= comm::CMD_PW_COMPARE ? 1 : 3;
+    std::optional<comm::CExchangeResult> result;
+    if (!line.Start(request, [&result](const comm::CExchangeResult &r) { result = r; }))
+        return 0;
+    if (!PumpUntil([&result] { return result.has_value(); }, 20000))
+        return 0;
+    reply = result->reply;
+    if (result->outcome == comm::Outcome::Accepted)
+        return 3;
+    return result->outcome == comm::Outcome::EmptyBlock ? 1 : 0;
 }
 
 // "<STX>" + body + checksum + "<ETX>": body is the frame from byte 1 to the byte before the

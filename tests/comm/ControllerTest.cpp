@@ -117,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { return Frame("#011DRB0201I01HHH   "); }, false, Outcome::Garbled, 24},
         JudgeCase{"OperandReplyNamingAnotherOperand", comm::CMD_OR_Q, "ORQ01",
                   [] { return Frame("#011ORQ02B01"); }, false, Outcome::Garbled, 16},
+        // A reply of the same length that echoes another request's letters answers that one.
+        JudgeCase{"StateReadAnsweredBySettingsLetters", comm::CMD_MR, "MR", [] { return Frame("#011SR111101"); },
+                  false, Outcome::Garbled, 16},
+        // "Nothing under this number" names the number it speaks of.
+        JudgeCase{"EmptyBlockNamingAnotherBlock", comm::CMD_DRB, "DRB01",
+                  [] { return Frame("#011DRB0200" + std::string(9, '0')); }, false, Outcome::Garbled, 24},
+        JudgeCase{"EmptyBlockNamingThisBlock", comm::CMD_DRB, "DRB01",
+                  [] { return Frame("#011DRB0100" + std::string(9, '0')); }, false, Outcome::EmptyBlock, 24},
         JudgeCase{"Refusal", comm::CMD_MR, "MR", [] { return Frame("%0112"); }, false, Outcome::Refused, 9, '2'},
         JudgeCase{"LiveCounterShort", comm::CMD_BRC, "BRC01", [] { return Frame("#011BR000123"); }, true,
                   Outcome::Accepted, 16},
@@ -135,6 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                   false, Outcome::BadChecksum, 14},
         JudgeCase{"Nothing", comm::CMD_MR, "MR", [] { return std::string(); }, false, Outcome::Silence, 0}),
     [](const ::testing::TestParamInfo<JudgeCase> &info) { return std::string(info.param.name); });
+
+// A complete reply to another request at the front of the bytes is told apart by its letters,
+// its subject or a length this request's reply never has; one of this request's shape is not.
+TEST(ReplyJudge, TellsALateReplyToAnotherRequestFromThisOnesReply)
+{
+    commtest::StationGuard station(1);
+    const std::string timerRead = Request(comm::CMD_BRT, "BRT02");
+    const comm::CReplyJudge judge(timerRead, comm::CMD_BRT, true);
+    const std::string clock = Frame("#011BR03123400240517");
+    const std::string timer = Frame("#011BR00123");
+    ASSERT_EQ(clock.size(), 24u);
+    ASSERT_EQ(timer.size(), 15u);
+    EXPECT_EQ(judge.ForeignFrameLength(clock + timer), 24u);
+    EXPECT_EQ(judge.ForeignFrameLength(timer), 0u);
+    EXPECT_EQ(judge.ForeignFrameLength(Frame("#011MR012080") + timer), 16u);
+    const comm::CReplyJudge blockRead(Request(comm::CMD_DRB, "DRB01"), comm::CMD_DRB, false);
+    EXPECT_EQ(blockRead.ForeignFrameLength(Frame("#011DRB0200" + std::string(9, '0'))), 24u);
+    EXPECT_EQ(blockRead.ForeignFrameLength(Frame("#011DRB0101I01HHH   ")), 0u);
+    // Two timer reads cannot be told apart by their replies; a clock read and a timer read can.
+    EXPECT_TRUE(judge.AlikeWith(Request(comm::CMD_BRT, "BRT01"), comm::CMD_BRT, true));
+    EXPECT_FALSE(judge.AlikeWith(Request(comm::CMD_BRR, "BRR01"), comm::CMD_BRR, true));
+    EXPECT_FALSE(judge.AlikeWith(timerRead, comm::CMD_BRT, true));
+    // Letters tell requests apart only from a controller that echoes them.
+    const comm::CReplyJudge stateRead(Request(comm::CMD_MR, "MR"), comm::CMD_MR, false);
+    EXPECT_TRUE(stateRead.AlikeWith(Request(comm::CMD_SR, "SR"), comm::CMD_SR, false));
+    EXPECT_FALSE(stateRead.AlikeWith(Request(comm::CMD_SR, "SR"), comm::CMD_SR, true));
+    EXPECT_FALSE(blockRead.AlikeWith(Request(comm::CMD_DRB, "DRB02"), comm::CMD_DRB, false));
+}
 
 // ---- model matching and the port dialog's range --------------------------------------------------
 
@@ -399,19 +435,27 @@ public: // the workflow tables reach the fixture from outside
         m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         m_view = std::make_unique<CQuillPCView>();
         m_view->SetDocument(&m_doc);
-        CController &c = m_view->Controller();
+        Hook(*m_view);
+        g_nStationId = 1;
+    }
+    // The test's hooks on a view's connection.
+    void Hook(CQuillPCView &view)
+    {
+        CController &c = view.Controller();
         // Quick time-outs: the emulator answers within milliseconds.
         c.Line().m_total = std::chrono::milliseconds(150);
         c.Line().m_lateQuiet = std::chrono::milliseconds(20);
+        c.Line().m_lateWindow = std::chrono::milliseconds(300);
         c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
-        c.m_confirm = [this](const QString &) { return m_bConfirm; };
+        c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
+        c.m_confirm = [this](const QString &) { return m_confirmHook ? m_confirmHook() : m_bConfirm; };
         c.m_workflowEnded = [this](bool ok) {
             m_nEnded += 1;
             m_bLastOk = ok;
         };
         c.m_enableOnlineMenus = [this](bool bEnable) { m_bMenusEnabled = bEnable; };
-        g_nStationId = 1;
     }
+    bool Counted(int nId) const { return std::count(m_ids.begin(), m_ids.end(), nId) > 0; }
     void TearDown() override
     {
         m_view->KillAllTimers();
@@ -515,7 +559,9 @@ public: // the workflow tables reach the fixture from outside
     CQuillPCDoc m_doc;
     std::unique_ptr<CQuillPCView> m_view;
     std::vector<QString> m_messages;
+    std::vector<int> m_ids; // the string ids of the messages, in order
     bool m_bConfirm = true;
+    std::function<bool()> m_confirmHook;
     int m_nEnded = 0;
     bool m_bLastOk = false;
     bool m_bMenusEnabled = true;
@@ -874,8 +920,12 @@ TEST_F(ViewFixture, OnlineFollowsTheControllerAndStopEndsIt)
     EXPECT_TRUE(m_emu.Running());
     m_emu.SetIo('I', 1, 1);
     m_emu.SetIo('Q', 1, 1);
+    // Block 2's state is the second bit of the first character of the block area.
+    m_emu.SetIo('B', 2, 1);
     ASSERT_TRUE(PumpUntil([&] { return m_view->m_sim.m_ioI[0] == 1 && m_view->m_sim.m_ioQ[0] == 1; }));
     EXPECT_EQ(m_view->m_items[m_view->m_items.FindByName("I01")]->m_nState, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_items[m_view->m_items.FindByName("B02")]->m_nState == 1; }));
+    EXPECT_EQ(m_view->m_items[m_view->m_items.FindByName("B01")]->m_nState, 0);
     m_view->OnOnline();
     ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
     EXPECT_FALSE(m_view->m_bOnline);
@@ -1501,3 +1551,449 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<WorkflowCase, LineFault>> &info) {
         return std::string(std::get<0>(info.param).name) + "_" + LineFaultName(std::get<1>(info.param));
     });
+
+// ---- faults that clear, refusals of one request, late replies -------------------------------------
+
+namespace {
+
+// Whether the controller received a request with these letters after one with the other letters.
+bool SentAfter(const emu::CControllerEmulator &emu, const std::string &later, const std::string &earlier)
+{
+    bool seenEarlier = false;
+    for (const emu::LogEntry &e : emu.Log()) {
+        if (!e.bFromHost || e.bytes.size() < 7)
+            continue;
+        if (e.bytes.compare(5, earlier.size(), earlier) == 0)
+            seenEarlier = true;
+        else if (seenEarlier && e.bytes.compare(5, later.size(), later) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct SettingsRefusal
+{
+    const char *letters;
+};
+
+class RefusedSettingsOfAWrite : public ViewFixture, public ::testing::WithParamInterface<SettingsRefusal>
+{
+};
+
+} // namespace
+
+// The settings that go out after the clear may be refused: the program is written all the same,
+// and the refusal is said.
+TEST_P(RefusedSettingsOfAWrite, WriteTheProgramAndSayWhichSettingsWereNotTaken)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_ids.clear();
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', GetParam().letters);
+    const int before = m_nEnded;
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before; }, 20000)) << "the write never ended";
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(m_bLastOk);
+    EXPECT_EQ(m_emu.Blocks().size(), 2u);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_SETTINGS_NOT_WRITTEN, IDS_PROGRAM_WRITTEN}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Write, RefusedSettingsOfAWrite, ::testing::Values(SettingsRefusal{"SW"}, SettingsRefusal{"XW"}),
+                         [](const ::testing::TestParamInfo<SettingsRefusal> &info) {
+                             return std::string(info.param.letters);
+                         });
+
+TEST_F(ViewFixture, WriteThatStopsAfterTheClearSaysTheProgramIsIncomplete)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_ids.clear();
+    // The controller goes quiet right after the clear and is not found again.
+    m_emu.InjectFault(emu::Fault::Silence, 1000, '1', "SW");
+    m_emu.InjectFault(emu::Fault::Silence, 1000, '1', "IR");
+    m_emu.InjectFault(emu::Fault::Silence, 1000, '1', "XW");
+    const int before = m_nEnded;
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before; }, 20000)) << "the write never ended";
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITE_ENDED}));
+    EXPECT_FALSE(m_view->m_bPortOpen);
+}
+
+TEST_F(ViewFixture, ClosingAConnectedProjectGivesThePortBack)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(CProtocol::Port().IsOpen());
+    m_view.reset();
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+    m_view = std::make_unique<CQuillPCView>();
+    m_view->SetDocument(&m_doc);
+    Hook(*m_view);
+    m_ids.clear();
+    EXPECT_TRUE(Connect());
+    EXPECT_FALSE(Counted(IDS_PORT_ALREADY_OPEN));
+}
+
+namespace {
+
+struct RecoveredCase
+{
+    const char *name;
+    const char *letters; // the request that goes unanswered
+    int nSilent;         // 2: its own attempts recover; 3: the station check and the re-send do
+    bool bRead;          // the read, else the write
+};
+
+class RecoveredTransfers : public ViewFixture, public ::testing::WithParamInterface<RecoveredCase>
+{
+};
+
+} // namespace
+
+// A controller that stops answering for a while and answers again: the transfer goes on and ends
+// as written or read, never as cancelled.
+TEST_P(RecoveredTransfers, EndAsIfNothingHappened)
+{
+    const RecoveredCase &c = GetParam();
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    if (c.bRead) {
+        m_view->OnWriteProgram();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(m_bLastOk);
+    }
+    m_ids.clear();
+    m_emu.InjectFault(emu::Fault::Silence, c.nSilent, '1', c.letters);
+    const int before = m_nEnded;
+    if (c.bRead)
+        m_view->OnReadProgram();
+    else
+        m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && !m_view->m_bUploadPending; }, 30000));
+    ASSERT_TRUE(WaitIdle(30000));
+    EXPECT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString();
+    EXPECT_FALSE(Counted(IDS_WRITE_CANCELLED));
+    EXPECT_FALSE(Counted(IDS_READ_CANCELLED));
+    EXPECT_EQ(m_emu.PendingFaults(), 0);
+    if (c.bRead) {
+        EXPECT_TRUE(m_ids.empty());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+    } else {
+        EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITTEN}));
+        EXPECT_EQ(m_emu.Blocks().size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, RecoveredTransfers,
+    ::testing::Values(RecoveredCase{"WriteAfterTwoSilentAttempts", "DW", 2, false},
+                      RecoveredCase{"WriteAfterTheStationCheck", "DW", 3, false},
+                      RecoveredCase{"ReadAfterTwoSilentAttempts", "DR", 2, true},
+                      RecoveredCase{"ReadAfterTheStationCheck", "DR", 3, true}),
+    [](const ::testing::TestParamInfo<RecoveredCase> &info) { return std::string(info.param.name); });
+
+// The reads the controller may refuse are skipped, as the records they belong to are optional.
+TEST_F(ViewFixture, RefusedOptionalReadsAreSkippedWithoutAWord)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(m_bLastOk);
+    m_view->m_items.RemoveAll();
+    m_view->m_pins.RemoveAll();
+    m_view->m_wires.RemoveAll();
+    m_view->ResetUndoHistory();
+    m_ids.clear();
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "AR");
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "XR");
+    const int before = m_nEnded;
+    m_view->OnReadProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && !m_view->m_bUploadPending; }, 30000));
+    ASSERT_TRUE(WaitIdle(30000));
+    EXPECT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString();
+    EXPECT_TRUE(m_ids.empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+}
+
+// The identity and analog records may be refused: the write notes it and still ends with the
+// password, the last record.
+TEST_F(ViewFixture, RefusedIdAndAnalogRecordsAreNotedAndThePasswordStillGoesOut)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_ids.clear();
+    m_emu.ClearLog();
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "IW");
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "AW");
+    const int before = m_nEnded;
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(m_bLastOk);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITTEN}));
+    EXPECT_TRUE(SentAfter(m_emu, "PA", "AW"));
+    EXPECT_TRUE(Said(platform::LoadResString(IDS_ANALOG_NOT_WRITTEN).section(QLatin1Char('%'), 0, 0)));
+}
+
+// A settings dialog's request waits for a running transfer, and its refusal is its own.
+TEST_F(ViewFixture, ASettingsRequestWaitsForTheTransferAndItsRefusalLeavesItAlone)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_ids.clear();
+    m_emu.ClearLog();
+    m_emu.SetPacing(true);
+    const int before = m_nEnded;
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const emu::LogEntry &e : m_emu.Log()) {
+            if (e.bFromHost && e.bytes.compare(5, 2, "DW") == 0)
+                return true;
+        }
+        return false;
+    }));
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "XR");
+    std::optional<devdlg::CLinkResult> setup;
+    ASSERT_TRUE(m_view->DeviceLink()(comm::CMD_XR, &CProtocol::BuildXR,
+                                     [&setup](const devdlg::CLinkResult &r) { setup = r; }));
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && setup.has_value(); }, 30000));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(m_bLastOk);
+    EXPECT_TRUE(setup->bRefused);
+    EXPECT_EQ(m_emu.Blocks().size(), 2u);
+    EXPECT_TRUE(SentAfter(m_emu, "XR", "PA"));
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITTEN, IDS_CTRL_ERROR_4}));
+}
+
+namespace {
+
+struct SilentEndCase
+{
+    const char *name;
+    std::function<void(ViewFixture &)> arrange;
+    std::function<void(ViewFixture &)> start;
+    std::vector<int> ids;
+};
+
+class FailedCommands : public ViewFixture, public ::testing::WithParamInterface<SilentEndCase>
+{
+};
+
+} // namespace
+
+// Every command that fails ends with one message naming what failed: here the controller answers
+// the station check but not the request sent again, or refuses the search, or is not there.
+TEST_P(FailedCommands, EndWithOneMessageNamingWhatFailed)
+{
+    const SilentEndCase &c = GetParam();
+    c.arrange(*this);
+    if (HasFatalFailure())
+        return;
+    m_ids.clear();
+    m_messages.clear();
+    const int before = m_nEnded;
+    c.start(*this);
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && !m_view->Controller().IsBusy(); }, 20000));
+    PumpFor(100);
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_EQ(m_ids, c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FailedCommands,
+    ::testing::Values(
+        SilentEndCase{"ConnectIdentify",
+                      [](ViewFixture &f) { f.m_emu.InjectFault(emu::Fault::Silence, 4, '1', "SR"); },
+                      [](ViewFixture &f) {
+                          platform::ScopedDialogScript script;
+                          script.Accept();
+                          f.m_view->OnConnect();
+                          PumpUntil([&] { return f.m_nEnded > 0; });
+                      },
+                      {IDS_COMM_SILENCE}},
+        SilentEndCase{"ConnectSearchRefused",
+                      [](ViewFixture &f) {
+                          f.m_emu.SetStationId(7);
+                          f.m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "MR");
+                      },
+                      [](ViewFixture &f) {
+                          platform::ScopedDialogScript script;
+                          script.Click(QStringLiteral("1333"))
+                              .SetText(QStringLiteral("1003"), QStringLiteral("7"))
+                              .SetText(QStringLiteral("1007"), QStringLiteral("7"))
+                              .Accept();
+                          f.m_view->OnConnect();
+                          PumpUntil([&] { return f.m_nEnded > 0; });
+                      },
+                      {IDS_CTRL_ERROR_4}},
+        SilentEndCase{"ConnectWithoutAdapter",
+                      [](ViewFixture &) { comm::SetPortDevice(1, QStringLiteral("/dev/quill-no-such-adapter")); },
+                      [](ViewFixture &f) {
+                          platform::ScopedDialogScript script;
+                          script.Accept();
+                          f.m_view->OnConnect();
+                      },
+                      {IDS_PORT_SETUP_FAILED}},
+        SilentEndCase{"Online",
+                      [](ViewFixture &f) {
+                          ASSERT_TRUE(f.Connect());
+                          f.m_emu.InjectFault(emu::Fault::Silence, 4, '1', "SR");
+                      },
+                      [](ViewFixture &f) { f.m_view->OnOnline(); }, {IDS_COMM_SILENCE}},
+        SilentEndCase{"ReadProgram",
+                      [](ViewFixture &f) {
+                          ASSERT_TRUE(f.Connect());
+                          f.m_emu.InjectFault(emu::Fault::Silence, 4, '1', "SR");
+                      },
+                      [](ViewFixture &f) { f.m_view->OnReadProgram(); }, {IDS_COMM_SILENCE}},
+        SilentEndCase{"WriteChecks",
+                      [](ViewFixture &f) {
+                          ASSERT_TRUE(f.Connect());
+                          f.BuildProgram();
+                          f.m_emu.InjectFault(emu::Fault::Silence, 4, '1', "MR");
+                      },
+                      [](ViewFixture &f) { f.m_view->OnWriteProgram(); }, {IDS_COMM_SILENCE}},
+        SilentEndCase{"PasswordStep",
+                      [](ViewFixture &f) {
+                          ASSERT_TRUE(f.Connect());
+                          f.m_emu.SetPassword(42);
+                          f.m_view->m_nPassword = 42;
+                          f.m_bConfirm = true;
+                          f.m_emu.InjectFault(emu::Fault::Silence, 4, '1', "PA");
+                      },
+                      [](ViewFixture &f) { f.m_view->OnReadProgram(); }, {IDS_COMM_SILENCE}}),
+    [](const ::testing::TestParamInfo<SilentEndCase> &info) { return std::string(info.param.name); });
+
+// A poll that takes the line while a question is open must not swallow the command's next
+// request: the write goes on after the settings question and the write confirmation.
+TEST_F(ViewFixture, WriteGoesOnWhenAPollTookTheLineDuringItsQuestions)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_emu.SetTransfersAllowed(false);
+    m_emu.SetPacing(true);
+    CController &c = m_view->Controller();
+    m_confirmHook = [&] {
+        // Timer 6 falls due while the box is up and puts its clock read on the line.
+        c.OnTimer(TIMER_CONNECTION);
+        PumpUntil([&] { return c.Line().IsBusy(); }, 500);
+        return true;
+    };
+    m_ids.clear();
+    const int before = m_nEnded;
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before; }, 20000)) << "the write was lost";
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(m_bLastOk);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITTEN}));
+}
+
+TEST_F(ViewFixture, StopWaitsForAPollOnTheLine)
+{
+    ASSERT_TRUE(Connect());
+    m_emu.SetRunning(true);
+    m_emu.SetPacing(true);
+    CController &c = m_view->Controller();
+    c.OnTimer(TIMER_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return c.Line().IsBusy(); }, 500));
+    c.Stop();
+    EXPECT_TRUE(PumpUntil([&] { return !m_emu.Running(); }, 3000));
+}
+
+namespace {
+
+// The program's own read limits: replies come late against them.
+class LateReplies : public ViewFixture, public ::testing::WithParamInterface<int>
+{
+public:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        comm::CLineExchange &line = m_view->Controller().Line();
+        line.m_total = std::chrono::milliseconds(600);
+        line.m_lateQuiet = std::chrono::milliseconds(150);
+        line.m_lateWindow = std::chrono::milliseconds(2500);
+    }
+    std::chrono::milliseconds Late() const { return std::chrono::milliseconds(GetParam()); }
+};
+
+} // namespace
+
+TEST_P(LateReplies, AtConnectTheControllersModelAndSettingsAreRead)
+{
+    m_emu.SetLanguage(5);
+    m_emu.SetFirmware(3, 4);
+    m_emu.InjectLateReply(Late(), 1, "MR");
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(m_view->m_nLcdLanguage, 5);
+    EXPECT_EQ(m_view->m_strDeviceVersion, "3.4");
+    EXPECT_EQ(m_view->m_nDeviceModel, 0);
+    EXPECT_EQ(m_view->Controller().m_strLastSR.substr(5, 2), "SR");
+    EXPECT_EQ(m_view->Controller().m_strLastMR.substr(5, 2), "MR");
+}
+
+TEST_P(LateReplies, TheWriteStoresEveryRecordAndTheReadGivesThemBack)
+{
+    m_emu.SetAnalog(0, 101, 1, 1);
+    m_emu.SetAnalog(1, 102, 1, 2);
+    m_emu.SetAnalog(2, 103, 1, 3);
+    m_emu.SetAnalog(3, 104, 1, 4);
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->m_analogSettings = {11, 12, 13, 14, 1, 2, 3, 4, 1, 1, 1, 1};
+    m_emu.InjectLateReply(Late(), 1, "DW");
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle(30000));
+    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString();
+    EXPECT_EQ(m_emu.Blocks().size(), 2u);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(m_emu.Analog(ch)[0], 11 + ch);
+    m_emu.InjectLateReply(Late(), 1, "AR");
+    m_emu.InjectLateReply(Late(), 1, "DR");
+    const int before = m_nEnded;
+    m_view->OnReadProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && !m_view->m_bUploadPending; }, 60000));
+    ASSERT_TRUE(WaitIdle(30000));
+    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ(m_view->m_analogSettings[static_cast<std::size_t>(ch)], 11 + ch);
+}
+
+TEST_P(LateReplies, ThePollsShowEachValueOnItsOwnBlock)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    auto &t3 = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B03", {"0", "1"}, 1));
+    t3.m_nNumber = 3;
+    t3.m_nTimeBase1 = 2;
+    auto &t2 = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
+    t2.m_nTimeBase1 = 2;
+    m_bConfirm = false;
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0 && !m_view->Controller().IsBusy(); }));
+    m_view->KillAllTimers(); // the polls run when the test says so
+    m_emu.SetLive('T', 2, 222);
+    m_emu.SetLive('T', 3, 333);
+    // The first timer read is answered after the next one has gone out.
+    m_emu.InjectLateReply(Late(), 1, "BRT02");
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    m_view->Controller().OnTimer(viewtimers::kBlockPoll);
+    ASSERT_TRUE(PumpUntil([&] { return t3.m_fCurrent1 > 0.0f; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }, 10000));
+    EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
+    EXPECT_NE(t2.m_fCurrent1, 333.0f);
+    // The next turn reads both as they are.
+    m_view->Controller().OnTimer(viewtimers::kBlockPoll);
+    ASSERT_TRUE(PumpUntil([&] { return t2.m_fCurrent1 == 222.0f; }, 10000));
+    EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
+    m_view->DestroySimulationPanels();
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::Values(800, 2000),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param) + "ms";
+                         });

@@ -37,7 +37,7 @@ protected:
         std::string dw = CProtocol::NewRequest(nIndex, "DW");
         dw.replace(7, from7.size(), from7);
         CProtocol::AppendChecksum(dw, static_cast<int>(dw.size()));
-        return m_protocol.Transact(dw, nIndex, m_reply);
+        return commtest::LineExchange(dw, nIndex, m_reply);
     }
     std::string ParamWrite(int nIndex, const std::string &from7)
     {
@@ -48,7 +48,7 @@ protected:
     }
     std::string ReadBack(int nBlock)
     {
-        EXPECT_NE(m_protocol.Transact(CProtocol::BuildDRB(nBlock), comm::CMD_DRB, m_reply), 0);
+        EXPECT_NE(commtest::LineExchange(CProtocol::BuildDRB(nBlock), comm::CMD_DRB, m_reply), 0);
         return m_reply;
     }
     // The controller's last reply as it went out.
@@ -76,7 +76,6 @@ protected:
 
     platform::ScopedTestSettings m_settings;
     emu::CControllerEmulator m_emu;
-    CProtocol m_protocol;
     std::string m_reply;
 };
 
@@ -87,9 +86,9 @@ TEST_F(EmulatorController, TimerParameterWritesChangeTheRecordReadBack)
     // B01: timer 2, mode digit "1", input I01, base 1 (tenths), preset 2.5 s as 25 tenths.
     ASSERT_EQ(Store(comm::CMD_DW_TIMER, "B011T102I01   200025"), 3);
     // 4.0 s travels as 400 hundredths and is kept as 40 tenths.
-    ASSERT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_TIMER, "T0200400"), comm::CMD_PW_TIMER, m_reply), 3);
+    ASSERT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_TIMER, "T0200400"), comm::CMD_PW_TIMER, m_reply), 3);
     EXPECT_EQ(ReadBack(1).substr(23, 5), "20040") << Show(m_reply);
-    ASSERT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_TIMER, "T02A02  "), comm::CMD_PW_TIMER, m_reply), 3);
+    ASSERT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_TIMER, "T02A02  "), comm::CMD_PW_TIMER, m_reply), 3);
     EXPECT_EQ(ReadBack(1).substr(24, 4), "A02 ") << Show(m_reply);
 }
 
@@ -97,7 +96,7 @@ TEST_F(EmulatorController, SecondPresetOfATwoTimeTimerIsWrittenByItsSecondNumber
 {
     // B02: timers 3 and 7, base 2 (seconds) for both, presets 10 and 20.
     ASSERT_EQ(Store(comm::CMD_DW_TIMER2, "B021T7030" "7" "I01" "3" "00010" "3" "00020"), 3);
-    ASSERT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_TIMER, "T0704500"), comm::CMD_PW_TIMER, m_reply), 3);
+    ASSERT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_TIMER, "T0704500"), comm::CMD_PW_TIMER, m_reply), 3);
     const std::string rb = ReadBack(2);
     EXPECT_EQ(rb.substr(21, 4), "0010") << Show(rb);
     EXPECT_EQ(rb.substr(26, 4), "0045") << Show(rb);
@@ -106,7 +105,7 @@ TEST_F(EmulatorController, SecondPresetOfATwoTimeTimerIsWrittenByItsSecondNumber
 TEST_F(EmulatorController, CounterClockAndComparatorParameterWrites)
 {
     ASSERT_EQ(Store(comm::CMD_DW_COUNTER7, "B031C802   I01" "00000" "000000" "000000"), 3);
-    ASSERT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_COUNTER7, "C0200150000500A04   "),
+    ASSERT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_COUNTER7, "C0200150000500A04   "),
                                   comm::CMD_PW_COUNTER7, m_reply),
               3);
     const std::string counter = ReadBack(3);
@@ -114,13 +113,13 @@ TEST_F(EmulatorController, CounterClockAndComparatorParameterWrites)
     EXPECT_EQ(counter.substr(26, 12), "000500A04   ") << Show(counter);
 
     ASSERT_EQ(Store(comm::CMD_DW_RTC, "B041R301 00240101011231"), 3);
-    ASSERT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_RTC_DATE, "R01242503011130"), comm::CMD_PW_RTC_DATE,
+    ASSERT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_RTC_DATE, "R01242503011130"), comm::CMD_PW_RTC_DATE,
                                   m_reply),
               3);
     EXPECT_EQ(ReadBack(4).substr(18, 12), "242503011130");
 
     ASSERT_EQ(Store(comm::CMD_DW_COMPARE, "B051G101I01      0100"), 3);
-    ASSERT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_COMPARE, "G01A01A020250"), comm::CMD_PW_COMPARE,
+    ASSERT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_COMPARE, "G01A01A020250"), comm::CMD_PW_COMPARE,
                                   m_reply),
               3);
     EXPECT_EQ(ReadBack(5).substr(18, 10), "A01A020250");
@@ -151,7 +150,7 @@ TEST_P(EmulatorRefuses, WhatAControllerWouldNotTake)
     std::string f = CProtocol::NewRequest(c.nIndex, c.frame.substr(0, 2).c_str());
     f.replace(7, c.frame.size() - 2, c.frame.substr(2));
     CProtocol::AppendChecksum(f, static_cast<int>(f.size()));
-    EXPECT_EQ(m_protocol.Transact(f, c.nIndex, m_reply), 0);
+    EXPECT_EQ(commtest::LineExchange(f, c.nIndex, m_reply), 0);
     const std::string reply = LastReply();
     ASSERT_GE(reply.size(), 6u);
     EXPECT_EQ(reply[1], '%') << Show(reply);
@@ -176,13 +175,13 @@ TEST_F(EmulatorController, ParamWritesAreRefusedWhileLocked)
 {
     ASSERT_EQ(Store(comm::CMD_DW_TIMER, "B011T102I01   200025"), 3);
     m_emu.SetPassword(1234);
-    EXPECT_EQ(m_protocol.Transact(ParamWrite(comm::CMD_PW_TIMER, "T0200400"), comm::CMD_PW_TIMER, m_reply), 0);
+    EXPECT_EQ(commtest::LineExchange(ParamWrite(comm::CMD_PW_TIMER, "T0200400"), comm::CMD_PW_TIMER, m_reply), 0);
     EXPECT_EQ(LastReply()[5], '3');
 }
 
 TEST_F(EmulatorController, ValidClockIsTaken)
 {
-    ASSERT_NE(m_protocol.Transact(CProtocol::BuildBWR(6, 23, 59, 99, 12, 31), comm::CMD_BWR, m_reply), 0);
+    ASSERT_NE(commtest::LineExchange(CProtocol::BuildBWR(6, 23, 59, 99, 12, 31), comm::CMD_BWR, m_reply), 0);
     const emu::ClockState c = m_emu.Clock();
     EXPECT_EQ(c.month, 12);
     EXPECT_EQ(c.day, 31);
@@ -196,7 +195,7 @@ TEST_F(EmulatorController, TornFrameAddressedToItGetsAFrameError)
     EXPECT_EQ(reply[1], '%');
     EXPECT_EQ(reply[5], '1');
     // The next whole frame is answered as usual.
-    EXPECT_EQ(m_protocol.Transact(CProtocol::BuildMR(), comm::CMD_MR, m_reply), 3);
+    EXPECT_EQ(commtest::LineExchange(CProtocol::BuildMR(), comm::CMD_MR, m_reply), 3);
 }
 
 TEST_F(EmulatorController, TornFrameForAnotherIdGetsNoAnswer)

@@ -1,15 +1,21 @@
-// The whole exchange end to end: the real serial port on a pseudo-terminal, the protocol, and
-// the controller emulator on the other side.
+// The whole exchange end to end: the real serial port on a pseudo-terminal, the connection's
+// exchanges with their recovery, and the controller emulator on the other side.
 #include "CommTestSupport.h"
 #include "emulator/ControllerEmulator.h"
 
+#include "app/QuillPCDoc.h"
+#include "comm/Controller.h"
+#include "comm/LiveRequests.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
+#include "view/QuillPCView.h"
 
 #include <QDialog>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 using commtest::Frame;
 using commtest::Show;
@@ -29,20 +35,39 @@ protected:
         ASSERT_EQ(g_serialPort.Setup(19200, 8, 0, 0), CSerialPort::kOk);
         g_nStationId = 1;
         m_emu.SetStationId(1);
+        m_doc.m_nStationNo = 1;
+        m_view = std::make_unique<CQuillPCView>();
+        m_view->SetDocument(&m_doc);
+        m_view->m_bPortOpen = 1;
+        m_view->Controller().m_enableOnlineMenus = [](bool) {};
     }
     void TearDown() override
     {
+        m_view->KillAllTimers();
         if (g_serialPort.IsOpen())
             g_serialPort.Close();
+        m_view.reset();
         g_nStationId = 0;
     }
 
+    // One exchange of the connection, its recovery included; refusals are left to the caller to
+    // say. 3 accepted, 1 empty block, 0 failed.
     int Exchange(const std::string &request, int nIndex)
     {
         const auto start = Clock::now();
-        const int result = m_protocol.Transact(request, nIndex, m_reply);
+        m_doc.m_nStationNo = g_nStationId;
+        std::optional<comm::CExchangeResult> result;
+        m_view->Controller().Enqueue(
+            comm::Req(nIndex, [request, nIndex] { return commtest::Readdressed(request, nIndex); }),
+            [&result](const comm::CExchangeResult &r) { result = r; }, CController::Options{true, false, false});
+        EXPECT_TRUE(commtest::PumpUntil([&result] { return result.has_value(); }, 20000));
         m_lastMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        return result;
+        if (!result)
+            return 0;
+        m_reply = result->reply;
+        if (result->outcome == comm::Outcome::Accepted)
+            return 3;
+        return result->outcome == comm::Outcome::EmptyBlock ? 1 : 0;
     }
     std::string Request(int nIndex, const std::string &letters)
     {
@@ -54,7 +79,8 @@ protected:
 
     platform::ScopedTestSettings m_settings;
     emu::CControllerEmulator m_emu;
-    CProtocol m_protocol;
+    CQuillPCDoc m_doc;
+    std::unique_ptr<CQuillPCView> m_view;
     std::string m_reply;
     long long m_lastMs = 0;
 };
@@ -185,13 +211,17 @@ TEST_F(EmulatorLink, ClockWrittenAndRead)
     g_nClockYear = 30;
     g_nClockMonth = 12;
     g_nClockDay = 31;
-    m_protocol.WriteClock();
+    ASSERT_EQ(Exchange(CProtocol::BuildBWR(g_nClockWeekday, g_nClockHour, g_nClockMinute, g_nClockYear, g_nClockMonth,
+                                           g_nClockDay),
+                       comm::CMD_BWR),
+              3);
     const emu::ClockState c = m_emu.Clock();
     EXPECT_EQ(c.weekday, 6);
     EXPECT_EQ(c.hour, 23);
     EXPECT_EQ(c.day, 31);
     m_emu.SetClock({2, 7, 8, 25, 3, 4});
-    m_protocol.ReadClock();
+    ASSERT_EQ(Exchange(CProtocol::BuildBRR(), comm::CMD_BRR), 3);
+    EXPECT_TRUE(comm::TakeClockReply(m_reply));
     EXPECT_EQ(g_nClockWeekday, 2);
     EXPECT_EQ(g_nClockHour, 7);
     EXPECT_EQ(g_nClockMinute, 8);

@@ -415,19 +415,18 @@ TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
     comm::CRecordError error;
     const auto image = comm::BuildProgramImage(source.m_items, source.m_pins, glyphs, analog, 1, 0, &error);
     ASSERT_TRUE(image) << error.text.toStdString();
-    CProtocol protocol;
     std::string reply;
     for (const comm::CRecord &r : *image)
-        ASSERT_NE(protocol.Transact(r.frame, r.nIndex, reply), 0) << Show(r.frame);
+        ASSERT_NE(commtest::LineExchange(r.frame, r.nIndex, reply), 0) << Show(r.frame);
 
     const COperandTable model = ModelTable();
     CUploadedDiagram upload(model);
     for (int n = 1; n <= 5; ++n) {
-        ASSERT_NE(protocol.Transact(CProtocol::BuildDRB(n), comm::CMD_DRB, reply), 0);
+        ASSERT_NE(commtest::LineExchange(CProtocol::BuildDRB(n), comm::CMD_DRB, reply), 0);
         ASSERT_TRUE(upload.AddBlockRecord(reply, &error)) << error.text.toStdString();
     }
     for (int n = 1; n <= 4; ++n) {
-        ASSERT_NE(protocol.Transact(CProtocol::BuildOR(comm::CMD_OR_Q, n), comm::CMD_OR_Q, reply), 0);
+        ASSERT_NE(commtest::LineExchange(CProtocol::BuildOR(comm::CMD_OR_Q, n), comm::CMD_OR_Q, reply), 0);
         ASSERT_TRUE(upload.AddOperandRecord(reply, comm::CMD_OR_Q, &error)) << error.text.toStdString();
     }
     upload.Complete();

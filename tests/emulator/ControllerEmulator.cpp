@@ -346,6 +346,19 @@ void CControllerEmulator::InjectFault(Fault fault, int nTimes, char code, const 
         m_faults.push_back({fault, code, letters});
 }
 
+void CControllerEmulator::InjectLateReply(std::chrono::milliseconds delay, int nTimes, const std::string &letters)
+{
+    const std::lock_guard lock(m_mutex);
+    for (int i = 0; i < nTimes; ++i)
+        m_faults.push_back({Fault::Late, '1', letters, delay});
+}
+
+int CControllerEmulator::PendingFaults() const
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_faults.size());
+}
+
 void CControllerEmulator::DropEveryNth(int n)
 {
     const std::lock_guard lock(m_mutex);
@@ -578,13 +591,17 @@ void CControllerEmulator::Process(std::string &buffer, Clock::time_point &firstB
             const std::lock_guard lock(m_mutex);
             // A refusal is what a controller sends instead of doing what was asked: the request
             // is not applied. Send takes the fault and writes the refusal.
-            if (NextFault(frame.substr(5, 2)) == Fault::Refuse)
+            // A frame for another controller is left to it, faults and all.
+            const bool addressed = (frame[2] == Hex(m_nStation / 10) && frame[3] == Hex(m_nStation % 10)) ||
+                                   frame.compare(5, 2, "IR") == 0;
+            if (addressed && NextFault(frame.substr(5)) == Fault::Refuse)
                 reply = Refusal('1');
             else
                 reply = Answer(frame, after);
         }
+        // Faults pick their requests by the letters and data that follow the ID ("BRT02").
         if (!reply.empty())
-            Send(reply, frame.substr(5, 2), done);
+            Send(reply, frame.substr(5), done);
         if (after) {
             const std::lock_guard lock(m_mutex);
             if (m_nPendingStation >= 0)
@@ -697,7 +714,11 @@ std::string CControllerEmulator::Answer(const std::string &f, bool &bAfterReply)
         const int n = Digits(f, 8, 2);
         const auto it = m_blocks.find(n);
         if (it == m_blocks.end()) {
+            // Nothing under this number: the reply names the number asked for.
             std::string r = NewReply("DR", 24);
+            r[7] = 'B';
+            r[8] = f[8];
+            r[9] = f[9];
             return finish(r);
         }
         return BlockReadBack(it->second, m_nStation);
@@ -1105,6 +1126,8 @@ void CControllerEmulator::Send(std::string reply, const std::string &letters, Cl
         std::this_thread::sleep_until(requestDone + turnaround);
     if (fault && fault->fault == Fault::Slow)
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    if (fault && fault->fault == Fault::Late)
+        std::this_thread::sleep_until(requestDone + fault->delay);
     AddLog(false, reply);
     if (fault && fault->fault == Fault::Gap) {
         const std::size_t half = reply.size() / 2;

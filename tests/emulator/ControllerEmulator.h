@@ -35,6 +35,7 @@ enum class Fault
     Slow,          // the first byte later than the read limit (700 ms)
     Gap,           // a pause of 100 ms in the middle of the reply
     Truncate,      // the last three bytes missing
+    Late,          // the reply after the delay InjectLateReply gives (nothing else is answered meanwhile)
 };
 
 struct LogEntry
@@ -107,8 +108,13 @@ public:
     void StoreOperand(const std::string &ow);
 
     // --- line behaviour ---
-    // The next nTimes replies to frames whose command letters start with szLetters ("" any).
+    // The next nTimes replies to frames whose command letters and data start with letters ("" any;
+    // "BRT02" the second timer's value only).
     void InjectFault(Fault fault, int nTimes = 1, char code = '1', const std::string &letters = "");
+    // The next nTimes replies to frames whose letters start with szLetters come delay late.
+    void InjectLateReply(std::chrono::milliseconds delay, int nTimes = 1, const std::string &letters = "");
+    // Faults injected and not used up yet.
+    int PendingFaults() const;
     // Every nth reply is not sent (0: off).
     void DropEveryNth(int n);
     // Bytes go out at 1920 per second, a request is taken only when its bytes would have arrived
@@ -128,6 +134,7 @@ private:
         Fault fault;
         char code;
         std::string letters;
+        std::chrono::milliseconds delay{0};
     };
 
     void Run();
