@@ -440,6 +440,28 @@ TEST_F(ProgramKeys, ATimerBuiltFromTheKeysHasTheEditorsPinsAndTakesAnAnalogPrese
     EXPECT_TRUE(Downloads(m_diagram, error)) << error;
 }
 
+TEST_F(ProgramKeys, AComparatorsOpenReferenceStaysItsOwnValueAfterAModeChange)
+{
+    // Editor comparator B01 in mode 3: input Ai01 on pin 2, its reference (pin 3) a constant.
+    AddEditorBlock(ITEM_INPUT, "I01");
+    AddEditorBlock(ITEM_AINPUT, "Ai01");
+    AddEditorBlock(ITEM_ANALOG_COMPARE, "B01", 3, 1);
+    AddEditorBlock(ITEM_OUTPUT, "Q01");
+    Connect("I01", "0", "B01", "1");
+    Connect("Ai01", "0", "B01", "2");
+    Connect("B01", "0", "Q01", "1");
+    StartProgramming();
+    Press({Left, Left});
+    ASSERT_EQ(m_panel.m_nPanelItem, Block("B01"));
+    Press({Select, Plus, Ok}); // mode 4
+    ASSERT_EQ(diagram::ItemMode(Block("B01")), 4);
+    EXPECT_EQ(Source("B01", "2"), "Ai01");
+    EXPECT_EQ(Source("B01", "3"), "") << "the reference is not an analog input";
+    EXPECT_TRUE(m_diagram.CheckDiagram());
+    std::string error;
+    EXPECT_TRUE(Downloads(m_diagram, error)) << error;
+}
+
 TEST_F(ProgramKeys, TheSourceRingOffersOnlyTheModelsOperands)
 {
     // Eight inputs (I01 to I06, I09, I0A), no X and no Y.
