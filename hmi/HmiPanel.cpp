@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -111,8 +112,12 @@ void CFrontPanel::UpdateActiveHMI()
     }
     if (m_nHmiCount == 0)
         return;
-    if (best != m_nHmiScreen)
+    if (best != m_nHmiScreen) {
+        // The cells of an open edit belong to a line of the old screen: confirming them on the
+        // new screen would write them into another block, so the edit ends unwritten.
         m_bHmiFieldCursor = 0;
+        m_bHmiFieldEdit = 0;
+    }
     m_nHmiScreen = best;
     m_bPanelPick = 0;
 }
@@ -322,12 +327,56 @@ void WriteText(std::array<LcdCode, lcd::kBufferCells> &lcd, int cell, const std:
         lcd[static_cast<std::size_t>(cell++)] = lcd::CharToLcdCode(ch);
 }
 
+// The edit copies of one clock line from its clock switch: the weekdays, the on or off time, the
+// on or off date, or the two years' digits (kept by the line's cells).
+void LoadRtcEdit(CFrontPanel &fp, const CRTC &rtc, int param, int x0)
+{
+    if (rtc.m_nMode == 0 || rtc.m_nMode == 1) {
+        if (param == 1) {
+            fp.m_nEditWeekday = rtc.m_nDayFrom;
+            fp.m_nEditWeekdayTo = rtc.m_nDayTo;
+        } else if (param == 2) {
+            fp.m_nEditHour = rtc.m_nOnHour;
+            fp.m_nEditMinute = rtc.m_nOnMinute;
+        } else if (param == 3) {
+            fp.m_nEditOffHour = rtc.m_nOffHour;
+            fp.m_nEditOffMinute = rtc.m_nOffMinute;
+        }
+    } else if (rtc.m_nMode == 2) {
+        if (param == 1) {
+            const int on = std::atoi(rtc.m_strOnYear.c_str()) % 100;
+            const int off = std::atoi(rtc.m_strOffYear.c_str()) % 100;
+            auto &e = fp.m_anEditCells;
+            e[static_cast<std::size_t>(x0 + 4)] = on / 10;
+            e[static_cast<std::size_t>(x0 + 5)] = on % 10;
+            e[static_cast<std::size_t>(x0 + 7)] = off / 10;
+            e[static_cast<std::size_t>(x0 + 8)] = off % 10;
+        } else if (param == 2) {
+            fp.m_nEditMonth = rtc.m_nOnMonth;
+            fp.m_nEditDay = rtc.m_nOnDay;
+        } else if (param == 3) {
+            fp.m_nEditOffMonth = rtc.m_nOffMonth;
+            fp.m_nEditOffDay = rtc.m_nOffDay;
+        }
+    }
+}
+
 } // namespace
 
 void CFrontPanel::EditHMICellParam()
 {
     SetCursorCell(m_nCursorGlyph);
+    // The edit starts from what the field shows: the point's state as the cursor reaches it, not
+    // as it was when the select key first moved the cursor.
+    HandleHMIFieldKey();
     const HmiLine line = LineAtCursor(m_diagram, m_nHmiScreen, m_nLcdCursor);
+    if (line.pHmi && line.letter == 'R' && line.marker == hmi::HMI_LINE_SETTING) {
+        // The edit copies are shared by every clock line and the clock page; they start from
+        // this line's own clock switch.
+        if (const CRTC *pRtc = FindNumbered<CRTC>(m_diagram, ITEM_RTC, line.number))
+            LoadRtcEdit(*this, *pRtc, line.param, line.x0);
+        return;
+    }
     if (!line.pHmi || line.letter == 'R' || line.marker != hmi::HMI_LINE_SETTING)
         return;
     if (line.letter != 'T' && line.letter != 'C' && line.letter != 'G')
@@ -341,7 +390,7 @@ void CFrontPanel::EditHMICellParam()
     if (source == " ")
         return; // a constant: its digits are edited where they stand
     m_nLcdCursor = line.x0 + 5;
-    WriteText(m_lcd, line.x0 + 4, source.substr(0, 2));
+    WriteText(m_lcd, line.x0 + 4, hmi::ReferenceCells(source));
     StoreCursorGlyph();
     ClearReferenceTail(m_lcd, line.x0);
 }
@@ -474,8 +523,14 @@ void CFrontPanel::WriteEditOperand(int up)
         stepRef(15);
     } else if (!bRtc && !PointAtCursor(line, cursor).empty() &&
                (line.marker != hmi::HMI_LINE_CURRENT || cursor == x0 + 4)) {
-        // The on word and a blank, or the off word, whatever language the words are in.
-        m_nHmiEditBit = m_nHmiEditBit ? 0 : 1;
+        // The on word and a blank, or the off word, whatever language the words are in: the
+        // step turns what the field shows.
+        const std::vector<int> onWord = lcd::LabelCodes(lcd::Label::On, Language());
+        bool bShownOn = !onWord.empty();
+        for (std::size_t k = 0; k < onWord.size() && bShownOn; ++k)
+            bShownOn = cursor + static_cast<int>(k) < x0 + lcd::kColumns &&
+                       cell(cursor + static_cast<int>(k)) == onWord[k];
+        m_nHmiEditBit = bShownOn ? 0 : 1;
         const std::vector<int> word =
             lcd::LabelCodes(m_nHmiEditBit ? lcd::Label::On : lcd::Label::Off, Language());
         const int end = std::min(cursor + 3, x0 + lcd::kColumns);
@@ -709,10 +764,7 @@ void CFrontPanel::ShowHMIMessage()
         m_diagram.RefreshLinkedParameters();
         ShowHMIScreen(m_nHmiScreen);
         StoreCursorGlyph();
-        // Leaving panel mode makes the panel's edits one undo step.
-        m_bPanelEdited = 1;
-        if (m_pHost)
-            m_pHost->MarkModified();
+        MarkParamEdited();
     }
     Repaint();
 }

@@ -74,6 +74,16 @@ int GetNameNumber(std::string_view name)
     return value;
 }
 
+std::string ReferenceCells(const std::string &source)
+{
+    if (source.empty())
+        return {};
+    int number = 0;
+    for (std::size_t i = 1; i < source.size() && source[i] >= '0' && source[i] <= '9'; ++i)
+        number = std::min(number * 10 + (source[i] - '0'), 99);
+    return {source[0], number >= 1 && number <= 15 ? static_cast<char>(HexChar(number)) : '#'};
+}
+
 namespace {
 
 LcdCode Digit(int d)
@@ -308,8 +318,9 @@ void ScreenRenderer::WriteSwitchTime(int x0, int first, LcdCode separator, int s
 
 void ScreenRenderer::WriteSource(int x0, const std::string &source)
 {
+    const std::string cells = ReferenceCells(source);
     for (std::size_t i = 0; i < 2; ++i)
-        Set(x0 + 4 + static_cast<int>(i), i < source.size() ? lcd::CharToLcdCode(source[i]) : kCodeBlank);
+        Set(x0 + 4 + static_cast<int>(i), i < cells.size() ? lcd::CharToLcdCode(cells[i]) : kCodeBlank);
 }
 
 void ScreenRenderer::WriteWeekday(int weekday, int cell)

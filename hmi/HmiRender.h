@@ -91,6 +91,9 @@ const CHMI *FindHmiBlock(const CItemList &items, int n);
 // Screen number of a block name: last character "A".."F" gives 10..15, otherwise the number of the
 // last two characters; 0 when there is none.
 int GetNameNumber(std::string_view name);
+// The two cells a value reference shows: the source's letter and its number as one hexadecimal
+// digit ("T12" shows "TC"), as the keys step it; '#' for a number the cell cannot hold.
+std::string ReferenceCells(const std::string &source);
 
 // Renders the screen into lcd (cells 0..47, field cells, edit copies). A null block leaves the
 // cleared window.

@@ -158,7 +158,10 @@ void CDiagram::CreateMissingItems()
                 pin.m_strPeer = firstUsed ? "HS-I02" : "HS-I01";
                 pin.m_nPeerPin = 1;
             } else if (pOwner != nullptr && pOwner->m_nType == ITEM_ANALOG_COMPARE &&
-                       (pin.m_strPin == "2" || pin.m_strPin == "3")) {
+                       (pin.m_strPin == "2" ||
+                        (pin.m_strPin == "3" && ItemMode(pOwner) != 3 && ItemMode(pOwner) != 4))) {
+                // The analog inputs only: in modes 3 and 4 pin 3 is the reference value, which
+                // an open pin takes from the block itself.
                 pin.m_strPeer = "Ai01";
                 pin.m_nPeerPin = 1;
             }

@@ -144,6 +144,7 @@ public:
     int m_nParamCellValue = 0;
     int m_bPanelPick = 0;         // pick mode of the right button
     int m_bPanelEdited = 0;       // the diagram was programmed from the keys
+    int m_bParamEdited = 0;       // a parameter or HMI field edit reached a block
     int m_bLongPress = 0;         // the lock notice of the menu is shown
     int m_nLongPressTicks = 0;
     int m_nPressedKey = -1;       // key under the mouse, -1 none
@@ -313,7 +314,7 @@ public:
     // Characters one per cell from nCell, clipped to the visible window.
     void WriteCells(int nCell, const std::string &text);
     // An edit reached the block: the project must be saved, and leaving panel mode makes it one
-    // undo step.
+    // undo step (without laying the diagram out: the blocks keep their places).
     void MarkParamEdited();
 
 private:

@@ -321,6 +321,7 @@ void CQuillPCView::OnPanelView()
     if (m_bPanelMode)
         return;
     m_panel.m_bPanelEdited = 0;
+    m_panel.m_bParamEdited = 0;
     if (m_bOnline) {
         KillTimer(viewtimers::kConnection);
         StartViewTimer(viewtimers::kGoOnline);
@@ -367,15 +368,15 @@ void CQuillPCView::OnDiagramView()
     KillTimer(viewtimers::kConnection);
     ResolveWireEnds();
     if (m_panel.m_bPanelEdited) {
-        // Blocks built from the keys have no place of their own yet: the diagram is laid out
-        // with them, within the one undo step of the panel's edits below.
-        AutoLayout();
-        RouteInputWires();
-    } else {
+        // Blocks built from the keys have no place of their own yet; laying the diagram out
+        // moves every block, so it is the user's choice, within the one undo step below.
         CConfirmDlg confirm(this);
         confirm.m_strText = app::LoadString(IDS_PANEL_LAYOUT);
-        if (confirm.DoModal() == 1)
-            OnAutoLayout();
+        confirm.m_nStringId = IDS_PANEL_LAYOUT;
+        if (confirm.DoModal() == 1) {
+            AutoLayout();
+            RouteInputWires();
+        }
     }
     StartViewTimer(viewtimers::kConnection);
 
@@ -396,7 +397,7 @@ void CQuillPCView::OnDiagramView()
     if (m_panelModeChanged)
         m_panelModeChanged(false);
 
-    if (m_panel.m_bPanelEdited)
+    if (m_panel.m_bPanelEdited || m_panel.m_bParamEdited)
         PushUndoState();
     ClearNewestWireHighlights();
     if (m_bSimulate || m_bOnline) {

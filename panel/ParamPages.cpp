@@ -243,7 +243,7 @@ void CFrontPanel::WriteCells(int nCell, const std::string &text)
 
 void CFrontPanel::MarkParamEdited()
 {
-    m_bPanelEdited = 1;
+    m_bParamEdited = 1;
     if (m_pHost)
         m_pHost->MarkModified();
 }

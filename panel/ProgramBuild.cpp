@@ -2,15 +2,19 @@
 // and commit into the diagram.
 #include "panel/ProgramBuild.h"
 
+#include "dialogs/DialogLogic.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
+#include "view/ViewGeometry.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace panel {
@@ -128,6 +132,49 @@ const CPinInfo *FindInput(const CPinList &pins, const std::string &owner, const 
     return n < 0 ? nullptr : &pins[n];
 }
 
+// Which input of the old mode feeds each input of the new one, by pin number, as the editor's
+// mode change moves the wires: a preset input keeps its source when its number changes, an input
+// whose meaning changes loses it.
+std::map<int, int> CarriedInputs(const CItemBase &newBlock, const CItemBase &oldBlock)
+{
+    std::map<int, int> carried;
+    for (int k = 1; k < oldBlock.m_nInputCount; ++k)
+        carried[k] = k;
+    if (newBlock.m_nType != oldBlock.m_nType)
+        return carried;
+    const int oldMode = diagram::ItemMode(&oldBlock);
+    const int newMode = diagram::ItemMode(&newBlock);
+    dialogs::ModePlan plan;
+    switch (newBlock.m_nType) {
+    case ITEM_TIMER: plan = dialogs::TimerModePlan(oldMode, newMode); break;
+    case ITEM_COUNTER: plan = dialogs::CounterModePlan(oldMode, newMode); break;
+    case ITEM_ANALOG_COMPARE: plan = dialogs::ComparatorModePlan(oldMode, newMode); break;
+    default: return carried;
+    }
+    if (plan.disconnectFirstInput)
+        carried.erase(1);
+    for (const dialogs::PinStep &step : plan.steps) {
+        if (step.direction != 0)
+            continue;
+        switch (step.op) {
+        case dialogs::PinStep::RemoveWire:
+        case dialogs::PinStep::Remove:
+        case dialogs::PinStep::Add:
+            carried.erase(step.pin);
+            break;
+        case dialogs::PinStep::Renumber:
+            if (const auto it = carried.find(step.pin); it != carried.end()) {
+                carried[step.to] = it->second;
+                carried.erase(step.pin);
+            } else {
+                carried.erase(step.to);
+            }
+            break;
+        }
+    }
+    return carried;
+}
+
 } // namespace
 
 int OutputKindToType(int nKind)
@@ -239,10 +286,10 @@ std::string GetInputPinNumber(const CItemBase &item, int nCell)
 int PinCountForMode(int nType, int nMode)
 {
     switch (nType) {
-    case ITEM_TIMER: return nMode == 0 || nMode == 4 || nMode == 6 ? 2 : 3;
-    case ITEM_COUNTER: return nMode == 7 ? 3 : 4;
+    case ITEM_TIMER: return nMode == 0 || nMode == 4 ? 4 : nMode == 6 ? 6 : 5;
+    case ITEM_COUNTER: return nMode == 7 ? 7 : 6;
     case ITEM_RTC: return 2;
-    case ITEM_ANALOG_COMPARE: return nMode > 2 ? 3 : 4;
+    case ITEM_ANALOG_COMPARE: return nMode <= 2 ? 5 : 4;
     default: return 0;
     }
 }
@@ -283,9 +330,33 @@ CItemBase *CPanelBlocks::FindOrCreateBlock(int nType, const std::string &name)
     if (pNew == nullptr)
         return nullptr;
     pNew->SetName(name.empty() ? m_diagram.MakeUniqueName(DefaultPrefix(nType)) : name);
-    m_diagram.BuildPanelPinList(pNew.get());
+    if (const int nCount = PinCountForMode(nType, diagram::ItemMode(pNew.get())); nCount > 0)
+        pNew->m_nInputCount = nCount;
+    BuildPins(*pNew);
     m_pOutside = std::move(pNew);
     return m_pOutside.get();
+}
+
+void CPanelBlocks::BuildPins(const CItemBase &block)
+{
+    if (PinCountForMode(block.m_nType, 0) == 0) {
+        m_diagram.BuildPanelPinList(&block);
+        return;
+    }
+    // Timers, counters, clocks and comparators get the editor's pins, value outputs and value
+    // inputs included, so that references, the download and the checks see the same block
+    // whichever way it was made.
+    m_diagram.m_panelPins.RemoveAll();
+    int nId = m_diagram.m_pins.GetMaxId();
+    for (const view::NewPin &np :
+         view::PlacementPins(block.m_nType, diagram::ItemMode(&block), block.m_nInputCount, 0, 0)) {
+        CPinInfo pin;
+        pin.m_strOwner = block.m_strName;
+        pin.m_strPin = np.number;
+        pin.m_nId = ++nId;
+        pin.m_nDirection = np.direction;
+        m_diagram.m_panelPins.Add(pin);
+    }
 }
 
 CItemBase *CPanelBlocks::ChangeBlockMode(const CItemBase &block, int nMode)
@@ -299,7 +370,7 @@ CItemBase *CPanelBlocks::ChangeBlockMode(const CItemBase &block, int nMode)
     SetItemMode(*pNew, nMode);
     pNew->m_nInputCount = nCount;
     pNew->SetName("B00");
-    m_diagram.BuildPanelPinList(pNew.get());
+    BuildPins(*pNew);
     m_pOutside = std::move(pNew);
     return m_pOutside.get();
 }
@@ -309,16 +380,20 @@ void CPanelBlocks::RelabelBlock(CItemBase &newBlock, const CItemBase &oldBlock)
     newBlock.SetName(oldBlock.m_strName);
     newBlock.m_nX = oldBlock.m_nX;
     newBlock.m_nY = oldBlock.m_nY;
-    CPinList &panelPins = m_diagram.m_panelPins;
-    for (int i = 0; i < panelPins.GetCount(); ++i) {
-        CPinInfo &record = panelPins[i];
+    const std::map<int, int> carried = CarriedInputs(newBlock, oldBlock);
+    for (CPinInfo &record : m_diagram.m_panelPins) {
         record.m_strOwner = oldBlock.m_strName;
-        if (!record.IsInput() || i >= oldBlock.m_nInputCount)
+        if (!record.IsInput())
             continue;
-        const CPinInfo *pOld = FindInput(m_diagram.m_pins, oldBlock.m_strName, std::to_string(i));
+        const auto it = carried.find(std::atoi(record.m_strPin.c_str()));
+        if (it == carried.end())
+            continue;
+        const CPinInfo *pOld = FindInput(m_diagram.m_pins, oldBlock.m_strName, std::to_string(it->second));
         if (pOld != nullptr && !pOld->m_strPeer.empty()) {
             record.m_strPeer = pOld->m_strPeer;
             record.m_nPeerPin = 1;
+            // The output it came from: a timer's or counter's value is not its on/off output.
+            record.m_nPeerIndex = pOld->m_nPeerIndex;
         }
     }
 }
@@ -354,7 +429,7 @@ CItemBase *CPanelBlocks::Adopt(std::unique_ptr<CItemBase> pBlock)
 {
     if (pBlock == nullptr)
         return nullptr;
-    m_diagram.BuildPanelPinList(pBlock.get());
+    BuildPins(*pBlock);
     m_pOutside = std::move(pBlock);
     return m_pOutside.get();
 }
@@ -379,6 +454,7 @@ CItemBase *CPanelBlocks::CommitPanelBlock(CItemBase *pBlock, bool bReplace)
     if (pBlock != m_pOutside.get())
         return nullptr; // only the block built here can enter the diagram
     const bool functionBlock = diagram::IsFunctionBlockType(pBlock->m_nType);
+    std::map<int, std::string> oldOutputs; // id -> pin number of the replaced block's outputs
     if (nOld >= 0) {
         // A replacement keeps the numbers of the block it replaces: the controller and the
         // parameter pages know the block by them.
@@ -391,8 +467,11 @@ CItemBase *CPanelBlocks::CommitPanelBlock(CItemBase *pBlock, bool bReplace)
             }
         }
         for (int n = pins.GetCount() - 1; n >= 0; --n) {
-            if (pins[n].m_strOwner == name)
+            if (pins[n].m_strOwner == name) {
+                if (pins[n].IsOutput())
+                    oldOutputs[pins[n].m_nId] = pins[n].m_strPin;
                 pins.RemoveAt(n);
+            }
         }
         if (diagram::IsFunctionBlockType(items[nOld]->m_nType))
             m_diagram.m_nFunctionBlocks = std::max(m_diagram.m_nFunctionBlocks - 1, 0);
@@ -406,6 +485,22 @@ CItemBase *CPanelBlocks::CommitPanelBlock(CItemBase *pBlock, bool bReplace)
         record.m_nId = ++nNextId;
         pins.Add(record);
     }
+    // Inputs that read an output of the replaced block read the same output of its
+    // replacement; one the new mode does not have is left open, as the editor leaves it.
+    if (!oldOutputs.empty()) {
+        for (CPinInfo &in : pins) {
+            const auto it = in.IsInput() ? oldOutputs.find(in.m_nPeerIndex) : oldOutputs.end();
+            if (it == oldOutputs.end() || in.m_strPeer != name)
+                continue;
+            if (const int nOut = diagram::FindOwnPin(pins, name, it->second, 1); nOut >= 0) {
+                in.m_nPeerIndex = pins[nOut].m_nId;
+            } else {
+                in.m_strPeer.clear();
+                in.m_nPeerPin = 0;
+                in.m_nPeerIndex = -1;
+            }
+        }
+    }
     if (functionBlock)
         m_diagram.m_nFunctionBlocks += 1;
     TakeNumbers(*pBlock);
@@ -413,6 +508,46 @@ CItemBase *CPanelBlocks::CommitPanelBlock(CItemBase *pBlock, bool bReplace)
     items.Add(std::move(m_pOutside));
     m_diagram.LayoutItemPins(pHeld);
     return pHeld;
+}
+
+bool CPanelBlocks::HasRoomForFunctionBlock() const
+{
+    const auto &items = m_diagram.m_items;
+    return std::count_if(items.begin(), items.end(), [](const auto &pItem) {
+               return diagram::IsFunctionBlockType(pItem->m_nType);
+           }) < 99;
+}
+
+int CPanelBlocks::FreeNumbers(int nType) const
+{
+    std::vector<int> used;
+    for (const auto &pItem : m_diagram.m_items) {
+        if (pItem->m_nType != nType)
+            continue;
+        for (int *pNumber : NumberFields(*pItem)) {
+            if (pNumber != nullptr && *pNumber > 0)
+                used.push_back(*pNumber);
+        }
+    }
+    int nFree = 0;
+    for (int n = 1; n <= std::min(PoolSize(m_model, nType), 15); ++n)
+        nFree += std::find(used.begin(), used.end(), n) == used.end() ? 1 : 0;
+    return nFree;
+}
+
+std::vector<int> CPanelBlocks::OperandNumbers(int nKind) const
+{
+    static constexpr std::array<int, 6> kGroups{KIND_I, KIND_X, KIND_Q, KIND_Y, KIND_M, KIND_N};
+    if (nKind < 0 || nKind >= static_cast<int>(kGroups.size()))
+        return {};
+    const CModelInfo &m = m_model;
+    const COperandTable table(m.m_nInputs, m.m_nAnalogInputs, m.m_nOutputs, m.m_nX, m.m_nY, m.m_nH,
+                              m.m_nFastInputs, m.m_nL, m.m_nMarkers, m.m_nNMarkers, m.m_nPwm, m.m_nShift,
+                              m.m_nTimers, m.m_nCounters, m.m_nRtc, m.m_nAnalogComparators);
+    std::vector<int> numbers;
+    for (const std::string &name : table.Group(kGroups[static_cast<std::size_t>(nKind)]).m_names)
+        numbers.push_back(GetNameNumber(name));
+    return numbers;
 }
 
 void CPanelBlocks::TakeNumbers(CItemBase &block)

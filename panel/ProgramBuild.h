@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDiagram;
 
@@ -48,7 +49,8 @@ bool IsInputRow(const CItemBase &item, int nCell);
 // Name of the block feeding that input ("" when open), looked up in the diagram's pin records,
 // then in the records of the block being built; a junction pair shows the block that feeds it.
 std::string GetInputSourceName(const CDiagram &diagram, const CItemBase &item, int nCell);
-// Pin count of a timer, counter, clock or comparator in a mode.
+// Pin count (CItemBase::m_nInputCount, outputs included) of a timer, counter, clock or comparator
+// in a mode, as the editor gives it; 0 for other types.
 int PinCountForMode(int nType, int nMode);
 
 // ===== Blocks found or built on the panel =====
@@ -77,6 +79,9 @@ public:
     // with bReplace an existing block of that name is replaced by this one. Returns the block as
     // it is now held (the diagram's own when nothing changed).
     CItemBase *CommitPanelBlock(CItemBase *pBlock, bool bReplace);
+    // Rebuilds the pending pin records for the block: the editor's pins for a timer, counter,
+    // clock or comparator, the panel's for every other block.
+    void BuildPins(const CItemBase &block);
     // Takes a block back outside the diagram (a copy of one the diagram dropped) with its records.
     CItemBase *Adopt(std::unique_ptr<CItemBase> pBlock);
     // True when the block is one the diagram holds.
@@ -90,6 +95,14 @@ public:
 
     // The model whose timer, counter, clock and comparator numbers committed blocks take.
     void SetModel(const CModelInfo &model) { m_model = model; }
+    // Whether the diagram takes one more function block (it holds at most 99).
+    bool HasRoomForFunctionBlock() const;
+    // Numbers of the model's pool of a timer, counter, clock or comparator type that no block of
+    // the diagram holds.
+    int FreeNumbers(int nType) const;
+    // The numbers of the input operands of a kind 0..5 (I X Q Y M N) that the model names, in
+    // order; an 8-input model's inputs are 1 to 6, 9 and 10.
+    std::vector<int> OperandNumbers(int nKind) const;
 
     CDiagram &Diagram() { return m_diagram; }
     const CDiagram &Diagram() const { return m_diagram; }

@@ -44,6 +44,20 @@ char HexDigit(int n)
     return "0123456789ABCDEF"[std::clamp(n, 0, 15)];
 }
 
+// The next (up) or previous number of the list after the current one; a current number the list
+// does not hold gives its first (up) or last number.
+int StepInList(const std::vector<int> &numbers, int current, int up)
+{
+    if (numbers.empty())
+        return current;
+    const auto it = std::find(numbers.begin(), numbers.end(), current);
+    if (it == numbers.end())
+        return up ? numbers.front() : numbers.back();
+    const auto n = static_cast<int>(numbers.size());
+    const auto k = static_cast<int>(it - numbers.begin());
+    return numbers[static_cast<std::size_t>(up ? (k + 1) % n : (k + n - 1) % n)];
+}
+
 int HexValue(LcdCode code)
 {
     for (int n = 0; n < 16; ++n) {
@@ -329,7 +343,7 @@ void CFrontPanel::ProgramKeyBack()
         if (IsParamType(m_nPanelItem->m_nType) && m_nLcdCursor == 9) {
             AscendProgram();
             if (m_nPanelItem != nullptr)
-                m_diagram.BuildPanelPinList(m_nPanelItem);
+                m_panelBlocks.BuildPins(*m_nPanelItem);
         }
         m_nPanelEditState = 0;
         CompleteProgram();
@@ -513,6 +527,13 @@ void CFrontPanel::StepFunctionMode(int up)
     case ITEM_TIMER: {
         const int timers = (m_pHost ? m_pHost->ModelCounts() : panel::BiggestModel()).m_nTimers;
         mode = Wrap(nMode, 0, timers == 1 ? 5 : 6, up);
+        // Mode 6 takes two timer numbers: without them it is not offered. The diagram's block of
+        // this name (the one being changed) already holds its own.
+        int held = 0;
+        if (const auto *pHeld = dynamic_cast<const CTimer *>(diagram::LastItemNamed(m_diagram.m_items, pItem->m_strName)))
+            held = (pHeld->m_nNumber > 0 ? 1 : 0) + (pHeld->m_nMode == 6 && pHeld->m_nNumber2 > 0 ? 1 : 0);
+        if (mode == 6 && m_panelBlocks.FreeNumbers(ITEM_TIMER) < 2 - held)
+            mode = Wrap(mode, 0, 6, up);
         break;
     }
     case ITEM_COUNTER: mode = nMode >= 6 ? Wrap(nMode, 6, 7, up) : Wrap(nMode, 0, 5, up); break;
@@ -586,9 +607,19 @@ void CFrontPanel::ProgramOperandValue(int up)
             m_nPanelBlockName = Wrap(m_nPanelBlockName, 0, static_cast<int>(m_panelBlockNames.size()) - 1, up);
             name = m_panelBlockNames[static_cast<std::size_t>(m_nPanelBlockName)];
         } else {
-            m_nPanelInKind = Wrap(m_nPanelInKind, 0, panel::kNoSourceKind, up);
-            m_nPanelOperandNo = 1;
-            name = kInputDefaultNames[static_cast<std::size_t>(m_nPanelInKind)];
+            // Only the operands the model has: no X or Y without them.
+            std::vector<int> numbers;
+            for (int n = 0; n <= panel::kNoSourceKind; ++n) {
+                m_nPanelInKind = Wrap(m_nPanelInKind, 0, panel::kNoSourceKind, up);
+                if (m_nPanelInKind > 5)
+                    break;
+                numbers = m_panelBlocks.OperandNumbers(m_nPanelInKind);
+                if (!numbers.empty())
+                    break;
+            }
+            m_nPanelOperandNo = numbers.empty() ? 1 : numbers.front();
+            name = m_nPanelInKind <= 5 ? panel::MakeInputName(m_nPanelInKind, m_nPanelOperandNo)
+                                       : kInputDefaultNames[static_cast<std::size_t>(m_nPanelInKind)];
         }
     } else if (column == 2 && m_nPanelInKind <= 5) {
         if (IsParamType(nType)) {
@@ -600,13 +631,13 @@ void CFrontPanel::ProgramOperandValue(int up)
                     m_nPanelOperandNo = m_nPanelOperandNo == 1 ? 2 : 1;
             } else {
                 m_nPanelOperandNo =
-                    Wrap(m_nPanelOperandNo, 1, std::max(GetOperandLimit(0, m_nPanelInKind), 1), up);
+                    StepInList(m_panelBlocks.OperandNumbers(m_nPanelInKind), m_nPanelOperandNo, up);
             }
             SetCursorCell(lcd::CharToLcdCode(HexDigit(m_nPanelOperandNo)));
             StoreCursorGlyph();
             return;
         }
-        m_nPanelOperandNo = Wrap(m_nPanelOperandNo, 1, std::max(GetOperandLimit(0, m_nPanelInKind), 1), up);
+        m_nPanelOperandNo = StepInList(m_panelBlocks.OperandNumbers(m_nPanelInKind), m_nPanelOperandNo, up);
         name = panel::MakeInputName(m_nPanelInKind, m_nPanelOperandNo);
     } else {
         return;
@@ -623,6 +654,12 @@ void CFrontPanel::StartInputChange()
 {
     const int cell = m_nLcdCursor;
     CItemBase *pItem = m_nPanelItem;
+    // A diagram holds at most 99 function blocks, and a timer needs a free number: without room
+    // the new block is refused and the choice stays open.
+    if ((m_nPanelInClass == 1 || m_nPanelInClass == 2) &&
+        (!m_panelBlocks.HasRoomForFunctionBlock() ||
+         (m_nPanelInClass == 2 && m_panelBlocks.FreeNumbers(ITEM_TIMER) < 1)))
+        return;
     m_strInputPin = panel::GetInputPinNumber(*pItem, cell);
     m_strInputSource = panel::GetInputSourceName(m_diagram, *pItem, cell);
     switch (m_nPanelInClass) {

@@ -197,7 +197,8 @@ TEST_F(HmiPanel, CounterPresetTypedFromTheKeys)
     Press({Key::Ok});
     EXPECT_EQ(c.m_nPreset, 150);
     EXPECT_EQ(m_panel.m_bHmiFieldEdit, 0);
-    EXPECT_EQ(m_panel.m_bPanelEdited, 1);
+    EXPECT_EQ(m_panel.m_bParamEdited, 1);
+    EXPECT_EQ(m_panel.m_bPanelEdited, 0);
     EXPECT_EQ(m_params, (std::vector<ParamWrite>{{"C01", 4, -1, 0, 0}}));
 }
 
@@ -418,6 +419,124 @@ TEST_F(HmiPanel, RtcMonthAndDayWrap)
     Press({Key::Ok});
     EXPECT_EQ(r.m_nOnMonth, 2);
     EXPECT_EQ(r.m_nOnDay, 28);
+}
+
+// Select, select, confirm on an on/off field: the point keeps the state the field shows unless a
+// value key turned it, and what is written is what the field showed at the confirm.
+struct OnOffCase
+{
+    const char *name;
+    int state;
+    int plusPresses;
+    int confirmed;
+};
+
+class HmiOnOffField : public HmiPanel, public testing::WithParamInterface<OnOffCase>
+{
+};
+
+TEST_P(HmiOnOffField, ConfirmWritesWhatTheFieldShows)
+{
+    const OnOffCase &c = GetParam();
+    CHMI &h = Screen("H01");
+    Put(h, 24, {'x', hmi::HMI_FIELD, 'M', '3', 'y'});
+    CItemBase &m = AddBlock(ITEM_MARKER, "M03");
+    m.m_nState = c.state;
+    m_host.m_bSimulate = false;
+    m_host.m_bOnline = true;
+    m_panel.RefreshHMIScreen();
+    Select();
+    Select();
+    ASSERT_EQ(m_panel.m_bHmiFieldEdit, 1);
+    Repeat(Key::Plus, c.plusPresses);
+    const lcd::Label shown = c.confirmed ? lcd::Label::On : lcd::Label::Off;
+    const std::vector<int> word = lcd::LabelCodes(shown, 1);
+    EXPECT_EQ(Cells(25, static_cast<int>(word.size())), word) << "each press turns what the field shows";
+    Press({Key::Ok});
+    EXPECT_EQ(m.m_nState, c.confirmed);
+    EXPECT_EQ(m_bits, (std::vector<std::pair<std::string, int>>{{"M03", c.confirmed}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HmiOnOffField,
+                         testing::Values(OnOffCase{"UntouchedOnStaysOn", 1, 0, 1},
+                                         OnOffCase{"UntouchedOffStaysOff", 0, 0, 0},
+                                         OnOffCase{"OnePlusTurnsOnOff", 1, 1, 0},
+                                         OnOffCase{"OnePlusTurnsOffOn", 0, 1, 1},
+                                         OnOffCase{"TwoPlusesTurnOnBackOn", 1, 2, 1}),
+                         [](const testing::TestParamInfo<OnOffCase> &info) { return std::string(info.param.name); });
+
+TEST_F(HmiPanel, AnOpenEditEndsUnwrittenWhenAHigherScreenComesUp)
+{
+    CHMI &h1 = Screen("H01");
+    Put(h1, 0, {hmi::HMI_LINE_SETTING, 'T', '1', ' ', '1'});
+    CHMI &h2 = Screen("H02", false);
+    Put(h2, 0, {hmi::HMI_LINE_SETTING, 'C', '1', ' ', '1'});
+    auto &t = static_cast<CTimer &>(AddEditorBlock(ITEM_TIMER, "B01", 0, 1));
+    t.m_nTimeBase1 = 0;
+    t.m_fPreset1 = 1.0f;
+    auto &c = static_cast<CCounter &>(AddEditorBlock(ITEM_COUNTER, "B02", 0, 1));
+    c.m_nPreset = 5;
+    m_panel.RefreshHMIScreen();
+    Select();
+    Select();
+    Press({Key::Plus}); // 11.00 in the cells of T1's line
+    ASSERT_EQ(m_panel.m_bHmiFieldEdit, 1);
+    h2.m_nState = 1;
+    m_panel.RefreshHMIScreen();
+    EXPECT_EQ(m_panel.m_nHmiScreen, 2);
+    EXPECT_EQ(m_panel.m_bHmiFieldEdit, 0) << "the edit belonged to the screen that went";
+    Press({Key::Ok});
+    EXPECT_FLOAT_EQ(t.m_fPreset1, 1.0f);
+    EXPECT_EQ(c.m_nPreset, 5);
+    EXPECT_TRUE(m_params.empty()) << "nothing reaches the controller";
+    EXPECT_EQ(m_panel.m_bParamEdited, 0);
+}
+
+TEST_F(HmiPanel, AClockLineStartsItsEditFromItsOwnClockSwitch)
+{
+    CHMI &h = Screen("H01");
+    Put(h, 0, {hmi::HMI_LINE_SETTING, 'R', '1', ' ', '2'});
+    Put(h, 12, {hmi::HMI_LINE_SETTING, 'R', '2', ' ', '2'});
+    auto &r1 = static_cast<CRTC &>(AddEditorBlock(ITEM_RTC, "B01", 0, 1));
+    r1.m_nOnHour = 8;
+    r1.m_nOnMinute = 0;
+    auto &r2 = static_cast<CRTC &>(AddEditorBlock(ITEM_RTC, "B02", 0, 2));
+    r2.m_nOnHour = 17;
+    r2.m_nOnMinute = 45;
+    // The clock page's edit fields are the same copies.
+    m_panel.m_nEditHour = 6;
+    m_panel.m_nEditMinute = 30;
+    m_panel.RefreshHMIScreen();
+    Select();
+    ASSERT_EQ(m_panel.m_nLcdCursor, 5);
+    Select();
+    Press({Key::Ok});
+    EXPECT_EQ(r1.m_nOnHour, 8);
+    EXPECT_EQ(r1.m_nOnMinute, 0);
+    // And a step starts from the line's own time too.
+    Select();
+    Press({Key::Plus, Key::Ok});
+    EXPECT_EQ(r1.m_nOnHour, 9);
+    EXPECT_EQ(r1.m_nOnMinute, 0);
+    EXPECT_EQ(r2.m_nOnHour, 17);
+}
+
+TEST_F(HmiPanel, AReferenceToCounterTwelveShowsAsCAndAnUntouchedConfirmKeepsIt)
+{
+    CHMI &h = Screen("H01");
+    Put(h, 0, {hmi::HMI_LINE_SETTING, 'T', '1', ' ', '1'});
+    AddEditorBlock(ITEM_TIMER, "B01", 0, 1);
+    AddEditorBlock(ITEM_COUNTER, "B02", 0, 1);
+    AddEditorBlock(ITEM_COUNTER, "B03", 0, 12);
+    Connect("B03", "1", "B01", "2"); // the timer's preset reads counter 12
+    m_panel.RefreshHMIScreen();
+    Select();
+    ASSERT_EQ(m_panel.m_nLcdCursor, 5) << "a linked setting is flagged at its number";
+    Select();
+    EXPECT_EQ(Cells(4, 2), (std::vector<int>{'C' + 247, 'C' + 247}));
+    Press({Key::Ok});
+    EXPECT_EQ(m_params, (std::vector<ParamWrite>{{"B01", 2, ITEM_COUNTER, 12, 1}}));
+    EXPECT_EQ(m_diagram.GetPinSourceName(m_diagram.m_items.GetAt(m_diagram.m_items.FindByName("B01")), 2), "C12");
 }
 
 } // namespace

@@ -244,7 +244,8 @@ TEST_F(HmiScreen, LinkedSettingShowsItsSourceWhileStopped)
     Put(0, {HMI_LINE_SETTING, 'C', '1', ' ', '1'});
     LcdState lcd;
     RenderScreen(&m_hmi, src, lcd);
-    EXPECT_EQ(Cells(lcd, 4, 3), (std::vector<LcdCode>{CharCode('T'), D(1), kCodeBlank}));
+    // Timer 12 as the keys step it: one hexadecimal digit.
+    EXPECT_EQ(Cells(lcd, 4, 3), (std::vector<LcdCode>{CharCode('T'), CharCode('C'), kCodeBlank}));
     EXPECT_EQ(lcd.fieldCells[5], 1);
     EXPECT_EQ(lcd.fieldCells[4], 0);
     src.m_bRunning = true;

@@ -1,11 +1,14 @@
 #pragma once
 // A front panel over an empty diagram with a host that keeps the project settings and records the
 // controller exchanges, for key-sequence tests of the menus and pages.
+#include "model/Blocks.h"
 #include "model/Diagram.h"
+#include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 #include "panel/FrontPanel.h"
 #include "sim/Simulator.h"
 #include "sim/ViewTimers.h"
+#include "view/ViewGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@ public:
     void MarkModified() override { ++m_nModified; }
     void Repaint() override { ++m_nRepaints; }
 
+    CModelInfo ModelCounts() const override { return m_model; }
     int LcdLanguage() const override { return m_nLanguage; }
     void SetLcdLanguage(int n) override { m_nLanguage = n; }
     int Password() const override { return m_nPassword; }
@@ -111,6 +115,7 @@ public:
     std::array<int, 6> m_sr{5, 1, 0, 2, 1, 0};
     std::array<int, 2> m_xr{2, 1};
     std::map<std::string, int> m_failing; // requests (or their two letters) that fail
+    CModelInfo m_model = panel::BiggestModel();
 };
 
 enum Key : int
@@ -148,6 +153,57 @@ protected:
         CItemBase &ref = *item;
         m_diagram.m_items.Add(std::move(item));
         return ref;
+    }
+    // A block as the editor places it and a project file holds it: the pins of its type and mode
+    // (value outputs and value inputs included) in the diagram's pin records.
+    CItemBase &AddEditorBlock(int nType, const std::string &name, int nMode = 0, int nNumber = 0)
+    {
+        auto item = NewBlockOfType(nType);
+        item->SetName(name);
+        int count = item->m_nInputCount;
+        if (auto *p = dynamic_cast<CTimer *>(item.get())) {
+            p->m_nMode = nMode;
+            p->m_nNumber = nNumber;
+            count = nMode == 0 || nMode == 4 ? 4 : nMode == 6 ? 6 : 5;
+        } else if (auto *p = dynamic_cast<CCounter *>(item.get())) {
+            p->m_nMode = nMode;
+            p->m_nNumber = nNumber;
+            count = nMode == 7 ? 7 : 6;
+        } else if (auto *p = dynamic_cast<CRTC *>(item.get())) {
+            p->m_nMode = nMode;
+            p->m_nNumber = nNumber;
+        } else if (auto *p = dynamic_cast<CAnalogCompare *>(item.get())) {
+            p->m_nMode = nMode;
+            p->m_nNumber = nNumber;
+            count = nMode <= 2 ? 5 : 4;
+        }
+        item->m_nInputCount = count;
+        int id = m_diagram.m_pins.GetMaxId();
+        for (const view::NewPin &np : view::PlacementPins(nType, nMode, count, 0, 0)) {
+            CPinInfo pin;
+            pin.m_nId = ++id;
+            pin.m_strOwner = name;
+            pin.m_strPin = np.number;
+            pin.m_nDirection = np.direction;
+            m_diagram.m_pins.Add(pin);
+        }
+        CItemBase &ref = *item;
+        m_diagram.m_items.Add(std::move(item));
+        m_diagram.LayoutItemPins(&ref);
+        return ref;
+    }
+    // Wires output pin `from` of one block to input pin `to` of another, as a drawn wire is held.
+    void Connect(const std::string &source, const std::string &from, const std::string &owner, const std::string &to)
+    {
+        const int nOut = diagram::FindOwnPin(m_diagram.m_pins, source, from, 1);
+        const int nIn = diagram::FindOwnPin(m_diagram.m_pins, owner, to, 0);
+        ASSERT_GE(nOut, 0) << source << "/" << from;
+        ASSERT_GE(nIn, 0) << owner << "/" << to;
+        CPinInfo &in = m_diagram.m_pins[nIn];
+        in.m_strPeer = source;
+        in.m_nPeerIndex = m_diagram.m_pins[nOut].m_nId;
+        in.m_nPeerPin = 1;
+        m_diagram.ResolveWireEnds();
     }
     LcdCode Cell(int n) const { return m_panel.m_lcd[static_cast<std::size_t>(n)]; }
     std::vector<int> Cells(int nFirst, int nCount) const

@@ -52,7 +52,7 @@ protected:
         platform::ScopedDialogScript script;
         script.Reject(); // no automatic layout
         m_view->OnCommand(ID_VIEW_DIAGRAM);
-        EXPECT_EQ(script.Dialogs().size(), 1u) << "the layout question";
+        EXPECT_TRUE(script.Dialogs().empty()) << "nothing was built from the keys: no layout to ask about";
     }
     // A panel point as a client point of the view.
     CPoint Client(CPoint panel) const

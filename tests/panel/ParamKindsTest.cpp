@@ -104,7 +104,8 @@ TEST_F(ParamPage, CounterPresetEditedFromTheKeys)
     EXPECT_EQ(Cells(28, 6), Text("000242"));
     EXPECT_EQ(m_panel.m_nPanelEditState, 0);
     EXPECT_EQ(m_host.m_nModified, 1);
-    EXPECT_EQ(m_panel.m_bPanelEdited, 1);
+    EXPECT_EQ(m_panel.m_bParamEdited, 1);
+    EXPECT_EQ(m_panel.m_bPanelEdited, 0) << "no block was built from the keys";
 }
 
 TEST_F(ParamPage, AWiredCounterPresetShowsItsSourceOfflineAndItsValueLive)

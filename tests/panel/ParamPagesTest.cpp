@@ -58,7 +58,8 @@ TEST_F(TimerParams, APresetEditedFromTheKeysIsAppliedAndMarksTheProject)
     EXPECT_EQ(m_panel.m_nPanelEditState, 0);
     EXPECT_FLOAT_EQ(m_pTimer->m_fPreset1, 12.53f);
     EXPECT_EQ(m_host.m_nModified, 1);
-    EXPECT_EQ(m_panel.m_bPanelEdited, 1) << "leaving panel mode makes it one undo step";
+    EXPECT_EQ(m_panel.m_bParamEdited, 1) << "leaving panel mode makes it one undo step";
+    EXPECT_EQ(m_panel.m_bPanelEdited, 0) << "no block was built from the keys";
     EXPECT_EQ(Cells(28, 5), Text("12.53"));
 }
 

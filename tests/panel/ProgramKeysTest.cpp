@@ -130,11 +130,12 @@ TEST_F(ProgramKeys, PlacesATimerAndChoosesItsMode)
     const auto *pTimer = dynamic_cast<const CTimer *>(Block("B01"));
     ASSERT_NE(pTimer, nullptr);
     EXPECT_EQ(pTimer->m_nMode, 1);
-    EXPECT_EQ(pTimer->m_nInputCount, 3);
+    EXPECT_EQ(pTimer->m_nInputCount, 5) << "the editor's count: two outputs, three inputs";
     EXPECT_EQ(pTimer->m_nNumber, 1);
     EXPECT_EQ(Source("Q01", "1"), "B01") << "the new timer feeds the input it was placed on";
     EXPECT_EQ(Source("B01", "2"), "");
-    EXPECT_EQ(Source("B01", "3"), "-") << "a mode-1 timer has two inputs";
+    EXPECT_EQ(Source("B01", "3"), "") << "a mode-1 timer's preset input, open";
+    EXPECT_EQ(Source("B01", "4"), "-");
     using W = std::tuple<std::string, std::string, std::string>;
     EXPECT_EQ(Wires(), (std::set<W>{W{"B01", "Q01", "1"}}));
     EXPECT_TRUE(m_diagram.CheckDiagram());
@@ -340,6 +341,189 @@ TEST(ProgramKeysModel, KindsTheModelDoesNotHaveAreNotOffered)
         modes.push_back(diagram::ItemMode(panel.m_nPanelItem));
     }
     EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 4, 5, 0}));
+}
+
+// ===== Blocks built or changed from the keys are the editor's blocks =====
+
+// The pins of a block as (number, direction), sorted.
+std::vector<std::pair<std::string, int>> PinsOf(const CDiagram &diagram, const std::string &owner)
+{
+    std::vector<std::pair<std::string, int>> pins;
+    for (const CPinInfo &pin : diagram.m_pins)
+        if (pin.m_strOwner == owner)
+            pins.emplace_back(pin.m_strPin, pin.m_nDirection);
+    std::sort(pins.begin(), pins.end());
+    return pins;
+}
+
+// The output pin an input reads: "0" the on/off output, "1" a timer's or counter's value; "-"
+// when it reads none.
+std::string SourcePin(const CDiagram &diagram, const std::string &owner, const std::string &pin)
+{
+    const int n = diagram::FindOwnPin(diagram.m_pins, owner, pin, 0);
+    const CPinInfo *pOut = n < 0 ? nullptr : diagram.m_pins.FindById(diagram.m_pins[n].m_nPeerIndex);
+    return pOut != nullptr && pOut->IsOutput() ? pOut->m_strPin : "-";
+}
+
+bool Downloads(const CDiagram &diagram, std::string &error)
+{
+    comm::CRecordError failure;
+    std::array<comm::Glyph32, 40> glyphs{};
+    const auto image =
+        comm::BuildProgramImage(diagram.m_items, diagram.m_pins, glyphs, CProjectHeader{}.analogSettings, 1, 0, &failure);
+    error = failure.text.toStdString();
+    return image.has_value();
+}
+
+TEST_F(ProgramKeys, AModeChangeFromTheKeysMovesThePinsAndWiresAsTheEditorDoes)
+{
+    // Q01 <- editor timer B01 (mode 0: trigger I01, preset Ai01); counter B02 reads the
+    // timer's value as its preset and drives Q02.
+    AddEditorBlock(ITEM_INPUT, "I01");
+    AddEditorBlock(ITEM_INPUT, "I02");
+    AddEditorBlock(ITEM_AINPUT, "Ai01");
+    AddEditorBlock(ITEM_TIMER, "B01", 0, 1);
+    AddEditorBlock(ITEM_COUNTER, "B02", 0, 1);
+    AddEditorBlock(ITEM_OUTPUT, "Q01");
+    AddEditorBlock(ITEM_OUTPUT, "Q02");
+    Connect("I01", "0", "B01", "1");
+    Connect("Ai01", "0", "B01", "2");
+    Connect("B01", "0", "Q01", "1");
+    Connect("I02", "0", "B02", "1");
+    Connect("B01", "1", "B02", "4");
+    Connect("B02", "0", "Q02", "1");
+    ASSERT_TRUE(m_diagram.CheckDiagram());
+
+    StartProgramming();
+    Press({Left, Left}); // Q01's input, then into the timer
+    ASSERT_EQ(m_panel.m_nPanelItem, Block("B01"));
+    Press({Select, Plus, Ok}); // mode 1
+    const auto *pTimer = dynamic_cast<const CTimer *>(Block("B01"));
+    ASSERT_NE(pTimer, nullptr);
+    EXPECT_EQ(pTimer->m_nMode, 1);
+    EXPECT_EQ(pTimer->m_nInputCount, 5);
+    using P = std::pair<std::string, int>;
+    EXPECT_EQ(PinsOf(m_diagram, "B01"), (std::vector<P>{{"0", 1}, {"1", 0}, {"1", 1}, {"2", 0}, {"3", 0}}));
+    EXPECT_EQ(Source("B01", "1"), "I01");
+    EXPECT_EQ(Source("B01", "2"), "") << "the new logic input starts open";
+    EXPECT_EQ(Source("B01", "3"), "Ai01") << "the preset keeps its source on its new pin";
+    EXPECT_EQ(Source("B02", "4"), "B01");
+    EXPECT_EQ(SourcePin(m_diagram, "B02", "4"), "1") << "the counter still reads the timer's value";
+    EXPECT_EQ(SourcePin(m_diagram, "Q01", "1"), "0");
+    using W = std::tuple<std::string, std::string, std::string>;
+    EXPECT_EQ(Wires(), (std::set<W>{W{"I01", "B01", "1"}, W{"Ai01", "B01", "3"}, W{"B01", "Q01", "1"},
+                                    W{"I02", "B02", "1"}, W{"B01", "B02", "4"}, W{"B02", "Q02", "1"}}));
+    EXPECT_TRUE(m_diagram.CheckDiagram());
+    std::string error;
+    EXPECT_TRUE(Downloads(m_diagram, error)) << error;
+}
+
+TEST_F(ProgramKeys, ATimerBuiltFromTheKeysHasTheEditorsPinsAndTakesAnAnalogPreset)
+{
+    StartProgramming();
+    Press({Left});
+    ChooseClass(2);
+    Press({Ok}); // Q01 <- B01, a timer in mode 0
+    const auto *pTimer = dynamic_cast<const CTimer *>(Block("B01"));
+    ASSERT_NE(pTimer, nullptr);
+    EXPECT_EQ(pTimer->m_nInputCount, 4);
+    using P = std::pair<std::string, int>;
+    EXPECT_EQ(PinsOf(m_diagram, "B01"), (std::vector<P>{{"0", 1}, {"1", 0}, {"1", 1}, {"2", 0}}));
+    // The A1 reference a parameter page or an HMI line gives the preset.
+    m_diagram.ConnectValueSource(const_cast<CItemBase *>(Block("B01")), 2, ITEM_AINPUT, 1);
+    m_diagram.ResolveWireEnds();
+    EXPECT_EQ(Source("B01", "2"), "Ai01");
+    using W = std::tuple<std::string, std::string, std::string>;
+    EXPECT_EQ(Wires(), (std::set<W>{W{"Ai01", "B01", "2"}, W{"B01", "Q01", "1"}}));
+    EXPECT_TRUE(m_diagram.CheckDiagram());
+    std::string error;
+    EXPECT_TRUE(Downloads(m_diagram, error)) << error;
+}
+
+TEST_F(ProgramKeys, AComparatorsOpenReferenceStaysItsOwnValueAfterAModeChange)
+{
+    // Editor comparator B01 in mode 3: input Ai01 on pin 2, its reference (pin 3) a constant.
+    AddEditorBlock(ITEM_INPUT, "I01");
+    AddEditorBlock(ITEM_AINPUT, "Ai01");
+    AddEditorBlock(ITEM_ANALOG_COMPARE, "B01", 3, 1);
+    AddEditorBlock(ITEM_OUTPUT, "Q01");
+    Connect("I01", "0", "B01", "1");
+    Connect("Ai01", "0", "B01", "2");
+    Connect("B01", "0", "Q01", "1");
+    StartProgramming();
+    Press({Left, Left});
+    ASSERT_EQ(m_panel.m_nPanelItem, Block("B01"));
+    Press({Select, Plus, Ok}); // mode 4
+    ASSERT_EQ(diagram::ItemMode(Block("B01")), 4);
+    EXPECT_EQ(Source("B01", "2"), "Ai01");
+    EXPECT_EQ(Source("B01", "3"), "") << "the reference is not an analog input";
+    EXPECT_TRUE(m_diagram.CheckDiagram());
+    std::string error;
+    EXPECT_TRUE(Downloads(m_diagram, error)) << error;
+}
+
+TEST_F(ProgramKeys, TheSourceRingOffersOnlyTheModelsOperands)
+{
+    // Eight inputs (I01 to I06, I09, I0A), no X and no Y.
+    m_host.m_model.m_nInputs = 8;
+    m_host.m_model.m_nX = 0;
+    m_host.m_model.m_nY = 0;
+    StartProgramming();
+    Press({Left});
+    ChooseClass(0);
+    ASSERT_EQ(Cells(24, 3), Text("Nop"));
+    std::vector<std::vector<int>> kinds;
+    for (int k = 0; k < 7; ++k) {
+        Press({Plus});
+        kinds.push_back(Cells(24, 3));
+    }
+    EXPECT_EQ(kinds, (std::vector<std::vector<int>>{Text("I01"), Text("Q01"), Text("M01"), Text("N01"), Text("Hi "),
+                                                     Text("Lo "), Text("Nop")}));
+    Press({Plus, Right}); // I01, its number
+    std::vector<int> numbers;
+    for (int k = 0; k < 8; ++k) {
+        Press({Plus});
+        numbers.push_back(Cell(26));
+    }
+    EXPECT_EQ(numbers, Text("234569A1")) << "no I07 or I08";
+    Press({Minus, Minus, Ok}); // I09
+    EXPECT_EQ(Source("Q01", "1"), "I09");
+}
+
+TEST_F(ProgramKeys, ANewBlockWithoutRoomIsRefusedAndTheChoiceStaysOpen)
+{
+    struct Case
+    {
+        const char *name;
+        int nClass; // 1 a new gate, 2 a new timer
+        int timers; // the model's timer numbers
+        int gates;  // AND gates already in the diagram
+    };
+    for (const Case c : {Case{"the timer numbers are all taken", 2, 1, 0}, Case{"99 function blocks", 1, 15, 98},
+                         Case{"99 function blocks, no room for a timer", 2, 15, 98}}) {
+        SCOPED_TRACE(c.name);
+        m_diagram.m_items.RemoveAll();
+        m_diagram.m_pins.RemoveAll();
+        m_diagram.m_wires.RemoveAll();
+        m_host.m_model.m_nTimers = c.timers;
+        AddEditorBlock(ITEM_TIMER, "B01", 0, 1);
+        for (int n = 0; n < c.gates; ++n)
+            AddEditorBlock(ITEM_AND, "B" + std::to_string(n + 2));
+        const int before = m_diagram.m_items.GetCount();
+        m_panel.m_nLcdScreen = 1;
+        StartProgramming();
+        Press({Left});
+        ChooseClass(c.nClass);
+        EXPECT_EQ(m_panel.m_nPanelEditState, 1) << "the class stays chosen";
+        EXPECT_EQ(m_diagram.m_items.GetCount(), before) << "nothing was built";
+        EXPECT_EQ(m_panel.m_bPanelEdited, 0);
+        for (const auto &pItem : m_diagram.m_items) {
+            if (const auto *pTimer = dynamic_cast<const CTimer *>(pItem.get())) {
+                EXPECT_GE(pTimer->m_nNumber, 1);
+            }
+        }
+        Press({Back, Back, Back});
+    }
 }
 
 // ===== What the panel leaves behind =====

@@ -1,6 +1,7 @@
 // The programming page's cells and the operand model, over small hand-made diagrams.
 #include "model/Blocks.h"
 #include "model/Diagram.h"
+#include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 #include "panel/LcdCodes.h"
 #include "panel/ProgramBuild.h"
@@ -265,13 +266,18 @@ TEST(PanelBlocks, ModeChangeKeepsTheFirstSourceAndCommitReplacesOnce)
     CItemBase *pNew = blocks.ChangeBlockMode(timer, 1);
     ASSERT_NE(pNew, nullptr);
     EXPECT_EQ(pNew->m_strName, "B00");
-    EXPECT_EQ(pNew->m_nInputCount, 3);
+    EXPECT_EQ(pNew->m_nInputCount, 5) << "the editor's pins: two outputs, three inputs";
     blocks.RelabelBlock(*pNew, timer);
     EXPECT_EQ(pNew->m_strName, "B01");
     EXPECT_EQ(pNew->m_nX, 300);
-    ASSERT_EQ(d.m_panelPins.GetCount(), 3);
-    EXPECT_EQ(d.m_panelPins[1].m_strPeer, "I01");
-    EXPECT_EQ(d.m_panelPins[2].m_strPeer, "");
+    ASSERT_EQ(d.m_panelPins.GetCount(), 5);
+    const auto peer = [&d](const char *pin) {
+        const int n = diagram::FindOwnPin(d.m_panelPins, "B01", pin, 0);
+        return n < 0 ? std::string("-") : d.m_panelPins[n].m_strPeer;
+    };
+    EXPECT_EQ(peer("1"), "I01");
+    EXPECT_EQ(peer("2"), "");
+    EXPECT_EQ(peer("3"), "");
 
     CItemBase *pHeld = blocks.CommitPanelBlock(pNew, true);
     ASSERT_EQ(pHeld, pNew);
@@ -281,7 +287,7 @@ TEST(PanelBlocks, ModeChangeKeepsTheFirstSourceAndCommitReplacesOnce)
     int records = 0;
     for (const CPinInfo &pin : d.m_pins)
         records += pin.m_strOwner == "B01" ? 1 : 0;
-    EXPECT_EQ(records, 3);
+    EXPECT_EQ(records, 5);
 }
 
 TEST(PanelBlocks, CommitWithoutReplaceLeavesTheDiagramBlock)

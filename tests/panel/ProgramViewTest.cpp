@@ -36,8 +36,9 @@ TEST_F(ProgramView, LeavingPanelModeLaysOutTheBuiltBlocksInOneUndoStep)
     ASSERT_EQ(m_view->m_items.GetCount(), 3);
 
     platform::ScopedDialogScript script;
+    script.Accept(); // the layout the question offers
     m_view->OnCommand(ID_VIEW_DIAGRAM);
-    EXPECT_TRUE(script.Dialogs().empty()) << "blocks built on the panel are laid out without asking";
+    EXPECT_EQ(script.Dialogs().size(), 1u) << "blocks built on the panel are laid out when the user agrees";
     EXPECT_FALSE(m_view->m_bPanelMode);
     EXPECT_EQ(static_cast<int>(m_view->m_undoItems.m_snapshots.size()), undoBefore + 1);
     EXPECT_TRUE(m_doc.IsModified());
