@@ -258,14 +258,17 @@ TEST_F(PanelLink, ARefusedClockWriteIsSaidAndKeepsTheEdit)
     g_nClockMinute = 15;
     OpenMenuLine(7);
     ASSERT_EQ(m_view->m_panel.m_nLcdMenuPage, 8);
-    m_emu.InjectFault(emu::Fault::Refuse, 1, '1', "BW");
+    m_emu.InjectFault(emu::Fault::Refuse, 20, '1', "BW");
     Press({kSelect, kPlus, kOk});
+    EXPECT_GE(Count("BW"), 1);
     EXPECT_TRUE(Said(IDS_CLOCK_NOT_WRITTEN));
     EXPECT_EQ(m_view->m_panel.m_nPanelEditState, 10);
+    EXPECT_EQ(m_view->m_panel.CellCode(14), 295 + 5) << "the edited year stays on the page";
+    EXPECT_EQ(m_view->m_panel.CellCode(13), 295 + 3);
     EXPECT_EQ(g_nClockYear, 25);
-    Press({kOk});
+    Press({kBack});
     EXPECT_EQ(m_view->m_panel.m_nPanelEditState, 0);
-    EXPECT_EQ(m_emu.Clock().year, 35) << "the edit kept is the one written";
+    EXPECT_EQ(m_emu.Clock().year, 24) << "the controller kept its clock";
 }
 
 // The page's exchanges run from the event loop: while the controller is silent the window takes

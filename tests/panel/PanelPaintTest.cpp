@@ -252,11 +252,11 @@ TEST(PanelPaintLive, EveryInputTerminalKeepsItsName)
         for (std::size_t k = 0; k < fp.m_rcInputI.size(); ++k) {
             const CRect &r = fp.m_rcInputI[k];
             int ink = 0;
-            // Below the bed (its lower edge is 44 pixels down the picture), above the model name.
+            // Between the bed's lower edge (44 pixels down the picture) and the cover's (50).
             const int top = fp.m_layout.ptOrigin.y + 45;
-            for (int y = top; y < top + 7; ++y)
+            for (int y = top; y < top + 5; ++y)
                 for (int x = r.left - 2; x < r.right + 2; ++x)
-                    ink += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+                    ink += qGray(image.pixel(x, y)) < 120 ? 1 : 0;
             EXPECT_GT(ink, 3) << "no name under terminal " << k;
         }
     }
