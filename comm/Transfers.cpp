@@ -321,6 +321,8 @@ void CController::FinishUpload(bool bOk, const QString &failure)
     m_pUpload.reset();
     m_view.RebuildOperandUsage();
     m_view.UpdateLinkAddresses();
+    // The blocks the front panel showed are gone.
+    m_view.m_panel.ResetToMainMenu();
     // One step: undo brings the previous diagram back.
     m_view.PushUndoState();
     if (CQuillPCDoc *pDoc = m_view.GetDocument())

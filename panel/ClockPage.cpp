@@ -3,6 +3,7 @@
 #include "panel/FrontPanel.h"
 
 #include "panel/Calendar.h"
+#include "res/resource.h"
 
 #include <algorithm>
 
@@ -92,12 +93,19 @@ void CFrontPanel::ApplyClock()
 {
     if (!m_pHost || !m_pHost->IsPortOpen() || m_nPanelEditState != 10)
         return;
-    m_nPanelEditState = 0;
     const int year = m_anEditCells[13] * 10 + m_anEditCells[14];
     m_nEditDay = panel::DaysInMonth(year, m_nEditMonth, m_nEditDay);
     const panel::ClockValues clock{year, m_nEditMonth, m_nEditDay, m_nEditWeekday, m_nEditHour, m_nEditMinute};
-    m_pHost->WriteClock(clock);
-    BuildClockPage();
+    // The page shows the controller's clock once it has taken the new one; a failure is said and
+    // leaves the edit open.
+    BeginPageWait();
+    m_pHost->WriteClock(clock, WhilePageWaits([this](const panel::LinkResult &r, const panel::Nothing &) {
+        if (r)
+            m_nPanelEditState = 0;
+        EndPageWait();
+        if (!r)
+            m_pHost->ShowFailure(IDS_CLOCK_NOT_WRITTEN, r.strWhy);
+    }));
 }
 
 void CFrontPanel::BuildPasswordPage()

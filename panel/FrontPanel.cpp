@@ -7,6 +7,7 @@
 #include "sim/Simulator.h"
 #include "sim/ViewTimers.h"
 
+#include <algorithm>
 #include <cmath>
 
 CFrontPanel::CFrontPanel(CDiagram &diagram, CSimulator &sim, panel::CPanelHost *pHost)
@@ -48,6 +49,127 @@ bool CFrontPanel::Online() const
 bool CFrontPanel::Running() const
 {
     return m_pHost && m_pHost->IsRunning();
+}
+
+// ===== Blocks shown =====
+
+namespace {
+
+// The cursor of a page that waits for the controller.
+constexpr LcdCode kBusyMark = 289; // "*"
+
+// Checks the panel's blocks as a step of the panel begins and notes them as it ends.
+class CPanelStep
+{
+public:
+    explicit CPanelStep(CFrontPanel &panel) : m_panel(panel) { m_panel.CheckHeldBlocks(); }
+    ~CPanelStep() { m_panel.NoteHeldBlocks(); }
+    CPanelStep(const CPanelStep &) = delete;
+    CPanelStep &operator=(const CPanelStep &) = delete;
+
+private:
+    CFrontPanel &m_panel;
+};
+
+} // namespace
+
+CFrontPanel::CHeldBlock CFrontPanel::HoldOf(const CItemBase *pBlock) const
+{
+    if (pBlock == nullptr)
+        return {};
+    // A block outside the diagram is the panel's own, built on it; only the diagram's are read.
+    if (!m_panelBlocks.IsInDiagram(pBlock))
+        return {pBlock, {}, 0, true};
+    return {pBlock, pBlock->m_strName, pBlock->m_nType, false};
+}
+
+bool CFrontPanel::IsStillHeld(const CItemBase *pBlock, const CHeldBlock &held) const
+{
+    // A block set since the last step is the setter's word; only what a step left behind can
+    // have been replaced meanwhile. The address is compared before the block is read, and a new
+    // block at a freed block's address shows by its name or kind.
+    if (pBlock == nullptr || pBlock != held.pBlock || held.bOutside)
+        return true;
+    return m_diagram.m_items.IndexOf(pBlock) >= 0 && pBlock->m_strName == held.strName &&
+           pBlock->m_nType == held.nType;
+}
+
+void CFrontPanel::CheckHeldBlocks()
+{
+    bool held = IsStillHeld(m_nPanelItem, m_heldItem);
+    if (m_paramBlocks.size() == m_heldParamBlocks.size())
+        for (std::size_t i = 0; held && i < m_paramBlocks.size(); ++i)
+            held = IsStillHeld(m_paramBlocks[i], m_heldParamBlocks[i]);
+    if (!held)
+        ResetToMainMenu();
+}
+
+void CFrontPanel::NoteHeldBlocks()
+{
+    m_heldItem = HoldOf(m_nPanelItem);
+    m_heldParamBlocks.clear();
+    for (const CItemBase *pBlock : m_paramBlocks)
+        m_heldParamBlocks.push_back(HoldOf(pBlock));
+}
+
+void CFrontPanel::ResetToMainMenu()
+{
+    m_pPageWait.reset();
+    m_bPageWaiting = 0;
+    m_nPanelItem = nullptr;
+    m_paramBlocks.clear();
+    m_nParamBlockPos = 0;
+    m_bParamFromProgram = 0;
+    m_pPanelItemBackup.reset();
+    m_panelPath.clear();
+    m_strInputSource.clear();
+    m_strInputPin.clear();
+    NoteHeldBlocks();
+    if (m_nLcdScreen != 2)
+        return;
+    StopTimer(viewtimers::kLongPress);
+    m_bLongPress = 0;
+    m_nLongPressTicks = 0;
+    m_nLcdMenuPage = 0;
+    m_nLcdMenuTop = 0;
+    m_nLcdCursor = 0;
+    m_nPanelEditState = 0;
+    m_nCursorGlyph = lcd::kMenuMarker;
+    BuildMainMenu();
+    Repaint();
+}
+
+// ===== Waiting for the controller =====
+
+void CFrontPanel::BeginPageWait()
+{
+    m_pPageWait = std::make_shared<const int>(0);
+    m_bPageWaiting = 1;
+    Repaint();
+}
+
+void CFrontPanel::EndPageWait()
+{
+    m_pPageWait.reset();
+    if (!m_bPageWaiting)
+        return;
+    m_bPageWaiting = 0;
+    // The page shows what the exchanges left: new values, or the edit still open.
+    switch (m_nLcdMenuPage) {
+    case 5:
+    case 8: BuildClockPage(); break;
+    case 7: BuildStationPage(); break;
+    case 9: BuildAnalogSettingsPage(); break;
+    default: break;
+    }
+    if (m_nLcdScreen == 2 && m_nLcdMenuPage != 0)
+        StoreCursorGlyph();
+    Repaint();
+}
+
+void CFrontPanel::CancelPageWait()
+{
+    EndPageWait();
 }
 
 // ===== Layout and hit tests =====
@@ -120,6 +242,7 @@ void CFrontPanel::MoveLcdCursor(int nCell)
 
 int CFrontPanel::PrepareLcdWindow()
 {
+    const CPanelStep step(*this);
     const bool on = m_bLcdBlink != 0;
     if (m_nLcdScreen == 1) {
         if (!m_bHmiKeyMode && m_nHmiCount <= 0) {
@@ -138,9 +261,12 @@ int CFrontPanel::PrepareLcdWindow()
     if (page == 0)
         return std::clamp(m_nLcdMenuTop, 0, lcd::kBufferLines - lcd::kVisibleLines);
     if (page == 2 && m_nPanelItem && m_nPanelEditState != 2) {
-        // The current values follow the simulation; a field being edited keeps its cells.
+        // The current values follow the simulation; a field being edited keeps its cells. The
+        // rebuilt screen has lost the cursor, so its blink phase is shown again.
         BuildParamScreen(m_nPanelItem, -1, -1);
         m_nCursorGlyph = CellCode(m_nLcdCursor);
+        if (on && m_nPanelEditState == 0 && !m_bLongPress)
+            SetCursorCell(lcd::kSolid);
         return 0;
     }
     if (page == 8 || (page == 5 && running)) {
@@ -165,6 +291,10 @@ int CFrontPanel::FinishLcdCursor()
     if (m_nLcdScreen == 2) {
         if (m_bLongPress)
             return -1;
+        if (m_bPageWaiting) {
+            SetCursorCell(on ? kBusyMark : m_nCursorGlyph);
+            return -1;
+        }
         if (!on) {
             SetCursorCell(m_nCursorGlyph);
         } else if (m_nPanelEditState == 0) {
@@ -211,6 +341,7 @@ void CFrontPanel::MoveToFirstFieldCell()
 
 void CFrontPanel::OnPanelLButtonDown(unsigned int nFlags, CPoint point)
 {
+    const CPanelStep step(*this);
     m_nPressedKey = HitTestPanelKey(point);
     if (m_nPressedKey >= 0) {
         SetCursor(IDCUR_HAND);
@@ -233,6 +364,9 @@ void CFrontPanel::OnPanelLButtonDown(unsigned int nFlags, CPoint point)
         return;
     if (m_nHmiCount > 0) {
         if (!m_bHmiFieldCursor && !m_bHmiFieldEdit) {
+            // A message without fields has nothing to edit: the keys keep following the messages.
+            if (std::none_of(m_hmiFieldCells.begin(), m_hmiFieldCells.end(), [](int f) { return f != 0; }))
+                return;
             HandleHMIFieldKey();
             m_bHmiKeyMode = 1;
             MoveToFirstFieldCell();
@@ -273,6 +407,7 @@ void CFrontPanel::OnPanelLButtonDown(unsigned int nFlags, CPoint point)
 
 void CFrontPanel::OnPanelLButtonUp(unsigned int nFlags, CPoint point)
 {
+    const CPanelStep step(*this);
     if (m_nLcdScreen == 1 && !m_bHmiKeyMode) {
         StopTimer(viewtimers::kHmiKey);
         if (Online() && m_nPanelEditState == 9999) {
@@ -416,6 +551,17 @@ void CFrontPanel::AdjustAnalog(int nChannel, int nButton)
 
 void CFrontPanel::RunKey(int nKey, unsigned int nFlags, CPoint point)
 {
+    const CPanelStep step(*this);
+    if (m_bPageWaiting) {
+        if (nKey == 2)
+            CancelPageWait();
+        return;
+    }
+    // The parameters of a running program are only shown: say so rather than ignore the key.
+    const bool editKey = nKey == 1 || nKey == 3 || nKey == 4 || nKey == 5;
+    if (editKey && m_nLcdScreen == 2 && m_nLcdMenuPage == 2 && m_nPanelItem && !m_bPanelPick &&
+        (Simulating() || Online()) && m_pHost)
+        m_pHost->ShowHint(IDS_PANEL_PARAMS_LIVE);
     switch (nKey) {
     case 0: OnPanelKeyNone(nFlags, point); break;
     case 1: OnPanelKeySelect(nFlags, point); break;
@@ -441,6 +587,7 @@ void CFrontPanel::OnLcdBlinkTick()
 
 void CFrontPanel::OnHmiKeyTick()
 {
+    const CPanelStep step(*this);
     StopTimer(viewtimers::kHmiKey);
     m_bHmiKeyMode = 1;
     StepHMIMessage(1, 1);
@@ -452,6 +599,7 @@ void CFrontPanel::OnHmiKeyTick()
 
 void CFrontPanel::OnLongPressTick()
 {
+    const CPanelStep step(*this);
     ++m_nLongPressTicks;
     if (m_nLongPressTicks < 1)
         return;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class CDiagram;
 class CItemBase;
@@ -41,6 +42,29 @@ struct ControllerSettings
     int nStationNo = 0;
     std::array<int, 6> device{1, 0, 1, 1, 1, 0};
     std::array<int, 12> analog{10, 10, 10, 10};
+};
+
+// What came of one exchange with the controller: the failure in words when it failed.
+struct LinkResult
+{
+    bool bOk = false;
+    std::string strWhy;
+    explicit operator bool() const { return bOk; }
+};
+inline LinkResult NoLink()
+{
+    return {false, "no connection"};
+}
+// An exchange's end: its result and, when it succeeded, what it read.
+struct Nothing
+{
+};
+template <class T = Nothing>
+using LinkDone = std::function<void(const LinkResult &, const T &)>;
+// One analog channel: gain 0..999, sign flag (1 '+'), offset magnitude 0..99.
+struct AnalogChannel
+{
+    int nGain = 0, nSign = 1, nMagnitude = 0;
 };
 
 // What the panel needs of its view: the modes, the view's timers and the window. The view
@@ -81,22 +105,28 @@ public:
     virtual void WriteProgram() {}
     virtual void ReadProgram() {}
     virtual void ShowMessage(int) {}       // a modal message box with a string id
+    virtual void ShowHint(int) {}          // a passing notice (string id) why a key did nothing
 
-    // ===== The controller link; every exchange returns false when it failed =====
+    // ===== The controller link =====
+    // Each exchange runs from the event loop: the call returns at once, and done follows with
+    // what came of it (a host may also answer within the call). Without a link every exchange
+    // fails.
     virtual bool IsPortOpen() const { return false; }
     virtual std::string DeviceVersion() const { return {}; }
     // The clock last read from or written to the controller.
     virtual ClockValues ControllerClock() const { return {}; }
-    virtual bool WriteClock(const ClockValues &) { return false; }
-    virtual bool ReadStationNo(int &) { return false; }                 // "IR"
-    virtual bool WriteStationNo(int) { return false; }                  // "IW"
-    virtual bool ReadSettingDigits(std::array<int, 6> &) { return false; } // "SR", data characters 0..5
-    virtual bool WriteSettingDigits(const std::array<int, 6> &) { return false; } // "SW"
-    virtual bool ReadExtraDigits(std::array<int, 2> &) { return false; }   // "XR"
-    virtual bool WriteExtraDigits(const std::array<int, 2> &) { return false; } // "XW"
-    // "AR" / "AW" of channel 1..4: gain 0..999, sign flag (1 '+'), offset magnitude 0..99.
-    virtual bool ReadAnalogChannel(int, int &, int &, int &) { return false; }
-    virtual bool WriteAnalogChannel(int, int, int, int) { return false; }
+    virtual void WriteClock(const ClockValues &, LinkDone<> done) { done(NoLink(), {}); }
+    virtual void ReadStationNo(LinkDone<int> done) { done(NoLink(), 0); }                  // "IR"
+    virtual void WriteStationNo(int, LinkDone<> done) { done(NoLink(), {}); }              // "IW"
+    virtual void ReadSettingDigits(LinkDone<std::array<int, 6>> done) { done(NoLink(), {}); } // "SR", data characters 0..5
+    virtual void WriteSettingDigits(const std::array<int, 6> &, LinkDone<> done) { done(NoLink(), {}); } // "SW"
+    virtual void ReadExtraDigits(LinkDone<std::array<int, 2>> done) { done(NoLink(), {}); }  // "XR"
+    virtual void WriteExtraDigits(const std::array<int, 2> &, LinkDone<> done) { done(NoLink(), {}); } // "XW"
+    // "AR" / "AW" of channel 1..4.
+    virtual void ReadAnalogChannel(int, LinkDone<AnalogChannel> done) { done(NoLink(), {}); }
+    virtual void WriteAnalogChannel(int, const AnalogChannel &, LinkDone<> done) { done(NoLink(), {}); }
+    // Says that an exchange failed: a text of the language library with the failure in words.
+    virtual void ShowFailure(int, const std::string &) {}
 
     // ===== Parameter pages =====
     // Highest point number of an operand kind 0..5 (I, X, Q, Y, M, N) of the project's model.
@@ -259,6 +289,12 @@ public:
     void ApplyAnalogSettings();
     void LoadStationEditCells();
     void LoadAnalogEditCells();
+
+    // ===== A page waiting for the controller =====
+    // While a page's exchanges run, its cursor shows the busy mark and the keys do nothing but
+    // back, which drops the wait: what the controller answers later changes nothing.
+    int m_bPageWaiting = 0;
+    void CancelPageWait();
     // Clock and password pages.
     int StepClockField(int up);
     void ApplyClock();
@@ -317,6 +353,17 @@ public:
     // undo step (without laying the diagram out: the blocks keep their places).
     void MarkParamEdited();
 
+    // ===== The blocks the panel shows =====
+    // They are the diagram's own, and a program read, an undo or redo or a model change replaces
+    // the diagram's blocks while the panel shows one. Every step of the panel (a key, a click, a
+    // tick, a paint) first checks that what it holds is still there, and leaves for the main menu
+    // when it is not; at its end it notes what it holds for the next check.
+    void CheckHeldBlocks();
+    void NoteHeldBlocks();
+    // The diagram was replaced: the panel lets go of its blocks and, when it shows a menu page,
+    // shows the main menu from its top.
+    void ResetToMainMenu();
+
 private:
     void MainMenuEntry(int nLine);
     void MenuPageOk();
@@ -341,6 +388,37 @@ private:
     CDiagram &m_diagram;
     CSimulator &m_sim;
     panel::CPanelHost *m_pHost = nullptr;
+
+    // The wait a page's exchanges belong to; a step of a wait that ended or was dropped does not
+    // run.
+    void BeginPageWait();
+    void EndPageWait();
+    template <class T = panel::Nothing>
+    panel::LinkDone<T> WhilePageWaits(panel::LinkDone<std::type_identity_t<T>> step) const
+    {
+        return [wait = std::weak_ptr<const int>(m_pPageWait), step = std::move(step)](const panel::LinkResult &r,
+                                                                                       const T &value) {
+            if (!wait.expired())
+                step(r, value);
+        };
+    }
+    void ReadAnalogChannels(int nChannel, std::shared_ptr<std::string> failure);
+    void WriteAnalogChannels(int nChannel);
+    panel::ControllerSettings EditedAnalogSettings() const;
+    std::shared_ptr<const int> m_pPageWait;
+
+    // A block as the last step of the panel left it: where it was and what it was.
+    struct CHeldBlock
+    {
+        const CItemBase *pBlock = nullptr;
+        std::string strName;
+        int nType = 0;
+        bool bOutside = false; // built on the panel and not in the diagram yet
+    };
+    bool IsStillHeld(const CItemBase *pBlock, const CHeldBlock &held) const;
+    CHeldBlock HoldOf(const CItemBase *pBlock) const;
+    CHeldBlock m_heldItem;
+    std::deque<CHeldBlock> m_heldParamBlocks;
 
     // ===== Programming from the keys (page 1) =====
 public:

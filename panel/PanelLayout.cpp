@@ -125,14 +125,19 @@ CPanelLayout ComputeLayout(const CLayoutInputs &in)
 
     out.nPictureId = ControllerPictureId(flags, in.bLive);
     out.sizePicture = ControllerPictureSize(flags, in.bLive);
-    int fx = (in.cx - out.sizePicture.cx) / 2;
-    int ey = (in.cy - out.sizePicture.cy) / 2;
+    // The controller stands in the same place in both pictures, so that starting or stopping the
+    // simulation moves no key from under the mouse: across, where the plain picture is centred
+    // (the live one adds its displays on the right); down, where the live picture and its strip
+    // fit. The live picture draws the controller kLiveDrop pixels lower than the plain one.
+    constexpr int kLiveDrop = 9;
+    const CSize live = ControllerPictureSize(flags, true);
+    const int fx = (in.cx - ControllerPictureSize(flags, false).cx) / 2;
+    int liveY = (in.cy - live.cy) / 2;
+    if (narrowScreen)
+        liveY -= large ? 15 : 32;
+    const int ey = in.bLive ? liveY : liveY + kLiveDrop;
     if (in.bLive) {
-        if (narrowScreen)
-            ey -= large ? 15 : 32;
-        if (large)
-            fx += 70;
-        int sy = ey + out.sizePicture.cy + 10;
+        int sy = liveY + live.cy + 10;
         if (large && narrowScreen)
             sy -= 33;
         out.ptStrip = {(in.cx - 583) / 2 - (large ? 80 : 0), sy};

@@ -19,19 +19,16 @@
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
-
-// Longest wait for one exchange of the panel's pages, recovery attempts included.
-constexpr int kPanelExchangeLimitMs = 20000;
 
 // Runs a controller command once no exchange holds the line (the commands start nothing while
 // one does), giving up the wait after two seconds.
@@ -88,12 +85,16 @@ public:
     void WriteProgram() override { writeProgram(); }
     void ReadProgram() override { readProgram(); }
     void ShowMessage(int nId) override { showMessage(nId); }
+    std::function<void(int)> showHint;
+    void ShowHint(int nId) override { showHint(nId); }
 
     // ===== The controller link: one exchange each, through the view's connection =====
     std::function<bool()> portOpen;
     std::function<std::string()> version;
-    // The reply of one exchange, nothing when it failed.
-    std::function<std::optional<std::string>(int, std::function<std::string()>)> exchange;
+    // One exchange, queued on the view's connection; done gets the reply, or the failure in words.
+    using ReplyDone = std::function<void(const panel::LinkResult &, const std::string &)>;
+    std::function<void(int, std::function<std::string()>, ReplyDone)> exchange;
+    std::function<void(int, const std::string &)> showFailure;
 
     bool IsPortOpen() const override { return portOpen(); }
     std::string DeviceVersion() const override { return version(); }
@@ -101,88 +102,121 @@ public:
     {
         return {g_nClockYear, g_nClockMonth, g_nClockDay, g_nClockWeekday, g_nClockHour, g_nClockMinute};
     }
-    bool WriteClock(const panel::ClockValues &c) override
+    void WriteClock(const panel::ClockValues &c, panel::LinkDone<> done) override
     {
-        if (!exchange(comm::CMD_BWR, [c] {
-                return CProtocol::BuildBWR(c.nWeekday, c.nHour, c.nMinute, c.nYear, c.nMonth, c.nDay);
-            }))
-            return false;
-        g_nClockYear = c.nYear;
-        g_nClockMonth = c.nMonth;
-        g_nClockDay = c.nDay;
-        g_nClockWeekday = c.nWeekday;
-        g_nClockHour = c.nHour;
-        g_nClockMinute = c.nMinute;
-        return true;
+        exchange(
+            comm::CMD_BWR,
+            [c] { return CProtocol::BuildBWR(c.nWeekday, c.nHour, c.nMinute, c.nYear, c.nMonth, c.nDay); },
+            [c, done](const panel::LinkResult &r, const std::string &) {
+                if (r) {
+                    g_nClockYear = c.nYear;
+                    g_nClockMonth = c.nMonth;
+                    g_nClockDay = c.nDay;
+                    g_nClockWeekday = c.nWeekday;
+                    g_nClockHour = c.nHour;
+                    g_nClockMinute = c.nMinute;
+                }
+                done(r, {});
+            });
     }
-    bool ReadStationNo(int &n) override
+    void ReadStationNo(panel::LinkDone<int> done) override
     {
-        const std::optional<std::string> reply = exchange(comm::CMD_IR, &CProtocol::BuildIR);
-        const long long id = reply ? comm::ReplyDigits(*reply, 7, 2) : -1;
-        if (id < 0)
-            return false;
-        n = static_cast<int>(id);
-        return true;
+        exchange(comm::CMD_IR, &CProtocol::BuildIR, [done](const panel::LinkResult &r, const std::string &reply) {
+            const long long id = r ? comm::ReplyDigits(reply, 7, 2) : -1;
+            if (r && id < 0)
+                done(Garbled("IR"), 0);
+            else
+                done(r, static_cast<int>(std::max(id, 0LL)));
+        });
     }
-    bool WriteStationNo(int n) override
+    void WriteStationNo(int n, panel::LinkDone<> done) override
     {
-        if (!exchange(comm::CMD_IW, [n] { return CProtocol::BuildIW(n); }))
-            return false;
-        // The controller answers to its new number from now on.
-        g_nStationId = n;
-        return true;
+        exchange(comm::CMD_IW, [n] { return CProtocol::BuildIW(n); }, [n, done](const panel::LinkResult &r, const std::string &) {
+            // The controller answers to its new number from now on.
+            if (r)
+                g_nStationId = n;
+            done(r, {});
+        });
     }
-    bool ReadSettingDigits(std::array<int, 6> &d) override { return ReadDigits(comm::CMD_SR, &CProtocol::BuildSR, d); }
-    bool WriteSettingDigits(const std::array<int, 6> &d) override
+    void ReadSettingDigits(panel::LinkDone<std::array<int, 6>> done) override
+    {
+        ReadDigits(comm::CMD_SR, &CProtocol::BuildSR, "SR", std::move(done));
+    }
+    void WriteSettingDigits(const std::array<int, 6> &d, panel::LinkDone<> done) override
     {
         // Data character 1 is fixed in the request.
-        return exchange(comm::CMD_SW, [d] { return CProtocol::BuildSW(d[0], d[2], d[3], d[4], d[5]); }).has_value();
+        exchange(comm::CMD_SW, [d] { return CProtocol::BuildSW(d[0], d[2], d[3], d[4], d[5]); },
+                 [done](const panel::LinkResult &r, const std::string &) { done(r, {}); });
     }
-    bool ReadExtraDigits(std::array<int, 2> &d) override { return ReadDigits(comm::CMD_XR, &CProtocol::BuildXR, d); }
-    bool WriteExtraDigits(const std::array<int, 2> &d) override
+    void ReadExtraDigits(panel::LinkDone<std::array<int, 2>> done) override
     {
-        return exchange(comm::CMD_XW, [d] { return CProtocol::BuildXW(d[0], d[1]); }).has_value();
+        ReadDigits(comm::CMD_XR, &CProtocol::BuildXR, "XR", std::move(done));
     }
-    bool ReadAnalogChannel(int nChannel, int &gain, int &sign, int &magnitude) override
+    void WriteExtraDigits(const std::array<int, 2> &d, panel::LinkDone<> done) override
     {
-        const std::optional<std::string> reply = exchange(comm::CMD_AR, [nChannel] { return CProtocol::BuildAR(nChannel); });
-        const std::optional<comm::CAnalogChannel> c = reply ? comm::DecodeAnalogRead(*reply) : std::nullopt;
-        if (!c)
-            return false;
-        gain = c->nGain;
-        sign = c->nSign;
-        magnitude = c->nOffset < 0 ? -c->nOffset : c->nOffset;
-        return true;
+        exchange(comm::CMD_XW, [d] { return CProtocol::BuildXW(d[0], d[1]); },
+                 [done](const panel::LinkResult &r, const std::string &) { done(r, {}); });
     }
-    bool WriteAnalogChannel(int nChannel, int gain, int sign, int magnitude) override
+    void ReadAnalogChannel(int nChannel, panel::LinkDone<panel::AnalogChannel> done) override
     {
-        if (nChannel < 1 || nChannel > 4)
-            return false;
+        exchange(comm::CMD_AR, [nChannel] { return CProtocol::BuildAR(nChannel); },
+                 [done](const panel::LinkResult &r, const std::string &reply) {
+                     const std::optional<comm::CAnalogChannel> c = r ? comm::DecodeAnalogRead(reply) : std::nullopt;
+                     if (r && !c) {
+                         done(Garbled("AR"), {});
+                         return;
+                     }
+                     panel::AnalogChannel channel;
+                     if (c)
+                         channel = {c->nGain, c->nSign, c->nOffset < 0 ? -c->nOffset : c->nOffset};
+                     done(r, channel);
+                 });
+    }
+    void WriteAnalogChannel(int nChannel, const panel::AnalogChannel &c, panel::LinkDone<> done) override
+    {
         std::array<int, 12> settings{};
-        const auto c = static_cast<std::size_t>(nChannel - 1);
-        settings[c] = gain;
-        settings[4 + c] = sign ? magnitude : -magnitude;
-        settings[8 + c] = sign ? 1 : 0;
-        const std::optional<std::string> frame = comm::BuildAnalogWrite(nChannel - 1, settings, nullptr);
-        return frame && exchange(comm::CMD_AW, [f = *frame] { return f; }).has_value();
+        std::optional<std::string> frame;
+        if (nChannel >= 1 && nChannel <= 4) {
+            const auto i = static_cast<std::size_t>(nChannel - 1);
+            settings[i] = c.nGain;
+            settings[4 + i] = c.nSign ? c.nMagnitude : -c.nMagnitude;
+            settings[8 + i] = c.nSign ? 1 : 0;
+            frame = comm::BuildAnalogWrite(nChannel - 1, settings, nullptr);
+        }
+        if (!frame) {
+            done(Garbled("AW"), {});
+            return;
+        }
+        exchange(comm::CMD_AW, [f = *frame] { return f; },
+                 [done](const panel::LinkResult &r, const std::string &) { done(r, {}); });
     }
+    void ShowFailure(int nStringId, const std::string &why) override { showFailure(nStringId, why); }
 
 private:
-    template <std::size_t N>
-    bool ReadDigits(int nIndex, std::string (*build)(), std::array<int, N> &d)
+    static panel::LinkResult Garbled(const char *letters)
     {
-        const std::optional<std::string> reply = exchange(nIndex, build);
-        if (!reply || reply->size() < 7 + N)
-            return false;
-        std::array<int, N> digits{};
-        for (std::size_t i = 0; i < N; ++i) {
-            const char ch = (*reply)[7 + i];
-            if (ch < '0' || ch > '9')
-                return false; // a garbled reply is no basis for what goes back
-            digits[i] = ch - '0';
-        }
-        d = digits;
-        return true;
+        return {false, platform::LoadResString(IDS_COMM_GARBLED).arg(QString::fromLatin1(letters)).toStdString()};
+    }
+    template <std::size_t N>
+    void ReadDigits(int nIndex, std::string (*build)(), const char *letters, panel::LinkDone<std::array<int, N>> done)
+    {
+        exchange(nIndex, build, [letters, done](const panel::LinkResult &r, const std::string &reply) {
+            if (!r) {
+                done(r, {});
+                return;
+            }
+            std::array<int, N> digits{};
+            for (std::size_t i = 0; i < N; ++i) {
+                const char ch = i + 7 < reply.size() ? reply[7 + i] : '?';
+                // A garbled reply is no basis for what goes back.
+                if (ch < '0' || ch > '9') {
+                    done(Garbled(letters), {});
+                    return;
+                }
+                digits[i] = ch - '0';
+            }
+            done(r, digits);
+        });
     }
     CModelInfo ModelCounts() const override { return modelCounts(); }
 };
@@ -236,38 +270,29 @@ void CQuillPCView::InitPanel()
         box.m_strText = platform::LoadResString(nId);
         box.DoModal();
     };
+    host->showHint = [](int nId) {
+        if (CMainFrame *frame = AfxGetMainWnd(); frame && frame->m_wndStatusBar)
+            frame->m_wndStatusBar->showMessage(platform::LoadResString(nId), 5000);
+    };
     host->portOpen = [this] { return m_bPortOpen != 0; };
     host->version = [this] { return m_strDeviceVersion; };
-    // The panel's pages wait for their exchange as the controller's own menus do; the connection
-    // runs it from the event loop meanwhile, and the user's input waits until it is done.
-    host->exchange = [this](int nIndex, std::function<std::string()> build) -> std::optional<std::string> {
-        if (!m_bPortOpen)
-            return std::nullopt;
-        struct Pending
-        {
-            bool bDone = false;
-            std::optional<std::string> reply;
-            QEventLoop loop;
-        };
-        auto pending = std::make_shared<Pending>();
-        std::weak_ptr<Pending> weak = pending;
-        Controller().Enqueue(comm::Req(nIndex, std::move(build)), [weak](const comm::CExchangeResult &r) {
-            const std::shared_ptr<Pending> p = weak.lock();
-            if (!p)
-                return;
-            if (r.Ok())
-                p->reply = r.reply;
-            p->bDone = true;
-            p->loop.quit();
-        });
-        if (!pending->bDone) {
-            QTimer::singleShot(kPanelExchangeLimitMs, &pending->loop, [weak] {
-                if (const auto p = weak.lock())
-                    p->loop.quit();
-            });
-            pending->loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The panel's pages run their exchanges like every other one, queued on the connection and
+    // answered from the event loop; the window takes input meanwhile.
+    host->exchange = [this](int nIndex, std::function<std::string()> build, CViewPanelHost::ReplyDone done) {
+        if (!m_bPortOpen) {
+            done(panel::NoLink(), {});
+            return;
         }
-        return pending->bDone ? pending->reply : std::nullopt;
+        Controller().Enqueue(comm::Req(nIndex, std::move(build)),
+                             [done = std::move(done)](const comm::CExchangeResult &r) {
+                                 if (r.Ok())
+                                     done({true, {}}, r.reply);
+                                 else
+                                     done({false, CController::FailureText(r).toStdString()}, {});
+                             });
+    };
+    host->showFailure = [this](int nStringId, const std::string &why) {
+        Controller().ShowText(platform::LoadResString(nStringId).arg(QString::fromStdString(why)));
     };
     host->modelCounts = [this] {
         return GetDocument() && GetDocument()->m_pModel ? *GetDocument()->m_pModel : panel::BiggestModel();
@@ -361,6 +386,7 @@ void CQuillPCView::OnDiagramView()
     MarkModified();
 
     m_panel.m_bPasswordPage = 0;
+    m_panel.CancelPageWait();
     KillTimer(viewtimers::kLcdBlink);
     if (m_panel.m_nPanelEditState == 1 || m_panel.m_nPanelEditState == 2)
         m_panel.OnPanelKeyBack();

@@ -75,13 +75,13 @@ public:
             return -1;
         auto in = [cell](int lo, int hi) { return cell >= lo && cell <= hi; };
         const bool limits = Limits(c);
+        // The six-digit fields are edited digit by digit, down to the units.
         if (!bRight) {
-            if ((limits && in(17, 20)) || in(29, 33) || (limits && in(41, 43)))
+            if ((limits && in(17, 20)) || in(29, 33) || (limits && in(41, 45)))
                 return cell - 1 == 18 ? 17 : cell - 1;
             return -1;
         }
-        const int presetEnd = c.m_nMode == 6 ? 32 : 30;
-        if ((limits && in(16, 19)) || in(28, presetEnd) || (limits && in(40, 42)))
+        if ((limits && in(16, 19)) || in(28, 32) || (limits && in(40, 44)))
             return cell + 1 == 18 ? 19 : cell + 1;
         return -1;
     }

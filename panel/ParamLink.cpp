@@ -30,10 +30,19 @@ std::string Two(int nValue)
 class CLinkParams final : public CParamKind
 {
 public:
-    static int Limit(const CFrontPanel &fp, const CLink &link)
+    static int Limit(const CFrontPanel &fp, int nKind)
     {
         CPanelHost *host = fp.Host();
-        return host ? host->OperandLimit(link.m_nParam1) : CPanelHost::OperandLimitOf(BiggestModel(), link.m_nParam1);
+        return host ? host->OperandLimit(nKind) : CPanelHost::OperandLimitOf(BiggestModel(), nKind);
+    }
+    // The point kind 0..5 the screen shows in its kind cell; the block's own when the cell shows
+    // none.
+    static int ShownKind(const CFrontPanel &fp, const CLink &link)
+    {
+        for (int k = 0; k < kKinds; ++k)
+            if (fp.CellCode(26) == lcd::CharToLcdCode(kKindLetters[k]))
+                return k;
+        return link.m_nParam1;
     }
 
     void Build(CFrontPanel &fp, CItemBase &item, int nEditCell, int nValue) const override
@@ -45,12 +54,18 @@ public:
         const int k = edited(26, link.m_nParam1 + 1);
         // Another kind starts again at its first point.
         const int a = nEditCell == 26 && k != link.m_nParam1 + 1 ? 1 : edited(28, link.m_nParam2);
+        int address = link.m_nAddress;
         if (m == 1) {
+            // Sending, the address follows the ID number; a mode only previewed changes nothing.
             const int station = fp.Host() ? fp.Host()->Settings().nStationNo : 0;
-            link.m_nStation = ((station % 8) + 8) % 8;
-            link.m_nAddress = link.m_nStation * 8 + 1;
+            const int nStation = ((station % 8) + 8) % 8;
+            address = nStation * 8 + 1;
+            if (link.m_nAddressMode == 0) {
+                link.m_nStation = nStation;
+                link.m_nAddress = address;
+            }
         }
-        const int w = edited(32, link.m_nAddress);
+        const int w = edited(32, address);
         const LcdCode direction = m == 1 ? kReceiveMark : kSendMark;
         fp.WriteCells(0, "I");
         fp.m_lcd[1] = kSlash;
@@ -91,18 +106,11 @@ public:
         auto &link = static_cast<CLink &>(item);
         const int cell = fp.m_nLcdCursor;
         if (fp.m_nPanelEditState == 2) {
+            // The first number is chosen within the kind just picked; both reach the block on
+            // confirm.
             if (!bRight)
                 return cell == 28 ? 26 : -1;
-            if (cell != 26)
-                return -1;
-            // The first number is chosen within the kind just picked.
-            const int kind = std::clamp(fp.m_nParamCellValue, 1, kKinds) - 1;
-            if (kind != link.m_nParam1) {
-                link.m_nParam1 = kind;
-                link.m_nParam2 = 1;
-                fp.MarkParamEdited();
-            }
-            return 28;
+            return cell == 26 ? 28 : -1;
         }
         if (!bRight)
             return cell == 23 ? 17 : cell == 28 ? 26 : cell == 32 ? 28 : -1;
@@ -118,7 +126,10 @@ public:
         const auto &link = static_cast<const CLink &>(item);
         const int cell = fp.m_nLcdCursor;
         int &v = fp.m_nParamCellValue;
-        const int limit = Limit(fp, link);
+        // The first number is edited within the kind the screen shows, which may be one picked
+        // but not confirmed yet.
+        const int kind = cell == 28 ? ShownKind(fp, link) : link.m_nParam1;
+        const int limit = Limit(fp, kind);
         switch (cell) {
         case 17:
             v = v == 1 ? 2 : 1;
@@ -143,6 +154,10 @@ public:
             return false;
         }
         fp.BuildSpecialParamScreen(&item, cell, v);
+        if (kind != link.m_nParam1) {
+            fp.WriteCells(26, KindLetter(kind + 1));
+            fp.WriteCells(38, KindLetter(kind + 1));
+        }
         return true;
     }
 
@@ -165,6 +180,7 @@ public:
             break;
         }
         case 28:
+            link.m_nParam1 = ShownKind(fp, link);
             link.m_nParam2 = std::max(v, 1);
             break;
         case 32:

@@ -142,6 +142,15 @@ const LabelTexts kLabels[] = {
     {Label::Off, {"Off", "Aus", "Arr", "Apa", "Off", "Des", "关"}},
     {Label::Seconds, {"Sec", "Sek", "Sec", "Seg", "Sec", "Seg", "秒"}},
     {Label::Minutes, {"Min", "Min", "Min", "Min", "Min", "Min", "分"}},
+    {Label::StationId, {"ID", "ID", "ID", "ID", "ID", "ID", "站号"}},
+    {Label::DeviceMode, {"MODE", "MODUS", "MODE", "MODO", "MODO", "MODO", "模式"}},
+    {Label::Beep, {"BEEP", "TON", "BIP", "PITIDO", "BIP", "BIP", "BEEP"}},
+    {Label::KeyLock, {"KEY", "TASTE", "TOUCHE", "TECLA", "TASTO", "TECLA", "键盘"}},
+    {Label::Expansion, {"EXP", "ERW", "EXT", "EXP", "ESP", "EXP", "扩展"}},
+    {Label::Backlight, {"LIGHT", "LICHT", "LUMIERE", "LUZ", "LUCE", "LUZ", "背光"}},
+    {Label::KeepCounts, {"KEEP", "HALTEN", "GARDER", "MANTENER", "MANTIENI", "MANTER", "保存"}},
+    {Label::Gain, {"GAIN", "VERST", "GAIN", "GAN", "GUAD", "GANHO", "增益"}},
+    {Label::Offset, {"OFFS", "OFFS", "DECAL", "DESV", "OFFS", "DESV", "偏移"}},
 };
 
 const char *const kWeekdays[6][7] = {
@@ -162,12 +171,18 @@ std::vector<int> AsciiCodes(const char *text)
     return codes;
 }
 
-// Chinese text -> lead code and vocabulary index per character.
+// Chinese text -> lead code and vocabulary index per character; a word the vocabulary has no
+// characters for stays in Latin letters.
 std::vector<int> HzCodes(const char *text)
 {
     std::vector<int> codes;
     std::string_view rest(text);
     while (!rest.empty()) {
+        if (static_cast<unsigned char>(rest.front()) < 0x80) {
+            codes.push_back(static_cast<unsigned char>(rest.front()) + 247);
+            rest.remove_prefix(1);
+            continue;
+        }
         bool found = false;
         for (int i = 0; i < kHzGlyphCount; ++i) {
             const std::string_view glyph(kVocabulary[static_cast<std::size_t>(i)].utf8);

@@ -53,6 +53,16 @@ enum class Label
     Off,
     Seconds,
     Minutes,
+    // The station and analog settings pages; each fits the cells before its value.
+    StationId,   // 9 cells
+    DeviceMode,  // 10 cells, and so on to KeepCounts
+    Beep,
+    KeyLock,
+    Expansion,
+    Backlight,
+    KeepCounts,
+    Gain,        // 5 cells
+    Offset,      // 5 cells
 };
 
 // LCD codes of a label in menu language 1..7; empty for any other language.

@@ -1,5 +1,5 @@
 // Diagram clicks while simulating: a click on an input or marker switches its simulated value, a
-// click on a high-speed input asks for its value.
+// click on a high-speed or analog input asks for its value.
 #include "view/QuillPCView.h"
 
 #include "app/QuillPCDoc.h"
@@ -31,8 +31,10 @@ void CQuillPCView::OnSimulationLButtonDown(CPoint page, CPoint client)
         return;
     }
     switch (pItem->m_nType) {
+    case ITEM_AINPUT:
     case ITEM_HSINPUT:
-        // The dialog marks the project modified when it changes the value, not the click.
+        // An analog input's value is set as a high-speed input's is, beside the block. The
+        // dialog marks the project modified when it changes the value, not the click.
         SetViewCursor(IDCUR_HSINPUT);
         if (m_valueDialog) {
             m_valueDialog(-1, client);
@@ -56,7 +58,7 @@ void CQuillPCView::OnSimulationLButtonUp(CPoint page)
     if (pItem == nullptr)
         return;
     const int nType = pItem->m_nType;
-    if (nType == ITEM_HSINPUT) {
+    if (nType == ITEM_HSINPUT || nType == ITEM_AINPUT) {
         SetViewCursor(IDCUR_HSINPUT);
         return;
     }

@@ -20,8 +20,12 @@ void CQuillPCView::OnSimulation()
     m_bSimulate = m_bSimulate ? 0 : 1;
     m_bRunning = m_bSimulate;
     // The emulated main menu differs between run and stop; its pages 1 and 2 stay while in use.
+    m_panel.CheckHeldBlocks();
     if (m_panel.m_nLcdScreen == 2 && ((m_panel.m_nLcdMenuPage != 1 && m_panel.m_nLcdMenuPage != 2) || m_panel.m_nPanelEditState == -1)) {
+        m_panel.CancelPageWait();
         m_panel.m_nLcdMenuPage = 0;
+        m_panel.m_nPanelEditState = 0;
+        m_panel.BuildMainMenu();
         m_panel.m_nLcdMenuTop = 0;
         m_panel.m_nLcdCursor = 0;
         m_panel.m_nCursorGlyph = kCursorGlyphAtMenuStart;
@@ -33,6 +37,9 @@ void CQuillPCView::OnSimulation()
         m_sim.Enter();
         m_bRunning = 1;
         if (m_bPanelMode) {
+            // An edit open on the panel ends: nothing confirmed later applies to the running program.
+            if (m_panel.m_nPanelEditState == 1 || m_panel.m_nPanelEditState == 2)
+                m_panel.OnPanelKeyBack();
             ResolveWireEnds();
             if (m_panel.m_nLcdCursor >= 0 && m_panel.m_nLcdCursor < static_cast<int>(m_panel.m_lcd.size()))
                 m_panel.m_lcd[static_cast<std::size_t>(m_panel.m_nLcdCursor)] = m_panel.m_nCursorGlyph;
@@ -70,10 +77,22 @@ void CQuillPCView::OnSimulation()
         // view's activation would also say.
         ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
         m_bRunning = 0;
+        // The run's messages go, and the page shown is built again with the stopped values.
+        m_panel.m_nHmiCount = 0;
+        m_panel.m_bHmiFieldCursor = 0;
+        m_panel.m_bHmiKeyMode = 0;
+        m_panel.m_bHmiFieldEdit = 0;
+        if (m_panel.m_nLcdScreen == 1 && !m_panel.m_bPasswordPage) {
+            m_panel.BuildRunScreen();
+        } else if (m_panel.m_nLcdScreen == 2 && m_panel.m_nLcdMenuPage == 2 && m_panel.m_nPanelItem) {
+            m_panel.BuildParamScreen(m_panel.m_nPanelItem, -1, -1);
+            StartViewTimer(viewtimers::kConnection);
+        }
         if (m_panel.m_nLcdCursor >= 0 && m_panel.m_nLcdCursor < static_cast<int>(m_panel.m_lcd.size()) &&
             m_panel.m_lcd[static_cast<std::size_t>(m_panel.m_nLcdCursor)] != 506)
             m_panel.m_nCursorGlyph = m_panel.m_lcd[static_cast<std::size_t>(m_panel.m_nLcdCursor)];
     }
+    m_panel.NoteHeldBlocks();
     InvalidateView();
     UpdateFrameCommands();
 }

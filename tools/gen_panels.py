@@ -155,15 +155,20 @@ def controller(flags, live):
     n_inputs = 12 if large else 8
     if live:
         # Inputs: the overlay draws the live terminals; the picture gives the terminal bed.
+        # Each terminal's name stands below the bed, clear of the terminal drawn over it.
         if large:
             groups = 3 if hs else 2
             for g in range(groups):
                 body += rect(104 + 90 * g, 9, 72, 35, '#b8b8b0', '#707070', 1, 2)
+                for j in range(4):
+                    body += text(107 + 90 * g + 18 * j + 6.5, 50, f'I{4 * g + j + 1}', 6, '#303030', weight='normal')
             if not hs:
                 body += text(104 + 90 * 2 + 36, 30, 'AI1-AI4', 8)
         else:
             first = 124 if hs else 88
             body += rect(first - 3, 9, 18 * 5 + 19, 35, '#b8b8b0', '#707070', 1, 2)
+            for k in range(6):
+                body += text(first + 18 * k + 6.5, 50, f'I{k + 1}', 6, '#303030', weight='normal')
             body += text(40, 30, 'HS' if hs else 'L+ M', 8)
     else:
         pitch = 30 if large else 18

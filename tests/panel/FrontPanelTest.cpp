@@ -2,6 +2,7 @@
 // terminals and analog buttons, and the timers it asks its view for.
 #include "panel/FrontPanel.h"
 
+#include "hmi/HmiCells.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/ItemFactory.h"
@@ -240,6 +241,29 @@ TEST_F(CountingPanel, HoldingSelectOnTheRunScreenStartsTheHoldTimer)
     EXPECT_EQ(m_panel.m_bHmiKeyMode, 1);
     EXPECT_EQ(m_host.m_timers.count(viewtimers::kHmiKey), 0u);
     EXPECT_EQ(m_host.m_timers.at(viewtimers::kConnection), 400);
+}
+
+// Select on a message without fields leaves the keys following the messages, so the message goes
+// when its block switches off.
+TEST_F(CountingPanel, SelectOnAMessageWithoutFieldsKeepsFollowingTheMessages)
+{
+    m_host.m_bSimulate = true;
+    m_host.m_bRunning = true;
+    auto &hmi = static_cast<CHMI &>(AddBlock(ITEM_HMI, "H01"));
+    hmi.m_cellChar.fill(hmi::kBlankByte);
+    hmi.m_cellChar[0] = 'a';
+    hmi.m_nState = 1;
+    m_panel.RefreshHMIScreen();
+    ASSERT_EQ(m_panel.m_nHmiCount, 1);
+    ASSERT_EQ(m_panel.m_lcd[0], hmi::CharCode('a'));
+    m_panel.OnPanelLButtonDown(panel::kLeftButtonFlag, KeyPoint(1));
+    m_panel.OnPanelLButtonUp(0, KeyPoint(1));
+    EXPECT_EQ(m_panel.m_bHmiKeyMode, 0);
+    EXPECT_EQ(m_panel.m_bHmiFieldCursor, 0);
+    hmi.m_nState = 0;
+    m_panel.RefreshHMIScreen();
+    EXPECT_EQ(m_panel.m_nHmiCount, 0);
+    EXPECT_NE(m_panel.m_lcd[0], hmi::CharCode('a')) << "the run screen is back";
 }
 
 TEST_F(CountingPanel, RightButtonTogglesPickOnTheRunScreen)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,46 +48,45 @@ public:
     void WriteProgram() override { m_requests.push_back("write"); }
     void ReadProgram() override { m_requests.push_back("read"); }
     void ShowMessage(int nId) override { m_messages.push_back(nId); }
+    void ShowHint(int nId) override { m_hints.push_back(nId); }
 
     bool IsPortOpen() const override { return m_bPortOpen; }
     std::string DeviceVersion() const override { return m_strVersion; }
     panel::ClockValues ControllerClock() const override { return m_clock; }
-    bool WriteClock(const panel::ClockValues &c) override
+    void WriteClock(const panel::ClockValues &c, panel::LinkDone<> done) override
     {
-        m_requests.push_back("clock");
-        m_clock = c;
-        return true;
+        Answer<panel::Nothing>("clock", {}, [this, c, done](const panel::LinkResult &r, const panel::Nothing &v) {
+            if (r)
+                m_clock = c;
+            done(r, v);
+        });
     }
-    bool ReadStationNo(int &n) override { return Read("IR", n = m_nDeviceStation); }
-    bool WriteStationNo(int n) override
+    void ReadStationNo(panel::LinkDone<int> done) override { Answer("IR", m_nDeviceStation, done); }
+    void WriteStationNo(int n, panel::LinkDone<> done) override { Answer<panel::Nothing>("IW" + std::to_string(n), {}, done); }
+    void ReadSettingDigits(panel::LinkDone<std::array<int, 6>> done) override { Answer("SR", m_sr, done); }
+    void WriteSettingDigits(const std::array<int, 6> &d, panel::LinkDone<> done) override
     {
-        m_requests.push_back("IW" + std::to_string(n));
-        return true;
+        Answer<panel::Nothing>("SW" + Digits(d), {}, done);
     }
-    bool ReadSettingDigits(std::array<int, 6> &d) override { return Read("SR", (d = m_sr, 0)); }
-    bool WriteSettingDigits(const std::array<int, 6> &d) override
+    void ReadExtraDigits(panel::LinkDone<std::array<int, 2>> done) override { Answer("XR", m_xr, done); }
+    void WriteExtraDigits(const std::array<int, 2> &d, panel::LinkDone<> done) override
     {
-        m_requests.push_back("SW" + Digits(d));
-        return true;
+        Answer<panel::Nothing>("XW" + Digits(d), {}, done);
     }
-    bool ReadExtraDigits(std::array<int, 2> &d) override { return Read("XR", (d = m_xr, 0)); }
-    bool WriteExtraDigits(const std::array<int, 2> &d) override
+    void ReadAnalogChannel(int n, panel::LinkDone<panel::AnalogChannel> done) override
     {
-        m_requests.push_back("XW" + Digits(d));
-        return true;
+        Answer("AR" + std::to_string(n), panel::AnalogChannel{100 + n, n % 2, n}, done);
     }
-    bool ReadAnalogChannel(int n, int &gain, int &sign, int &magnitude) override
+    void WriteAnalogChannel(int n, const panel::AnalogChannel &c, panel::LinkDone<> done) override
     {
-        gain = 100 + n;
-        sign = n % 2;
-        magnitude = n;
-        return Read("AR" + std::to_string(n), 0);
+        Answer<panel::Nothing>("AW" + std::to_string(n) + ":" + std::to_string(c.nGain) + (c.nSign ? "+" : "-") +
+                                   std::to_string(c.nMagnitude),
+                               {}, done);
     }
-    bool WriteAnalogChannel(int n, int gain, int sign, int magnitude) override
+    void ShowFailure(int nStringId, const std::string &why) override
     {
-        m_requests.push_back("AW" + std::to_string(n) + ":" + std::to_string(gain) + (sign ? "+" : "-") +
-                             std::to_string(magnitude));
-        return m_failing.count("AW") == 0;
+        m_messages.push_back(nStringId);
+        m_failureTexts.push_back(why);
     }
 
     template <std::size_t N> static std::string Digits(const std::array<int, N> &d)
@@ -95,12 +96,35 @@ public:
             s += static_cast<char>('0' + v);
         return s;
     }
-    bool Read(const std::string &request, int)
+    // Records the request and answers it, at once or when the test releases it: it fails when
+    // it or its two letters are listed in m_failing.
+    template <class T>
+    void Answer(const std::string &request, const T &value, panel::LinkDone<T> done)
     {
         m_requests.push_back(request);
-        return m_failing.count(request.substr(0, 2)) == 0 && m_failing.count(request) == 0;
+        const bool failed = m_failing.count(request.substr(0, 2)) != 0 || m_failing.count(request) != 0;
+        const panel::LinkResult result{!failed, failed ? request + " failed" : std::string()};
+        auto answer = [result, value, done] { done(result, value); };
+        if (m_bDeferReplies)
+            m_pending.push_back(answer);
+        else
+            answer();
+    }
+    // Answers the oldest request held back; false when none waits.
+    bool ReleaseReply()
+    {
+        if (m_pending.empty())
+            return false;
+        auto answer = m_pending.front();
+        m_pending.pop_front();
+        answer();
+        return true;
     }
 
+    bool m_bDeferReplies = false;
+    std::deque<std::function<void()>> m_pending;
+    std::vector<std::string> m_failureTexts;
+    std::vector<int> m_hints;
     bool m_bSimulate = false, m_bOnline = false, m_bRunning = false, m_bPortOpen = false;
     std::map<int, int> m_timers;
     int m_nModified = 0, m_nRepaints = 0;

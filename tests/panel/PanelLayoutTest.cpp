@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 struct OriginCase
@@ -45,41 +47,71 @@ TEST_P(PanelOrigin, PictureCellsAndStripFollowTheOrigin)
 INSTANTIATE_TEST_SUITE_P(
     Examples, PanelOrigin,
     ::testing::Values(
-        OriginCase{"Plain1024", 1020, 612, 0, false, 1024, {378, 117}, {396, 264, 406, 285}, {506, 390, 516, 411}, {}, 645},
-        OriginCase{"Plain800", 795, 445, 0, false, 800, {266, 34}, {284, 181, 294, 202}, {394, 307, 404, 328}, {}, 645},
-        OriginCase{"PlainUnit", 1020, 612, 2, false, 1024, {378, 117}, {260, 246, 270, 267}, {370, 372, 380, 393}, {}, 647},
-        OriginCase{"PlainLarge", 1020, 612, 16, false, 1024, {285, 117}, {303, 264, 313, 285}, {413, 390, 423, 411}, {}, 728},
-        OriginCase{"Live1024", 1020, 612, 0, true, 1024, {311, 117}, {329, 273, 339, 294}, {439, 399, 449, 420}, {218, 504}, 646},
-        OriginCase{"Live800", 795, 445, 0, true, 800, {198, 2}, {216, 158, 226, 179}, {326, 284, 336, 305}, {106, 389}, 646},
-        OriginCase{"LiveUnit", 1020, 612, 2, true, 1024, {311, 117}, {193, 256, 203, 277}, {303, 382, 313, 403}, {218, 504}, 648},
+        OriginCase{"Plain1024", 1020, 612, 0, false, 1024, {378, 126}, {396, 273, 406, 294}, {506, 399, 516, 420}, {}, 645},
+        OriginCase{"Plain800", 795, 445, 0, false, 800, {266, 11}, {284, 158, 294, 179}, {394, 284, 404, 305}, {}, 645},
+        OriginCase{"PlainUnit", 1020, 612, 2, false, 1024, {378, 126}, {260, 255, 270, 276}, {370, 381, 380, 402}, {}, 647},
+        OriginCase{"PlainLarge", 1020, 612, 16, false, 1024, {285, 115}, {303, 262, 313, 283}, {413, 388, 423, 409}, {}, 728},
+        OriginCase{"Live1024", 1020, 612, 0, true, 1024, {378, 117}, {396, 273, 406, 294}, {506, 399, 516, 420}, {218, 504}, 646},
+        OriginCase{"Live800", 795, 445, 0, true, 800, {266, 2}, {284, 158, 294, 179}, {394, 284, 404, 305}, {106, 389}, 646},
+        OriginCase{"LiveUnit", 1020, 612, 2, true, 1024, {378, 117}, {260, 256, 270, 277}, {370, 382, 380, 403}, {218, 504}, 648},
         OriginCase{"LiveLarge1024", 1020, 612, 16, true, 1024, {285, 106}, {303, 262, 313, 283}, {413, 388, 423, 409}, {138, 516}, 729},
-        OriginCase{"LiveLarge800", 795, 445, 16, true, 800, {172, 7}, {190, 163, 200, 184}, {300, 289, 310, 310}, {26, 384}, 729},
+        OriginCase{"LiveLarge800", 795, 445, 16, true, 800, {173, 7}, {191, 163, 201, 184}, {301, 289, 311, 310}, {26, 384}, 729},
         // A window narrower than the picture puts the origin left of the window; nothing is clamped.
-        OriginCase{"Narrow", 200, 300, 0, false, 1024, {-31, -38}, {-13, 109, -3, 130}, {97, 235, 107, 256}, {}, 645},
-        OriginCase{"UnknownFlags", 1020, 612, 1, false, 1024, {378, 117}, {396, 264, 406, 285}, {506, 390, 516, 411}, {}, 0}),
+        OriginCase{"Narrow", 200, 300, 0, false, 1024, {-31, -29}, {-13, 118, -3, 139}, {97, 244, 107, 265}, {}, 645},
+        OriginCase{"UnknownFlags", 1020, 612, 1, false, 1024, {378, 126}, {396, 273, 406, 294}, {506, 399, 516, 420}, {}, 0}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Starting or stopping the simulation leaves every key under the mouse and every LCD cell where
+// it was, for every picture and screen.
+TEST(PanelLayout, KeysAndCellsStayWhenThePictureGoesLive)
+{
+    for (const int flags : {0, 2, 4, 6, 8, 10, 16, 18, 24, 26, 48, 52, 64, 66, 80, 82}) {
+        for (const int screen : {800, 1024}) {
+            SCOPED_TRACE("flags " + std::to_string(flags) + " screen " + std::to_string(screen));
+            const int cx = screen == 800 ? 795 : 1020;
+            const int cy = screen == 800 ? 445 : 612;
+            const panel::CPanelLayout plain = panel::ComputeLayout({cx, cy, flags, false, screen});
+            const panel::CPanelLayout live = panel::ComputeLayout({cx, cy, flags, true, screen});
+            // The middle of each key before the switch is still on that key after it.
+            auto middle = [](const QPolygon &polygon) {
+                QPoint sum;
+                for (const QPoint &p : polygon)
+                    sum += p;
+                return sum / static_cast<qreal>(polygon.size());
+            };
+            for (std::size_t k = 0; k < static_cast<std::size_t>(panel::kKeys); ++k) {
+                EXPECT_TRUE(live.keyPolygons[k].containsPoint(middle(plain.keyPolygons[k]), Qt::OddEvenFill))
+                    << "key " << k;
+                EXPECT_TRUE(plain.keyPolygons[k].containsPoint(middle(live.keyPolygons[k]), Qt::OddEvenFill))
+                    << "key " << k;
+            }
+            EXPECT_LE(std::abs(plain.rcLcdCells.front().left - live.rcLcdCells.front().left), 1);
+            EXPECT_LE(std::abs(plain.rcLcdCells.front().top - live.rcLcdCells.front().top), 1);
+        }
+    }
+}
 
 TEST(PanelLayout, LivePictureTerminalsAndLamps)
 {
     const panel::CPanelLayout small = panel::ComputeLayout({1020, 612, 0, true, 1024});
     ASSERT_EQ(small.rcInputI.size(), 6u);
-    EXPECT_EQ(small.rcInputI[0], CRect(399, 129, 412, 158));
-    EXPECT_EQ(small.rcInputI[5], CRect(489, 129, 502, 158));
+    EXPECT_EQ(small.rcInputI[0], CRect(466, 129, 479, 158));
+    EXPECT_EQ(small.rcInputI[5], CRect(556, 129, 569, 158));
     ASSERT_EQ(small.rcOutputQ.size(), 4u);
-    EXPECT_EQ(small.rcOutputQ[3], CRect(311 + 49 + 162, 469, 311 + 49 + 162 + 19, 488));
+    EXPECT_EQ(small.rcOutputQ[3], CRect(378 + 49 + 162, 469, 378 + 49 + 162 + 19, 488));
     ASSERT_EQ(small.rcInputX.size(), 12u);
     EXPECT_EQ(small.rcInputX[0], CRect(218, 512, 234, 539));
     EXPECT_EQ(small.rcInputX[4], CRect(306, 512, 319, 539));
     ASSERT_EQ(small.rcOutputY.size(), 12u);
     EXPECT_EQ(small.rcOutputY[5], CRect(218 + 283 + 114 + 23, 521, 218 + 283 + 114 + 23 + 16, 551));
     EXPECT_EQ(small.nAnalogChannels, 2);
-    EXPECT_EQ(small.rcAnalogDigits[4 + 3], CRect(311 + 340, 117 + 182, 311 + 350, 117 + 192));
-    EXPECT_EQ(small.rcAnalogButtons[3 + 2], CRect(311 + 350, 117 + 220, 311 + 372, 117 + 234));
+    EXPECT_EQ(small.rcAnalogDigits[4 + 3], CRect(378 + 340, 117 + 182, 378 + 350, 117 + 192));
+    EXPECT_EQ(small.rcAnalogButtons[3 + 2], CRect(378 + 350, 117 + 220, 378 + 372, 117 + 234));
     EXPECT_TRUE(small.rcAnalogButtons[6].IsRectEmpty());
 
     const panel::CPanelLayout highSpeed = panel::ComputeLayout({1020, 612, 8, true, 1024});
     ASSERT_EQ(highSpeed.rcInputI.size(), 6u);
-    EXPECT_EQ(highSpeed.rcInputI[0].left, 311 + 124);
+    EXPECT_EQ(highSpeed.rcInputI[0].left, 378 + 124);
     EXPECT_EQ(highSpeed.nAnalogChannels, 0);
     for (const CRect &r : highSpeed.rcAnalogDigits)
         EXPECT_EQ(r, CRect());

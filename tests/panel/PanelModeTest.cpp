@@ -84,7 +84,7 @@ TEST_F(PanelModeView, EnteringAndLeavingKeepTheDiagram)
     EXPECT_EQ(m_panelModes, std::vector<bool>{true});
     EXPECT_EQ(m_view->horizontalScrollBar()->maximum(), 0) << "the panel fits the 1200 x 800 window";
     ASSERT_EQ(m_view->m_panel.m_rcLcdCells.size(), 84u);
-    EXPECT_EQ(m_view->m_panel.m_rcLcdCells.front(), CRect(396, 264, 406, 285));
+    EXPECT_EQ(m_view->m_panel.m_rcLcdCells.front(), CRect(396, 273, 406, 294));
     // Entering twice changes nothing.
     m_view->OnCommand(ID_VIEW_PANEL);
     EXPECT_EQ(m_panelModes.size(), 1u);

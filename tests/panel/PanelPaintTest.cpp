@@ -4,6 +4,8 @@
 #include "panel/PanelPainter.h"
 
 #include "model/Diagram.h"
+#include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "sim/Simulator.h"
 
@@ -226,6 +228,38 @@ TEST(PanelPaintLive, AnalogDisplaysShowTheValueAndTheSelectedDigit)
               ColourOf(lcd::kUnderlineBitmap));
     EXPECT_EQ(panel::FormatAnalogValue(9.99f), "9.99");
     EXPECT_EQ(panel::FormatAnalogValue(0.0f), "0.00");
+}
+
+// In run mode every input terminal keeps its name on the picture, clear of the terminal drawn
+// over the bed.
+TEST(PanelPaintLive, EveryInputTerminalKeepsItsName)
+{
+    platform::CResourceLibrary lib;
+    ASSERT_TRUE(lib.Load(platform::DefaultInstallDir(), "FBDsrc.dll"));
+    for (const int flags : {0, 8, 16, 24}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        CDiagram diagram;
+        CSimulator sim(diagram);
+        CFrontPanel fp(diagram, sim);
+        fp.m_sizePanel = QSize(1020, 612);
+        fp.ComputePanelLayout(flags, true, 1024, 0);
+        fp.m_nLcdScreen = 3;
+        panel::CPaintSources sources;
+        sources.bitmap = [&lib](int nId) { return lib.LoadBitmap(nId); };
+        const QImage image =
+            panel::RenderPanel(fp, {sim.m_ioI, sim.m_ioX, sim.m_ioQ, sim.m_ioY, sim.m_fAnalogIn}, sources, 1.0);
+        ASSERT_FALSE(fp.m_rcInputI.empty());
+        for (std::size_t k = 0; k < fp.m_rcInputI.size(); ++k) {
+            const CRect &r = fp.m_rcInputI[k];
+            int ink = 0;
+            // Between the bed's lower edge (44 pixels down the picture) and the cover's (50).
+            const int top = fp.m_layout.ptOrigin.y + 45;
+            for (int y = top; y < top + 5; ++y)
+                for (int x = r.left - 2; x < r.right + 2; ++x)
+                    ink += qGray(image.pixel(x, y)) < 120 ? 1 : 0;
+            EXPECT_GT(ink, 3) << "no name under terminal " << k;
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "model/Blocks.h"
 #include "panel/ParamPage.h"
+#include "res/resource.h"
 #include "support/WiredDiagram.h"
 
 namespace paneltest {
@@ -106,6 +107,92 @@ TEST_F(ParamPage, CounterPresetEditedFromTheKeys)
     EXPECT_EQ(m_host.m_nModified, 1);
     EXPECT_EQ(m_panel.m_bParamEdited, 1);
     EXPECT_EQ(m_panel.m_bPanelEdited, 0) << "no block was built from the keys";
+}
+
+// The page is built again for every paint; the cursor blinks on it all the same.
+TEST_F(ParamPage, TheCursorShowsOnTheRebuiltPage)
+{
+    auto &counter = Add<CCounter>(ITEM_COUNTER, "B01", 1, {"1", "2", "3", "4"});
+    counter.m_nMode = 3;
+    counter.m_nPreset = 42;
+    OpenParams(counter);
+    Press({Minus});
+    ASSERT_EQ(m_panel.m_nLcdCursor, 28);
+    m_panel.m_bLcdBlink = 1;
+    m_panel.PrepareLcdWindow();
+    EXPECT_EQ(m_panel.m_lcd[28], lcd::kSolid) << "what the paint draws shows the cursor";
+    m_panel.FinishLcdCursor();
+    m_panel.m_bLcdBlink = 0;
+    m_panel.PrepareLcdWindow();
+    EXPECT_EQ(m_panel.m_lcd[28], lcd::CharToLcdCode('0'));
+    m_panel.FinishLcdCursor();
+    EXPECT_EQ(m_panel.m_lcd[28], lcd::CharToLcdCode('0'));
+}
+
+// While the program runs the page only shows: the keys that would edit say why they do nothing.
+TEST_F(ParamPage, EditKeysOfARunningProgramSayWhyTheyDoNothing)
+{
+    auto &counter = Add<CCounter>(ITEM_COUNTER, "B01", 1, {"1", "2", "3", "4"});
+    counter.m_nMode = 3;
+    counter.m_nPreset = 42;
+    OpenParams(counter);
+    for (const bool online : {false, true}) {
+        m_host.m_bSimulate = !online;
+        m_host.m_bOnline = online;
+        m_host.m_hints.clear();
+        Press({Minus, Select, Plus, Ok});
+        EXPECT_EQ(m_host.m_hints, std::vector<int>(4, IDS_PANEL_PARAMS_LIVE));
+        EXPECT_EQ(counter.m_nPreset, 42);
+        m_host.m_hints.clear();
+        Press({Right, Left});
+        EXPECT_TRUE(m_host.m_hints.empty()) << "browsing the blocks needs no notice";
+    }
+    m_host.m_bSimulate = m_host.m_bOnline = false;
+    m_host.m_hints.clear();
+    Press({Minus, Select, Plus, Ok});
+    EXPECT_TRUE(m_host.m_hints.empty());
+    EXPECT_NE(counter.m_nPreset, 42);
+}
+
+// The cursor reaches the tens and units of every six-digit field, so small values can be keyed.
+TEST_F(ParamPage, CounterCursorReachesTheUnitsOfEverySixDigitField)
+{
+    struct Case
+    {
+        int nMode, nMinus, nField;
+        int CCounter::*pValue;
+    };
+    for (const Case &c : {Case{3, 1, 28, &CCounter::m_nPreset}, Case{6, 1, 28, &CCounter::m_nPreset},
+                          Case{7, 2, 28, &CCounter::m_nUpper}, Case{7, 3, 40, &CCounter::m_nLower}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.nMode) + " field " + std::to_string(c.nField));
+        CWiredDiagram wired{CWiredDiagram::Host::Diagram};
+        CSimulator sim{wired.Diagram()};
+        FakeHost host;
+        CFrontPanel panel{wired.Diagram(), sim, &host};
+        auto &counter = dynamic_cast<CCounter &>(wired.AddWithPins(ITEM_COUNTER, "B01", {"0", "1"}, {"1", "2", "3", "4", "5"}));
+        counter.m_nNumber = 1;
+        counter.m_nMode = c.nMode;
+        counter.m_nPreset = counter.m_nUpper = counter.m_nLower = 0;
+        auto press = [&panel](std::initializer_list<int> keys) {
+            for (const int key : keys)
+                panel.RunKey(key, 0, {});
+        };
+        press({Back, Minus, Ok});
+        for (int k = 0; k < c.nMinus; ++k)
+            press({Minus});
+        ASSERT_EQ(panel.m_nLcdCursor, c.nField);
+        for (int k = 0; k < 5; ++k)
+            press({Right});
+        ASSERT_EQ(panel.m_nLcdCursor, c.nField + 5) << "the units digit";
+        press({Select, Plus, Plus, Plus, Plus, Plus, Ok});
+        EXPECT_EQ(counter.*c.pValue, 5);
+        press({Left});
+        ASSERT_EQ(panel.m_nLcdCursor, c.nField + 4) << "the tens digit";
+        press({Select, Plus, Plus, Plus, Ok});
+        EXPECT_EQ(counter.*c.pValue, 35);
+        press({Right});
+        EXPECT_EQ(panel.m_nLcdCursor, c.nField + 5) << "no further than the units";
+    }
 }
 
 TEST_F(ParamPage, AWiredCounterPresetShowsItsSourceOfflineAndItsValueLive)
@@ -421,16 +508,60 @@ TEST_F(ParamPage, LinkAddressFollowsTheIdNumberWhenSending)
     EXPECT_EQ(Cells(38, 3), Text("I08"));
     EXPECT_EQ(m_panel.m_lcd[41], panel::kReceiveMark);
     EXPECT_EQ(Cells(42, 3), Text("W32"));
-    // Point kind X, then the first number within it.
+    // Point kind X, then the first number within it; both reach the block on confirm.
     Press({Minus});
     ASSERT_EQ(m_panel.m_nLcdCursor, 26);
     Press({Select, Plus, Right});
-    EXPECT_EQ(link.m_nParam1, 1);
+    EXPECT_EQ(link.m_nParam1, 0);
     EXPECT_EQ(m_panel.m_nLcdCursor, 28);
-    Press({Plus, Ok});
+    Press({Plus});
+    EXPECT_EQ(Cells(26, 3), Text("X02")) << "the number steps within the kind picked";
+    Press({Ok});
+    EXPECT_EQ(link.m_nParam1, 1);
     EXPECT_EQ(link.m_nParam2, 2);
     EXPECT_EQ(Cells(26, 3), Text("X02"));
     EXPECT_EQ(Cells(38, 3), Text("X09"));
+}
+
+// Mode and kind previews change nothing until confirm: back leaves the block as it was.
+TEST_F(ParamPage, LinkPreviewsLeaveTheBlockUntilConfirm)
+{
+    auto &link = Add<CLink>(ITEM_LINK, "L01", 0, {"1"});
+    link.m_nAddressMode = 1; // receiving, at an address of its own
+    link.m_nStation = 5;
+    link.m_nAddress = 41;
+    link.m_nParam1 = 2;
+    link.m_nParam2 = 3;
+    link.m_nParam3 = 2;
+    m_host.m_settings.nStationNo = 3;
+    OpenFromProgram(link, 17);
+    Press({Select, Plus});
+    EXPECT_EQ(m_panel.m_lcd[29], panel::kReceiveMark);
+    EXPECT_EQ(Cells(30, 3), Text("W25")) << "the preview shows the sending address";
+    Press({Back});
+    EXPECT_EQ(link.m_nAddressMode, 1);
+    EXPECT_EQ(link.m_nStation, 5);
+    EXPECT_EQ(link.m_nAddress, 41);
+    EXPECT_EQ(Cells(30, 3), Text("W41"));
+
+    Press({Minus});
+    ASSERT_EQ(m_panel.m_nLcdCursor, 26);
+    Press({Select, Plus, Right, Plus});
+    EXPECT_EQ(link.m_nParam1, 2) << "the right key moves on without storing the kind";
+    Press({Back});
+    EXPECT_EQ(link.m_nParam1, 2);
+    EXPECT_EQ(link.m_nParam2, 3);
+    EXPECT_EQ(Cells(26, 3), Text("Q03"));
+    EXPECT_EQ(m_host.m_nModified, 0);
+    EXPECT_EQ(m_panel.m_bPanelEdited, 0);
+
+    // Confirmed, the mode takes the sending address.
+    Press({Plus});
+    ASSERT_EQ(m_panel.m_nLcdCursor, 17);
+    Press({Select, Plus, Ok});
+    EXPECT_EQ(link.m_nAddressMode, 0);
+    EXPECT_EQ(link.m_nAddress, 25);
+    EXPECT_EQ(m_host.m_nModified, 1);
 }
 
 TEST_F(ParamPage, LinkCountAndFirstNumberStayWithinTheKind)

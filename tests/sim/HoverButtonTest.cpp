@@ -10,14 +10,6 @@
 
 namespace {
 
-void SendMouse(QWidget &w, QEvent::Type type)
-{
-    const QPointF at(5, 5);
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, w.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&w, &event);
-}
-
 void Enter(QWidget &w)
 {
     const QPointF at(5, 5);
@@ -52,25 +44,50 @@ TEST(HoverButton, FlatButtonsTrackThePointerAndOthersDoNot)
     EXPECT_EQ(button.m_bMouseOver, 0) << "a button that is not flat never hovers";
 }
 
-TEST(HoverButton, ADoubleClickIsTwoClicks)
+// The hover look paints the hover colours, leaving paints the normal ones again.
+TEST(HoverButton, HoverPaintsTheHoverColoursUntilThePointerLeaves)
 {
-    CHoverButton button(QStringLiteral("1"));
+    CHoverButton button(QStringLiteral("0"));
+    button.m_bTrackInactive = 1;
     button.resize(40, 24);
-    int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
-    SendMouse(button, QEvent::MouseButtonPress);
-    SendMouse(button, QEvent::MouseButtonRelease);
-    SendMouse(button, QEvent::MouseButtonDblClick);
-    SendMouse(button, QEvent::MouseButtonRelease);
-    EXPECT_EQ(clicks, 2);
+    button.m_crColors[CHoverButton::kBackHover] = QColor(200, 0, 0);
+    button.m_crColors[CHoverButton::kBackNormal] = QColor(0, 0, 200);
+    const QPoint inside(20, 5);
+    EXPECT_EQ(button.grab().toImage().pixel(inside), QColor(0, 0, 200).rgb());
+    Enter(button);
+    EXPECT_EQ(button.grab().toImage().pixel(inside), QColor(200, 0, 0).rgb());
+    // A move out of the button ends the hover even when no leave event comes.
+    const QPointF outside(60, 5);
+    QMouseEvent move(QEvent::MouseMove, outside, button.mapToGlobal(outside), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&button, &move);
+    EXPECT_EQ(button.m_bMouseOver, 0);
+    EXPECT_EQ(button.grab().toImage().pixel(inside), QColor(0, 0, 200).rgb());
 }
 
-TEST(HoverButton, DefaultButtonOfItsDialog)
+// A pressed caption moves one pixel down and right, except on a check box.
+TEST(HoverButton, APressedCaptionShiftsUnlessTheButtonIsACheckBox)
 {
-    CHoverButton button(QStringLiteral("1"));
-    button.SetDefaultButton(true);
-    EXPECT_EQ(button.m_bIsDefault, 1);
-    EXPECT_TRUE(button.isDefault());
+    auto caption = [](bool bDown, bool bCheckBox) {
+        CHoverButton button(QStringLiteral("W"));
+        button.resize(40, 24);
+        button.m_bDown = bDown ? 1 : 0;
+        button.m_bCheckBox = bCheckBox ? 1 : 0;
+        // The caption's darkest pixels, without the border.
+        const QImage image = button.grab().toImage().copy(4, 4, 32, 16);
+        QPoint first(-1, -1);
+        for (int y = 0; y < image.height() && first.x() < 0; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 96) {
+                    first = {x, y};
+                    break;
+                }
+        return first;
+    };
+    const QPoint up = caption(false, false);
+    ASSERT_GE(up.x(), 0) << "the caption is drawn";
+    EXPECT_EQ(caption(true, false), up + QPoint(1, 1));
+    EXPECT_EQ(caption(true, true), up);
 }
 
 } // namespace

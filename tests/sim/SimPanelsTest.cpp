@@ -309,6 +309,27 @@ TEST_F(SimPanels, ValueDialogSetsAHighSpeedInputAndTheCounterFollows)
     EXPECT_FALSE(m_view->m_pValueDlg) << "a click on empty space closes it";
 }
 
+// A click on an analog input block in the simulated diagram opens its value dialog, as on a
+// high-speed input; the value typed drives the channel.
+TEST_F(SimPanels, ClickingAnAnalogInputOpensItsValueDialog)
+{
+    const int nItem = Add(ITEM_AINPUT, "Ai02", 100, 100);
+    Add(ITEM_INPUT, "I01", 100, 220);
+    m_view->OnSimulation();
+    ClickBlock("Ai02");
+    ASSERT_TRUE(m_view->m_pValueDlg);
+    CValueDlg &dlg = *m_view->m_pValueDlg;
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_nItem, nItem);
+    EXPECT_EQ(dlg.m_nType, ITEM_AINPUT);
+    Type(dlg.Control(IDC_VALUE_EDIT), "2.5");
+    EXPECT_NEAR(m_view->m_sim.m_fAnalogIn[1], 2.5f, 1e-6f);
+    EXPECT_NEAR(dynamic_cast<CAinput &>(Block("Ai02")).m_fValue, 2.5f, 1e-6f);
+    ClickPage(900, 600);
+    EXPECT_FALSE(m_view->m_pValueDlg);
+    m_view->OnSimulation();
+}
+
 TEST_F(SimPanels, ValueDialogOfAnAnalogInputKeepsTheSlidersThousandth)
 {
     const int nItem = Add(ITEM_AINPUT, "Ai03", 100, 100);
