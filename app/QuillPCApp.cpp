@@ -41,6 +41,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <clocale>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,6 +170,13 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
 
     CDib::SetMessageHandler(&ShowDibMessage);
 
+    // Constructing QApplication gave the C library the desktop's locale, and with it a decimal
+    // comma on many desktops. Numbers are shown and read with a point everywhere; the texts follow
+    // the language library, and Qt's own number texts its QLocale, which this leaves alone.
+    if (const char *numeric = std::setlocale(LC_NUMERIC, nullptr))
+        m_strNumericLocale = numeric;
+    std::setlocale(LC_NUMERIC, "C");
+
     const platform::CSettings settings;
     // An empty "Path" names no folder: it counts as missing.
     const std::optional<QString> stored = settings.InstallPath();
@@ -252,6 +260,10 @@ int CQuillPCApp::ExitInstance()
     m_pQtTranslator.reset();
     // The recent-file list may still be on its way to the store.
     platform::FlushSettings();
+    if (!m_strNumericLocale.empty()) {
+        std::setlocale(LC_NUMERIC, m_strNumericLocale.c_str());
+        m_strNumericLocale.clear();
+    }
     return 0;
 }
 

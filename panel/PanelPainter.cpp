@@ -1,11 +1,10 @@
 #include "panel/PanelPainter.h"
 
 #include "panel/FrontPanel.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <QPainter>
-
-#include <cstdio>
 
 namespace panel {
 
@@ -97,9 +96,7 @@ void DrawAnalogDisplays(QPainter &painter, const CFrontPanel &panel, const CPain
 
 std::string FormatAnalogValue(float fValue)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(fValue));
-    return text;
+    return platform::FixedText(static_cast<double>(fValue), 2);
 }
 
 void PaintLcd(QPainter &painter, CFrontPanel &panel, const CPaintSources &sources)
