@@ -226,11 +226,16 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     if (bShowMainWindow)
         m_pMainFrame->showMaximized();
 
-    // The 16x16 font, open for the whole run.
+    // The 16x16 font, open for the whole run. The LCD vocabulary is read from it once, here, for
+    // every view: the view of a project named on the command line exists already.
     g_clipGlyphs = {};
     m_pFontFile = std::make_unique<QFile>(InstallFilePath(QStringLiteral("CHS16.FON")));
     if (m_pFontFile->open(QIODevice::ReadOnly)) {
         g_pFontFile = m_pFontFile.get();
+        if (!LoadHzGlyphs(*m_pFontFile)) {
+            m_dlgMessage.m_strText = app::LoadString(IDS_BAD_FILE);
+            m_dlgMessage.DoModal();
+        }
     } else {
         m_pFontFile.reset();
         g_pFontFile = nullptr;
