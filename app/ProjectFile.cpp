@@ -5,6 +5,7 @@
 #include "model/ItemType.h"
 #include "platform/Archive.h"
 #include "platform/CodePage.h"
+#include "platform/Numbers.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
@@ -280,7 +281,7 @@ private:
             // The zoom divides the stored extent when the box is hit-tested before its first
             // drawing; 0 is a box that was never measured.
             if (!(box.m_fZoom == 0.0f || (box.m_fZoom >= kMinTextZoom && box.m_fZoom <= kMaxTextZoom)))
-                return Fail(LoadError::OutOfRange, zoomAt, std::to_string(box.m_fZoom));
+                return Fail(LoadError::OutOfRange, zoomAt, platform::FixedText(static_cast<double>(box.m_fZoom), 6));
             box.m_nX = x.value;
             box.m_nY = y.value;
             box.m_rect = CRect{l.value, t.value, r.value, b.value};

@@ -41,6 +41,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <clocale>
 #include <map>
 #include <memory>
 #include <optional>
@@ -169,6 +170,13 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
 
     CDib::SetMessageHandler(&ShowDibMessage);
 
+    // Constructing QApplication gave the C library the desktop's locale, and with it a decimal
+    // comma on many desktops. Numbers are shown and read with a point everywhere; the texts follow
+    // the language library, and Qt's own number texts its QLocale, which this leaves alone.
+    if (const char *numeric = std::setlocale(LC_NUMERIC, nullptr))
+        m_strNumericLocale = numeric;
+    std::setlocale(LC_NUMERIC, "C");
+
     const platform::CSettings settings;
     // An empty "Path" names no folder: it counts as missing.
     const std::optional<QString> stored = settings.InstallPath();
@@ -218,11 +226,16 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     if (bShowMainWindow)
         m_pMainFrame->showMaximized();
 
-    // The 16x16 font, open for the whole run.
+    // The 16x16 font, open for the whole run. The LCD vocabulary is read from it once, here, for
+    // every view: the view of a project named on the command line exists already.
     g_clipGlyphs = {};
     m_pFontFile = std::make_unique<QFile>(InstallFilePath(QStringLiteral("CHS16.FON")));
     if (m_pFontFile->open(QIODevice::ReadOnly)) {
         g_pFontFile = m_pFontFile.get();
+        if (!LoadHzGlyphs(*m_pFontFile)) {
+            m_dlgMessage.m_strText = app::LoadString(IDS_BAD_FILE);
+            m_dlgMessage.DoModal();
+        }
     } else {
         m_pFontFile.reset();
         g_pFontFile = nullptr;
@@ -252,6 +265,10 @@ int CQuillPCApp::ExitInstance()
     m_pQtTranslator.reset();
     // The recent-file list may still be on its way to the store.
     platform::FlushSettings();
+    if (!m_strNumericLocale.empty()) {
+        std::setlocale(LC_NUMERIC, m_strNumericLocale.c_str());
+        m_strNumericLocale.clear();
+    }
     return 0;
 }
 

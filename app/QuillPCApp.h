@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 class QDialog;
 class QFile;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<QTranslator> m_pQtTranslator; // Qt's own texts in the library's language
     QPointer<QDialog> m_pAbout;
     bool m_bLibraryLoaded = false;
+    std::string m_strNumericLocale; // the C library's number locale before start-up, given back at exit
 };
 
 // The one application object while it exists; null before and after.

@@ -6,10 +6,10 @@
 #include "model/ItemType.h"
 #include "model/OperandTable.h"
 #include "platform/CodePage.h"
+#include "platform/Numbers.h"
 #include "platform/ResourceLibrary.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace blocklist {
 
@@ -116,9 +116,7 @@ int TrailingNumber(const std::string &name)
 
 QString CutFloatText(float v, int n)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(v));
-    return QString::fromLatin1(buffer).left(n);
+    return QString::fromStdString(platform::FixedText(static_cast<double>(v), 6)).left(n);
 }
 
 QString PaddedValue(int v)

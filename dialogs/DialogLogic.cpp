@@ -1,11 +1,11 @@
 #include "dialogs/DialogLogic.h"
 
 #include "model/OperandTable.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace dialogs {
 
@@ -35,9 +35,7 @@ int TimeBaseScale(int nBase)
 
 std::string FormatTime(float fValue, int nIntegerDigits, int nDecimalDigits)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%4.2f", static_cast<double>(fValue));
-    std::string text = buffer;
+    std::string text = platform::FixedText(static_cast<double>(fValue), 2, 4);
     const std::size_t point = text.find('.');
     std::string integer = text.substr(0, point);
     std::string decimals = point == std::string::npos ? std::string() : text.substr(point + 1);
@@ -87,16 +85,12 @@ std::string LeadingZeroBeforePoint(std::string text)
 
 std::string FormatFixedTime(float fValue)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%4.2f", static_cast<double>(fValue));
-    return LeadingZeroBeforePoint(buffer);
+    return LeadingZeroBeforePoint(platform::FixedText(static_cast<double>(fValue), 2, 4));
 }
 
 std::string FormatReference(float fValue)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(fValue + 0.0001f));
-    return LeadingZeroBeforePoint(buffer);
+    return LeadingZeroBeforePoint(platform::FixedText(static_cast<double>(fValue + 0.0001f), 6));
 }
 
 std::vector<int> OfferedCounterModes(int nModelFlags, int nFastCount, int nMode)

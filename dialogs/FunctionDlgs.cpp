@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogLogic.h"
 #include "dialogs/MaskedEdit.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <QComboBox>
@@ -28,7 +29,7 @@ int ToInt(const CMaskedEdit *pEdit)
 
 float ToFloat(const CMaskedEdit *pEdit)
 {
-    return static_cast<float>(std::atof(pEdit->GetText().toLatin1().constData()));
+    return static_cast<float>(platform::ReadNumber(pEdit->GetText().toLatin1().toStdString()));
 }
 
 // A plain number field shows a float as the data exchange writes it.

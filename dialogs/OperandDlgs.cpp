@@ -3,12 +3,12 @@
 #include "dialogs/DialogLogic.h"
 #include "dialogs/MaskedEdit.h"
 #include "model/OperandTable.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <cstdio>
 #include <cstdlib>
 
 COperandDlg::COperandDlg(int nTemplate, int nCommentId, int nKind, QWidget *parent)
@@ -112,15 +112,13 @@ CAinputDlg::CAinputDlg(QWidget *parent) : COperandDlg(IDD_AINPUT, IDC_OPERAND_CO
 void CAinputDlg::OnInitDialog()
 {
     m_editValue->SetMask(QStringLiteral("#.##"));
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(m_fValue));
-    m_editValue->SetText(QString::fromLatin1(text));
+    m_editValue->SetText(QString::fromStdString(platform::FixedText(static_cast<double>(m_fValue), 6)));
     COperandDlg::OnInitDialog();
 }
 
 bool CAinputDlg::OnOKValue()
 {
-    m_fValue = static_cast<float>(std::atof(m_editValue->GetText().toLatin1().constData()));
+    m_fValue = static_cast<float>(platform::ReadNumber(m_editValue->GetText().toLatin1().toStdString()));
     return true;
 }
 

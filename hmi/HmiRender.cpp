@@ -161,30 +161,35 @@ std::array<int, 4> AnalogCells(float scaled)
         v = 0.0f;
     if (v > 9999.9f)
         v = 9999.0f;
+    // A value that rounds up past the digits of its range (9.996 to 10.00) is shown as the
+    // rounded value by the next range's rule, not as the zeros its cut digits would leave.
     if (v >= 0.0f) {
-        if (v < 10.0f) {
+        if (v < 10.0f && Truncate(static_cast<double>(v) * 1000 + 5) < 10000) {
             const int r = Truncate(static_cast<double>(v) * 1000 + 5);
             out = {Digit(r / 1000 % 10), kCodeDot, Digit(r % 1000 / 100), Digit(r % 100 / 10)};
-        } else if (v == 10.0f) {
+        } else if (v <= 10.0f) {
             out = {Digit(1), Digit(0), kCodeDot, Digit(0)};
-        } else if (v < 100.0f) {
+        } else if (v < 100.0f && Truncate(static_cast<double>(v) * 100 + 5) < 10000) {
             const int r = Truncate(static_cast<double>(v) * 100 + 5);
             out = {Digit(r / 1000 % 10), Digit(r % 1000 / 100), kCodeDot, Digit(r % 100 / 10)};
-        } else if (v == 100.0f) {
+        } else if (v <= 100.0f) {
             digits(0, 1, 0, 0);
         } else if (v < 1000.0f) {
-            const int r = Truncate(static_cast<double>(v) * 10 + 5);
-            digits(0, r / 1000 % 10, r % 1000 / 100, r % 100 / 10);
+            const int r = std::min(Truncate(static_cast<double>(v) * 10 + 5), 10000);
+            digits(r / 10000, r / 1000 % 10, r % 1000 / 100, r % 100 / 10);
         } else {
-            const int r = Truncate(static_cast<double>(v) + 0.5);
+            // Four digits hold no more than 9999, as for values above 9999.9.
+            const int r = std::min(Truncate(static_cast<double>(v) + 0.5), 9999);
             digits(r / 1000 % 10, r / 100 % 10, r / 10 % 10, r % 10);
         }
         return out;
     }
     const int whole = std::abs(Truncate(v));
-    if (whole < 10) {
+    if (whole < 10 && std::abs(Truncate(static_cast<double>(v) * 100)) + 5 < 1000) {
         const int r = std::abs(Truncate(static_cast<double>(v) * 100)) + 5;
         out = {kCodeMinus, Digit(r / 100 % 10), kCodeDot, Digit(r % 100 / 10)};
+    } else if (whole < 10) {
+        out = {kCodeMinus, Digit(0), Digit(1), Digit(0)};
     } else if (whole < 100) {
         const int r = std::abs(Truncate(static_cast<double>(v) * 10)) + 5;
         out = {kCodeMinus, Digit(0), Digit(r / 100 % 10), Digit(r % 100 / 10)};

@@ -1,4 +1,5 @@
 #include "model/Blocks.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <cstdarg>
@@ -26,11 +27,16 @@ std::string Format(const char *format, ...)
     return text;
 }
 
+// "%4.<decimals>f" of a value, with a point on every desktop.
+std::string Fixed(float value, int nDecimals)
+{
+    return platform::FixedText(static_cast<double>(value), nDecimals, 4);
+}
+
 // A time in the format its time base selects: two, one or no decimals.
 std::string FormatTime(const char *label, int nTimeBase, float value)
 {
-    const char *format = nTimeBase == 0 ? "%s%4.2f" : nTimeBase == 1 ? "%s%4.1f" : "%s%4.0f";
-    return Format(format, label, static_cast<double>(value));
+    return label + Fixed(value, nTimeBase == 0 ? 2 : nTimeBase == 1 ? 1 : 0);
 }
 
 const char *DayName(int nDay)
@@ -43,7 +49,7 @@ const char *DayName(int nDay)
 
 std::string CAinput::Caption() const
 {
-    return Format("%s:%4.2f", "value", static_cast<double>(m_fValue));
+    return "value:" + Fixed(m_fValue, 2);
 }
 
 std::string CHSInput::Caption() const
@@ -80,13 +86,13 @@ std::string CCounter::Caption()
     std::string text = Format("%s%d", "mode: ", m_nMode + 1) + "\n";
     text += Format("Counter: %d", m_nNumber) + "\n";
     if (m_nMode == 7) {
-        text += Format("%s%4.2f", "Fixed Time: ", static_cast<double>(m_fFixedTime)) + "\n";
+        text += "Fixed Time: " + Fixed(m_fFixedTime, 2) + "\n";
         text += Format("%s%d", "Upper: ", m_nUpper) + "\n";
         text += Format("%s%d", "Lower: ", m_nLower) + "\n";
         if (m_bStateAlt || m_bShowCurrent) {
             if (!(m_fFixedTime > 0.0f) || !(m_fCurFixedTime > 0.0f))
                 m_fCurFixedTime = 0.0f;
-            text += Format("%s%4.2f", "Cur Fixed Time: ", static_cast<double>(m_fCurFixedTime)) + "\n";
+            text += "Cur Fixed Time: " + Fixed(m_fCurFixedTime, 2) + "\n";
             text += Format("%s%d", "Cur Value: ", m_nCurrent) + "\n";
         }
     } else {
@@ -115,10 +121,10 @@ std::string CAnalogCompare::Caption() const
 {
     std::string text = Format("%s%d", "mode: ", m_nMode + 1) + "\n";
     text += Format("Analog: %d", m_nNumber) + "\n";
-    text += Format("%s%4.2f", "Cur Value1: ", static_cast<double>(m_fValue1)) + "\n";
+    text += "Cur Value1: " + Fixed(m_fValue1, 2) + "\n";
     if (m_nMode >= 0 && m_nMode <= 2)
-        text += Format("%s%4.2f", "Cur Value2: ", static_cast<double>(m_fValue2)) + "\n";
-    text += Format("%s%4.2f", "Ref Value: ", static_cast<double>(m_fRef)) + "\n";
+        text += "Cur Value2: " + Fixed(m_fValue2, 2) + "\n";
+    text += "Ref Value: " + Fixed(m_fRef, 2) + "\n";
     return text;
 }
 

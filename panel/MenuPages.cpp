@@ -6,11 +6,11 @@
 #include "model/Item.h"
 #include "model/OperandTable.h"
 #include "panel/Calendar.h"
+#include "platform/Numbers.h"
 #include "sim/Simulator.h"
 #include "sim/ViewTimers.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -183,9 +183,9 @@ void CFrontPanel::BuildRunScreen()
             m_lcd[static_cast<std::size_t>(cell)] = lcd::CharToLcdCode('A');
             m_lcd[static_cast<std::size_t>(cell) + 1] = lcd::CharToLcdCode(static_cast<char>('0' + channel));
             m_lcd[static_cast<std::size_t>(cell) + 2] = kEquals;
-            char text[32];
-            std::snprintf(text, sizeof text, "%1.2f", static_cast<double>(m_sim.m_fAnalogIn[static_cast<std::size_t>(channel) - 1]));
-            for (int k = 0; k < 4 && text[k]; ++k)
+            const std::string text =
+                platform::FixedText(static_cast<double>(m_sim.m_fAnalogIn[static_cast<std::size_t>(channel) - 1]), 2);
+            for (int k = 0; k < 4 && k < static_cast<int>(text.size()); ++k)
                 m_lcd[static_cast<std::size_t>(cell + 3 + k)] = lcd::CharToLcdCode(text[k]);
             m_lcd[static_cast<std::size_t>(cell) + 7] = lcd::CharToLcdCode('V');
         }

@@ -1,11 +1,10 @@
 #include "panel/PanelPainter.h"
 
 #include "panel/FrontPanel.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <QPainter>
-
-#include <cstdio>
 
 namespace panel {
 
@@ -97,9 +96,7 @@ void DrawAnalogDisplays(QPainter &painter, const CFrontPanel &panel, const CPain
 
 std::string FormatAnalogValue(float fValue)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(fValue));
-    return text;
+    return platform::FixedText(static_cast<double>(fValue), 2);
 }
 
 void PaintLcd(QPainter &painter, CFrontPanel &panel, const CPaintSources &sources)
@@ -111,9 +108,10 @@ void PaintLcd(QPainter &painter, CFrontPanel &panel, const CPaintSources &source
         const LcdCode code = panel.CellCode(index);
         const CRect &cell = panel.m_rcLcdCells[static_cast<std::size_t>(i)];
         if (lcd::IsLeadCode(code)) {
-            // A pair whose index cell lies past the buffer, or whose index is outside its table,
-            // shows blanks rather than memory that is no glyph.
-            const int glyph = index + 1 < lcd::kBufferCells ? panel.CellCode(index + 1) : -1;
+            // A pair whose index cell lies past the buffer or on the next line, or whose index is
+            // outside its table, shows blanks rather than memory that is no glyph.
+            const bool lineEnd = index % lcd::kColumns == lcd::kColumns - 1;
+            const int glyph = !lineEnd && index + 1 < lcd::kBufferCells ? panel.CellCode(index + 1) : -1;
             if (!lcd::IsGlyphIndexValid(code, glyph)) {
                 Blit(painter, sources, lcd::kBlank, cell.TopLeft());
                 if (i + 1 < cells)

@@ -9,11 +9,11 @@
 #include "model/Item.h"
 #include "panel/ParamFormat.h"
 #include "panel/ParamPage.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace panel {
@@ -22,9 +22,7 @@ std::string FormatFixed(float value, int nIntWidth, int nDecimals)
 {
     // The added thousandth keeps values such as 0.29, stored as 0.28999..., from losing a digit:
     // the fraction is cut, not rounded.
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value) + 0.001);
-    std::string t(text);
+    const std::string t = platform::FixedText(static_cast<double>(value) + 0.001, 6);
     const std::size_t dot = t.find('.');
     std::string whole = t.substr(0, dot);
     std::string fraction = dot == std::string::npos ? std::string() : t.substr(dot + 1);

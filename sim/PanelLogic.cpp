@@ -1,6 +1,7 @@
 #include "sim/PanelLogic.h"
 
 #include "model/OperandTable.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ int ScrollValuePosition(int nType, int nPos, int nCode, int nSliderPos)
 float NumberOfText(const std::string &text)
 {
     // A leading number as the C library reads it; text that is not a number reads 0.
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    return static_cast<float>(platform::ReadNumber(text));
 }
 
 TypedValue ReadTypedValue(int nType, const std::string &text)

@@ -7,6 +7,7 @@ packages=(
   qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core unifont
+  locales
 )
 # `make fuzz` alone needs clang and its libFuzzer runtime; the other targets build with g++.
 if [ "${1:-}" = "fuzz" ]; then

@@ -1,7 +1,8 @@
 #include "view/PrintLayout.h"
 
+#include "platform/Numbers.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace printing {
@@ -118,9 +119,7 @@ int CommentRows(std::size_t bytes, std::size_t budget)
 
 std::string CutFixed(double value, std::size_t chars)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    std::string text(buffer);
+    std::string text = platform::FixedText(value, 6);
     if (text.size() > chars)
         text.resize(chars);
     return text;

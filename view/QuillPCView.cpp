@@ -4,8 +4,10 @@
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
 #include "app/QuillPCDoc.h"
+#include "hmi/GlyphFont.h"
 #include "model/DiagramSupport.h"
 #include "platform/DialogRunner.h"
+#include "res/LcdGlyphs.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,6 +15,23 @@
 int g_nPageWidth = 1090;
 int g_nPageHeight = 680;
 std::array<Glyph16, 96> g_hzGlyphs{};
+
+bool LoadHzGlyphs(QIODevice &font)
+{
+    static_assert(lcd::kHzSlots == std::tuple_size_v<decltype(g_hzGlyphs)>);
+    bool complete = true;
+    const auto &vocabulary = lcd::HzVocabulary();
+    for (std::size_t i = 0; i < vocabulary.size(); ++i) {
+        const std::uint16_t code = vocabulary[i].gb2312;
+        std::optional<Glyph16> glyph;
+        if (code != 0) {
+            glyph = hmi::ReadGbGlyph(&font, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF));
+            complete = complete && glyph.has_value();
+        }
+        g_hzGlyphs[i] = glyph.value_or(Glyph16{});
+    }
+    return complete;
+}
 
 // The live diagram's view of the project around it: the document's operand table and station
 // number, the view's simulated image, and the view's message box.

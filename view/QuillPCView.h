@@ -32,6 +32,7 @@
 #include <string>
 
 class CDC;
+class QIODevice;
 class QMenu;
 namespace platform {
 struct CMenuItem;
@@ -65,6 +66,9 @@ class CProgressDlg;
 
 // Fixed LCD vocabulary: 6 rows of 16 glyphs stored flat (index = 16 * row + column), 89 filled.
 extern std::array<Glyph16, 96> g_hzGlyphs;
+// Reads every vocabulary glyph into g_hzGlyphs from the 16 x 16 font by its GB2312 code. False
+// when the font is too short to hold them all; a glyph it lacks stays blank.
+bool LoadHzGlyphs(QIODevice &font);
 
 // The diagram view of one project. It is the live diagram (its CDiagram base, with the model
 // operations) and besides drawing and editing it owns the mode flags, the controller state, the

@@ -5,6 +5,7 @@
 #include "app/MessageDlg.h"
 #include "model/Blocks.h"
 #include "platform/DialogRunner.h"
+#include "platform/Numbers.h"
 #include "res/resource.h"
 #include "view/ViewFixture.h"
 
@@ -14,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -29,9 +29,7 @@ QString Str(int nStringId)
 
 std::string Num(float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
-    return text;
+    return platform::FixedText(static_cast<double>(value), 2);
 }
 
 std::string Num(int value)

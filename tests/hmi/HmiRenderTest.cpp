@@ -53,7 +53,15 @@ INSTANTIATE_TEST_SUITE_P(Ranges, AnalogDisplay,
                                          AnalogCase{-3.14f, {kCodeMinus, D(3), kCodeDot, D(1)}},
                                          AnalogCase{-12.3f, {kCodeMinus, D(0), D(1), D(2)}},
                                          AnalogCase{-150.0f, {kCodeMinus, D(0), D(0), D(0)}},
-                                         AnalogCase{0.0f, {D(0), kCodeDot, D(0), D(0)}}));
+                                         AnalogCase{0.0f, {D(0), kCodeDot, D(0), D(0)}},
+                                         // Rounding up past a range's digits shows the next range.
+                                         AnalogCase{9.994f, {D(9), kCodeDot, D(9), D(9)}},
+                                         AnalogCase{9.996f, {D(1), D(0), kCodeDot, D(0)}},
+                                         AnalogCase{99.96f, {D(0), D(1), D(0), D(0)}},
+                                         AnalogCase{999.6f, {D(1), D(0), D(0), D(0)}},
+                                         AnalogCase{9999.6f, {D(9), D(9), D(9), D(9)}},
+                                         AnalogCase{-9.996f, {kCodeMinus, D(0), D(1), D(0)}},
+                                         AnalogCase{-99.96f, {kCodeMinus, D(0), D(0), D(0)}}));
 
 TEST(AnalogDisplayScaling, GainAndOffsetOfTheChannelApply)
 {

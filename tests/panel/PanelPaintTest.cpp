@@ -159,6 +159,26 @@ TEST_P(PanelPaint, BrokenGlyphPairsShowBlanks)
     EXPECT_EQ(At(top, m_panel.m_rcLcdCells[4].left, m_panel.m_rcLcdCells[4].top), ColourOf(300));
 }
 
+TEST_P(PanelPaint, AGlyphPairCutByTheLineEndShowsBlanks)
+{
+    m_panel.m_lcd.fill(300);
+    m_fixed.fill(Glyph16{});
+    m_fixed[2].fill(0xFF);
+    // A lead code in the last column: its index cell starts the next line.
+    m_panel.m_lcd[11] = lcd::kLeadFixed;
+    m_panel.m_lcd[12] = 2;
+    m_panel.m_lcd[22] = lcd::kLeadFixed; // a whole pair at the end of line 1 still shows
+    m_panel.m_lcd[23] = 2;
+    const QImage image = Render();
+    const CRect &lead = m_panel.m_rcLcdCells[11];
+    const CRect &next = m_panel.m_rcLcdCells[12];
+    EXPECT_EQ(At(image, lead.left + 3, lead.top + 3), ColourOf(lcd::kBlank));
+    EXPECT_EQ(At(image, next.left + 3, next.top + 3), ColourOf(lcd::kBlank));
+    EXPECT_EQ(At(image, m_panel.m_rcLcdCells[13].left, m_panel.m_rcLcdCells[13].top), ColourOf(300));
+    const CRect &whole = m_panel.m_rcLcdCells[22];
+    EXPECT_EQ(At(image, whole.left + 3, whole.top + 3), qRgb(0, 0, 0));
+}
+
 TEST_P(PanelPaint, PressedKeyShowsItsHighlight)
 {
     m_panel.m_lcd.fill(lcd::kBlank);
