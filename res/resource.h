@@ -325,6 +325,7 @@ constexpr int IDS_NOT_STARTED = 62740;
 constexpr int IDS_PARAM_NOT_WRITTEN = 62741;    // %1 why
 constexpr int IDS_RECORD_SOURCE_UNREADABLE = 62742; // %1 block, %2 its input, %3 the source
 constexpr int IDS_RECORD_NUMBER_OVER_MODEL = 62743; // %1 block, %2 its number, %3 the model's count
+constexpr int IDS_STATUS_BLOCK_DIFFERS = 62750;  // %1 block name
 // The port dialog's device mapping row (62760..62799: the link's dialogs).
 constexpr int IDS_PORT_MAP = 62760;       // the button that maps the chosen port to the typed device
 constexpr int IDS_PORT_DEVICE = 62761;    // label of the device path
