@@ -303,6 +303,14 @@ void CQuillPCApp::ConnectCommands()
     };
     commands.OnUpdate(ID_FILE_SAVE, updateSave);
     commands.OnUpdate(ID_FILE_SAVE_AS, updateSave);
+    // No project is made or opened under a live controller: the File menu is off while online,
+    // and so are these two on the tool bar.
+    const auto updateOpen = [this](QAction &action) {
+        const CQuillPCView *view = m_pDocTemplate->ActiveView();
+        action.setEnabled(!(view && view->m_bOnline));
+    };
+    commands.OnUpdate(ID_FILE_NEW, updateOpen);
+    commands.OnUpdate(ID_FILE_OPEN, updateOpen);
     for (int nID : {ID_LANGUAGE_ENGLISH, ID_LANGUAGE_SIMPLIFIED, ID_LANGUAGE_TRADITIONAL}) {
         commands.OnCommand(nID, [this, nID] { OnLanguage(nID); });
         commands.OnUpdate(nID, [this, nID](QAction &action) {

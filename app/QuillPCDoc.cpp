@@ -386,6 +386,10 @@ void CQuillPCDoc::SetModel(int nModel, int nStationNo)
     auto model = projectfile::CopyCatalogueEntry(m_pModels, nModel);
     if (!model)
         return;
+    // Every field that names the model: the index is what a saved project reopens as, and the
+    // flags decide which areas the polls read.
+    m_nModel = nModel;
+    m_nModelFlags = ModelFlagsOf(nModel) & 0xFF;
     m_pModel = std::move(model);
     m_pOperandTable = projectfile::BuildOperandTable(*m_pModel);
     m_nStationNo = nStationNo;

@@ -90,7 +90,8 @@ public:
     bool OnUpdateFileSave() const;
 
     // --- model ---
-    // Makes catalogue entry nModel the current model with a new operand table.
+    // Makes catalogue entry nModel the current model (index, flags and record) with a new operand
+    // table; a model the catalogue does not have changes nothing.
     void SetModel(int nModel, int nStationNo);
     // Installs a new record and hands back a copy of the previous one.
     std::unique_ptr<CModelInfo> ReplaceModelRecord(std::unique_ptr<CModelInfo> pNew);

@@ -10,7 +10,6 @@
 #include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
-#include <QThread>
 
 void CQuillPCView::OnOnline()
 {
@@ -44,13 +43,16 @@ bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
         }
         view.OnSimulation();
     } else if (view.m_bOnline) {
-        view.KillTimer(viewtimers::kConnection);
-        if (how.bLetPollFinish)
-            QThread::msleep(400);
+        // No poll starts while the question is up; one on the line finishes from the event loop,
+        // and the stop request waits for it.
+        const int polls[] = {viewtimers::kConnection, viewtimers::kBlockPoll, viewtimers::kStatusPoll};
+        for (const int id : polls)
+            view.KillTimer(id);
         CConfirmDlg confirm;
         confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
         if (confirm.DoModal() != 1) {
-            view.StartViewTimer(viewtimers::kConnection);
+            for (const int id : polls)
+                view.StartViewTimer(id);
             return false;
         }
         view.OnOnline();

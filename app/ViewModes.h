@@ -9,7 +9,8 @@ struct LeaveModeQuestion
 {
     // The child frame holds the simulation steps still during the question.
     bool bPauseSimulation = false;
-    // The frames let a poll already on the line finish before they ask.
+    // The frames let a poll already on the line finish; it does so from the event loop while the
+    // question is up, whoever asks.
     bool bLetPollFinish = false;
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CItemBase;
 class CQuillPCView;
 class CQuillPCDoc;
 class CStationSearchDlg;
@@ -89,6 +90,9 @@ public:
     bool TransferPending() const;
     // Also counts a running sequence, search or transfer.
     bool IsBusy() const;
+    // Busy with a command's own exchanges: a poll on the line does not count, a command chosen
+    // meanwhile waits for the line.
+    bool IsWorkflowBusy() const;
     comm::CLineExchange &Line() { return *m_pLine; }
 
     // Holds the busy state for a multi-exchange operation (a dialog's sequence); nested allowed.
@@ -210,12 +214,32 @@ private:
     void StartDownload();
     void StartUpload();
     void FinishUpload(bool bOk, const QString &failure);
-    // Polls.
-    void ConnectionTick();
-    void BlockPollTick();
-    void StatusPollTick();
+    // Polls. A poll that falls due while the line is taken waits its turn: the polls run in the
+    // order they fell due, each as soon as the line is free, so none starves behind another.
+    enum class Poll
+    {
+        Connection,
+        BlockValues,
+        Status,
+    };
+    void PollDue(Poll poll);
+    // Starts the poll that has waited longest, when the line is free; fresh is the one falling
+    // due now.
+    void RunDuePolls(std::optional<Poll> fresh = std::nullopt);
+    // False when the poll has nothing to do now (the line taken, the mode it needs left).
+    bool StartPoll(Poll poll);
+    void RunPollChain(const std::shared_ptr<CExchangeChain> &chain, std::function<void(bool)> finished);
+    bool ConnectionTick();
+    bool BlockPollTick();
+    bool StatusPollTick();
+    // What follows the controller on every I/O poll while online: junctions, wires, links, the
+    // panels.
+    void FollowControllerStates();
     // The status poll's parameter reads ("DRB"); none while a password closes the records.
     void ReadBlockParameters(bool bLocked);
+    // The block a "DRB" reply holds, when the program read would take it and it is the project's
+    // block (kind, mode); else nothing, and the reason said once for the block.
+    std::unique_ptr<CItemBase> TakeStatusRecord(const CItemBase &block, const std::string &reply);
     void ApplyArea(char area, const std::string &reply);
     void ApplyBlockStates(const std::string &reply);
     // A failed poll is said once, not on every tick; a poll that went through clears it.
@@ -233,6 +257,10 @@ private:
     bool m_bTransferRunning = false;            // a download or upload is sending its records
     std::shared_ptr<void> m_pTransferStep; // keeps the running transfer's step alive
     QString m_strPollFailure;              // the failure of the polls said last
+    std::vector<Poll> m_duePolls;          // polls waiting for the line, oldest first
+    int m_nPollChains = 0;                 // poll sequences running (each holds a busy scope)
+    bool m_bDuePollsQueued = false;
+    std::vector<std::string> m_paramMismatches; // blocks whose record the status poll refused
 };
 Q_DECLARE_METATYPE(comm::CExchangeResult)
 

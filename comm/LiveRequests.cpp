@@ -349,36 +349,6 @@ void StoreStatusValue(CItemBase &block, std::size_t k, long long nValue)
     }
 }
 
-bool ApplyClockSwitchRecord(CItemBase &block, const std::string &reply)
-{
-    if (block.m_nType != 22)
-        return false;
-    std::array<int, 6> f{};
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        const long long v = ReplyDigits(reply, 18 + 2 * i, 2);
-        if (v < 0)
-            return false;
-        f[i] = static_cast<int>(v);
-    }
-    auto &r = static_cast<CRTC &>(block);
-    if (r.m_nMode == 2) {
-        r.m_strOnYear = reply.substr(18, 2);
-        r.m_strOffYear = reply.substr(20, 2);
-        r.m_nOnMonth = f[2];
-        r.m_nOnDay = f[3];
-        r.m_nOffMonth = f[4];
-        r.m_nOffDay = f[5];
-    } else {
-        r.m_nDayFrom = f[0];
-        r.m_nDayTo = f[1];
-        r.m_nOnHour = f[2];
-        r.m_nOnMinute = f[3];
-        r.m_nOffHour = f[4];
-        r.m_nOffMinute = f[5];
-    }
-    return true;
-}
-
 int BlockNumberOfName(const std::string &name)
 {
     if (name.size() < 2)

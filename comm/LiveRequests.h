@@ -62,14 +62,11 @@ struct CStatusValue
     std::size_t len = 0;
 };
 // The parameters of a block by kind and mode; empty for other kinds (clock switches are read
-// whole, see ApplyClockSwitchRecord).
+// whole, as the program read takes their records).
 std::vector<CStatusValue> StatusValuesOf(const CItemBase &block);
 // Stores value k of StatusValuesOf(block), given in the field's unit (hundredths, time-base
 // units or counts), into the block's parameter.
 void StoreStatusValue(CItemBase &block, std::size_t k, long long nValue);
-// The on and off settings of a clock switch from its "DRB" reply; false (and nothing stored)
-// when a field is not two digits.
-bool ApplyClockSwitchRecord(CItemBase &block, const std::string &reply);
 // Block number of a function block's name: the numeric value of its last two characters, -1
 // when they are not digits.
 int BlockNumberOfName(const std::string &name);

@@ -2,6 +2,7 @@
 // connection timers.
 #include "comm/Controller.h"
 
+#include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
 #include "comm/LiveRequests.h"
@@ -12,6 +13,7 @@
 #include "model/Blocks.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
+#include "sim/SimPanels.h"
 #include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -59,6 +62,15 @@ std::string GlyphRead(int nGlyph)
     return comm::BuildGlyphRead(nGlyph);
 }
 
+// The catalogue index of the model an "MR" reply names (bytes 10 and 11, hexadecimal).
+std::optional<int> ModelIndexOfReply(const std::string &mr)
+{
+    if (mr.size() < 12 || !std::isxdigit(static_cast<unsigned char>(mr[10])) ||
+        !std::isxdigit(static_cast<unsigned char>(mr[11])))
+        return std::nullopt;
+    return comm::ModelIndexOfCode(std::stoi(mr.substr(10, 2), nullptr, 16));
+}
+
 } // namespace
 
 // ---- program read ------------------------------------------------------------------------------
@@ -67,7 +79,7 @@ void CController::ReadProgram()
 {
     if (m_view.m_bSimulate)
         m_view.OnSimulation();
-    if (IsBusy() || !m_view.m_bPortOpen)
+    if (IsWorkflowBusy() || !m_view.m_bPortOpen)
         return;
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
@@ -120,8 +132,15 @@ void CController::StartUpload()
         return;
     }
     // The program is read into a diagram of its own; the project's stays as it is until the
-    // read is complete.
-    m_pUpload = std::make_unique<CUploadedDiagram>(*pDoc->m_pOperandTable);
+    // read is complete. It is read with the operands of the controller's model, which the
+    // project takes with it.
+    std::unique_ptr<COperandTable> pDeviceTable;
+    if (const std::optional<int> index = ModelIndexOfReply(m_strLastMR); index && *index != pDoc->m_nModel) {
+        if (const auto model = projectfile::CopyCatalogueEntry(pDoc->m_pModels, *index))
+            pDeviceTable = projectfile::BuildOperandTable(*model);
+    }
+    const COperandTable &table = pDeviceTable ? *pDeviceTable : *pDoc->m_pOperandTable;
+    m_pUpload = std::make_unique<CUploadedDiagram>(table);
     auto cancelled = std::make_shared<bool>(false);
     m_pTransferCancelled = cancelled;
     m_bTransferRunning = true;
@@ -158,7 +177,7 @@ void CController::StartUpload()
                                                IDS_UPLOAD_H, IDS_UPLOAD_L, IDS_UPLOAD_P, IDS_UPLOAD_S};
     for (std::size_t p = 0; p < kOperandPasses.size(); ++p) {
         const OperandPass pass = kOperandPasses[p];
-        const COperandGroup *pGroup = pDoc->m_pOperandTable->GroupOfType(pass.nType);
+        const COperandGroup *pGroup = table.GroupOfType(pass.nType);
         const int nCount = pGroup ? pGroup->GetCount() : 0;
         for (int k = 1; k <= nCount; ++k) {
             Read r{comm::Req(pass.nIndex, [pass, k] { return OrRequest(pass.nIndex, pass.letter, k); }),
@@ -306,11 +325,26 @@ void CController::FinishUpload(bool bOk, const QString &failure)
         // The project's diagram, its undo history and its modified flag are as they were.
         if (!failure.isEmpty())
             Say(IDS_READ_FAILED, platform::LoadResString(IDS_READ_FAILED).arg(failure));
+        // Going online read the controller's program first: without it the live states would be
+        // painted onto the blocks of another program. The controller keeps running.
+        if (m_view.m_bOnline)
+            SwitchOffline(false);
         RestoreConnectedState();
         EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
     }
     m_pUpload->Complete();
+    // The project is the controller's model from now on; the diagrams before the read may not
+    // fit that model, so the history starts again.
+    bool bModelChanged = false;
+    if (CQuillPCDoc *pDoc = m_view.GetDocument()) {
+        if (const std::optional<int> index = ModelIndexOfReply(m_strLastMR); index && *index != pDoc->m_nModel &&
+                                                                            !pDoc->m_pModels.empty()) {
+            m_view.m_nDeviceModel = *index;
+            pDoc->SetModel(*index, pDoc->m_nStationNo);
+            bModelChanged = pDoc->m_nModel == *index;
+        }
+    }
     CDiagram &read = m_pUpload->Diagram();
     m_view.ClearSelection();
     m_view.m_items = std::move(read.m_items);
@@ -324,7 +358,12 @@ void CController::FinishUpload(bool bOk, const QString &failure)
     // The blocks the front panel showed are gone.
     m_view.m_panel.ResetToMainMenu();
     // One step: undo brings the previous diagram back.
-    m_view.PushUndoState();
+    if (bModelChanged) {
+        m_view.ResetUndoHistory();
+        m_view.ComputePanelLayout();
+    } else {
+        m_view.PushUndoState();
+    }
     if (CQuillPCDoc *pDoc = m_view.GetDocument())
         pDoc->SetModifiedFlag(true);
     if (m_view.m_bOnline) {
@@ -397,10 +436,79 @@ CLocalTime ControllerClock()
 
 } // namespace
 
-void CController::ConnectionTick()
+// ---- poll turns -------------------------------------------------------------------------------
+
+bool CController::IsWorkflowBusy() const
+{
+    if (m_bRecovering || m_pSearch)
+        return true;
+    // Each running poll holds one busy scope and, while it runs, the line.
+    if (m_nPollChains > 0)
+        return m_nBusyScopes > m_nPollChains;
+    return m_nBusyScopes > 0 || m_pLine->IsBusy();
+}
+
+void CController::PollDue(Poll poll)
+{
+    if (std::find(m_duePolls.begin(), m_duePolls.end(), poll) == m_duePolls.end())
+        m_duePolls.push_back(poll);
+    RunDuePolls(poll);
+}
+
+void CController::RunDuePolls(std::optional<Poll> fresh)
+{
+    while (!m_duePolls.empty() && !IsBusy()) {
+        const Poll poll = m_duePolls.front();
+        m_duePolls.erase(m_duePolls.begin());
+        // A poll whose timer was stopped while it waited (a command took the connection over,
+        // online mode ended) has lost its turn; the one falling due now has not.
+        const int nTimer = poll == Poll::Connection    ? viewtimers::kConnection
+                           : poll == Poll::BlockValues ? viewtimers::kBlockPoll
+                                                       : viewtimers::kStatusPoll;
+        if ((poll == fresh || m_view.IsTimerSet(nTimer)) && StartPoll(poll))
+            return;
+    }
+}
+
+bool CController::StartPoll(Poll poll)
+{
+    switch (poll) {
+    case Poll::Connection: return ConnectionTick();
+    case Poll::BlockValues: return BlockPollTick();
+    case Poll::Status: return StatusPollTick();
+    }
+    return false;
+}
+
+void CController::RunPollChain(const std::shared_ptr<CExchangeChain> &chain, std::function<void(bool)> finished)
+{
+    ++m_nPollChains;
+    QPointer<CController> self(this);
+    chain->Run([self, finished = std::move(finished)](bool ok) {
+        if (!self)
+            return;
+        --self->m_nPollChains;
+        if (finished)
+            finished(ok);
+        // The next poll waits a moment: a request queued behind this poll takes the line first.
+        if (!self->m_bDuePollsQueued) {
+            self->m_bDuePollsQueued = true;
+            QTimer::singleShot(15, self.data(), [self] {
+                if (!self)
+                    return;
+                self->m_bDuePollsQueued = false;
+                self->RunDuePolls();
+            });
+        }
+    });
+}
+
+// ---- the polls ---------------------------------------------------------------------------------
+
+bool CController::ConnectionTick()
 {
     if (IsBusy() || m_view.m_bDownloadPending || !m_view.m_bPortOpen)
-        return;
+        return false;
     auto chain = CExchangeChain::Create(*this);
     const bool bOnline = m_view.m_bOnline != 0;
     chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [this](const comm::CExchangeResult &r) {
@@ -444,6 +552,9 @@ void CController::ConnectionTick()
                                 NotePollFailure(r);
                                 return false;
                             }
+                            // Left meanwhile: the image stays at rest.
+                            if (!m_view.m_bOnline)
+                                return false;
                             if (area == 'B')
                                 ApplyBlockStates(r.reply);
                             else
@@ -452,29 +563,69 @@ void CController::ConnectionTick()
                         },
                         PollOptions());
         }
-        if (nFlags & 4)
+        if (nFlags & 4) {
+            // The running PWM step: "0" none (-1), "1".. steps from 0. A failed read gives step 0.
             chain->Then(comm::Req(comm::CMD_BRP, &comm::BuildPwmStepRead, 1),
-                        [](const comm::CExchangeResult &) { return true; });
+                        [this](const comm::CExchangeResult &r) {
+                            int nStep = 0;
+                            if (r.outcome == comm::Outcome::Accepted && r.reply.size() > 7 && r.reply[7] >= '0' &&
+                                r.reply[7] <= '8')
+                                nStep = r.reply[7] == '0' ? -1 : r.reply[7] - '1';
+                            for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+                                if (auto *pPwm = dynamic_cast<CPWM *>(m_view.m_items[i]))
+                                    pPwm->m_nMode = nStep;
+                            }
+                            return r.outcome != comm::Outcome::PortError;
+                        });
+        }
     }
     QPointer<CController> self(this);
-    chain->Run([self, bOnline](bool ok) {
+    RunPollChain(chain, [self, bOnline](bool ok) {
         if (!self)
             return;
         if (ok)
             self->NotePollThrough();
-        // The home screen shows the HMI messages the controller has switched on now.
         if (ok && bOnline && self->m_view.m_bOnline)
-            self->m_view.m_panel.RefreshHMIScreen();
+            self->FollowControllerStates();
         self->m_view.InvalidateView();
     });
+    return true;
 }
 
-void CController::BlockPollTick()
+void CController::FollowControllerStates()
+{
+    CSimulator &sim = m_view.m_sim;
+    sim.m_bOnline = 1;
+    // The controller has evaluated every block: its states are this step's values, and the
+    // constants are what they always are.
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+        CItemBase &item = *m_view.m_items[i];
+        if (item.m_nType == ITEM_HIGH || item.m_nType == ITEM_LOW)
+            item.m_nState = item.m_nType == ITEM_HIGH ? 1 : 0;
+        item.m_bEvaluated = 1;
+    }
+    sim.PropagateSplitValues();
+    sim.UpdateWireValues();
+    sim.UpdateLinkBlocks();
+    for (int i = 0; i < m_view.m_items.GetCount(); ++i)
+        m_view.m_items[i]->m_bEvaluated = 0;
+    // The home screen shows the HMI messages the controller has switched on now.
+    m_view.m_panel.RefreshHMIScreen();
+    if (m_view.m_pTogglePanelDlg)
+        m_view.m_pTogglePanelDlg->Refresh();
+    if (m_view.m_pIOSimDlg)
+        m_view.m_pIOSimDlg->UpdateStates(m_view);
+}
+
+bool CController::BlockPollTick()
 {
     if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
-        return;
-    // Blocks are found again by name when their reply arrives: the diagram may change meanwhile.
+        return false;
+    // Blocks are found again by name when their reply arrives: the diagram may change meanwhile,
+    // and online mode may have ended, which leaves every value at rest.
     const auto findBlock = [this](const std::string &name, int nType) -> CItemBase * {
+        if (!m_view.m_bOnline)
+            return nullptr;
         const int k = m_view.m_items.FindByName(name);
         CItemBase *pItem = k >= 0 ? m_view.m_items[k] : nullptr;
         return pItem && pItem->m_nType == nType ? pItem : nullptr;
@@ -486,6 +637,8 @@ void CController::BlockPollTick()
             NotePollFailure(r);
             return false;
         }
+        if (!m_view.m_bOnline)
+            return false;
         for (std::size_t c = 0; c < 8; ++c) {
             const long long v = comm::ReplyDigits(r.reply, 7 + 4 * c, 4);
             if (v >= 0)
@@ -543,11 +696,13 @@ void CController::BlockPollTick()
         }
     }
     QPointer<CController> self(this);
-    chain->Run([self](bool) {
+    RunPollChain(chain, [self](bool) {
         if (!self)
             return;
         // Comparators show the values their inputs carry now.
         CQuillPCView &view = self->m_view;
+        if (!view.m_bOnline)
+            return;
         for (int i = 0; i < view.m_items.GetCount(); ++i) {
             if (view.m_items[i]->m_nType != 23)
                 continue;
@@ -561,12 +716,13 @@ void CController::BlockPollTick()
         }
         view.InvalidateView();
     });
+    return true;
 }
 
-void CController::StatusPollTick()
+bool CController::StatusPollTick()
 {
     if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
-        return;
+        return false;
     QPointer<CController> self(this);
     auto first = CExchangeChain::Create(*this);
     first->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
@@ -580,7 +736,7 @@ void CController::StatusPollTick()
         self->m_bPasswordSet = r.reply[12] == '1';
         return true;
     }, PollOptions());
-    first->Run([self](bool ok) {
+    RunPollChain(first, [self](bool ok) {
         if (!self)
             return;
         if (ok && self->m_view.m_bOnline)
@@ -588,6 +744,78 @@ void CController::StatusPollTick()
         else
             self->m_view.InvalidateView();
     });
+    return true;
+}
+
+namespace {
+
+int ModeOfBlock(const CItemBase &block)
+{
+    if (const auto *p = dynamic_cast<const CTimer *>(&block))
+        return p->m_nMode;
+    if (const auto *p = dynamic_cast<const CCounter *>(&block))
+        return p->m_nMode;
+    if (const auto *p = dynamic_cast<const CRTC *>(&block))
+        return p->m_nMode;
+    if (const auto *p = dynamic_cast<const CAnalogCompare *>(&block))
+        return p->m_nMode;
+    return -1;
+}
+
+// The controller's record holds the project's block: same kind and mode, and for a timer the
+// same time bases, which its values are counted in.
+bool SameBlockKind(const CItemBase &project, const CItemBase &record)
+{
+    if (project.m_nType != record.m_nType || ModeOfBlock(project) != ModeOfBlock(record))
+        return false;
+    if (const auto *t = dynamic_cast<const CTimer *>(&project)) {
+        const auto &rt = static_cast<const CTimer &>(record);
+        return t->m_nTimeBase1 == rt.m_nTimeBase1 && (t->m_nMode != 6 || t->m_nTimeBase2 == rt.m_nTimeBase2);
+    }
+    return true;
+}
+
+void TakeClockSwitchSettings(CRTC &to, const CRTC &from)
+{
+    if (to.m_nMode == 2) {
+        to.m_strOnYear = from.m_strOnYear;
+        to.m_strOffYear = from.m_strOffYear;
+        to.m_nOnMonth = from.m_nOnMonth;
+        to.m_nOnDay = from.m_nOnDay;
+        to.m_nOffMonth = from.m_nOffMonth;
+        to.m_nOffDay = from.m_nOffDay;
+    } else {
+        to.m_nDayFrom = from.m_nDayFrom;
+        to.m_nDayTo = from.m_nDayTo;
+        to.m_nOnHour = from.m_nOnHour;
+        to.m_nOnMinute = from.m_nOnMinute;
+        to.m_nOffHour = from.m_nOffHour;
+        to.m_nOffMinute = from.m_nOffMinute;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CItemBase> CController::TakeStatusRecord(const CItemBase &block, const std::string &reply)
+{
+    const CQuillPCDoc *pDoc = m_view.GetDocument();
+    const comm::CRecordLimits limits =
+        pDoc && pDoc->m_pOperandTable ? comm::CRecordLimits::FromTable(*pDoc->m_pOperandTable) : comm::CRecordLimits{};
+    comm::CRecordError error;
+    std::unique_ptr<CItemBase> record = comm::DecodeBlockRecord(reply, limits, &error);
+    QString text;
+    if (!record)
+        text = platform::LoadResString(IDS_RECORD_NOT_TAKEN).arg(error.text);
+    else if (!SameBlockKind(block, *record))
+        text = platform::LoadResString(IDS_STATUS_BLOCK_DIFFERS).arg(QString::fromStdString(block.m_strName));
+    if (text.isEmpty())
+        return record;
+    // Said once for each block while online, not on every poll.
+    if (std::find(m_paramMismatches.begin(), m_paramMismatches.end(), block.m_strName) == m_paramMismatches.end()) {
+        m_paramMismatches.push_back(block.m_strName);
+        ShowText(text);
+    }
+    return nullptr;
 }
 
 void CController::ReadBlockParameters(bool bLocked)
@@ -634,8 +862,13 @@ void CController::ReadBlockParameters(bool bLocked)
                         CItemBase *pBlock = findBlock(name, nType);
                         if (pBlock == nullptr || r.outcome == comm::Outcome::EmptyBlock)
                             return true;
+                        // The record is read as the program read takes it; one it would refuse,
+                        // or one of another block than the project's, leaves the block as it is.
+                        const std::unique_ptr<CItemBase> record = TakeStatusRecord(*pBlock, r.reply);
+                        if (!record)
+                            return true;
                         if (nType == 22) {
-                            comm::ApplyClockSwitchRecord(*pBlock, r.reply);
+                            TakeClockSwitchSettings(static_cast<CRTC &>(*pBlock), static_cast<const CRTC &>(*record));
                             return true;
                         }
                         const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(*pBlock);
@@ -651,7 +884,7 @@ void CController::ReadBlockParameters(bool bLocked)
                     PollOptions());
     }
     QPointer<CController> self(this);
-    chain->Run([self](bool) {
+    RunPollChain(chain, [self](bool) {
         if (self)
             self->m_view.InvalidateView();
     });
@@ -661,7 +894,7 @@ bool CController::OnTimer(int nId)
 {
     switch (nId) {
     case viewtimers::kConnection:
-        ConnectionTick();
+        PollDue(Poll::Connection);
         return true;
     case viewtimers::kUpload:
         m_view.KillTimer(nId);
@@ -692,10 +925,10 @@ bool CController::OnTimer(int nId)
         }
         return true;
     case viewtimers::kBlockPoll:
-        BlockPollTick();
+        PollDue(Poll::BlockValues);
         return true;
     case viewtimers::kStatusPoll:
-        StatusPollTick();
+        PollDue(Poll::Status);
         return true;
     default:
         return false;

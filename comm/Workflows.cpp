@@ -68,14 +68,26 @@ int RecordNumberOf(const CItemBase &item)
     }
 }
 
-QString PassTextOf(int nIndex, bool bUpload)
+// The kind of a download record for the progress window: its command, and for the coil records
+// the letter of the operand they write (Q, Y, M and N share one command).
+int PassKeyOf(const comm::CRecord &rec)
+{
+    if (rec.nIndex == comm::CMD_OW_COIL && rec.frame.size() > 7)
+        return rec.nIndex * 256 + static_cast<unsigned char>(rec.frame[7]);
+    return rec.nIndex * 256;
+}
+
+QString PassTextOf(int nIndex, bool bUpload, char letter = 'Q')
 {
     int id = 0;
     if (bUpload) {
         id = nIndex == comm::CMD_UR ? IDS_UPLOAD_GLYPHS : IDS_DOWNLOAD_BLOCKS;
     } else {
         switch (nIndex) {
-        case comm::CMD_OW_COIL: id = IDS_DOWNLOAD_Q; break;
+        case comm::CMD_OW_COIL:
+            id = letter == 'Y' ? IDS_DOWNLOAD_Y : letter == 'M' ? IDS_DOWNLOAD_M : letter == 'N' ? IDS_DOWNLOAD_N
+                                                                                                : IDS_DOWNLOAD_Q;
+            break;
         case comm::CMD_OW_LINK: id = IDS_DOWNLOAD_L; break;
         case comm::CMD_OW_HMI: id = IDS_DOWNLOAD_H; break;
         case comm::CMD_OW_PWM: id = IDS_DOWNLOAD_P; break;
@@ -132,19 +144,19 @@ void CQuillPCView::OnWriteProgram()
 
 bool CQuillPCView::OnUpdateTransferCommand() const
 {
-    const bool idle = !m_pController || !m_pController->IsBusy();
+    const bool idle = !m_pController || !m_pController->IsWorkflowBusy();
     return m_bPortOpen && !m_bOnline && !m_bUploadPending && !m_bDownloadPending && idle;
 }
 
 bool CQuillPCView::OnUpdateOnline() const
 {
-    const bool idle = !m_pController || !m_pController->IsBusy();
+    const bool idle = !m_pController || !m_pController->IsWorkflowBusy();
     return m_bPortOpen && !m_bUploadPending && !m_bDownloadPending && idle;
 }
 
 bool CQuillPCView::OnUpdateConnect() const
 {
-    const bool idle = !m_pController || !m_pController->IsBusy();
+    const bool idle = !m_pController || !m_pController->IsWorkflowBusy();
     return !m_bOnline && idle;
 }
 
@@ -206,7 +218,11 @@ void CController::Connect()
 {
     if (m_view.m_bSimulate)
         m_view.OnSimulation();
-    if (IsBusy())
+    // An edit open on the front panel ends as its back key ends it: the connection may replace
+    // what it edits.
+    if (m_view.m_bPanelMode && (m_view.m_panel.m_nPanelEditState == 1 || m_view.m_panel.m_nPanelEditState == 2))
+        m_view.m_panel.OnPanelKeyBack();
+    if (IsWorkflowBusy())
         return;
     CCommPortDlg dlg;
     dlg.m_closePort = [this] {
@@ -352,9 +368,10 @@ void CController::ConnectAdopt()
     }
     if (pDoc && pDoc->m_nModel != *index) {
         pDoc->SetModel(*index, g_nStationId);
-        pDoc->m_nModelFlags = CQuillPCView::GetModelFlags(*index);
         m_view.RebuildOperandUsage();
         m_view.ResetUndoHistory();
+        // The front panel is drawn for the model's terminals.
+        m_view.ComputePanelLayout();
     }
     AdoptStation(g_nStationId);
     m_view.m_bPortOpen = 1;
@@ -581,7 +598,7 @@ void CController::SwitchOnline()
 {
     if (m_view.m_bSimulate)
         m_view.OnSimulation();
-    if (m_view.m_bOnline || !m_view.m_bPortOpen || IsBusy())
+    if (m_view.m_bOnline || !m_view.m_bPortOpen || IsWorkflowBusy())
         return;
     PanelBeforeOnline();
     // Off before the first exchange; any failure on the way gives them back.
@@ -624,6 +641,7 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     m_view.m_deviceSettings[2] = m_strLastSR[9] - '0';
     m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
     const auto enter = [this](bool bReading) {
+        m_paramMismatches.clear();
         m_view.m_bRunning = 1;
         PanelEnterOnline();
         m_view.m_bOnline = 1;
@@ -689,10 +707,22 @@ void CController::SwitchOffline(bool bStopController)
             item->m_nState = 0;
             item->m_bStateAlt = 0;
             item->m_bShowCurrent = 0;
+            // The controller's last values are not the project's: the parameter pages show none.
+            if (auto *pTimer = dynamic_cast<CTimer *>(item)) {
+                pTimer->m_fCurrent1 = 0.0f;
+                pTimer->m_fCurrent2 = 0.0f;
+            } else if (auto *pCounter = dynamic_cast<CCounter *>(item)) {
+                pCounter->m_nCurrent = 0;
+                pCounter->m_fCurFixedTime = 0.0f;
+            } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(item)) {
+                pCompare->m_fValue1 = 0.0f;
+                pCompare->m_fValue2 = 0.0f;
+            }
         }
         for (CWire &wire : m_view.m_wires) {
             wire.m_bOnline = 0;
             wire.m_bSimulation = 0;
+            wire.m_bHighlight = 0;
         }
         if (m_view.m_bPortOpen && !m_view.IsTimerSet(TIMER_CONNECTION))
             m_view.StartViewTimer(TIMER_CONNECTION);
@@ -750,7 +780,7 @@ void CController::WriteProgram()
 {
     if (m_view.m_bSimulate)
         m_view.OnSimulation();
-    if (IsBusy())
+    if (IsWorkflowBusy())
         return;
     if (m_view.m_bOnline) {
         ShowString(IDS_WRITE_REFUSED_RUNNING);
@@ -1015,14 +1045,16 @@ void CController::StartDownload()
         }
         const comm::CRecord &rec = (*records)[i];
         // The pass: records of one kind in a row.
+        const int nKey = PassKeyOf(rec);
         std::size_t first = i;
-        while (first > 0 && (*records)[first - 1].nIndex == rec.nIndex)
+        while (first > 0 && PassKeyOf((*records)[first - 1]) == nKey)
             --first;
         std::size_t last = i;
-        while (last + 1 < records->size() && (*records)[last + 1].nIndex == rec.nIndex)
+        while (last + 1 < records->size() && PassKeyOf((*records)[last + 1]) == nKey)
             ++last;
         if (pProgress) {
-            pProgress->SetPass(PassTextOf(rec.nIndex, false), static_cast<int>(last - first + 1));
+            pProgress->SetPass(PassTextOf(rec.nIndex, false, rec.frame.size() > 7 ? rec.frame[7] : 'Q'),
+                               static_cast<int>(last - first + 1));
             pProgress->SetPosition(static_cast<int>(i - first));
         }
         auto again = weakStep.lock();

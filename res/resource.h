@@ -325,6 +325,7 @@ constexpr int IDS_NOT_STARTED = 62740;
 constexpr int IDS_PARAM_NOT_WRITTEN = 62741;    // %1 why
 constexpr int IDS_RECORD_SOURCE_UNREADABLE = 62742; // %1 block, %2 its input, %3 the source
 constexpr int IDS_RECORD_NUMBER_OVER_MODEL = 62743; // %1 block, %2 its number, %3 the model's count
+constexpr int IDS_STATUS_BLOCK_DIFFERS = 62744;  // %1 block name
 // The front panel's settings and clock pages.
 constexpr int IDS_PANEL_SETTINGS_NOT_READ = 62750; // %1 why
 constexpr int IDS_CLOCK_NOT_WRITTEN = 62751;       // %1 why

@@ -121,6 +121,19 @@ CQuillPCView::CQuillPCView(QWidget *parent)
     m_panel.m_fnWriteParamToDevice = [this](const CItemBase &block, int nPin, int nType, int nNumber, int bFlag) {
         WriteParamToDevice(block, nPin, nType, nNumber, bFlag);
     };
+    // A confirmed controller setup shows on the front panel at once: the station page's ID number
+    // and settings, and a link block's page, whose addresses follow the ID number. An edit open
+    // on the page keeps what the user typed.
+    m_deviceSetupDone = [this] {
+        const int nEdit = m_panel.m_nPanelEditState;
+        if (m_panel.m_nLcdScreen != 2 || nEdit == 1 || nEdit == 2 || nEdit == 10)
+            return;
+        if (m_panel.m_nLcdMenuPage == 7 && !m_bRunning && !m_bSimulate)
+            m_panel.BuildStationPage();
+        else if (m_panel.m_nLcdMenuPage == 2 && m_panel.m_nPanelItem)
+            m_panel.BuildParamScreen(m_panel.m_nPanelItem, -1, -1);
+        viewport()->update();
+    };
 }
 
 void CQuillPCView::OnInitialUpdate()

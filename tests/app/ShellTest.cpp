@@ -726,3 +726,20 @@ TEST_F(ShellTest, HelpWithoutTheGuideSaysAFileIsMissing)
     EXPECT_EQ(shown, app::LoadString(IDS_CANNOT_OPEN_FILE));
     EXPECT_EQ(m_app->MainFrame()->HelpWindow(), nullptr);
 }
+
+TEST_F(ShellTest, NewAndOpenAreOffWhileTheActiveProjectIsOnline)
+{
+    ASSERT_TRUE(Start());
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_NE(doc, nullptr);
+    CQuillPCView *view = doc->GetFirstView();
+    CMainFrame &frame = *m_app->MainFrame();
+    for (const int online : {1, 0}) {
+        // What going online and leaving it leave for the frame to show.
+        view->m_bOnline = online;
+        view->UpdateFrameCommands();
+        frame.Commands().UpdateAll();
+        EXPECT_EQ(frame.Commands().Action(ID_FILE_NEW).isEnabled(), online == 0);
+        EXPECT_EQ(frame.Commands().Action(ID_FILE_OPEN).isEnabled(), online == 0);
+    }
+}

@@ -1467,9 +1467,14 @@ const WorkflowCase kWorkflows[] = {
      [](WorkflowFaults &f) { return !f.m_messages.empty() && !f.m_view->Controller().IsBusy(); },
      [](WorkflowFaults &) { return false; },
      [](WorkflowFaults &f) {
-         // Said once, not on every tick, while the link lasts.
+         // Said once, not on every tick, while the link lasts. A controller that answers nothing
+         // at all is given up once a poll with retries has looked for it, which is said too.
          PumpFor(1500);
-         EXPECT_EQ(f.m_messages.size(), 1u);
+         const QString lost = platform::LoadResString(IDS_CONTROLLER_NOT_FOUND);
+         EXPECT_LE(std::count_if(f.m_messages.begin(), f.m_messages.end(),
+                                 [&lost](const QString &m) { return m != lost; }),
+                   1);
+         EXPECT_LE(std::count(f.m_messages.begin(), f.m_messages.end(), lost), 1);
          if (f.m_view->m_bPortOpen) {
              EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
          }

@@ -379,3 +379,52 @@ TEST_F(DeviceDialogs, SetupCommandReaddressesLinkBlocksWhateverThePanelShows)
     EXPECT_EQ(l2.m_nAddress, 5);
     EXPECT_TRUE(m_link.Sent().empty());
 }
+
+TEST_F(DeviceDialogs, SetupCommandShowsTheNewIdOnTheFrontPanelsPage)
+{
+    m_view->m_bPortOpen = 0;
+    m_view->m_deviceLink = m_link.Send();
+    auto link = std::make_unique<CLink>();
+    link->m_strName = "L01";
+    link->m_nAddressMode = 0;
+    CLink &l1 = *link;
+    m_view->m_items.Add(std::move(link));
+    m_view->UpdateLinkAddresses();
+    CFrontPanel &panel = m_view->m_panel;
+    // The page the panel shows, as the panel builds it from the project now.
+    const auto fresh = [&panel](const std::function<void()> &build) {
+        const auto shown = panel.m_lcd;
+        build();
+        const auto built = panel.m_lcd;
+        panel.m_lcd = shown;
+        return built;
+    };
+    struct Case
+    {
+        const char *what;
+        int nPage;
+        std::function<void()> build;
+    };
+    const std::vector<Case> cases = {
+        {"station page", 7, [&panel] { panel.BuildStationPage(); }},
+        {"link block page", 2, [&panel, &l1] { panel.BuildParamScreen(&l1, -1, -1); }},
+    };
+    int nId = 11;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panel.m_nLcdScreen = 2;
+        panel.m_nLcdMenuPage = c.nPage;
+        panel.m_nPanelItem = c.nPage == 2 ? &l1 : nullptr;
+        panel.m_nStationScreen = 1;
+        c.build();
+        const auto before = panel.m_lcd;
+        platform::ScopedDialogScript script;
+        script.SetText(QString::number(IDC_SETUP_ID), QString::number(nId)).Click(QStringLiteral("1"));
+        m_view->OnDeviceSetup();
+        ASSERT_EQ(m_doc.m_nStationNo, nId);
+        EXPECT_NE(panel.m_lcd, before);
+        EXPECT_EQ(panel.m_lcd, fresh(c.build));
+        nId += 12;
+    }
+    panel.m_nPanelItem = nullptr;
+}

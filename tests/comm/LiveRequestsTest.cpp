@@ -419,29 +419,6 @@ TEST(PollReplies, StatusPollTakesEachKindsParametersFromItsRecord)
     comm::StoreStatusValue(g, 0, 1234);
     EXPECT_FLOAT_EQ(g.m_fRef, 12.34f);
 
-    // Clock switches: six two-digit fields from byte 18.
-    std::string rtc(33, '0');
-    rtc.replace(18, 12, "261203151231");
-    CRTC r;
-    r.m_nMode = 2;
-    ASSERT_TRUE(comm::ApplyClockSwitchRecord(r, rtc));
-    EXPECT_EQ(r.m_strOnYear, "26");
-    EXPECT_EQ(r.m_strOffYear, "12");
-    EXPECT_EQ(r.m_nOnMonth, 3);
-    EXPECT_EQ(r.m_nOnDay, 15);
-    EXPECT_EQ(r.m_nOffMonth, 12);
-    EXPECT_EQ(r.m_nOffDay, 31);
-    CRTC w;
-    rtc.replace(18, 12, "010608301745");
-    ASSERT_TRUE(comm::ApplyClockSwitchRecord(w, rtc));
-    EXPECT_EQ(w.m_nDayFrom, 1);
-    EXPECT_EQ(w.m_nDayTo, 6);
-    EXPECT_EQ(w.m_nOnHour, 8);
-    EXPECT_EQ(w.m_nOnMinute, 30);
-    EXPECT_EQ(w.m_nOffHour, 17);
-    EXPECT_EQ(w.m_nOffMinute, 45);
-    rtc[20] = ' ';
-    EXPECT_FALSE(comm::ApplyClockSwitchRecord(w, rtc));
     EXPECT_EQ(comm::BlockNumberOfName("B07"), 7);
     EXPECT_EQ(comm::BlockNumberOfName("Bx7"), -1);
 }

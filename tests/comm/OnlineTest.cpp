@@ -1,0 +1,580 @@
+// Online monitoring against the controller emulator on a pseudo-terminal: the polls' turns on a
+// line paced like 19200 baud, the commands chosen meanwhile, what follows the controller on the
+// screen, and what going online and leaving it do to the project.
+#include "CommTestSupport.h"
+#include "emulator/ControllerEmulator.h"
+#include "support/EditProject.h"
+
+#include "app/ProjectFile.h"
+#include "app/QuillPCDoc.h"
+#include "app/ViewModes.h"
+#include "comm/CommDialogs.h"
+#include "comm/Controller.h"
+#include "comm/LineExchange.h"
+#include "model/Blocks.h"
+#include "model/OperandTable.h"
+#include "panel/FrontPanel.h"
+#include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
+#include "platform/Settings.h"
+#include "res/resource.h"
+#include "sim/SimPanels.h"
+#include "sim/ViewTimers.h"
+#include "view/QuillPCView.h"
+
+#include <QAbstractButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+using commtest::PumpUntil;
+
+namespace {
+
+void PumpFor(int nMs)
+{
+    PumpUntil([] { return false; }, nMs);
+}
+
+class OnlineFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_emu.IsValid());
+        comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
+        m_doc.m_nStationNo = 1;
+        m_doc.m_nModel = 0;
+        // A catalogue of every model index, so that the controller's model can be adopted.
+        for (int i = 0; i < 18; ++i) {
+            CModelInfo model = MakeTestModel(8, 8);
+            model.m_nIndex = i;
+            m_doc.m_pModels.push_back(model);
+        }
+        m_doc.m_nModelCount = 18;
+        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_view = std::make_unique<CQuillPCView>();
+        m_view->SetDocument(&m_doc);
+        CController &c = m_view->Controller();
+        c.Line().m_total = std::chrono::milliseconds(150);
+        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
+        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
+        // Going online with a read asks to save a modified project first: not in these tests.
+        c.m_confirm = [this](const QString &text) {
+            return m_bConfirm && text != platform::LoadResString(IDS_SAVE_CHANGES);
+        };
+        c.m_workflowEnded = [this](bool ok) {
+            m_nEnded += 1;
+            m_bLastOk = ok;
+        };
+        c.m_enableOnlineMenus = [](bool) {};
+        g_nStationId = 1;
+    }
+    void TearDown() override
+    {
+        m_view->KillAllTimers();
+        m_view->DestroySimulationPanels();
+        if (CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+        m_view.reset();
+        g_nStationId = 0;
+    }
+    bool Connect()
+    {
+        platform::ScopedDialogScript script;
+        script.Accept();
+        const int before = m_nEnded;
+        m_view->OnConnect();
+        return PumpUntil([&] { return m_nEnded > before; }) && m_bLastOk;
+    }
+    bool WaitIdle(int nMs = 15000)
+    {
+        return PumpUntil([&] {
+            return !m_view->m_bDownloadPending && !m_view->m_bUploadPending && !m_view->Controller().IsBusy() &&
+                   !m_view->IsTimerSet(TIMER_UPLOAD) && !m_view->IsTimerSet(TIMER_DOWNLOAD);
+        }, nMs);
+    }
+    bool GoOnline()
+    {
+        m_view->OnOnline();
+        return PumpUntil([&] { return m_view->m_bOnline != 0 && !m_view->m_bUploadPending; });
+    }
+    CItemBase &Add(std::unique_ptr<CItemBase> p, const std::string &name, std::vector<std::string> outs, int nInputs)
+    {
+        p->m_strName = name;
+        CItemBase &ref = *p;
+        m_view->m_items.Add(std::move(p));
+        for (const std::string &o : outs) {
+            CPinInfo pin;
+            pin.m_nId = m_view->m_pins.GetMaxId() + 1;
+            pin.m_strOwner = name;
+            pin.m_strPin = o;
+            pin.m_nDirection = 1;
+            m_view->m_pins.Add(pin);
+        }
+        for (int i = 1; i <= nInputs; ++i) {
+            CPinInfo pin;
+            pin.m_nId = m_view->m_pins.GetMaxId() + 1;
+            pin.m_strOwner = name;
+            pin.m_strPin = std::to_string(i);
+            m_view->m_pins.Add(pin);
+        }
+        return ref;
+    }
+    void Wire(const std::string &from, const std::string &to, int nPin)
+    {
+        int out = -1;
+        int in = -1;
+        for (int i = 0; i < m_view->m_pins.GetCount(); ++i) {
+            const CPinInfo &p = m_view->m_pins[i];
+            if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
+                out = i;
+            if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
+                in = i;
+        }
+        m_view->CreateWire(m_view->m_pins[out], m_view->m_pins[in], 1);
+    }
+    // I01 and High feed an AND that drives Q01; I01 starts timer B02 (time base 1, 3.5 s), which
+    // drives Q02.
+    CTimer &BuildProgram()
+    {
+        Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
+        Add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
+        Add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
+        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
+        timer.m_nNumber = 2;
+        timer.m_nTimeBase1 = 1;
+        timer.m_fPreset1 = 3.5f;
+        Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+        Add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
+        Wire("I01", "B01", 1);
+        Wire("High01", "B01", 2);
+        Wire("I01", "B01", 3);
+        Wire("I01", "B02", 1);
+        Wire("B01", "Q01", 1);
+        Wire("B02", "Q02", 1);
+        m_view->RebuildOperandUsage();
+        m_view->ResetUndoHistory();
+        return timer;
+    }
+    bool WriteProgram()
+    {
+        const bool bConfirm = m_bConfirm;
+        m_bConfirm = true;
+        m_view->OnWriteProgram();
+        const bool ok = WaitIdle() && m_bLastOk;
+        m_bConfirm = bConfirm;
+        return ok;
+    }
+    CItemBase &Item(const std::string &name) { return *m_view->m_items[m_view->m_items.FindByName(name)]; }
+    int SaidCount(const QString &text) const
+    {
+        return static_cast<int>(std::count(m_messages.begin(), m_messages.end(), text));
+    }
+    // The requests the controller received, by their letters, for failure messages.
+    std::string Requests() const
+    {
+        std::string out;
+        for (const emu::LogEntry &e : m_emu.Log())
+            out += (e.bFromHost ? " >" : " <") + e.bytes.substr(5, std::min<std::size_t>(e.bytes.size(), 10) - 5);
+        return out;
+    }
+    // Requests the controller received whose bytes from 5 on start with letters.
+    int Sent(const std::string &letters) const
+    {
+        int n = 0;
+        for (const emu::LogEntry &e : m_emu.Log())
+            n += e.bFromHost && e.bytes.compare(5, letters.size(), letters) == 0 ? 1 : 0;
+        return n;
+    }
+
+    platform::ScopedTestSettings m_settings;
+    emu::CControllerEmulator m_emu;
+    CQuillPCDoc m_doc;
+    std::unique_ptr<CQuillPCView> m_view;
+    std::vector<QString> m_messages;
+    bool m_bConfirm = false; // going online keeps the diagram unless a test reads the program
+    int m_nEnded = 0;
+    bool m_bLastOk = false;
+};
+
+} // namespace
+
+// ---- the polls' turns ---------------------------------------------------------------------------
+
+TEST_F(OnlineFixture, EveryPollGetsItsTurnOnALinePacedLike19200Baud)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(WriteProgram());
+    m_messages.clear();
+    m_emu.SetPacing(true);
+    ASSERT_TRUE(GoOnline());
+    // The polls start a second after going online.
+    ASSERT_TRUE(PumpUntil([&] { return m_view->IsTimerSet(viewtimers::kStatusPoll); }));
+    m_emu.ClearLog();
+    PumpFor(10000);
+    // The I/O poll every 400 ms as the line allows, the values every 800 ms, the status every 4 s.
+    EXPECT_GE(Sent("CRI"), 10);
+    EXPECT_GE(Sent("BRG"), 6);
+    EXPECT_GE(Sent("BRT"), 6);
+    EXPECT_GE(Sent("DRB02"), 2);
+    EXPECT_TRUE(m_messages.empty()) << m_messages.front().toStdString();
+}
+
+TEST_F(OnlineFixture, CommandsStayEnabledWhileAPollHoldsTheLineAndWaitForIt)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_emu.SetPacing(true);
+    // Connected: the clock poll holds the line now and then; the program commands do not grey.
+    int nBusySamples = 0;
+    for (int i = 0; i < 200; ++i) {
+        PumpFor(5);
+        if (!m_view->Controller().Line().IsBusy())
+            continue;
+        ++nBusySamples;
+        EXPECT_TRUE(m_view->CommandStateOf(ID_ONLINE)->enabled);
+        EXPECT_TRUE(m_view->CommandStateOf(ID_PROGRAM_WRITE)->enabled);
+        EXPECT_TRUE(m_view->CommandStateOf(ID_PROGRAM_READ)->enabled);
+    }
+    EXPECT_GT(nBusySamples, 0);
+
+    // Online chosen while the clock poll is on the line waits for it and goes online.
+    ASSERT_TRUE(PumpUntil([&] { return m_view->Controller().Line().IsBusy(); }));
+    m_view->OnCommand(ID_ONLINE);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0; }));
+    EXPECT_TRUE(m_emu.Running());
+    ASSERT_TRUE(PumpUntil([&] { return m_view->IsTimerSet(viewtimers::kBlockPoll); }));
+
+    // Online: every sample finds the command enabled, and choosing it while the I/O poll holds
+    // the line leaves online mode and stops the controller.
+    nBusySamples = 0;
+    for (int i = 0; i < 200; ++i) {
+        PumpFor(5);
+        if (!m_view->Controller().Line().IsBusy())
+            continue;
+        ++nBusySamples;
+        EXPECT_TRUE(m_view->CommandStateOf(ID_ONLINE)->enabled);
+    }
+    EXPECT_GT(nBusySamples, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->Controller().Line().IsBusy(); }));
+    m_view->OnCommand(ID_ONLINE);
+    EXPECT_FALSE(m_view->m_bOnline);
+    EXPECT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
+}
+
+// ---- the screen follows the controller ----------------------------------------------------------
+
+TEST_F(OnlineFixture, IoPanelWiresAndThePwmStepFollowTheController)
+{
+    // A controller with PWM blocks: the project takes its model.
+    m_emu.SetModelCode(4);
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    auto &pwm = dynamic_cast<CPWM &>(Add(std::make_unique<CPWM>(), "P01", {"0"}, 4));
+    ASSERT_TRUE(GoOnline());
+    m_emu.SetIo('I', 1, 1);
+    m_emu.SetIo('Q', 1, 1);
+    m_emu.SetIo('B', 1, 1);
+    m_emu.SetLive('P', 1, 3);
+    CIOSimDlg *io = m_view->m_pIOSimDlg.get();
+    ASSERT_NE(io, nullptr);
+    // The wires carry their sources' states: I01 and High into the AND, the AND into Q01.
+    const auto wiresOn = [this] {
+        for (const CWire &wire : m_view->m_wires) {
+            if ((wire.m_strFrom == "I01" || wire.m_strFrom == "B01" || wire.m_strFrom == "High01") &&
+                wire.m_bHighlight != 1)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil([&] {
+        return io->ShownState(IDC_IOSIM_I_FIRST) == 1 && io->ShownState(IDC_IOSIM_Q_FIRST) == 1 && wiresOn();
+    }));
+    // Step 3 runs: the block shows its 0-based step.
+    EXPECT_TRUE(PumpUntil([&] { return pwm.m_nMode == 2; }));
+    m_emu.SetIo('I', 1, 0);
+    EXPECT_TRUE(PumpUntil([&] { return io->ShownState(IDC_IOSIM_I_FIRST) == 0; }));
+}
+
+TEST_F(OnlineFixture, MarkerTheControllerRefusedGoesBackOffOnTheIoPanel)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    Add(std::make_unique<CMarker>(), "M03", {"0"}, 1);
+    ASSERT_TRUE(GoOnline());
+    CIOSimDlg *io = m_view->m_pIOSimDlg.get();
+    ASSERT_NE(io, nullptr);
+    // Refused on every attempt.
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "CW");
+    auto *button = qobject_cast<QAbstractButton *>(io->Control(IDC_IOSIM_M_FIRST + 2));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(PumpUntil([&] { return !m_messages.empty(); })) << Requests();
+    EXPECT_EQ(m_emu.Io('M', 3), 0);
+    EXPECT_TRUE(PumpUntil([&] { return io->ShownState(IDC_IOSIM_M_FIRST + 2) == 0; }));
+    EXPECT_EQ(m_view->m_sim.m_ioM[2], 0);
+    EXPECT_EQ(Item("M03").m_nState, 0);
+}
+
+// ---- going online and leaving it ----------------------------------------------------------------
+
+TEST_F(OnlineFixture, FailedOrCancelledReadWhileGoingOnlineLeavesOnline)
+{
+    struct Case
+    {
+        const char *what;
+        bool bCancel;
+    };
+    for (const Case &c : {Case{"refused", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Connect());
+        ASSERT_FALSE(m_view->m_bOnline);
+        if (m_view->m_items.GetCount() == 0)
+            BuildProgram();
+        const int nBefore = m_view->m_items.GetCount();
+        m_messages.clear();
+        m_emu.ClearLog();
+        m_bConfirm = true; // read the program first
+        if (c.bCancel)
+            m_emu.SetPacing(true);
+        else
+            m_emu.InjectFault(emu::Fault::Refuse, 3, '5', "DR");
+        m_view->OnOnline();
+        if (c.bCancel) {
+            ASSERT_TRUE(PumpUntil([&] { return m_view->m_bUploadPending && Sent("DRB") > 2; }));
+            m_view->Controller().CancelTransfer();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return !m_messages.empty(); })) << Requests();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(m_view->m_bOnline);
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kBlockPoll));
+        EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kGoOnline));
+        EXPECT_EQ(m_view->m_pIOSimDlg, nullptr);
+        EXPECT_EQ(m_view->m_items.GetCount(), nBefore);
+        EXPECT_EQ(Item("B02").m_bShowCurrent, 0);
+        EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
+        m_emu.SetPacing(false);
+        m_view->Controller().Disconnect();
+        m_emu.SetRunning(false);
+    }
+}
+
+TEST_F(OnlineFixture, LeavingOnlineClearsTheControllersValues)
+{
+    ASSERT_TRUE(Connect());
+    CTimer &t = BuildProgram();
+    auto &cnt = dynamic_cast<CCounter &>(Add(std::make_unique<CCounter>(), "B03", {"0"}, 3));
+    cnt.m_nNumber = 1;
+    auto &cmp = dynamic_cast<CAnalogCompare &>(Add(std::make_unique<CAnalogCompare>(), "B04", {"0"}, 4));
+    cmp.m_nNumber = 1;
+    for (const bool bStop : {false, true}) {
+        SCOPED_TRACE(bStop ? "Online again" : "Leave Online");
+        ASSERT_TRUE(GoOnline());
+        m_emu.SetLive('T', 2, 123);
+        ASSERT_TRUE(PumpUntil([&] { return t.m_fCurrent1 > 12.0f; }));
+        cnt.m_nCurrent = 17;
+        cnt.m_fCurFixedTime = 1.5f;
+        cmp.m_fValue1 = 2.5f;
+        cmp.m_fValue2 = 3.5f;
+        m_view->OnCommand(bStop ? ID_ONLINE : ID_ONLINE_LEAVE);
+        // The stop request waits for the poll on the line; the values go once it is answered.
+        ASSERT_TRUE(PumpUntil([&] { return !m_view->m_bOnline && !(bStop && m_emu.Running()); }));
+        PumpFor(200);
+        EXPECT_EQ(t.m_fCurrent1, 0.0f);
+        EXPECT_EQ(t.m_fCurrent2, 0.0f);
+        EXPECT_EQ(cnt.m_nCurrent, 0);
+        EXPECT_EQ(cnt.m_fCurFixedTime, 0.0f);
+        EXPECT_EQ(cmp.m_fValue1, 0.0f);
+        EXPECT_EQ(cmp.m_fValue2, 0.0f);
+        for (const CWire &wire : m_view->m_wires)
+            EXPECT_EQ(wire.m_bHighlight, 0);
+        m_emu.SetRunning(false);
+    }
+}
+
+TEST_F(OnlineFixture, ClosingAnOnlineProjectLetsThePollFinishWhileItAsks)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_emu.SetPacing(true);
+    ASSERT_TRUE(GoOnline());
+    ASSERT_TRUE(PumpUntil([&] { return m_view->IsTimerSet(viewtimers::kBlockPoll); }));
+    ASSERT_TRUE(PumpUntil([&] { return m_view->Controller().IsBusy(); }));
+    bool bPollsStopped = false;
+    bool bPollFinished = false;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &) {
+            bPollsStopped = !m_view->IsTimerSet(viewtimers::kConnection) &&
+                            !m_view->IsTimerSet(viewtimers::kBlockPoll) &&
+                            !m_view->IsTimerSet(viewtimers::kStatusPoll);
+            // The question's event loop serves the line: the poll ends and no other starts.
+            bPollFinished = PumpUntil([&] { return !m_view->Controller().IsBusy(); }, 3000);
+            PumpFor(1000);
+            bPollFinished = bPollFinished && !m_view->Controller().IsBusy();
+        });
+        script.Reject();
+        EXPECT_FALSE(app::ConfirmLeavingActiveMode(*m_view, {.bPauseSimulation = false, .bLetPollFinish = true}));
+    }
+    EXPECT_TRUE(bPollsStopped);
+    EXPECT_TRUE(bPollFinished);
+    // Kept online: the polls run again.
+    EXPECT_TRUE(m_view->m_bOnline);
+    EXPECT_TRUE(m_view->IsTimerSet(viewtimers::kConnection));
+    EXPECT_TRUE(m_view->IsTimerSet(viewtimers::kBlockPoll));
+    EXPECT_TRUE(m_view->IsTimerSet(viewtimers::kStatusPoll));
+}
+
+// ---- the status poll takes only what the program read would take --------------------------------
+
+TEST_F(OnlineFixture, StatusPollKeepsABlockTheControllerHoldsOtherwiseAndSaysItOnce)
+{
+    ASSERT_TRUE(Connect());
+    CTimer &t = BuildProgram();
+    ASSERT_TRUE(WriteProgram());
+    // The project's timer now counts in seconds; the controller's in tenths.
+    t.m_nTimeBase1 = 2;
+    t.m_fPreset1 = 7.0f;
+    // A clock switch whose record holds 30 February, one with a date of 2007.
+    // Clock switches on dates: the controller's record of one holds month 13, of the other the
+    // dates of 2007 and 2008.
+    const auto storeClock = [this](int nBlock, const std::string &from7) {
+        std::string dw = CProtocol::NewRequest(comm::CMD_DW_RTC, "DW");
+        dw.replace(7, from7.size(), from7);
+        CProtocol::AppendChecksum(dw, static_cast<int>(dw.size()));
+        m_emu.StoreBlock(nBlock, dw);
+    };
+    auto &bad = dynamic_cast<CRTC &>(Add(std::make_unique<CRTC>(), "B05", {"0"}, 1));
+    bad.m_nMode = 2;
+    bad.m_nNumber = 1;
+    storeClock(5, "B051R301 00070813010301");
+    auto &good = dynamic_cast<CRTC &>(Add(std::make_unique<CRTC>(), "B06", {"0"}, 1));
+    good.m_nMode = 2;
+    good.m_nNumber = 2;
+    storeClock(6, "B061R302 00070803150430");
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers(); // the polls run when the test says so
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    for (int n = 0; n < 2; ++n) {
+        m_view->Controller().OnTimer(viewtimers::kStatusPoll);
+        PumpFor(50);
+        ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    }
+    EXPECT_FLOAT_EQ(t.m_fPreset1, 7.0f);
+    EXPECT_EQ(SaidCount(platform::LoadResString(IDS_STATUS_BLOCK_DIFFERS).arg(QStringLiteral("B02"))), 1);
+    EXPECT_EQ(bad.m_nOnMonth, 1);
+    EXPECT_EQ(bad.m_nOnDay, 1);
+    const int nNotTaken = static_cast<int>(std::count_if(m_messages.begin(), m_messages.end(), [](const QString &m) {
+        return m.startsWith(platform::LoadResString(IDS_RECORD_NOT_TAKEN).section(QLatin1Char('%'), 0, 0));
+    }));
+    EXPECT_EQ(nNotTaken, 1);
+    // The good one is taken as the program read takes it: the year without its leading zero.
+    EXPECT_EQ(good.m_strOnYear, "7");
+    EXPECT_EQ(good.m_strOffYear, "8");
+    EXPECT_EQ(good.m_nOnMonth, 3);
+    EXPECT_EQ(good.m_nOnDay, 15);
+    EXPECT_EQ(good.m_nOffMonth, 4);
+    EXPECT_EQ(good.m_nOffDay, 30);
+}
+
+// ---- the controller's model ----------------------------------------------------------------------
+
+TEST_F(OnlineFixture, AdoptedModelIsTheProjectsWholeModelOnlineAndAfterSaving)
+{
+    // Code 4 fits the project's model (index 0) and is model index 3, which has PWM blocks.
+    m_emu.SetModelCode(4);
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(m_doc.m_nModel, 3);
+    EXPECT_EQ(m_doc.m_nModelFlags, CQuillPCView::GetModelFlags(3));
+    EXPECT_EQ(m_view->m_nDeviceModel, 3);
+    BuildProgram();
+    ASSERT_TRUE(GoOnline());
+    m_emu.ClearLog();
+    ASSERT_TRUE(PumpUntil([&] { return Sent("CRP") > 0 && Sent("BRP") > 0; }));
+
+    // Saved and opened again, the project is the controller's model.
+    const QByteArray saved = m_doc.Serialize();
+    const projectfile::LoadResult opened = projectfile::ReadProject(saved, m_doc.m_pModels);
+    ASSERT_NE(opened.project, nullptr) << projectfile::LoadErrorText(opened).toStdString();
+    EXPECT_EQ(opened.project->header.nModel, 3);
+}
+
+TEST_F(OnlineFixture, ProgramReadMakesTheProjectTheControllersModel)
+{
+    m_emu.SetModelCode(4);
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(WriteProgram());
+    for (const bool bOnline : {false, true}) {
+        SCOPED_TRACE(bOnline ? "online with the read" : "read command");
+        // The project was given another model meanwhile.
+        m_doc.SetModel(0, 1);
+        m_view->RebuildOperandUsage();
+        if (bOnline) {
+            m_bConfirm = true;
+            m_view->OnOnline();
+        } else {
+            m_view->OnReadProgram();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return m_view->m_bUploadPending != 0; }));
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(m_bLastOk);
+        EXPECT_EQ(m_doc.m_nModel, 3);
+        EXPECT_EQ(m_doc.m_nModelFlags, CQuillPCView::GetModelFlags(3));
+        EXPECT_EQ(m_view->m_items.FindByName("B02") >= 0, true);
+    }
+}
+
+// ---- the progress window names each pass ----------------------------------------------------------
+
+TEST_F(OnlineFixture, ProgressWindowNamesTheOperandKindOfEachWritePass)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    Add(std::make_unique<CMarker>(), "M01", {"0"}, 1);
+    Add(std::make_unique<CNMarker>(), "N01", {"0"}, 1);
+    Wire("B01", "M01", 1);
+    Wire("B01", "N01", 1);
+    m_view->RebuildOperandUsage();
+    CProgressDlg *progress = m_view->Controller().ProgressDialog();
+    // The text is looked at on every turn of the event loop: each record waits for its reply.
+    std::vector<QString> texts;
+    QTimer sampler;
+    sampler.setInterval(0);
+    QObject::connect(&sampler, &QTimer::timeout, [&texts, progress] {
+        const QString text = progress->Text();
+        if (texts.empty() || texts.back() != text)
+            texts.push_back(text);
+    });
+    sampler.start();
+    ASSERT_TRUE(WriteProgram());
+    sampler.stop();
+    for (const int id : {IDS_DOWNLOAD_Q, IDS_DOWNLOAD_M, IDS_DOWNLOAD_N}) {
+        const QString text = platform::LoadResString(id);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << id;
+    }
+}
+
+TEST_F(OnlineFixture, ConnectEndsAnEditOpenOnTheFrontPanel)
+{
+    CTimer &t = BuildProgram();
+    m_view->OnPanelView();
+    ASSERT_TRUE(m_view->m_bPanelMode);
+    CFrontPanel &panel = m_view->m_panel;
+    panel.m_nLcdScreen = 2;
+    panel.m_nLcdMenuPage = 2;
+    panel.m_nPanelItem = &t;
+    panel.BuildParamScreen(&t, -1, -1);
+    panel.m_nPanelEditState = 1;
+    {
+        platform::ScopedDialogScript script;
+        script.Reject();
+        m_view->OnConnect();
+    }
+    EXPECT_EQ(panel.m_nPanelEditState, 0);
+    panel.m_nPanelItem = nullptr;
+}
