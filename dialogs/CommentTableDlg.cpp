@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,7 +93,10 @@ CCommentTableDlg::CCommentTableDlg(CQuillPCView *pView, QWidget *parent) : QDial
     connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnGridScroll(); });
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnGridScroll(); });
     connect(m_edit, &QLineEdit::textChanged, this, &CCommentTableDlg::OnChangeEdit);
-    connect(m_edit, &QLineEdit::returnPressed, this, [this] { CommitEdit(); });
+    // Enter and Escape in the editor end the edit and stay in the table; typing on a row starts
+    // one, as in a spreadsheet.
+    m_edit->installEventFilter(this);
+    m_grid->installEventFilter(this);
     // Tall enough for the header and twelve blocks, so the comment column that leaves no room
     // for a scroll bar is never given to a grid that shows one.
     const int frame = 2 * m_grid->frameWidth();
@@ -154,6 +158,60 @@ void CCommentTableDlg::OnGridDblClick(int row, int column)
     m_edit->show();
     m_edit->setFocus();
     m_edit->selectAll();
+}
+
+bool CCommentTableDlg::StartEditOnCurrentRow()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0 || row >= m_grid->rowCount())
+        return false;
+    OnGridDblClick(row, 1);
+    return m_bEditing != 0;
+}
+
+void CCommentTableDlg::CancelEdit()
+{
+    if (!m_bEditing)
+        return;
+    // Closed before the editor hides: the focus leaving it must not commit what it holds.
+    m_bEditing = 0;
+    m_edit->hide();
+    m_grid->setFocus();
+}
+
+bool CCommentTableDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (watched == m_edit) {
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The dialog's default button must not see this Enter: it would close the table.
+            CommitEdit();
+            m_grid->setFocus();
+            return true;
+        case Qt::Key_Escape:
+            CancelEdit();
+            return true;
+        default:
+            return QDialog::eventFilter(watched, event);
+        }
+    }
+    if (watched == m_grid && !m_bEditing) {
+        if (key->key() == Qt::Key_F2)
+            return StartEditOnCurrentRow();
+        const QString typed = key->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (printable && StartEditOnCurrentRow()) {
+            // The typed character replaces the comment, and goes through the editor's checks.
+            m_edit->setText(typed);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CCommentTableDlg::CommitEdit()

@@ -42,8 +42,9 @@ int CommentColumnWidth(int nGridWidth, int nNameWidth, int nRowCount);
 } // namespace commenttable
 
 // Comment table (template 259): a modeless dialog of its view listing every block's name and
-// comment on a grid. A double click on a comment opens an editor over the cell; selecting another
-// cell, scrolling and OK commit it; OK writes the comments back into the blocks by name.
+// comment on a grid. A double click on a comment, F2, or typing on a row opens an editor over the
+// comment cell; Enter, selecting another cell, scrolling and OK commit it, Escape drops it; OK
+// writes the comments back into the blocks by name.
 class CCommentTableDlg : public QDialog
 {
     Q_OBJECT
@@ -72,9 +73,14 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void OnInitDialog();
+    // Opens the editor on the comment of the current row, as a double click on it would.
+    bool StartEditOnCurrentRow();
+    // Closes the editor without writing, back to the text the cell had.
+    void CancelEdit();
 
     QPointer<CQuillPCView> m_pView;
     QLineEdit *m_edit = nullptr;

@@ -6,6 +6,7 @@
 #include "model/OperandTable.h"
 #include "platform/Dc.h"
 #include "model/Diagram.h"
+#include "res/resource.h"
 
 #include <unordered_set>
 
@@ -118,69 +119,75 @@ int FollowedInputs(const CItemBase &item)
     }
 }
 
-// Typed pin rules: false refuses the connection, true passes it on to the loop check.
-bool TypedRulesAllow(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB, int bReconnect)
+// Typed pin rules: the text of the refusal, or 0 to pass the connection on to the loop check.
+int TypedRulesRefusal(const CPinInfo &a, const CPinInfo &b, int tA, int tB, int mA, int mB, int bReconnect)
 {
     if (tA == ITEM_SPLIT || tB == ITEM_SPLIT)
-        return false;
+        return IDS_WIRE_REFUSED;
     if (tA == ITEM_HSINPUT) {
         if (!(tB == ITEM_COUNTER && IsHighSpeedCounterMode(mB) && b.m_strPin == "1"))
-            return false;
-        return bReconnect || a.m_nLinkCount == 0;
+            return IDS_WIRE_HIGH_SPEED;
+        return bReconnect || a.m_nLinkCount == 0 ? 0 : IDS_WIRE_HIGH_SPEED;
     }
     if (tB == ITEM_COUNTER && IsHighSpeedCounterMode(mB) && !b.IsOutput() && b.m_strPin == "1")
-        return false;
+        return IDS_WIRE_HIGH_SPEED;
     if (tA == ITEM_COUNTER) {
         if (!a.IsOutput() && a.m_strPin == "1" && IsHighSpeedCounterMode(mA))
-            return tB == ITEM_HSINPUT && b.m_nLinkCount <= 0;
+            return tB == ITEM_HSINPUT && b.m_nLinkCount <= 0 ? 0 : IDS_WIRE_HIGH_SPEED;
         if (tB == ITEM_HSINPUT)
-            return false;
+            return IDS_WIRE_HIGH_SPEED;
     } else {
         if (tB == ITEM_HSINPUT)
-            return false;
+            return IDS_WIRE_HIGH_SPEED;
         if (tA == ITEM_AINPUT)
-            return AnalogInputAccepts(tB, mB, b.m_strPin);
+            return AnalogInputAccepts(tB, mB, b.m_strPin) ? 0 : IDS_WIRE_VALUE;
     }
     if (tA != ITEM_AINPUT && tA != ITEM_HSINPUT && tB == ITEM_AINPUT)
-        return AnalogInputAccepts(tA, mA, a.m_strPin);
-    return true;
+        return AnalogInputAccepts(tA, mA, a.m_strPin) ? 0 : IDS_WIRE_VALUE;
+    return 0;
 }
 
 } // namespace
 
 bool CDiagram::CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved)
 {
+    return ConnectionRefusal(a, b, bReconnect, bEndMoved) == 0;
+}
+
+int CDiagram::ConnectionRefusal(const CPinInfo &a, const CPinInfo &b, int bReconnect, int bEndMoved) const
+{
     if (a.IsOutput() == b.IsOutput())
-        return false;
+        return IDS_WIRE_SAME_KIND;
     if (a.m_strOwner == b.m_strOwner && (a.m_strPin == "0" || b.m_strPin == "0"))
-        return false;
+        return IDS_WIRE_OWN_OUTPUT;
     if (!bReconnect) {
         if ((!a.IsOutput() && a.m_nPeerPin) || (!b.IsOutput() && b.m_nPeerPin))
-            return false;
+            return IDS_WIRE_INPUT_TAKEN;
     } else if (bEndMoved && b.m_nPeerPin) {
-        return false;
+        return IDS_WIRE_INPUT_TAKEN;
     }
 
     const CItemBase *pA = LastItemNamed(m_items, a.m_strOwner);
     const CItemBase *pB = LastItemNamed(m_items, b.m_strOwner);
     // A pin whose block is gone cannot take part in a connection.
     if (pA == nullptr || pB == nullptr)
-        return false;
+        return IDS_WIRE_REFUSED;
     const int tA = pA->m_nType;
     const int tB = pB->m_nType;
     const int mA = ItemMode(pA);
     const int mB = ItemMode(pB);
 
-    if (!TypedRulesAllow(a, b, tA, tB, mA, mB, bReconnect))
-        return false;
+    if (const int nRefusal = TypedRulesRefusal(a, b, tA, tB, mA, mB, bReconnect))
+        return nRefusal;
 
     const std::string &target = a.IsOutput() ? b.m_strOwner : a.m_strOwner;
     if (FindPath(a, b, target))
-        return false;
+        return IDS_WIRE_LOOP;
 
-    if ((IsValueBlockType(tA) || IsValueBlockType(tB)) && tA != ITEM_AINPUT && tB != ITEM_AINPUT)
-        return ValidateConnection(a, b, tA, tB, mA, mB, bReconnect, bEndMoved);
-    return true;
+    if ((IsValueBlockType(tA) || IsValueBlockType(tB)) && tA != ITEM_AINPUT && tB != ITEM_AINPUT &&
+        !ValidateConnection(a, b, tA, tB, mA, mB, bReconnect, bEndMoved))
+        return IDS_WIRE_VALUE;
+    return 0;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 #include "model/Diagram.h"
+#include "res/resource.h"
 #include "model/OperandTable.h"
 
 #include <algorithm>
@@ -227,6 +228,11 @@ void CDiagram::CreateMissingItems()
 
 bool CDiagram::CheckDiagram() const
 {
+    return !FindDiagramFault().has_value();
+}
+
+std::optional<CDiagram::DiagramFault> CDiagram::FindDiagramFault() const
+{
     std::unordered_map<std::string, std::vector<int>> pinsByOwner;
     for (int n = 0; n < m_pins.GetCount(); ++n)
         pinsByOwner[m_pins[n].m_strOwner].push_back(n);
@@ -249,22 +255,25 @@ bool CDiagram::CheckDiagram() const
                 if (pin.IsOutput())
                     continue;
                 // Inputs that must be wired for the block to work at all.
-                if (nType == ITEM_COUNTER && (nMode == 6 || nMode == 7) && pin.m_strPin == "1")
-                    return false;
-                if (nType == ITEM_ANALOG_COMPARE &&
-                    (pin.m_strPin == "2" || (pin.m_strPin == "3" && nMode != 3 && nMode != 4)))
-                    return false;
+                const bool required =
+                    (nType == ITEM_COUNTER && (nMode == 6 || nMode == 7) && pin.m_strPin == "1") ||
+                    (nType == ITEM_ANALOG_COMPARE &&
+                     (pin.m_strPin == "2" || (pin.m_strPin == "3" && nMode != 3 && nMode != 4)));
+                if (required)
+                    return DiagramFault{pItem->m_strName, IDS_CHECK_INPUT_OPEN, pin.m_strPin};
             }
         }
         if (outputDrives)
             continue;
         if (nType == ITEM_SPLIT)
             continue;
-        if ((nType == ITEM_OUTPUT || (nType >= ITEM_Y && nType <= ITEM_LINK)) && wiredInput)
+        const bool sink = nType == ITEM_OUTPUT || (nType >= ITEM_Y && nType <= ITEM_LINK);
+        if (sink && wiredInput)
             continue;
-        return false;
+        // A block that only takes signals is missing its input; any other is missing a consumer.
+        return DiagramFault{pItem->m_strName, sink ? IDS_CHECK_NO_INPUT : IDS_CHECK_DRIVES_NOTHING, {}};
     }
-    return true;
+    return std::nullopt;
 }
 
 bool CDiagram::IsBlockNumberUsed(int nType, int nNumber) const

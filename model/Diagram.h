@@ -120,6 +120,8 @@ public:
 
     // --- connection rules (model/ConnectionRules.cpp) ---
     bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);
+    // Why CanConnect refuses the connection: the id of the text that says so, 0 when it allows it.
+    int ConnectionRefusal(const CPinInfo &a, const CPinInfo &b, int bReconnect, int bEndMoved) const;
     // True when target lies upstream of the block whose output the wire p-q leaves.
     bool FindPath(CPinInfo p, CPinInfo q, const std::string &target) const;
     // Name of a function block that feeds itself through function blocks and junction pairs (a
@@ -150,6 +152,14 @@ public:
     void ResolveWireEnds();
     void CreateMissingItems();
     bool CheckDiagram() const;
+    // The first block that fails CheckDiagram and why, for a refusal that names both.
+    struct DiagramFault
+    {
+        std::string block; // the block's name
+        int nStringId = 0; // the text of the cause: %1 the block's name, %2 an input's number
+        std::string pin;   // the input that must be wired, when that is the cause
+    };
+    std::optional<DiagramFault> FindDiagramFault() const;
     bool IsBlockNumberUsed(int nType, int nNumber) const;
     void ConnectValueSource(CItemBase *pItem, int nPin, int nSourceType, int nSourceNumber);
     void CreateAnalogInput(int nChannel);

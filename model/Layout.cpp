@@ -63,8 +63,11 @@ void PlacePin(CPinInfo &pin, const CItemBase &item)
             if (k >= 1 && k <= 5)
                 pin.m_nY = diagram::TruncToInt(y + kOffsets[k - 1]);
         } else {
+            // The pitch every other creator of a counter gives its four inputs (60 / 5), and the
+            // one its picture draws: at 15 the inputs would leave their stubs, the last one onto
+            // the block's bottom edge.
             pin.m_nX = x;
-            pin.m_nY = y + 15 * k;
+            pin.m_nY = y + 12 * k;
         }
         return;
     case ITEM_ANALOG_COMPARE:

@@ -5,6 +5,15 @@ bool CPinInfo::HitTest(int x, int y) const
     return x >= m_nX - 4 && x < m_nX + 4 && y >= m_nY - 4 && y < m_nY + 4;
 }
 
+bool CPinInfo::HitTestStub(int x, int y) const
+{
+    if (y < m_nY - 4 || y >= m_nY + 4)
+        return false;
+    if (m_nDirection == 1)
+        return x >= m_nX - kStubLength && x < m_nX + 4;
+    return x >= m_nX - 4 && x < m_nX + kStubLength;
+}
+
 int CPinList::Add(const CPinInfo &pin)
 {
     m_pins.push_back(pin);
@@ -48,7 +57,8 @@ void CPinList::IndexIds() const
 int CPinList::FindPinAt(int x, int y) const
 {
     for (const CPinInfo &pin : m_pins) {
-        if (pin.HitTest(x, y) && !IsJunctionName(pin.m_strOwner))
+        // The whole stub the user sees is a target, not only the square around its tip.
+        if (pin.HitTestStub(x, y) && !IsJunctionName(pin.m_strOwner))
             return pin.m_nId;
     }
     return -1;

@@ -12,6 +12,11 @@ public:
 
     // 8 x 8 square centred on the pin point; right and bottom edges excluded.
     bool HitTest(int x, int y) const;
+    // The pin's square, lengthened over the stub that the block's picture draws for it: inputs
+    // stand on the block's left edge with their stub running right, outputs on its right edge with
+    // their stub running left.
+    bool HitTestStub(int x, int y) const;
+    static constexpr int kStubLength = 10;
 
     bool IsInput() const { return m_nDirection == 0; }
     bool IsOutput() const { return m_nDirection == 1; }

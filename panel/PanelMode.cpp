@@ -351,8 +351,13 @@ void CQuillPCView::OnPanelView()
         KillTimer(viewtimers::kConnection);
         StartViewTimer(viewtimers::kGoOnline);
     }
-    if (!CheckDiagram()) {
-        ShowModelMessage(IDS_DIAGRAM_CHECK_FAILED);
+    if (const auto fault = FindDiagramFault()) {
+        // Name the block and what it lacks: "check every input" sends the user looking at the
+        // wrong place when an output drives nothing.
+        QString text = app::LoadString(fault->nStringId).arg(QString::fromStdString(fault->block));
+        if (!fault->pin.empty())
+            text = text.arg(QString::fromStdString(fault->pin));
+        ShowModelText(text);
         return;
     }
     m_bPanelMode = 1;

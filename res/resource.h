@@ -109,6 +109,18 @@ constexpr int IDS_HMI_OPTION_SHOWN = 62500;
 constexpr int IDS_HMI_OPTION_OFF = 62501;
 // Placement of our own: a new block is never dropped exactly over another.
 constexpr int IDS_PLACE_ON_BLOCK = 62530;
+// Why the editor refuses a wire.
+constexpr int IDS_WIRE_SAME_KIND = 62570;
+constexpr int IDS_WIRE_OWN_OUTPUT = 62571;
+constexpr int IDS_WIRE_INPUT_TAKEN = 62572;
+constexpr int IDS_WIRE_LOOP = 62573;
+constexpr int IDS_WIRE_VALUE = 62574;
+constexpr int IDS_WIRE_HIGH_SPEED = 62575;
+constexpr int IDS_WIRE_REFUSED = 62576;
+// Which block keeps the diagram from running, and why.
+constexpr int IDS_CHECK_DRIVES_NOTHING = 62577; // %1 block name
+constexpr int IDS_CHECK_NO_INPUT = 62578;       // %1 block name
+constexpr int IDS_CHECK_INPUT_OPEN = 62579;     // %1 block name, %2 input number
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;

@@ -197,18 +197,11 @@ def timer_block(variant):
 def counter_block(mode7):
     def draw(s):
         c = STATES[s]
-        ins = (4, 15, 28, 40, 53) if mode7 else (15, 30, 45, 60)
-        if mode7:
-            body = block_frame(s, (), (20, 40))
-            for py in ins:
-                body += line(0, py, 10, py, c['ink'], 2.0)
-        else:
-            x, y, w, h = BOX
-            body = rect(x, y, w, h, c['ink'], c['fill'], 2.2)
-            for py in ins:
-                py2 = min(py, 56)
-                body += line(0, py, 6, py, c['ink'], 2.0) + line(6, py, 10, py2, c['ink'], 2.0)
-            body += line(50, 20, 60, 20, c['ink'], 2.2) + line(50, 40, 60, 40, c['ink'], 2.2)
+        # The pin points: y + 3.75, 15, 27.5, 40, 52.5 truncated in mode 7, y + 12k otherwise.
+        ins = (3, 15, 27, 40, 52) if mode7 else (12, 24, 36, 48)
+        body = block_frame(s, (), (20, 40))
+        for py in ins:
+            body += line(0, py, 10, py, c['ink'], 2.0)
         body += text(30, 28, 'C', 17, c['ink'])
         body += text(30, 46, 'Hz' if mode7 else '+/-', 10, c['accent'])
         return body
@@ -287,7 +280,8 @@ def operand(label, has_input, glyph_kind):
     def draw(s):
         glyph = {'contact': contact_glyph, 'coil': coil_glyph}.get(glyph_kind)
         g = glyph(s) if glyph else (wave_glyph(s, glyph_kind) if glyph_kind else '')
-        return io_block(s, label, has_input, not has_input, g)
+        # Every operand block has an output pin: the coils (Q, Y, M, N) serve as contacts too.
+        return io_block(s, label, has_input, True, g)
     return draw
 
 

@@ -402,14 +402,6 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
         out = {m_pins[i].m_nX, m_pins[i].m_nY};
         return true;
     };
-    const auto onSeg = [](CPoint p, CPoint a, CPoint b) {
-        return view::IsPointOnSegment(p.x, p.y, a.x, a.y, b.x, b.y);
-    };
-    // Pin and bend points come from the file: differences and the dot's corners are taken
-    // without wrapping even at the integer limits.
-    const auto aligned = [](CPoint p, CPoint f) {
-        return std::abs(std::int64_t{p.x} - f.x) <= 1 || std::abs(std::int64_t{p.y} - f.y) <= 1;
-    };
     const auto corner = [](int v, int d) {
         return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{v} + d, std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
@@ -426,34 +418,34 @@ void CQuillPCView::DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, i
         const int nBranchWires = static_cast<int>(leaving.size());
         if (nBranchWires < 2)
             continue;
-        const CPoint F{pin.m_nX, pin.m_nY};
+        const view::Pt F{pin.m_nX, pin.m_nY};
+        // A dot marks only the point where two wires that ran together part: there they join.
+        // Wires that part at the pin itself need none, and a point where one only crosses or
+        // touches the other must not look joined.
+        const auto path = [&](int nWire, const CWire &wire, std::vector<view::Pt> &out) {
+            CPoint end;
+            if (wire.m_points.size() < 2 || !endOf(nWire, end))
+                return false; // a wire without both pins or a route has no branch to mark
+            out.assign({F});
+            for (const CPoint &p : wire.m_points)
+                out.push_back({p.x, p.y});
+            out.push_back({end.x, end.y});
+            return true;
+        };
+        std::vector<view::Pt> pj;
+        std::vector<view::Pt> pk;
         for (int j = 1; j < nBranchWires; ++j) {
             const int nj = leaving[static_cast<std::size_t>(j)];
-            const CWire &wj = m_wires[nj];
-            CPoint T;
-            if (wj.m_points.size() < 2 || !endOf(nj, T))
-                continue; // a wire without both pins or a route has no branch to mark
-            const CPoint A{wj.m_points[0].x, wj.m_points[0].y};
-            const CPoint B{wj.m_points[1].x, wj.m_points[1].y};
+            if (!path(nj, m_wires[nj], pj))
+                continue;
             for (int k = 0; k < j; ++k) {
                 const int nk = leaving[static_cast<std::size_t>(k)];
-                const CWire &wk = m_wires[nk];
-                CPoint U;
-                if (wk.m_points.size() < 2 || !endOf(nk, U))
+                if (!path(nk, m_wires[nk], pk))
                     continue;
-                const CPoint C{wk.m_points[0].x, wk.m_points[0].y};
-                const CPoint D{wk.m_points[1].x, wk.m_points[1].y};
-                const auto onK = [&](CPoint p) { return onSeg(p, F, C) || onSeg(p, C, D) || onSeg(p, D, U); };
-                const auto onJ = [&](CPoint p) { return onSeg(p, F, A) || onSeg(p, A, B) || onSeg(p, B, T); };
-                CPoint dot;
-                if (onK(B))
-                    dot = (aligned(T, F) && U.x >= F.x) ? C : B;
-                else if (onJ(D))
-                    dot = (aligned(U, F) && T.x > F.x) ? A : D;
-                else if (onK(A) && !(std::abs(std::int64_t{A.x} - F.x) < 2 && std::abs(std::int64_t{A.y} - F.y) < 2))
-                    dot = A;
-                else
-                    dot = onJ(C) ? C : F;
+                const std::optional<view::Pt> parting = view::PartingPoint(pj, pk);
+                if (!parting || *parting == F)
+                    continue;
+                const CPoint dot{parting->x, parting->y};
                 pDC->Ellipse(view::PageToDevice(corner(dot.x, -3), zoom, scrollX, offX),
                              view::PageToDevice(corner(dot.y, -3), zoom, scrollY, offY),
                              view::PageToDevice(corner(dot.x, 3), zoom, scrollX, offX),

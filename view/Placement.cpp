@@ -131,9 +131,11 @@ bool CQuillPCView::PlaceBlock(CPoint page)
         return true; // not a block tool: the press goes on
     const int type = pItem->m_nType;
     const std::string prefix = GetTypePrefix(type);
-    // A block dropped exactly over another would hide it from the eye but not from the clicks.
+    // A block dropped over another, even partly, would hide it from the eye but not from the
+    // clicks, and a double click meant for the block under the pointer would drop one first.
+    const CRect square{page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()};
     for (const auto &pOther : m_items) {
-        if (pOther && pOther->m_nX == page.x && pOther->m_nY == page.y) {
+        if (pOther && pOther->HitTestRect(square)) {
             ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
             return false;
         }

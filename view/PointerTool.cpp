@@ -2,6 +2,7 @@
 // segment or of a wire end) or starts a rubber band; the release ends what the press started.
 #include "view/QuillPCView.h"
 
+#include "app/MessageDlg.h"
 #include "view/ViewGeometry.h"
 
 #include <algorithm>
@@ -185,6 +186,21 @@ void CQuillPCView::PrepareSelectionMove(CPoint page, CPoint logical)
     }
 }
 
+int CQuillPCView::EndMoveRefusal(int nWire, int nEnd, int nPin) const
+{
+    // The pins ReconnectWire checks, in the order it checks them.
+    const CWire &wire = m_wires[nWire];
+    const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
+    const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
+    const CPinInfo &pin = m_pins[nPin];
+    // Dropped back where it was: nothing changes and nothing needs saying.
+    if (pin.m_nId == (nEnd == 0 ? wire.m_nFromPin : wire.m_nToPin))
+        return 0;
+    if (nEnd == 0)
+        return pTo ? ConnectionRefusal(pin, *pTo, 1, 0) : 0;
+    return pFrom ? ConnectionRefusal(*pFrom, pin, 1, 1) : 0;
+}
+
 void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
 {
     const view::ViewMapping map = Mapping();
@@ -199,6 +215,8 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
 
     const bool startedBand = m_bRubberBand != 0;
     m_bRubberBand = 0;
+    if (m_bToolArmed && m_nTool == 35)
+        WireToolRelease();
     if (!m_bToolArmed && m_nTool != 36) {
         if (m_bMovingSelection) {
             if (!(release == m_ptDownPage)) {
@@ -215,9 +233,12 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
             m_bDraggingWireEnd = 0;
             const int pin = m_nHoverPinId > 0 ? m_pins.FindIndexById(m_nHoverPinId) : -1;
             if (pin >= 0 && m_wires.IsValidIndex(m_nDragWire)) {
+                const int nRefusal = EndMoveRefusal(m_nDragWire, m_nDragWireEnd, pin);
                 ReconnectWire(m_nDragWire, m_nDragWireEnd, pin, 0);
                 PushUndoState();
                 MarkModified();
+                if (nRefusal != 0)
+                    ::ShowMessage(nRefusal, this);
             }
         } else if (startedBand && !(release == m_ptRubberPage)) {
             const CRect band{std::min(m_ptRubberPage.x, release.x), std::min(m_ptRubberPage.y, release.y),

@@ -165,11 +165,15 @@ CQuillPCView::~CQuillPCView()
 
 void CQuillPCView::ShowModelMessage(int nStringId)
 {
+    ShowModelText(app::LoadString(nStringId));
+}
+
+void CQuillPCView::ShowModelText(const QString &text)
+{
     // The view's one-button message box (template 776, its only button the cancel id 2), run
     // through the dialog runner so that scripted tests answer it.
     const QString button = app::DialogControlText(776, 2);
-    CMessageBoxWindow box(776, app::LoadString(nStringId), {{2, button.isEmpty() ? QStringLiteral("OK") : button}},
-                          this);
+    CMessageBoxWindow box(776, text, {{2, button.isEmpty() ? QStringLiteral("OK") : button}}, this);
     box.FitToText(true);
     platform::RunModal(box);
 }

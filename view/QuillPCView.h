@@ -92,6 +92,8 @@ public:
     int SelectWireSplitPoints() { return CDiagram::SelectWireSplitPoints(m_selItems, m_nSelItems, m_selWires); }
     // Message of the diagram operations: a string of the language library in the view's box.
     void ShowModelMessage(int nStringId);
+    // The same box with a text made for the occasion.
+    void ShowModelText(const QString &text);
 
 
     // ===== Shell: mode toggles the frames and the document call, model flags (app/) =====
@@ -583,6 +585,10 @@ private:
     void ReleaseOperand(const CItemBase &item);
     void UnhookWire(const CWire &wire);
     void WireToolPress(CPoint logical);
+    void WireToolRelease();
+    void FinishWire(int nEndPinId);
+    // Why moving end nEnd of wire nWire onto pin index nPin would be refused; 0 when it is not.
+    int EndMoveRefusal(int nWire, int nEnd, int nPin) const;
     void SplitToolPress(CPoint page);
     int FirstWireEndingAt(const std::string &name) const;
     int FirstWireStartingAt(const std::string &name) const;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 namespace view {
 
@@ -67,6 +68,44 @@ bool IsPointNearPoint(int x, int y, int px, int py)
     const std::int64_t dx = std::int64_t{x} - px;
     const std::int64_t dy = std::int64_t{y} - py;
     return dx >= -4 && dx < 4 && dy >= -4 && dy < 4;
+}
+
+std::optional<Pt> PartingPoint(const std::vector<Pt> &a, const std::vector<Pt> &b)
+{
+    if (a.empty() || b.empty() || !(a.front() == b.front()))
+        return std::nullopt;
+    // Walks both polylines together while they head the same way; points from a file may be
+    // anywhere, so the steps are taken in 64 bits.
+    struct Step
+    {
+        std::int64_t ux, uy, n; // direction reduced to lowest terms, and how many of it
+    };
+    const auto stepTo = [](std::int64_t px, std::int64_t py, const Pt &q) {
+        const std::int64_t dx = q.x - px;
+        const std::int64_t dy = q.y - py;
+        std::int64_t g = std::gcd(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        return Step{dx / g, dy / g, g};
+    };
+    std::int64_t px = a.front().x;
+    std::int64_t py = a.front().y;
+    std::size_t i = 1;
+    std::size_t j = 1;
+    for (;;) {
+        while (i < a.size() && a[i].x == px && a[i].y == py)
+            ++i;
+        while (j < b.size() && b[j].x == px && b[j].y == py)
+            ++j;
+        if (i == a.size() || j == b.size())
+            break;
+        const Step sa = stepTo(px, py, a[i]);
+        const Step sb = stepTo(px, py, b[j]);
+        if (sa.ux != sb.ux || sa.uy != sb.uy)
+            break;
+        const std::int64_t n = std::min(sa.n, sb.n);
+        px += sa.ux * n;
+        py += sa.uy * n;
+    }
+    return Pt{static_cast<int>(px), static_cast<int>(py)};
 }
 
 namespace {

@@ -68,6 +68,11 @@ bool IsPointOnSegment(int x, int y, int x1, int y1, int x2, int y2);
 // Point within the 8 x 8 square around (px, py), right and bottom edges excluded.
 bool IsPointNearPoint(int x, int y, int px, int py);
 
+// Where two wires that leave one pin part ways: the end of the stretch both run along together
+// from their common first point. nullopt when they do not start at one point; their first point
+// when they part at once.
+std::optional<Pt> PartingPoint(const std::vector<Pt> &a, const std::vector<Pt> &b);
+
 // Placement areas in logical coordinates, right and bottom edges excluded.
 bool InBlockArea(int lx, int ly, Centring off, float zoom, int pages);
 bool InTextArea(int lx, int ly, Centring off, float zoom, int pages);

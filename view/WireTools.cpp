@@ -3,6 +3,7 @@
 // between may have moved them in the pin list.
 #include "view/QuillPCView.h"
 
+#include "app/MessageDlg.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
@@ -15,8 +16,10 @@ void CQuillPCView::WireToolPress(CPoint logical)
         const CPinInfo *pPin = m_pins.FindById(m_nHoverPinId);
         if (!pPin)
             return;
-        if (pPin->m_nDirection == 0 && pPin->m_nPeerPin != 0)
-            return; // an input takes one wire only
+        if (pPin->m_nDirection == 0 && pPin->m_nPeerPin != 0) {
+            ::ShowMessage(IDS_WIRE_INPUT_TAKEN, this); // an input takes one wire only
+            return;
+        }
         m_nWireStartPinId = pPin->m_nId;
         m_bWireStarted = 1;
         m_bWireIdle = 0;
@@ -24,24 +27,39 @@ void CQuillPCView::WireToolPress(CPoint logical)
         m_ptWireEnd = logical;
         return;
     }
-    if (m_bWireStarted && m_nHoverPinId > 0) {
-        const CPinInfo *pStart = m_pins.FindById(m_nWireStartPinId);
-        const CPinInfo *pEnd = m_pins.FindById(m_nHoverPinId);
-        m_bWireStarted = 0;
-        m_bWireIdle = 1;
-        if (!pStart || !pEnd) {
-            // The start pin went away since the first press: nothing to join.
-            InvalidateView();
-            return;
-        }
-        const CPinInfo start = *pStart;
-        const CPinInfo end = *pEnd;
-        // A refused connection is still a step of the user's: undo takes back the attempt.
-        CreateWire(start, end, 0);
-        PushUndoState();
+    if (m_bWireStarted && m_nHoverPinId > 0)
+        FinishWire(m_nHoverPinId);
+}
+
+void CQuillPCView::WireToolRelease()
+{
+    // A drag from the start pin that ends on another pin makes the wire as a second press there
+    // would; a release on the start pin itself leaves the wire started for a click on the end.
+    if (m_bWireStarted && m_nHoverPinId > 0 && m_nHoverPinId != m_nWireStartPinId)
+        FinishWire(m_nHoverPinId);
+}
+
+void CQuillPCView::FinishWire(int nEndPinId)
+{
+    const CPinInfo *pStart = m_pins.FindById(m_nWireStartPinId);
+    const CPinInfo *pEnd = m_pins.FindById(nEndPinId);
+    m_bWireStarted = 0;
+    m_bWireIdle = 1;
+    if (!pStart || !pEnd) {
+        // The start pin went away since the first press: nothing to join.
         InvalidateView();
-        MarkModified();
+        return;
     }
+    const CPinInfo start = *pStart;
+    const CPinInfo end = *pEnd;
+    const int nRefusal = ConnectionRefusal(start, end, 0, 0);
+    // A refused connection is still a step of the user's: undo takes back the attempt.
+    CreateWire(start, end, 0);
+    PushUndoState();
+    InvalidateView();
+    MarkModified();
+    if (nRefusal != 0)
+        ::ShowMessage(nRefusal, this); // a wire that vanishes unexplained looks like a lost click
 }
 
 namespace {

@@ -421,6 +421,78 @@ TEST_F(DiagramDialogsTest, CommentTableEditsInPlaceAndWritesBackByName)
     platform::SetProjectCodePage(codePage);
 }
 
+// As in a spreadsheet: typing on a selected row starts the edit of its comment with what was
+// typed, Enter commits the cell and keeps the table open, Escape drops the edit; OK then writes.
+// Keys and clicks as the window system delivers them to the widget.
+void KeyClick(QWidget &widget, int key, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&widget, &release);
+}
+
+// Typing goes where the focus is, as it moves: the first key may open an editor that takes the
+// rest.
+void KeyClicks(QWidget &widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *focus = widget.window()->focusWidget();
+        QWidget &target = focus ? *focus : widget;
+        KeyClick(target, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : Qt::Key_Space, QString(c));
+    }
+}
+
+void MouseClick(QWidget &widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+TEST_F(DiagramDialogsTest, CommentTableTakesTypingAndEnterWithoutClosing)
+{
+    Add(ITEM_INPUT, "I01", 40, "start");
+    Add(ITEM_AND, "B01", 40, "gate");
+    Add(ITEM_OR, "B02", 40, "either");
+    m_view->OnCommand(ID_COMMENT_TABLE);
+    CCommentTableDlg *dlg = m_view->CommentTableDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTableWidget &grid = *dlg->Grid();
+    QLineEdit &editor = *dlg->Editor();
+    dlg->activateWindow();
+    grid.setFocus();
+    QApplication::processEvents();
+
+    // A click on B01's name selects its row; typing there edits its comment.
+    MouseClick(*grid.viewport(), grid.visualItemRect(grid.item(1, 0)).center());
+    ASSERT_EQ(grid.currentRow(), 1);
+    KeyClicks(grid, "Main gate");
+    ASSERT_TRUE(editor.isVisible()) << "typing starts the edit";
+    EXPECT_EQ(editor.text(), "Main gate") << "the typed text replaces the comment";
+    KeyClick(editor, Qt::Key_Return, "\r");
+    EXPECT_TRUE(dlg->isVisible()) << "Enter stays in the table";
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(grid.item(1, 1)->text(), "Main gate") << "Enter commits the cell";
+
+    // Escape drops an edit and keeps the table too.
+    grid.setCurrentCell(2, 1);
+    KeyClicks(grid, "x");
+    ASSERT_TRUE(editor.isVisible());
+    KeyClick(editor, Qt::Key_Escape, "\x1b");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(grid.item(2, 1)->text(), "either");
+
+    dlg->findChild<QPushButton *>("1")->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(m_view->m_items.GetAt(1)->m_strComment, "Main gate");
+    EXPECT_EQ(m_view->m_items.GetAt(2)->m_strComment, "either");
+}
+
 // Until the grid holds more rows than it shows, the comment column reaches to the grid's edge;
 // from then on it leaves the vertical scroll bar its room. Neither way does the grid scroll
 // sideways.

@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         PinPlaceCase{"TimerMode0", ITEM_TIMER, 0, 2, {"0", "1"}, {"1", "2"}, {20, 40}, {20, 40}},
         PinPlaceCase{"CounterMode7", ITEM_COUNTER, 7, 7, {"0", "1"}, {"1", "2", "3", "4", "5"}, {20, 40},
                      {3, 15, 27, 40, 52}},
-        PinPlaceCase{"CounterMode2", ITEM_COUNTER, 2, 4, {"0"}, {"1", "2", "3"}, {20}, {15, 30, 45}},
+        PinPlaceCase{"CounterMode2", ITEM_COUNTER, 2, 6, {"0", "1"}, {"1", "2", "3", "4"}, {20, 40}, {12, 24, 36, 48}},
         PinPlaceCase{"ComparatorMode1", ITEM_ANALOG_COMPARE, 1, 4, {"0"}, {"1", "2", "3", "4"}, {30},
                      {12, 24, 36, 48}},
         PinPlaceCase{"ComparatorMode3", ITEM_ANALOG_COMPARE, 3, 4, {"0"}, {"1", "2", "3"}, {30}, {15, 30, 45}},

@@ -491,10 +491,14 @@ TEST_F(SelectionTest, ClicksActOnTheBlockDrawnOnTop)
     ClickPage(430, 130); // selects Q01
     ASSERT_EQ(m_view->m_nSelItems, 1);
     m_view->OnTool(24);
-    ClickPage(410, 110); // an AND over Q01, placed while Q01 stays selected
+    ClickPage(800, 500); // an AND, placed while Q01 stays selected
     m_view->OnToolPointer();
     ASSERT_EQ(m_view->m_items.GetCount(), 4);
     const int nTop = 3;
+    // Blocks come to lie on each other when moved or read from a file, never when placed.
+    m_view->m_items[nTop]->m_nX = 410;
+    m_view->m_items[nTop]->m_nY = 110;
+    m_view->LayoutItemPins(m_view->m_items[nTop]);
     const std::string top = Item(nTop)->m_strName;
     ASSERT_EQ(m_view->m_selItems.front(), 1) << "Q01 is still selected";
 
@@ -516,9 +520,9 @@ TEST_F(SelectionTest, ClicksActOnTheBlockDrawnOnTop)
     EXPECT_GE(m_view->m_items.FindByName("Q01"), 0) << "the block under it stays";
 }
 
-// A block is never dropped exactly over another: the press is refused with its message, and
-// nothing is added, numbered or recorded; one unit beside it is a place of its own.
-TEST_F(SelectionTest, PlacementExactlyOverABlockIsRefusedWithItsMessage)
+// A block is never dropped over another, not even partly: the press is refused with its message,
+// and nothing is added, numbered or recorded; right beside it, edge to edge, is a place of its own.
+TEST_F(SelectionTest, PlacementOverABlockIsRefusedWithItsMessage)
 {
     for (const int nType : {2, 24}) {
         SCOPED_TRACE(nType);
@@ -528,25 +532,57 @@ TEST_F(SelectionTest, PlacementExactlyOverABlockIsRefusedWithItsMessage)
         const int nPins = m_view->m_pins.GetCount();
         const int nSteps = m_view->m_undoTexts.m_nCurrent;
         const int nFreeInputs = m_doc.m_pOperandTable->GroupOfType(2)->m_nFree;
-        QStringList messages;
-        {
-            platform::ScopedDialogScript script;
-            script.Then([&](QDialog &dialog) {
-                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
-                    messages << pBox->Text();
-                dialog.reject();
-            });
-            ClickPage(600, 300);
+        // Exactly over it, inside it, and partly over it from each side.
+        for (const CPoint at : {CPoint{600, 300}, CPoint{620, 320}, CPoint{545, 250}, CPoint{659, 359}}) {
+            SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+            QStringList messages;
+            {
+                platform::ScopedDialogScript script;
+                script.Then([&](QDialog &dialog) {
+                    if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
+                        messages << pBox->Text();
+                    dialog.reject();
+                });
+                ClickPage(at.x, at.y);
+            }
+            EXPECT_EQ(messages, QStringList{app::LoadString(IDS_PLACE_ON_BLOCK)});
+            EXPECT_EQ(m_view->m_items.GetCount(), nBlocks);
+            EXPECT_EQ(m_view->m_pins.GetCount(), nPins);
+            EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, nSteps);
+            EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
         }
-        EXPECT_EQ(messages, QStringList{app::LoadString(IDS_PLACE_ON_BLOCK)});
-        EXPECT_EQ(m_view->m_items.GetCount(), nBlocks);
-        EXPECT_EQ(m_view->m_pins.GetCount(), nPins);
-        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, nSteps);
-        EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
-        ClickPage(601, 300);
+        ClickPage(660, 300);
         EXPECT_EQ(m_view->m_items.GetCount(), nBlocks + 1);
         m_view->OnToolPointer();
         m_view->OnEditSelectAll();
         m_view->OnEditDelete();
     }
+}
+
+// With a block tool still chosen after a placement, a double click on a block drops no block on
+// it: it opens the dialog of the block that is there.
+TEST_F(SelectionTest, DoubleClickOnABlockWithAToolChosenDropsNoBlock)
+{
+    m_view->OnTool(2);
+    ClickPage(600, 300);
+    ClickPage(800, 300);
+    const int nBlocks = m_view->m_items.GetCount();
+    const int nFreeInputs = m_doc.m_pOperandTable->GroupOfType(2)->m_nFree;
+    const std::string under = Item(nBlocks - 1)->m_strName;
+    QStringList seen;
+    {
+        platform::ScopedDialogScript script;
+        for (int i = 0; i < 3; ++i) {
+            script.Then([&](QDialog &dialog) {
+                seen << dialog.metaObject()->className();
+                dialog.reject();
+            });
+        }
+        const CPoint on = At(820, 320);
+        Move(on);
+        DoubleClick(on);
+    }
+    EXPECT_EQ(m_view->m_items.GetCount(), nBlocks) << "no block over " << under;
+    EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
+    EXPECT_FALSE(seen.isEmpty());
 }

@@ -3,7 +3,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "app/AppResources.h"
+#include "app/MessageDlg.h"
 #include "platform/DialogRunner.h"
+
+#include <functional>
+#include <vector>
 
 class WireToolTest : public ViewFixture
 {
@@ -27,6 +32,23 @@ protected:
     }
 
     int UndoSteps() const { return m_view->m_undoTexts.m_nCurrent; }
+
+    // Runs the step with every message box answered; returns the texts the boxes showed.
+    QStringList MessagesOf(const std::function<void()> &step)
+    {
+        QStringList texts;
+        platform::ScopedDialogScript script;
+        for (int i = 0; i < 4; ++i) {
+            script.Then([&](QDialog &dialog) {
+                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
+                    texts << pBox->Text();
+                dialog.reject();
+            });
+        }
+        step();
+        return texts;
+    }
+    static QStringList Said(int nStringId) { return {app::LoadString(nStringId)}; }
 
     std::string m_gate;
 };
@@ -62,29 +84,105 @@ TEST_F(WireToolTest, RefusedConnectionsAddNoWireButStillRecordAStep)
     {
         const char *what;
         int x0, y0, x1, y1;
+        int refusal;
     };
     const Case cases[] = {
-        {"output to output", 160, 130, 160, 330},
-        {"input to input", 400, 115, 700, 130},
-        {"a block's output to its own input", 460, 130, 400, 130},
+        {"output to output", 160, 130, 160, 330, IDS_WIRE_SAME_KIND},
+        {"input to input", 400, 115, 700, 130, IDS_WIRE_SAME_KIND},
+        {"a block's output to its own input", 460, 130, 400, 130, IDS_WIRE_OWN_OUTPUT},
     };
     for (const Case &c : cases) {
         const int before = UndoSteps();
-        DrawWire(c.x0, c.y0, c.x1, c.y1);
+        const QStringList said = MessagesOf([&] { DrawWire(c.x0, c.y0, c.x1, c.y1); });
         EXPECT_EQ(m_view->m_wires.GetCount(), 0) << c.what;
         EXPECT_EQ(UndoSteps(), before + 1) << c.what;
+        EXPECT_EQ(said, Said(c.refusal)) << c.what << ": the refusal says why";
+    }
+}
+
+// A wire refused at its end says why instead of vanishing: the constant Low cannot feed a
+// timer's preset, which takes a value; the wire tool is ready for the next wire.
+TEST_F(WireToolTest, AWireRefusedAtItsEndSaysWhy)
+{
+    Place(15, 100, 500);                          // Low01: output at (160, 530)
+    const int timer = Place(20, 400, 500);        // mode 1: trigger (400, 520), preset (400, 540)
+    const std::string name = Item(timer)->m_strName;
+    const QStringList said = MessagesOf([&] { DrawWire(160, 530, 400, 540); });
+    EXPECT_EQ(said, Said(IDS_WIRE_VALUE));
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    EXPECT_EQ(m_view->m_bWireIdle, 1);
+    // The same constant on the trigger input is a wire, and says nothing.
+    EXPECT_TRUE(MessagesOf([&] { DrawWire(160, 530, 400, 520); }).empty());
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_nToPin, PinOf(name, "1", 0));
+}
+
+// A press on a pin, a drag and a release on another pin make the wire; a release back on the
+// start pin keeps the wire started for a click on its end.
+TEST_F(WireToolTest, ADragFromPinToPinMakesTheWire)
+{
+    m_view->OnToolWire();
+    const int before = UndoSteps();
+    DragPage(160, 130, 400, 115);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_nFromPin, PinOf("I01", "0", 1));
+    EXPECT_EQ(m_view->m_wires[0].m_nToPin, PinOf(m_gate, "1", 0));
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_EQ(m_view->m_bWireIdle, 1);
+
+    // Released where it began: still started, and the next click ends it.
+    DragPage(160, 330, 161, 331);
+    EXPECT_EQ(m_view->m_bWireStarted, 1);
+    ClickPage(400, 130);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 2);
+
+    // A drag refused at its end says why, as a click would.
+    EXPECT_EQ(MessagesOf([&] { DragPage(160, 130, 160, 330); }), Said(IDS_WIRE_SAME_KIND));
+    EXPECT_EQ(m_view->m_wires.GetCount(), 2);
+}
+
+// Every point of a drawn stub is a target for the wire tool, at the default zoom and at twice
+// the size, not only the few pixels around its tip.
+TEST_F(WireToolTest, TheWholeVisibleStubIsATarget)
+{
+    for (const int zoomIns : {0, 4}) {
+        m_view->OnZoomReset();
+        for (int i = 0; i < zoomIns; ++i)
+            m_view->OnZoomIn();
+        SCOPED_TRACE(testing::Message() << "zoom " << m_view->m_fZoom);
+        m_view->OnToolWire();
+        // Output stubs run 10 units left of their pin, input stubs 10 units right of theirs.
+        for (const int along : {9, 5, 1}) {
+            Move(At(160 - along, 130));
+            EXPECT_EQ(m_view->m_nHoverPinId, PinOf("I01", "0", 1)) << along << " units along the output stub";
+            Move(At(400 + along, 145));
+            EXPECT_EQ(m_view->m_nHoverPinId, PinOf(m_gate, "3", 0)) << along << " units along the input stub";
+        }
+        // Past the end of the stub, inside the box, is the block and not the pin.
+        Move(At(400 + 12, 145));
+        EXPECT_LE(m_view->m_nHoverPinId, 0);
+        ClickPage(160 - 5, 130);
+        ClickPage(400 + 5, 145);
+        ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+        EXPECT_EQ(m_view->m_wires[0].m_nToPin, PinOf(m_gate, "3", 0));
+        m_view->OnToolPointer();
+        m_view->OnEditSelectAll();
+        m_view->ClearSelection();
+        m_view->SelectWire(0);
+        m_view->OnEditDelete();
+        ASSERT_EQ(m_view->m_wires.GetCount(), 0);
     }
 }
 
 TEST_F(WireToolTest, AConnectedInputCannotStartOrTakeASecondWire)
 {
     DrawWire(160, 130, 400, 115);
-    // A start on the connected input is ignored.
+    // A start on the connected input is refused, and says why.
     m_view->OnToolWire();
-    ClickPage(400, 115);
+    EXPECT_EQ(MessagesOf([&] { ClickPage(400, 115); }), Said(IDS_WIRE_INPUT_TAKEN));
     EXPECT_EQ(m_view->m_bWireStarted, 0);
     // A second wire onto it is refused.
-    DrawWire(160, 330, 400, 115);
+    EXPECT_EQ(MessagesOf([&] { DrawWire(160, 330, 400, 115); }), Said(IDS_WIRE_INPUT_TAKEN));
     EXPECT_EQ(m_view->m_wires.GetCount(), 1);
     // An output may drive any number of wires.
     DrawWire(160, 130, 400, 130);
