@@ -726,3 +726,18 @@ TEST_F(ShellTest, HelpWithoutTheGuideSaysAFileIsMissing)
     EXPECT_EQ(shown, app::LoadString(IDS_CANNOT_OPEN_FILE));
     EXPECT_EQ(m_app->MainFrame()->HelpWindow(), nullptr);
 }
+
+// Open and Save As name the project file type one way, after the program, from the library.
+TEST_F(ShellTest, OpenAndSaveAsNameTheFileTypeOneWay)
+{
+    ASSERT_TRUE(Start());
+    app::ScopedFileDialogAnswers answers({std::nullopt, std::nullopt});
+    m_app->OnFileOpen();
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    doc->OnFileSaveAs();
+    ASSERT_EQ(answers.Requests().size(), 2u);
+    EXPECT_EQ(answers.Requests()[0].filter, answers.Requests()[1].filter);
+    EXPECT_EQ(answers.Requests()[0].filter, platform::LoadResString(IDS_FILE_FILTER));
+    EXPECT_TRUE(answers.Requests()[0].filter.startsWith(QStringLiteral("QuillPC")));
+}
