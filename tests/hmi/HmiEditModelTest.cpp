@@ -576,7 +576,8 @@ TEST(HmiEditBlockList, EightInputModelsOfferI09AndI0A)
         for (const std::string &name : table->Group(KIND_I).m_names)
             AddBlock<CInput>(diagram, name);
         AddBlock<CInput>(diagram, "I07"); // a name the model does not have
-        for (const COperandTable *pTable : {table.get(), static_cast<const COperandTable *>(nullptr)}) {
+        const COperandTable *const tables[] = {table.get(), nullptr};
+        for (const COperandTable *pTable : tables) {
             CHMIEditModel m(diagram, &model, pTable);
             m.Init();
             std::vector<std::string> names;
