@@ -113,9 +113,9 @@ TEST(Big5Conversion, InstalledTableAndFontAgreeWithTheCodecs)
 
     // Through the installed table and font, a Traditional project's 國 shows the glyph of 国, and a
     // character the table can only give as the white square is named instead of drawn as one.
-    const auto big5 = hmi::GlyphsOfText(&font, QStringLiteral("國国朮"), true, &table);
-    ASSERT_EQ(big5.glyphs.size(), 3u);
-    EXPECT_EQ(big5.glyphs[0], big5.glyphs[1]);
-    EXPECT_EQ(big5.glyphs[2], hmi::MissingGlyph());
-    EXPECT_EQ(big5.missing, QStringLiteral("朮"));
+    const auto traditional = hmi::GlyphsOfText(&font, QStringLiteral("國国朮"), true, &table);
+    ASSERT_EQ(traditional.glyphs.size(), 3u);
+    EXPECT_EQ(traditional.glyphs[0], traditional.glyphs[1]);
+    EXPECT_EQ(traditional.glyphs[2], hmi::MissingGlyph());
+    EXPECT_EQ(traditional.missing, QStringLiteral("朮"));
 }

@@ -334,7 +334,8 @@ protected:
                 ASSERT_NE(window, nullptr);
                 shown.push_back(window->StringId());
                 texts.push_back(window->Text());
-            }).Click("1");
+                box.reject();
+            });
         lcd.findChild<QPushButton *>(QString::number(IDC_LCD_CONVERT))->click();
     }
 
@@ -451,7 +452,8 @@ TEST_F(HmiEditDlgTest, TheTextRowRefusesWhatItCannotShow)
         ASSERT_NE(window, nullptr);
         shown.push_back(window->StringId());
         texts.push_back(window->Text());
-    }).Click("1");
+        box.reject();
+    });
     script.Click("1");
     project.view->OnCommand(ID_HMI_EDITOR);
     EXPECT_EQ(shown, std::vector<int>{IDS_HMI_ROW_TEXT_REFUSED});

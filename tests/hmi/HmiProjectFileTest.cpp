@@ -28,7 +28,7 @@ TEST(HmiProjectFile, TheLoaderReadsTheLayoutAndTheSaverWritesItBack)
     ASSERT_EQ(bytes.size(), 1668) << "tests/hmi/data/HmiScreens.kfb";
     const auto loaded = projectfile::ReadProject(bytes, {MakeTestModel(8)});
     ASSERT_TRUE(loaded.project) << projectfile::LoadErrorText(loaded).toStdString();
-    CLoadedProject &project = *loaded.project;
+    projectfile::CLoadedProject &project = *loaded.project;
     ASSERT_EQ(project.diagram.m_items.GetCount(), 1);
     const auto &hmi = dynamic_cast<const CHMI &>(*project.diagram.m_items[0]);
     EXPECT_EQ(hmi.m_strName, "H01");

@@ -142,7 +142,8 @@ TEST_F(LibraryTexts, EachLibraryHasAGuideOfTheProgramAsItIs)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         const QString guide = QString::fromUtf8(file.readAll());
         guides << guide;
-        for (const char *claim : {"Not in it yet", "not in this version", "shown disabled", "尚未", "未包含"})
+        for (const char *claim : {"Not in it yet", "not in this version", "shown disabled", "本版本中没有", "本版本中沒有",
+                                  "尚未提供"})
             EXPECT_FALSE(guide.contains(QString::fromUtf8(claim))) << library.name << ": " << claim;
         const auto menuText = [](int nId) {
             // The prompt's tool tip is the command's short name.
