@@ -131,7 +131,7 @@ TEST(PwmDraw, CaptionKeptWhileOff)
     EXPECT_EQ(p.m_strExtra, "old");
     p.m_nState = 1;
     p.Draw(nullptr, 0, 0, 0, 0, 1.0f);
-    EXPECT_EQ(p.m_strExtra, "Mode:1\nT:1 t:0");
+    EXPECT_EQ(p.m_strExtra, "Mode: 1\nT:1 t:0");
 }
 
 struct PictureCase
