@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
+#include "res/resource.h"
 
 #include <QDialog>
 
@@ -11,6 +12,12 @@ namespace app {
 QString LoadString(int nId)
 {
     return platform::LoadResString(nId);
+}
+
+QString ProjectFileFilter()
+{
+    const QString filter = LoadString(IDS_FILE_FILTER);
+    return filter.isEmpty() ? QStringLiteral("QuillPC Files (*.kfb)") : filter;
 }
 
 QString DialogCaption(int nTemplate)

@@ -22,6 +22,9 @@ QImage LoadBitmap(int nId);
 int RunModal(QDialog &dialog);
 // A text of the project (bytes in the project's code page) as shown on screen.
 QString ToDisplayText(const std::string &bytes);
+// The project file type of the Open and Save As windows, named after the program in the
+// language in use: "QuillPC Files (*.kfb)".
+QString ProjectFileFilter();
 
 } // namespace app
 
@@ -39,7 +42,7 @@ struct FileDialogRequest
 {
     bool bSave = false;
     QString initialName;   // file name offered first (save)
-    QString filter;        // e.g. "ZVR FBD Files (*.kfb)"
+    QString filter;        // e.g. ProjectFileFilter()
     QString defaultSuffix; // "kfb"
     // Where the dialog opens; RunFileDialog fills it in (StartFolder()) when left empty.
     QString directory;

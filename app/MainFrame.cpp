@@ -330,7 +330,11 @@ void CMainFrame::OnHelpFile()
 {
     // The user guide ships as HTML and shows in a window of the program's own, so it needs no
     // browser or desktop launcher.
-    const QString path = InstallFilePath(QStringLiteral("ZVRFBD.html"));
+    // The guide in the language of the library in use; the English one when it names none.
+    QString name = app::LoadString(IDS_HELP_FILE);
+    if (name.isEmpty())
+        name = QStringLiteral("ZVRFBD.html");
+    const QString path = InstallFilePath(name);
     QFile guide(path);
     if (!QFileInfo(path).isFile() || !guide.open(QIODevice::ReadOnly)) {
         ShowMessage(IDS_CANNOT_OPEN_FILE);

@@ -404,7 +404,7 @@ void CQuillPCApp::OnFileNewModel()
 void CQuillPCApp::OnFileOpen()
 {
     app::FileDialogRequest request;
-    request.filter = QStringLiteral("ZVR FBD Files (*.kfb)");
+    request.filter = app::ProjectFileFilter();
     request.defaultSuffix = QStringLiteral("kfb");
     const std::optional<QString> chosen = app::RunFileDialog(request);
     if (chosen)

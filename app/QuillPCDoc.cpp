@@ -27,8 +27,6 @@ namespace {
 constexpr int kStringFileMissing = 62104;
 constexpr int kStringSaveChanges = 62148;
 
-const QString kSaveFilter = QStringLiteral("ZVR FBD Files(*.kfb)");
-
 // Model pane of the status bar.
 void ShowModelName(const CModelInfo *pModel)
 {
@@ -42,7 +40,7 @@ std::optional<QString> AskSavePath(const QString &title)
     app::FileDialogRequest request;
     request.bSave = true;
     request.initialName = title;
-    request.filter = kSaveFilter;
+    request.filter = app::ProjectFileFilter();
     request.defaultSuffix = QStringLiteral("kfb");
     return app::RunFileDialog(request);
 }

@@ -35,17 +35,24 @@ std::string CBig5GbTable::Convert(std::string_view big5) const
         if (i + 1 >= big5.size())
             break;
         const auto trail = static_cast<std::uint8_t>(big5[++i]);
-        const std::size_t at = std::size_t{lead} * 512 + std::size_t{trail} * 2;
-        if (at + 1 >= m_table.size())
-            continue;
-        const std::uint8_t hi = m_table[at];
-        const std::uint8_t lo = m_table[at + 1];
-        if (hi == 0 || lo == 0)
-            continue;
-        out.push_back(static_cast<char>(hi));
-        out.push_back(static_cast<char>(lo));
+        if (const auto gb = Lookup(lead, trail)) {
+            out.push_back(static_cast<char>((*gb)[0]));
+            out.push_back(static_cast<char>((*gb)[1]));
+        }
     }
     return out;
+}
+
+std::optional<std::array<std::uint8_t, 2>> CBig5GbTable::Lookup(std::uint8_t lead, std::uint8_t trail) const
+{
+    const std::size_t at = std::size_t{lead} * 512 + std::size_t{trail} * 2;
+    if (at + 1 >= m_table.size())
+        return std::nullopt;
+    const std::uint8_t hi = m_table[at];
+    const std::uint8_t lo = m_table[at + 1];
+    if (hi == 0 || lo == 0)
+        return std::nullopt;
+    return std::array<std::uint8_t, 2>{hi, lo};
 }
 
 } // namespace hmi

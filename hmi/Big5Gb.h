@@ -3,8 +3,10 @@
 // text typed on a Traditional Chinese system can be taken from the GB2312 font.
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,8 @@ public:
     // table does not cover (zero entry, or beyond a short table) and a lead byte at the end of
     // the text are dropped, so they can never turn into a wrong glyph.
     std::string Convert(std::string_view big5) const;
+    // The GB2312 code of one Big5 code; nullopt where the table has no entry for it.
+    std::optional<std::array<std::uint8_t, 2>> Lookup(std::uint8_t lead, std::uint8_t trail) const;
 
 private:
     std::vector<std::uint8_t> m_table;

@@ -60,6 +60,18 @@ constexpr LcdCode CharCode(std::uint8_t c)
 {
     return static_cast<LcdCode>(c) + 247;
 }
+// The code of a byte of a screen's text row (the first line of a status screen), in the editor
+// and on the LCD alike: byte + 247, so "{" shows "{" there, where a plain cell's 0x7B shows the
+// link arrow.
+constexpr LcdCode TextRowCode(std::uint8_t c)
+{
+    return CharCode(c);
+}
+// What the editor lets into the text row: printable ASCII, the characters the row can show.
+constexpr bool IsTextRowChar(std::uint8_t c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
 // Value of an upper-case hexadecimal digit character ('0'..'9', 'A'..'F'); -1 for anything else.
 int HexValue(std::uint8_t c);
 // The upper-case hexadecimal digit character of 0..15; '?' outside.

@@ -210,7 +210,8 @@ void CHMIEditDlg::OnInitDialog()
     m_pPickerGroup->button(2)->setEnabled(font);
     m_pTimer->start(400);
 
-    m_model = std::make_unique<CHMIEditModel>(*m_pView, m_pModel);
+    const CQuillPCDoc *doc = m_pView->GetDocument();
+    m_model = std::make_unique<CHMIEditModel>(*m_pView, m_pModel, doc ? doc->m_pOperandTable.get() : nullptr);
     m_model->m_bHighDpi = m_pView->m_bLargeFonts;
     m_model->m_bFontOpen = font ? 1 : 0;
     m_model->Init();
@@ -440,12 +441,24 @@ void CHMIEditDlg::OnRowTextChange(const QString &text)
 {
     if (!m_model)
         return;
-    // The row shows characters of the LCD only; what the code page cannot hold is refused too.
-    const auto bytes = platform::FromUnicodeExact(text);
-    if (!bytes || !m_model->OnRowTextChange(*bytes)) {
+    // The row shows printable ASCII only: anything else is refused with a message naming it.
+    QString refused;
+    for (const char32_t ch : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&ch, 1);
+        if ((ch < 0x20 || ch > 0x7E) && !refused.contains(character))
+            refused += character;
+    }
+    const std::string bytes = text.toLatin1().toStdString();
+    if (!refused.isEmpty() || !m_model->OnRowTextChange(bytes)) {
         m_bSyncing = true;
         m_pRowEdit->setText(app::ToDisplayText(m_model->m_strRowText));
         m_bSyncing = false;
+    }
+    if (!refused.isEmpty()) {
+        CMessageDlg box(this);
+        box.m_strText = app::LoadString(IDS_HMI_ROW_TEXT_REFUSED).arg(refused);
+        box.m_nStringId = IDS_HMI_ROW_TEXT_REFUSED;
+        box.DoModal();
     }
 }
 

@@ -4,10 +4,12 @@
 #include "hmi/HmiRender.h"
 #include "model/Blocks.h"
 #include "model/Item.h"
+#include "model/OperandTable.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace hmi {
 
@@ -23,11 +25,6 @@ constexpr LcdCode kDot = kCodeDot;
 constexpr LcdCode kMinus = kCodeMinus;
 constexpr LcdCode kColon = kCodeColon;
 constexpr LcdCode kDigit0 = kCodeZero;
-
-std::string HexName(const char *prefix, int n)
-{
-    return std::string(prefix) + CDiagram::HexDigitChar(n);
-}
 
 char NumberChar(int n)
 {
@@ -153,7 +150,8 @@ const std::array<std::uint8_t, CHMIEditModel::kHzCells> &CHMIEditModel::HzTags()
 
 // ===== construction, binding, loading =====
 
-CHMIEditModel::CHMIEditModel(CDiagram &diagram, const CModelInfo *pModel) : m_diagram(diagram), m_pModel(pModel)
+CHMIEditModel::CHMIEditModel(CDiagram &diagram, const CModelInfo *pModel, const COperandTable *pTable)
+    : m_diagram(diagram), m_pModel(pModel), m_pTable(pTable)
 {
     m_screens.assign(kScreens, Rec{});
 }
@@ -229,15 +227,20 @@ void CHMIEditModel::LoadScreens()
 
 void CHMIEditModel::CollectBlocks()
 {
-    const auto addSeries = [this](const char *prefix, int count) {
-        for (int n = 1; n <= std::min(count, 15); ++n)
-            if (const int index = FindItemByName(HexName(prefix, n)); index >= 0)
+    // The operand names come from the table, never from counting: an 8-input model names its
+    // last inputs I09 and I0A.
+    std::unique_ptr<COperandTable> own;
+    const COperandTable *table = m_pTable;
+    if (!table) {
+        own = m_pModel ? std::make_unique<COperandTable>(m_pModel->m_nInputs, 0, 0, m_pModel->m_nX, 0, 0, 0, 0,
+                                                         m_pModel->m_nMarkers, m_pModel->m_nNMarkers, 0, 0, 0, 0, 0, 0)
+                       : std::make_unique<COperandTable>(15, 0, 0, 15, 0, 0, 0, 0, 15, 15, 0, 0, 0, 0, 0, 0);
+        table = own.get();
+    }
+    for (const int kind : {KIND_I, KIND_X, KIND_M, KIND_N})
+        for (const std::string &name : table->Group(kind).m_names)
+            if (const int index = FindItemByName(name); index >= 0)
                 m_blockItems.push_back(index);
-    };
-    addSeries("I0", m_pModel ? m_pModel->m_nInputs : 15);
-    addSeries("X0", m_pModel ? m_pModel->m_nX : 15);
-    addSeries("M0", m_pModel ? m_pModel->m_nMarkers : 15);
-    addSeries("N0", m_pModel ? m_pModel->m_nNMarkers : 15);
     for (int n = 1; n <= 99; ++n) {
         const std::string name = (n < 10 ? "B0" : "B") + std::to_string(n);
         const int index = FindItemByName(name);
@@ -573,6 +576,9 @@ bool CHMIEditModel::OnRowTextChange(const std::string &text)
 {
     if (static_cast<int>(text.size()) > kRowTextChars)
         return false;
+    for (const char ch : text)
+        if (!IsTextRowChar(static_cast<std::uint8_t>(ch)))
+            return false;
     m_strRowText = text;
     return true;
 }
@@ -581,17 +587,13 @@ void CHMIEditModel::OnWriteRowText()
 {
     Rec &rec = Screen();
     rec.ClearInLine(1, kRowTextChars);
-    const auto &tags = PickTags();
-    const auto &codes = PickCodes();
-    // Only characters of the LCD's own set are written: any other byte would be read back as a
-    // field marker or the lead of a glyph pair.
+    // Written as the LCD shows the row; any other byte would be read back as a field marker or the
+    // lead of a glyph pair, so it never gets here.
     const int n = std::min(static_cast<int>(m_strRowText.size()), kRowTextChars);
     for (int i = 0; i < n; ++i) {
         const auto ch = static_cast<std::uint8_t>(m_strRowText[static_cast<std::size_t>(i)]);
-        if (ch < 0x20 || ch > 0x7E)
-            continue;
-        const auto k = static_cast<std::size_t>(ch - 0x20);
-        rec.Put(i + 1, codes[k], tags[k]);
+        if (IsTextRowChar(ch))
+            rec.Put(i + 1, TextRowCode(ch), ch);
     }
     m_bModified = 1;
 }
@@ -646,7 +648,8 @@ bool CHMIEditModel::DiffersFromDiagram() const
             rec.m_nSetting != hmi->m_nSetting)
             return true;
     }
-    return m_diagram.m_userGlyphs != m_userGlyphs || m_diagram.m_nUserGlyphs != kUserGlyphs;
+    // The glyph count is not stored: only the glyphs themselves make a change.
+    return m_diagram.m_userGlyphs != m_userGlyphs;
 }
 
 bool CHMIEditModel::WriteBack()

@@ -16,6 +16,7 @@
 
 class CItemBase;
 class CModelInfo;
+class COperandTable;
 
 namespace hmi {
 
@@ -91,8 +92,10 @@ public:
     static const std::array<std::uint8_t, kCharCells> &PickTags();
     static const std::array<std::uint8_t, kHzCells> &HzTags();
 
-    // Binds the editor to a diagram; pModel gives the counts of I, X, M and N points (null: all 15).
-    CHMIEditModel(CDiagram &diagram, const CModelInfo *pModel);
+    // Binds the editor to a diagram. The block list offers the I, X, M and N points the operand
+    // table names (the document's table; without one, a table of pModel's counts; without a model,
+    // 15 of each).
+    CHMIEditModel(CDiagram &diagram, const CModelInfo *pModel, const COperandTable *pTable = nullptr);
 
     // Builds the block list, creates the fifteen screens and loads the bound ones.
     void Init();
@@ -160,7 +163,8 @@ public:
     // --- screen commands ---
     void OnSelChangeScreen(int nScreen);
     void OnDigitRowCheck(int bChecked);
-    // Keeps the row text within its 11 characters; false (text kept) for a longer one.
+    // Keeps the row text within its 11 characters of the row's set (IsTextRowChar); false (text
+    // kept) for a longer one or one with a character the row cannot show.
     bool OnRowTextChange(const std::string &text);
     void OnWriteRowText();
     void OnClearScreen();
@@ -208,6 +212,7 @@ private:
 
     CDiagram &m_diagram;
     const CModelInfo *m_pModel;
+    const COperandTable *m_pTable;
 };
 
 } // namespace hmi

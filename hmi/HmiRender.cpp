@@ -423,7 +423,7 @@ void ScreenRenderer::Render(const CHMI &hmi)
             return;
         }
         for (int i = 1; i < kColumns; ++i)
-            Set(i, CharCode(chars[static_cast<std::size_t>(i)]));
+            Set(i, TextRowCode(chars[static_cast<std::size_t>(i)]));
         firstLine = 1;
     }
     for (int line = firstLine; line < kLines; ++line) {

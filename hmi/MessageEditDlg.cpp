@@ -130,7 +130,7 @@ void CLcdTextDlg::OnInitDialog()
     m_bBlinkOn = 0;
     m_model.m_nSlot = 0;
     m_pTimer->start(400);
-    m_pEdit->setText(platform::ToUnicode(m_model.m_strText));
+    m_pEdit->setText(m_model.m_strText);
 }
 
 void CLcdTextDlg::OnTimer()
@@ -163,19 +163,32 @@ void CLcdTextDlg::OnClearSlot()
 void CLcdTextDlg::OnConvertText()
 {
     // Text arrives as characters, whether typed key by key or committed by an input method; the
-    // glyphs are looked up by their GB2312 codes.
-    const QString text = m_pEdit->text();
+    // glyphs are looked up character by character, so none is lost to the project's code page.
+    m_model.m_strText = m_pEdit->text();
     const bool big5 = hmi::SystemLanguageId() == LANG_ID_TRADITIONAL;
-    m_model.m_strText = platform::FromUnicode(text, big5 ? platform::CodePage::Big5 : platform::CodePage::Gbk);
     hmi::CBig5GbTable table;
     if (big5) {
-        const auto loaded = table.Load(InstallFilePath(QStringLiteral("b2g.dat")));
-        if (loaded != hmi::CBig5GbTable::LoadResult::Loaded)
+        const QString name = QStringLiteral("b2g.dat");
+        const auto loaded = table.Load(InstallFilePath(name));
+        if (loaded == hmi::CBig5GbTable::LoadResult::Missing)
+            ShowMessageArg(IDS_LCD_TABLE_MISSING, name);
+        else if (loaded == hmi::CBig5GbTable::LoadResult::Short)
             ShowMessage(IDS_BAD_FILE, this);
     }
     m_model.OnConvertText(big5, &table, g_pFontFile);
-    m_pEdit->clear();
+    // A text that could not be converted stays in the edit to be tried again.
+    m_pEdit->setText(m_model.m_strText);
     m_pCanvas->update();
+    if (!m_model.m_strMissing.isEmpty())
+        ShowMessageArg(IDS_LCD_GLYPHS_MISSING, m_model.m_strMissing);
+}
+
+void CLcdTextDlg::ShowMessageArg(int nStringId, const QString &arg)
+{
+    CMessageDlg box(this);
+    box.m_strText = app::LoadString(nStringId).arg(arg);
+    box.m_nStringId = nStringId;
+    box.DoModal();
 }
 
 void CLcdTextDlg::OnOK()

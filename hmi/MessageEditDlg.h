@@ -40,6 +40,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A message of the language library with its %1 filled in.
+    void ShowMessageArg(int nStringId, const QString &arg);
+
     hmi::CMessageEditModel m_model;
     QWidget *m_pCanvas = nullptr;
     QLineEdit *m_pEdit = nullptr;

@@ -4,7 +4,6 @@
 #include "hmi/GlyphFont.h"
 
 #include <QIODevice>
-#include <QString>
 
 namespace hmi {
 
@@ -25,19 +24,17 @@ void CMessageEditModel::PutGlyph(const Glyph16 &glyph)
 CMessageEditModel::ConvertResult CMessageEditModel::OnConvertText(bool bBig5, const CBig5GbTable *pTable,
                                                                   QIODevice *pFont)
 {
-    const std::string text = std::move(m_strText);
-    m_strText.clear();
+    m_strMissing.clear();
     if (!pFont || !pFont->isOpen())
         return ConvertResult::NoFont;
-    std::string gb = text;
-    if (bBig5) {
-        // Without the table the Big5 bytes would be read as GB2312 codes of other characters.
-        if (!pTable || !pTable->IsLoaded())
-            return ConvertResult::NoTable;
-        gb = pTable->Convert(text);
-    }
-    for (const Glyph16 &glyph : GlyphsOfGbText(pFont, gb))
+    // Without the table Traditional characters would be looked up under the wrong codes.
+    if (bBig5 && (!pTable || !pTable->IsLoaded()))
+        return ConvertResult::NoTable;
+    TextGlyphs converted = GlyphsOfText(pFont, m_strText, bBig5, pTable);
+    for (const Glyph16 &glyph : converted.glyphs)
         PutGlyph(glyph);
+    m_strMissing = std::move(converted.missing);
+    m_strText.clear();
     return ConvertResult::Done;
 }
 

@@ -4,10 +4,9 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 
 #include <array>
-#include <string>
-#include <string_view>
 
 class QIODevice;
 
@@ -25,21 +24,23 @@ public:
     enum class ConvertResult
     {
         Done,    // every character was looked up (a text without Chinese characters too)
-        NoFont,  // the font file is not open: nothing can be looked up
-        NoTable, // Big5 input without the conversion table: the text is left alone
+        NoFont,  // the font file is not open: nothing can be looked up; the text is kept
+        NoTable, // Big5 input without the conversion table: the text is kept
     };
 
     std::array<Glyph16, kSlots> m_glyphs{};
     int m_nSlot = 0;
     int m_bModified = 0;
     int m_bHighDpi = 0;
-    std::string m_strText; // code-page bytes of the edit
+    QString m_strText;    // the edit's text, as the input method gave it
+    QString m_strMissing; // characters of the last conversion the font has no glyph for
 
     // Clears the current slot and moves to the next one (39 wraps to 0).
     void OnClearSlot();
 
-    // Puts the glyph of each Chinese character of text into the next slots. Big5 text goes through
-    // the table first; GB2312/GBK text is looked up as it is. The text is emptied in every case.
+    // Puts the glyph of each Chinese character of the text into the next slots (GlyphsOfText): in
+    // a Big5 project through the table. A character without a glyph takes a slot with the
+    // placeholder and is listed in m_strMissing. The text is emptied once it was converted.
     ConvertResult OnConvertText(bool bBig5, const CBig5GbTable *pTable, QIODevice *pFont);
 
     // Makes the slot under a point current; false when the point is on no slot.

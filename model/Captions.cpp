@@ -1,5 +1,7 @@
 #include "model/Blocks.h"
+#include "platform/CodePage.h"
 #include "platform/Numbers.h"
+#include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
 #include <cstdarg>
@@ -27,6 +29,14 @@ std::string Format(const char *format, ...)
     return text;
 }
 
+// A label of the info texts in the language in use, in the project's code page; the English
+// text when the library in use has none.
+std::string Label(int nId, const char *english)
+{
+    const QString text = platform::LoadResString(nId);
+    return text.isEmpty() ? std::string(english) : platform::FromUnicode(text);
+}
+
 // "%4.<decimals>f" of a value, with a point on every desktop.
 std::string Fixed(float value, int nDecimals)
 {
@@ -34,9 +44,24 @@ std::string Fixed(float value, int nDecimals)
 }
 
 // A time in the format its time base selects: two, one or no decimals.
-std::string FormatTime(const char *label, int nTimeBase, float value)
+std::string FormatTime(const std::string &label, int nTimeBase, float value)
 {
     return label + Fixed(value, nTimeBase == 0 ? 2 : nTimeBase == 1 ? 1 : 0);
+}
+
+std::string Labelled(int nId, const char *english, int value)
+{
+    return Format("%s%d", Label(nId, english).c_str(), value);
+}
+
+std::string Labelled(int nId, const char *english, float value)
+{
+    return Label(nId, english) + Fixed(value, 2);
+}
+
+std::string ModeLine(int nMode)
+{
+    return Labelled(IDS_INFO_MODE, "Mode: ", nMode + 1) + "\n";
 }
 
 const char *DayName(int nDay)
@@ -49,17 +74,17 @@ const char *DayName(int nDay)
 
 std::string CAinput::Caption() const
 {
-    return "value:" + Fixed(m_fValue, 2);
+    return Labelled(IDS_INFO_VALUE, "Value:", m_fValue);
 }
 
 std::string CHSInput::Caption() const
 {
-    return Format("%s%d", "Value:", m_nValue) + "\n";
+    return Labelled(IDS_INFO_VALUE, "Value:", m_nValue) + "\n";
 }
 
 std::string CPWM::Caption() const
 {
-    std::string text = Format("%s%d", "Mode:", m_nMode + 1) + "\n";
+    std::string text = ModeLine(m_nMode);
     if (m_nMode >= 0 && m_nMode <= 7) {
         const auto step = static_cast<std::size_t>(m_nMode);
         text += Format("%s%d %s%d", "T:", m_nLow[step], "t:", m_nHigh[step]);
@@ -69,62 +94,64 @@ std::string CPWM::Caption() const
 
 std::string CTimer::Caption() const
 {
-    std::string text = Format("%s%d", "mode: ", m_nMode + 1) + "\n";
-    text += Format("Timer: %d", m_nNumber) + "\n";
-    text += FormatTime("Cur Value1: ", m_nTimeBase1, m_fCurrent1) + "\n";
-    text += FormatTime("Pre Value1: ", m_nTimeBase1, m_fPreset1) + "\n";
+    std::string text = ModeLine(m_nMode);
+    text += Labelled(IDS_INFO_TIMER, "Timer: ", m_nNumber) + "\n";
+    text += FormatTime(Label(IDS_INFO_CUR_VALUE1, "Cur Value1: "), m_nTimeBase1, m_fCurrent1) + "\n";
+    text += FormatTime(Label(IDS_INFO_PRE_VALUE1, "Pre Value1: "), m_nTimeBase1, m_fPreset1) + "\n";
     if (m_nMode == 6) {
-        text += Format("Timer:%d", m_nNumber2) + "\n";
-        text += FormatTime("Cur Value2: ", m_nTimeBase2, m_fCurrent2) + "\n";
-        text += FormatTime("Pre Value2: ", m_nTimeBase2, m_fPreset2) + "\n";
+        text += Labelled(IDS_INFO_TIMER, "Timer: ", m_nNumber2) + "\n";
+        text += FormatTime(Label(IDS_INFO_CUR_VALUE2, "Cur Value2: "), m_nTimeBase2, m_fCurrent2) + "\n";
+        text += FormatTime(Label(IDS_INFO_PRE_VALUE2, "Pre Value2: "), m_nTimeBase2, m_fPreset2) + "\n";
     }
     return text;
 }
 
 std::string CCounter::Caption()
 {
-    std::string text = Format("%s%d", "mode: ", m_nMode + 1) + "\n";
-    text += Format("Counter: %d", m_nNumber) + "\n";
+    std::string text = ModeLine(m_nMode);
+    text += Labelled(IDS_INFO_COUNTER, "Counter: ", m_nNumber) + "\n";
     if (m_nMode == 7) {
-        text += "Fixed Time: " + Fixed(m_fFixedTime, 2) + "\n";
-        text += Format("%s%d", "Upper: ", m_nUpper) + "\n";
-        text += Format("%s%d", "Lower: ", m_nLower) + "\n";
+        text += Labelled(IDS_INFO_FIXED_TIME, "Fixed Time: ", m_fFixedTime) + "\n";
+        text += Labelled(IDS_INFO_UPPER, "Upper: ", m_nUpper) + "\n";
+        text += Labelled(IDS_INFO_LOWER, "Lower: ", m_nLower) + "\n";
         if (m_bStateAlt || m_bShowCurrent) {
             if (!(m_fFixedTime > 0.0f) || !(m_fCurFixedTime > 0.0f))
                 m_fCurFixedTime = 0.0f;
-            text += "Cur Fixed Time: " + Fixed(m_fCurFixedTime, 2) + "\n";
-            text += Format("%s%d", "Cur Value: ", m_nCurrent) + "\n";
+            text += Labelled(IDS_INFO_CUR_FIXED_TIME, "Cur Fixed Time: ", m_fCurFixedTime) + "\n";
+            text += Labelled(IDS_INFO_CUR_VALUE, "Cur Value: ", m_nCurrent) + "\n";
         }
     } else {
-        text += Format("%s%d", "Cur Value: ", m_nCurrent) + "\n";
-        text += Format("%s%d", "Pre Value: ", m_nPreset) + "\n";
+        text += Labelled(IDS_INFO_CUR_VALUE, "Cur Value: ", m_nCurrent) + "\n";
+        text += Labelled(IDS_INFO_PRE_VALUE, "Pre Value: ", m_nPreset) + "\n";
     }
     return text;
 }
 
 std::string CRTC::Caption() const
 {
-    std::string text = Format("%s%d", "mode: ", m_nMode + 1) + "\n";
-    text += Format("RTC: %d", m_nNumber) + "\n";
+    std::string text = ModeLine(m_nMode);
+    text += Labelled(IDS_INFO_RTC, "RTC: ", m_nNumber) + "\n";
+    const std::string on = Label(IDS_INFO_ON, "On : ");
+    const std::string off = Label(IDS_INFO_OFF, "Off: ");
     if (m_nMode == 2) {
-        text += Format("%s%s.%d.%d", "On : ", m_strOnYear.c_str(), m_nOnMonth, m_nOnDay) + "\n";
-        text += Format("%s%s.%d.%d", "Off: ", m_strOffYear.c_str(), m_nOffMonth, m_nOffDay) + "\n";
+        text += Format("%s%s.%d.%d", on.c_str(), m_strOnYear.c_str(), m_nOnMonth, m_nOnDay) + "\n";
+        text += Format("%s%s.%d.%d", off.c_str(), m_strOffYear.c_str(), m_nOffMonth, m_nOffDay) + "\n";
     } else {
         text += Format("%s -> %s", DayName(m_nDayFrom), DayName(m_nDayTo)) + "\n";
-        text += Format("%s%d:%d", "On : ", m_nOnHour, m_nOnMinute) + "\n";
-        text += Format("%s%d:%d", "Off: ", m_nOffHour, m_nOffMinute) + "\n";
+        text += Format("%s%d:%d", on.c_str(), m_nOnHour, m_nOnMinute) + "\n";
+        text += Format("%s%d:%d", off.c_str(), m_nOffHour, m_nOffMinute) + "\n";
     }
     return text;
 }
 
 std::string CAnalogCompare::Caption() const
 {
-    std::string text = Format("%s%d", "mode: ", m_nMode + 1) + "\n";
-    text += Format("Analog: %d", m_nNumber) + "\n";
-    text += "Cur Value1: " + Fixed(m_fValue1, 2) + "\n";
+    std::string text = ModeLine(m_nMode);
+    text += Labelled(IDS_INFO_ANALOG, "Analog: ", m_nNumber) + "\n";
+    text += Labelled(IDS_INFO_CUR_VALUE1, "Cur Value1: ", m_fValue1) + "\n";
     if (m_nMode >= 0 && m_nMode <= 2)
-        text += "Cur Value2: " + Fixed(m_fValue2, 2) + "\n";
-    text += "Ref Value: " + Fixed(m_fRef, 2) + "\n";
+        text += Labelled(IDS_INFO_CUR_VALUE2, "Cur Value2: ", m_fValue2) + "\n";
+    text += Labelled(IDS_INFO_REF_VALUE, "Ref Value: ", m_fRef) + "\n";
     return text;
 }
 

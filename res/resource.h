@@ -347,6 +347,37 @@ constexpr int IDS_PORT_MAP = 62760;       // the button that maps the chosen por
 constexpr int IDS_PORT_DEVICE = 62761;    // label of the device path
 constexpr int IDS_PORT_NO_DEVICE = 62762; // shown beside a port no device stands behind
 
+// ---- HMI editor and LCD message editor (62840..62849) ----
+constexpr int IDS_LCD_GLYPHS_MISSING = 62840;   // %1 the typed characters the font has no glyph for
+constexpr int IDS_LCD_TABLE_MISSING = 62841;    // %1 the conversion table's file name
+constexpr int IDS_HMI_ROW_TEXT_REFUSED = 62842; // %1 the characters the text row cannot show
+constexpr int IDS_FILE_FILTER = 62843;          // the project file type in the Open and Save As filters
+constexpr int IDS_HELP_FILE = 62844;            // file name of the user guide in the library's language
+
+// ---- Block info texts beside the blocks (62850..62869): labels, each followed by a value ----
+constexpr int IDS_INFO_MODE = 62850;
+constexpr int IDS_INFO_TIMER = 62851;
+constexpr int IDS_INFO_CUR_VALUE1 = 62852;
+constexpr int IDS_INFO_PRE_VALUE1 = 62853;
+constexpr int IDS_INFO_CUR_VALUE2 = 62854;
+constexpr int IDS_INFO_PRE_VALUE2 = 62855;
+constexpr int IDS_INFO_COUNTER = 62856;
+constexpr int IDS_INFO_FIXED_TIME = 62857;
+constexpr int IDS_INFO_UPPER = 62858;
+constexpr int IDS_INFO_LOWER = 62859;
+constexpr int IDS_INFO_CUR_FIXED_TIME = 62860;
+constexpr int IDS_INFO_CUR_VALUE = 62861;
+constexpr int IDS_INFO_PRE_VALUE = 62862;
+constexpr int IDS_INFO_RTC = 62863;
+constexpr int IDS_INFO_ON = 62864;
+constexpr int IDS_INFO_OFF = 62865;
+constexpr int IDS_INFO_ANALOG = 62866;
+constexpr int IDS_INFO_REF_VALUE = 62867;
+constexpr int IDS_INFO_VALUE = 62868;
+
+// ---- Hover tags naming a block's kind (62880..62909): IDS_HOVER_TAG_BASE + block type 2..31 ----
+constexpr int IDS_HOVER_TAG_BASE = 62878;
+
 // ============================================================================================
 // Dialog templates and their controls (IDOK 1, IDCANCEL 2 unless stated)
 // ============================================================================================

@@ -108,6 +108,7 @@ CQuillPCView::CQuillPCView(QWidget *parent)
     m_undoItems.m_snapshots.emplace_back(m_items.DeepCopy());
     m_undoPins.m_snapshots.emplace_back(m_pins);
     m_undoPages.m_snapshots.emplace_back(m_nPages);
+    m_undoGlyphs.m_snapshots.push_back(UserGlyphSnapshot());
 
     // The painter covers the whole client area from its buffer; hover needs moves without buttons.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -150,6 +151,8 @@ void CQuillPCView::OnInitialUpdate()
         m_undoPins.m_snapshots.front() = m_pins;
     if (!m_undoPages.m_snapshots.empty())
         m_undoPages.m_snapshots.front() = m_nPages;
+    if (!m_undoGlyphs.m_snapshots.empty())
+        m_undoGlyphs.m_snapshots.front() = UserGlyphSnapshot();
     InvalidateView();
 }
 

@@ -141,6 +141,7 @@ public:
     CUndoHistory<CItemList> m_undoItems;
     CUndoHistory<CPinList> m_undoPins;
     CUndoHistory<int> m_undoPages;
+    CUndoHistory<CUserGlyphSnapshot> m_undoGlyphs;
 
     // ===== Zoom, painting and geometry =====
     float m_fZoom = 0.8f;                     // device units per diagram unit
@@ -312,9 +313,10 @@ public:
     // ===== Undo and redo, clipboard, context menu, model change (view/Undo.cpp, view/Clipboard.cpp,
     // view/ContextMenu.cpp, view/ModelChange.cpp) =====
 public:
-    // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires and
-    // the page count, appended to the five histories after the redo tail is dropped.
+    // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires, the
+    // page count and the user glyphs, appended to the six histories after the redo tail is dropped.
     void PushUndoState();
+    CUserGlyphSnapshot UserGlyphSnapshot() const;
     // Makes the live diagram the only snapshot: nothing to undo or redo.
     void ResetUndoHistory();
     // Clears the run-time highlight of every wire of the newest wire snapshot.

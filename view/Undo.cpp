@@ -307,6 +307,12 @@ void CQuillPCView::PushUndoState()
     PushSnapshot(m_undoTexts, SharedSnapshot(m_undoTexts, m_texts));
     PushSnapshot(m_undoWires, SharedSnapshot(m_undoWires, m_wires));
     PushSnapshot(m_undoPages, int(m_nPages));
+    PushSnapshot(m_undoGlyphs, UserGlyphSnapshot());
+}
+
+CUserGlyphSnapshot CQuillPCView::UserGlyphSnapshot() const
+{
+    return {m_userGlyphs, m_nUserGlyphs};
 }
 
 void CQuillPCView::ResetUndoHistory()
@@ -316,6 +322,7 @@ void CQuillPCView::ResetUndoHistory()
     ResetHistory(m_undoTexts, {m_texts});
     ResetHistory(m_undoWires, {m_wires});
     ResetHistory(m_undoPages, int(m_nPages));
+    ResetHistory(m_undoGlyphs, UserGlyphSnapshot());
 }
 
 void CQuillPCView::ClearNewestWireHighlights()
@@ -328,7 +335,7 @@ void CQuillPCView::ClearNewestWireHighlights()
                          [](CWire &wire) { wire.m_bHighlight = 0; });
 }
 
-// The text box history's indices stand for all five.
+// The text box history's indices stand for all six.
 bool CQuillPCView::CanUndo() const
 {
     return m_undoTexts.m_nCurrent > 0;
@@ -363,10 +370,10 @@ void CQuillPCView::OnEditRedo()
 
 bool CQuillPCView::RestoreUndoStep(int nTarget)
 {
-    // All five must hold the target: a history out of step would restore a mixed diagram.
+    // All six must hold the target: a history out of step would restore a mixed diagram.
     if (!HasSnapshot(m_undoItems, nTarget) || !HasSnapshot(m_undoTexts, nTarget) ||
         !HasSnapshot(m_undoWires, nTarget) || !HasSnapshot(m_undoPins, nTarget) ||
-        !HasSnapshot(m_undoPages, nTarget))
+        !HasSnapshot(m_undoPages, nTarget) || !HasSnapshot(m_undoGlyphs, nTarget))
         return false;
 
     // Fresh copies: the snapshot keeps its own, so it can be restored again.
@@ -382,6 +389,9 @@ bool CQuillPCView::RestoreUndoStep(int nTarget)
     m_pins = SnapshotAt(m_undoPins, nTarget).ToList();
     m_undoPages.m_nCurrent = nTarget;
     m_nPages = SnapshotAt(m_undoPages, nTarget);
+    m_undoGlyphs.m_nCurrent = nTarget;
+    m_userGlyphs = SnapshotAt(m_undoGlyphs, nTarget).glyphs;
+    m_nUserGlyphs = SnapshotAt(m_undoGlyphs, nTarget).nCount;
 
     ClearSelection();
     MarkModified();

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/Diagram.h"
 #include "model/ItemList.h"
 #include "model/Pin.h"
 #include "model/TextBox.h"
@@ -364,6 +365,14 @@ public:
 private:
     CSharedElements<CItemBase> m_elements;
     mutable std::shared_ptr<const CItemList> m_pList;
+};
+
+// The HMI screens' user glyphs as one snapshot: the project file stores them with the diagram.
+struct CUserGlyphSnapshot
+{
+    std::array<Glyph16, 40> glyphs{};
+    int nCount = 0;
+    bool operator==(const CUserGlyphSnapshot &) const = default;
 };
 
 template <class Collection>

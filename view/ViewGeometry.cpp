@@ -1,5 +1,9 @@
 #include "view/ViewGeometry.h"
 
+#include "platform/CodePage.h"
+#include "platform/ResourceLibrary.h"
+#include "res/resource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -219,7 +223,9 @@ std::optional<std::string> ItemCaptionText(int type)
         "XOR",    "NOT"};
     if (type < 2 || type > 31)
         return std::nullopt;
-    return std::string(kCaptions[type - 2]);
+    // The tag in the language in use; the English one when the library in use has none.
+    const QString text = platform::LoadResString(IDS_HOVER_TAG_BASE + type);
+    return text.isEmpty() ? std::string(kCaptions[type - 2]) : platform::FromUnicode(text);
 }
 
 std::string PinHintText(int ownerType, int mode, int pin, const std::string &ownText)

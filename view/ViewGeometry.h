@@ -96,7 +96,8 @@ std::vector<NewPin> PlacementPins(int type, int mode, int count, int x, int y);
 // Default name prefix of a block type.
 std::string TypePrefix(int type);
 
-// Texts of the hover captions; an empty optional means no box at all.
+// Texts of the hover captions in the language in use, in the project's code page; an empty
+// optional means no box at all.
 std::optional<std::string> ItemCaptionText(int type);
 std::string PinHintText(int ownerType, int mode, int pin, const std::string &ownText);
 

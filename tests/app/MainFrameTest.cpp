@@ -203,6 +203,22 @@ TEST_F(AppTest, HelpShowsTheGuideInAWindowOfTheProgram)
     EXPECT_TRUE(help->isVisible());
 }
 
+// The guide is the one of the library in use.
+TEST_F(AppTest, HelpShowsTheGuideInTheLanguageOfTheLibrary)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(platform::LoadCurrentLibrary(g_strInstallDir, "FBDsrc_Traditional.dll"));
+    CMainFrame &frame = *m_app->MainFrame();
+    Script();
+    frame.Commands().Execute(ID_HELP_FILE);
+    EXPECT_TRUE(m_script->Dialogs().isEmpty()) << m_script->Dialogs().join(", ").toStdString();
+    QTextBrowser *help = frame.HelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->source(), QUrl::fromLocalFile(g_strInstallDir + "/ZVRFBD_Traditional.html"));
+    EXPECT_TRUE(help->toPlainText().contains(QStringLiteral("HMI 編輯器")));
+    ASSERT_TRUE(platform::LoadCurrentLibrary(g_strInstallDir, "FBDsrc.dll"));
+}
+
 TEST_F(AppTest, WindowsCarryTheProgramsOwnIcon)
 {
     const QIcon icon = ProgramIcon();

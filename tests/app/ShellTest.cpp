@@ -743,3 +743,18 @@ TEST_F(ShellTest, NewAndOpenAreOffWhileTheActiveProjectIsOnline)
         EXPECT_EQ(frame.Commands().Action(ID_FILE_OPEN).isEnabled(), online == 0);
     }
 }
+
+// Open and Save As name the project file type one way, after the program, from the library.
+TEST_F(ShellTest, OpenAndSaveAsNameTheFileTypeOneWay)
+{
+    ASSERT_TRUE(Start());
+    app::ScopedFileDialogAnswers answers({std::nullopt, std::nullopt});
+    m_app->OnFileOpen();
+    CQuillPCDoc *doc = NewProject();
+    ASSERT_TRUE(doc);
+    doc->OnFileSaveAs();
+    ASSERT_EQ(answers.Requests().size(), 2u);
+    EXPECT_EQ(answers.Requests()[0].filter, answers.Requests()[1].filter);
+    EXPECT_EQ(answers.Requests()[0].filter, platform::LoadResString(IDS_FILE_FILTER));
+    EXPECT_TRUE(answers.Requests()[0].filter.startsWith(QStringLiteral("QuillPC")));
+}

@@ -44,22 +44,21 @@ TEST(GbGlyphLookup, OffsetsOfTheFontTable)
     EXPECT_FALSE(hmi::GbGlyphOffset(0xFF, 0xA1));
 }
 
-TEST(GbGlyphLookup, ScanTakesPairsOfGbBytesOnly)
+TEST(GbGlyphLookup, ShortFontsAndNoFontGiveNoGlyph)
 {
     QByteArray font = NumberedFont(94 * 2);
     QBuffer buffer(&font);
     buffer.open(QIODevice::ReadOnly);
-    // 'a', a lead before an ASCII byte, then two characters at glyphs 1 and 95.
-    const std::string text = "a\xA1" "b\xA1\xA2\xA2\xA2";
-    const auto glyphs = hmi::GlyphsOfGbText(&buffer, text);
-    ASSERT_EQ(glyphs.size(), 2u);
-    EXPECT_EQ(glyphs[0][0], 1);
-    EXPECT_EQ(glyphs[1][31], 95);
-    // A lead byte at the end names nothing.
-    EXPECT_TRUE(hmi::GlyphsOfGbText(&buffer, "\xB0").empty());
+    EXPECT_EQ((*hmi::ReadGbGlyph(&buffer, 0xA2, 0xA2))[31], 95);
     // Past the end of a short font, and without a font, there is no glyph.
     EXPECT_FALSE(hmi::ReadGbGlyph(&buffer, 0xA4, 0xA1));
     EXPECT_FALSE(hmi::ReadGbGlyph(nullptr, 0xA1, 0xA1));
+    // A character whose glyph would lie beyond the short font shows the crossed box.
+    const auto text = hmi::GlyphsOfText(&buffer, QStringLiteral("、中"), false, nullptr);
+    ASSERT_EQ(text.glyphs.size(), 2u);
+    EXPECT_EQ(text.glyphs[0][0], 1);
+    EXPECT_EQ(text.glyphs[1], hmi::MissingGlyph());
+    EXPECT_EQ(text.missing, QStringLiteral("中"));
 }
 
 TEST(Big5Conversion, ConvertsPerCharacter)
@@ -106,8 +105,17 @@ TEST(Big5Conversion, InstalledTableAndFontAgreeWithTheCodecs)
 
     QFile font(QDir(platform::DefaultInstallDir()).filePath("CHS16.FON"));
     ASSERT_TRUE(font.open(QIODevice::ReadOnly));
-    const auto glyphs = hmi::GlyphsOfGbText(&font, gbk);
+    const auto glyphs = hmi::GlyphsOfText(&font, text, false, nullptr).glyphs;
     ASSERT_EQ(glyphs.size(), 2u);
     EXPECT_NE(glyphs[0], Glyph16{});
     EXPECT_NE(glyphs[0], glyphs[1]);
+    EXPECT_NE(glyphs[0], hmi::MissingGlyph());
+
+    // Through the installed table and font, a Traditional project's 國 shows the glyph of 国, and a
+    // character the table can only give as the white square is named instead of drawn as one.
+    const auto traditional = hmi::GlyphsOfText(&font, QStringLiteral("國国朮"), true, &table);
+    ASSERT_EQ(traditional.glyphs.size(), 3u);
+    EXPECT_EQ(traditional.glyphs[0], traditional.glyphs[1]);
+    EXPECT_EQ(traditional.glyphs[2], hmi::MissingGlyph());
+    EXPECT_EQ(traditional.missing, QStringLiteral("朮"));
 }

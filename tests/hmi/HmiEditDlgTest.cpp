@@ -3,10 +3,12 @@
 // question, and Chinese text from an input method.
 #include "hmi/HmiEditDlg.h"
 #include "hmi/MessageEditDlg.h"
+#include "hmi/GlyphFont.h"
 
 #include "support/EditProject.h"
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
+#include "app/MessageDlg.h"
 #include "app/ProjectFile.h"
 #include "model/Blocks.h"
 #include "platform/CodePage.h"
@@ -25,6 +27,8 @@
 #include <QPushButton>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -279,4 +283,216 @@ TEST_F(HmiEditDlgTest, PaintsGlyphPairsAndDrawsDamagedCellsBlank)
 
     g_hzGlyphs[7] = saved;
     g_pFontFile = previous;
+}
+
+namespace {
+
+// The LCD message editor over the installed font, in a project of the given code page.
+class LcdTextDlgTest : public HmiEditDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        HmiEditDlgTest::SetUp();
+        font.setFileName(QDir(platform::DefaultInstallDir()).filePath("CHS16.FON"));
+        ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+        previousFont = g_pFontFile;
+        g_pFontFile = &font;
+        installDir = g_strInstallDir;
+        g_strInstallDir = platform::DefaultInstallDir();
+    }
+    void TearDown() override
+    {
+        g_pFontFile = previousFont;
+        g_strInstallDir = installDir;
+        HmiEditDlgTest::TearDown();
+    }
+
+    // Commits text into the edit as an input method does, then presses Convert; the message
+    // boxes shown meanwhile are answered and their string ids and texts collected.
+    void Convert(CLcdTextDlg &lcd, const QString &text)
+    {
+        auto *edit = lcd.findChild<QLineEdit *>(QString::number(IDC_LCD_EDIT));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QInputMethodEvent preedit(QStringLiteral("zhong"), {});
+        QApplication::sendEvent(edit, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        ASSERT_EQ(edit->text(), text);
+        Press(lcd);
+    }
+
+    // Presses Convert, answering and recording the message boxes it shows.
+    void Press(CLcdTextDlg &lcd)
+    {
+        platform::ScopedDialogScript script;
+        for (int i = 0; i < 3; ++i)
+            script.Then([this](QDialog &box) {
+                auto *window = qobject_cast<CMessageBoxWindow *>(&box);
+                ASSERT_NE(window, nullptr);
+                shown.push_back(window->StringId());
+                texts.push_back(window->Text());
+                box.reject();
+            });
+        lcd.findChild<QPushButton *>(QString::number(IDC_LCD_CONVERT))->click();
+    }
+
+    QString EditText(CLcdTextDlg &lcd) { return lcd.findChild<QLineEdit *>(QString::number(IDC_LCD_EDIT))->text(); }
+
+    QFile font;
+    QFile *previousFont = nullptr;
+    QString installDir;
+    std::vector<int> shown;
+    QStringList texts;
+};
+
+} // namespace
+
+// What an input method gives in either library: Simplified and Traditional characters mixed, a
+// character GB2312 lacks, one the table can only give as a white square and one beyond the
+// first plane. Each takes its slot; each without a glyph gets the crossed box and one message
+// names them all.
+TEST_F(LcdTextDlgTest, AnyTypedCharacterTakesItsSlotOrIsNamed)
+{
+    struct Case
+    {
+        platform::CodePage codePage;
+        const char *library;
+        QString missing;
+    };
+    for (const Case &c : {Case{platform::CodePage::Gbk, "FBDsrc_Simplified.dll", QStringLiteral("國為朮𠀀")},
+                          Case{platform::CodePage::Big5, "FBDsrc_Traditional.dll", QStringLiteral("朮𠀀")}}) {
+        ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), c.library));
+        platform::SetProjectCodePage(c.codePage);
+        shown.clear();
+        texts.clear();
+        CLcdTextDlg lcd;
+        lcd.show();
+        Convert(lcd, QStringLiteral("国國為中朮𠀀"));
+        const auto &glyphs = lcd.Model().m_glyphs;
+        EXPECT_EQ(lcd.Model().m_nSlot, 6) << c.library;
+        EXPECT_NE(glyphs[0], hmi::MissingGlyph()) << c.library;
+        EXPECT_NE(glyphs[3], hmi::MissingGlyph()) << c.library << ": 中 follows whatever came before";
+        EXPECT_NE(glyphs[3], Glyph16{}) << c.library;
+        EXPECT_EQ(glyphs[4], hmi::MissingGlyph()) << c.library;
+        EXPECT_EQ(glyphs[5], hmi::MissingGlyph()) << c.library;
+        if (c.codePage == platform::CodePage::Big5) {
+            EXPECT_EQ(glyphs[1], glyphs[0]) << "國 shows as 国";
+            EXPECT_NE(glyphs[2], hmi::MissingGlyph()) << "為 shows as 为";
+        } else {
+            EXPECT_EQ(glyphs[1], hmi::MissingGlyph());
+            EXPECT_EQ(glyphs[2], hmi::MissingGlyph());
+        }
+        EXPECT_EQ(shown, std::vector<int>{IDS_LCD_GLYPHS_MISSING}) << c.library;
+        ASSERT_EQ(texts.size(), 1) << c.library;
+        EXPECT_TRUE(texts[0].endsWith(c.missing)) << texts[0].toStdString();
+        EXPECT_TRUE(EditText(lcd).isEmpty());
+        lcd.close();
+    }
+}
+
+// Without "b2g.dat" a Traditional project's text is not converted: the message names the file and
+// the text stays in the edit; with the table back, the same text converts.
+TEST_F(LcdTextDlgTest, AMissingTableIsNamedAndTheTextKept)
+{
+    platform::SetProjectCodePage(platform::CodePage::Big5);
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    g_strInstallDir = empty.path();
+    CLcdTextDlg lcd;
+    lcd.show();
+    Convert(lcd, QStringLiteral("中文"));
+    EXPECT_EQ(shown, std::vector<int>{IDS_LCD_TABLE_MISSING});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("b2g.dat"))) << texts[0].toStdString();
+    EXPECT_EQ(EditText(lcd), QStringLiteral("中文"));
+    EXPECT_EQ(lcd.Model().m_nSlot, 0);
+    EXPECT_EQ(lcd.Model().m_bModified, 0);
+
+    g_strInstallDir = platform::DefaultInstallDir();
+    shown.clear();
+    Press(lcd);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(lcd.Model().m_nSlot, 2);
+    EXPECT_TRUE(EditText(lcd).isEmpty());
+    lcd.close();
+}
+
+// The text row's edit refuses a character the row cannot show, names it, and keeps the text it
+// had; "{|}~" are taken.
+TEST_F(HmiEditDlgTest, TheTextRowRefusesWhatItCannotShow)
+{
+    platform::SetProjectCodePage(platform::CodePage::Gbk);
+    std::vector<int> shown;
+    QStringList texts;
+    platform::ScopedDialogScript script;
+    script.Then(On<CHMIEditDlg>([&](CHMIEditDlg &dlg) {
+        auto *row = dlg.findChild<QCheckBox *>(QString::number(IDC_HMIED_TEXT_ROW));
+        ASSERT_NE(row, nullptr);
+        row->click();
+        auto *edit = dlg.findChild<QLineEdit *>(QString::number(IDC_HMIED_ROW_EDIT));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        edit->setFocus();
+        for (const QChar ch : QStringLiteral("T{|}~")) {
+            QKeyEvent press(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), QStringLiteral("T{|}~"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("温度"));
+        QApplication::sendEvent(edit, &commit);
+        EXPECT_EQ(edit->text(), QStringLiteral("T{|}~"));
+        dlg.findChild<QPushButton *>(QString::number(IDC_HMIED_BUTTON_1))->click();
+    }));
+    script.Then([&](QDialog &box) {
+        auto *window = qobject_cast<CMessageBoxWindow *>(&box);
+        ASSERT_NE(window, nullptr);
+        shown.push_back(window->StringId());
+        texts.push_back(window->Text());
+        box.reject();
+    });
+    script.Click("1");
+    project.view->OnCommand(ID_HMI_EDITOR);
+    EXPECT_EQ(shown, std::vector<int>{IDS_HMI_ROW_TEXT_REFUSED});
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("温度"))) << texts[0].toStdString();
+    EXPECT_EQ(H01().m_cellChar[0], hmi::HMI_STATUS_SCREEN);
+    EXPECT_EQ(std::string(H01().m_cellChar.begin() + 1, H01().m_cellChar.begin() + 7), "T{|}~ ");
+    EXPECT_EQ(H01().m_cellAttr[2], '{' + 247);
+}
+
+// User glyphs are stored in the project: an OK that changed only them is one undo step, and undo
+// and redo bring the glyphs back and forth. An OK that changed nothing stored pushes none.
+TEST_F(HmiEditDlgTest, AUserGlyphEditIsAnUndoStepThatRestoresThem)
+{
+    CQuillPCView &view = *project.view;
+    const auto before = view.m_userGlyphs;
+    const std::size_t stepsBefore = view.m_undoItems.m_snapshots.size();
+    {
+        platform::ScopedDialogScript script;
+        script.Click("1");
+        view.OnCommand(ID_HMI_EDITOR);
+    }
+    EXPECT_EQ(view.m_undoItems.m_snapshots.size(), stepsBefore) << "nothing stored changed";
+
+    platform::ScopedDialogScript script;
+    script.Then(On<CHMIEditDlg>([&](CHMIEditDlg &dlg) {
+        auto glyphs = dlg.Model()->m_userGlyphs;
+        glyphs[4].fill(0x3C);
+        dlg.Model()->TakeUserGlyphs(glyphs, 1);
+    }));
+    script.Click("1");
+    view.OnCommand(ID_HMI_EDITOR);
+    EXPECT_EQ(view.m_undoItems.m_snapshots.size(), stepsBefore + 1);
+    const auto after = view.m_userGlyphs;
+    ASSERT_NE(after, before);
+
+    ASSERT_TRUE(view.OnUpdateEditUndo());
+    view.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(view.m_userGlyphs, before);
+    view.OnCommand(ID_EDIT_REDO);
+    EXPECT_EQ(view.m_userGlyphs, after);
 }

@@ -1,8 +1,13 @@
 // The HMI screen editor's model over small diagrams: binding, picker, cursor, fields, selection,
 // the text row and writing back.
 #include "hmi/HmiEditModel.h"
+#include "hmi/HmiRender.h"
 
+#include "app/ModelCatalogue.h"
+#include "app/ProjectFile.h"
 #include "model/Blocks.h"
+#include "model/OperandTable.h"
+#include "platform/InstallDir.h"
 
 #include <gtest/gtest.h>
 
@@ -227,16 +232,29 @@ TEST_F(HmiEditModelTest, TheTextRowTakesDigitsOnly)
     EXPECT_EQ(m.m_nCursor, 3);
 }
 
-TEST_F(HmiEditModelTest, WritingTheTextRowUsesTheLcdCharacterSetOnly)
+// The text row takes printable ASCII only, and each character shows in the editor with the code
+// the LCD shows it with: "{" is "{" there, not the link arrow of a plain cell's 0x7B.
+TEST_F(HmiEditModelTest, TheTextRowShowsWhatTheLcdShows)
 {
     auto &m = Model();
     m.OnDigitRowCheck(1);
-    ASSERT_TRUE(m.OnRowTextChange(std::string("A~\xF2\xFF" "b", 5)));
+    for (const std::string refused : {std::string("A\xF2"), std::string("\xD6\xD0"), std::string("a\tb"),
+                                      std::string("\x7F")}) {
+        EXPECT_FALSE(m.OnRowTextChange(refused)) << refused;
+        EXPECT_TRUE(m.m_strRowText.empty()) << refused;
+    }
+    ASSERT_TRUE(m.OnRowTextChange("A{|}~ b"));
     m.OnWriteRowText();
-    EXPECT_EQ(Tags(0, 6), std::string("\xF3" "A~  b", 6));
-    EXPECT_EQ(Codes(1, 5), (std::vector<LcdCode>{'A' + 247, 510, 279, 279, 'b' + 247}));
+    EXPECT_EQ(Tags(0, 8), std::string("\xF3" "A{|}~ b", 8));
+    EXPECT_EQ(Codes(1, 7), (std::vector<LcdCode>{'A' + 247, '{' + 247, '|' + 247, '}' + 247, '~' + 247, 279,
+                                                 'b' + 247}));
     EXPECT_FALSE(m.OnRowTextChange("123456789012"));
-    EXPECT_EQ(m.m_strRowText.size(), 5u);
+    EXPECT_EQ(m.m_strRowText.size(), 7u);
+
+    ASSERT_TRUE(m.WriteBack());
+    const hmi::DiagramValueSource atRest(diagram);
+    const auto lcd = hmi::RenderCells(*h02, atRest);
+    EXPECT_EQ(std::vector<LcdCode>(lcd.begin() + 1, lcd.begin() + 12), Codes(1, 11));
 }
 
 TEST_F(HmiEditModelTest, TurningLineZeroIntoTheTextRowRemovesAScheduleStartingThere)
@@ -540,4 +558,35 @@ TEST(HmiLayout, HitRectanglesOfBothLayouts)
     m.SetPickerPage(2);
     EXPECT_EQ(m.PickerCellAt({50 + 24 * 19, 355 + 24}), 39);
     EXPECT_EQ(m.PickerCellAt({50, 355 + 48}), -1);
+}
+
+// The installed model file's 8-input models name their last two inputs I09 and I0A: the block
+// list offers them, from the document's operand table and from the model alone.
+TEST(HmiEditBlockList, EightInputModelsOfferI09AndI0A)
+{
+    const auto catalogue = ReadModelCatalogue(platform::DefaultInstallDir(), "FBDsrc.dll");
+    ASSERT_TRUE(catalogue);
+    int eightInputModels = 0;
+    for (const CModelInfo &model : catalogue->models) {
+        if (model.m_nInputs != 8)
+            continue;
+        ++eightInputModels;
+        const auto table = projectfile::BuildOperandTable(model);
+        CDiagram diagram;
+        for (const std::string &name : table->Group(KIND_I).m_names)
+            AddBlock<CInput>(diagram, name);
+        AddBlock<CInput>(diagram, "I07"); // a name the model does not have
+        const COperandTable *const tables[] = {table.get(), nullptr};
+        for (const COperandTable *pTable : tables) {
+            CHMIEditModel m(diagram, &model, pTable);
+            m.Init();
+            std::vector<std::string> names;
+            for (const hmi::CHMIBlockRow &row : m.m_blockRows)
+                names.push_back(row.name);
+            EXPECT_EQ(names, (std::vector<std::string>{"I01", "I02", "I03", "I04", "I05", "I06", "I09", "I0A"}))
+                << model.m_strName << (pTable ? " with the table" : " from the model");
+            ASSERT_EQ(m.m_blockItems.size(), m.m_blockRows.size());
+        }
+    }
+    EXPECT_GT(eightInputModels, 0) << "the model file has no 8-input model";
 }

@@ -18,13 +18,13 @@ TEST(TimerCaption, FormatsByTimeBase)
     t.m_nNumber = 3;
     t.m_nTimeBase1 = 1;
     t.m_fPreset1 = 2.5f;
-    EXPECT_EQ(t.Caption(), "mode: 2\nTimer: 3\nCur Value1:  0.0\nPre Value1:  2.5\n");
+    EXPECT_EQ(t.Caption(), "Mode: 2\nTimer: 3\nCur Value1:  0.0\nPre Value1:  2.5\n");
     t.m_nTimeBase1 = 2;
     t.m_fPreset1 = 7.0f;
-    EXPECT_EQ(t.Caption(), "mode: 2\nTimer: 3\nCur Value1:    0\nPre Value1:    7\n");
+    EXPECT_EQ(t.Caption(), "Mode: 2\nTimer: 3\nCur Value1:    0\nPre Value1:    7\n");
     t.m_nTimeBase1 = 0;
     t.m_fCurrent1 = 1.25f;
-    EXPECT_EQ(t.Caption(), "mode: 2\nTimer: 3\nCur Value1: 1.25\nPre Value1: 7.00\n");
+    EXPECT_EQ(t.Caption(), "Mode: 2\nTimer: 3\nCur Value1: 1.25\nPre Value1: 7.00\n");
     EXPECT_EQ(Lines(t.Caption()), 4);
 }
 
@@ -38,7 +38,7 @@ TEST(TimerCaption, ModeSixShowsTheSecondTime)
     t.m_fPreset2 = 3.0f;
     const std::string text = t.Caption();
     EXPECT_EQ(Lines(text), 7);
-    EXPECT_NE(text.find("Timer:2\nCur Value2:  0.0\nPre Value2:  3.0\n"), std::string::npos);
+    EXPECT_NE(text.find("Timer: 2\nCur Value2:  0.0\nPre Value2:  3.0\n"), std::string::npos);
 }
 
 TEST(CounterCaption, ModeSevenShowsCurrentValuesOnlyWhileRunning)
@@ -51,10 +51,10 @@ TEST(CounterCaption, ModeSevenShowsCurrentValuesOnlyWhileRunning)
     c.m_nLower = 2;
     c.m_nCurrent = 5;
     c.m_fCurFixedTime = 0.75f;
-    EXPECT_EQ(c.Caption(), "mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\n");
+    EXPECT_EQ(c.Caption(), "Mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\n");
     c.m_bShowCurrent = 1;
     EXPECT_EQ(c.Caption(),
-              "mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\nCur Fixed Time: 0.75\nCur Value: 5\n");
+              "Mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\nCur Fixed Time: 0.75\nCur Value: 5\n");
     // A current fixed time that belongs to a fixed time that is not positive is cleared.
     c.m_fFixedTime = 0.0f;
     c.m_bShowCurrent = 0;
@@ -70,7 +70,7 @@ TEST(CounterCaption, OtherModesShowCurrentAndPreset)
     c.m_nNumber = 1;
     c.m_nCurrent = 7;
     c.m_nPreset = 10;
-    EXPECT_EQ(c.Caption(), "mode: 4\nCounter: 1\nCur Value: 7\nPre Value: 10\n");
+    EXPECT_EQ(c.Caption(), "Mode: 4\nCounter: 1\nCur Value: 7\nPre Value: 10\n");
 }
 
 TEST(RtcCaption, WeekdaysAndDates)
@@ -83,12 +83,12 @@ TEST(RtcCaption, WeekdaysAndDates)
     r.m_nOnMinute = 5;
     r.m_nOffHour = 18;
     r.m_nOffMinute = 30;
-    EXPECT_EQ(r.Caption(), "mode: 1\nRTC: 2\nMO -> FR\nOn : 7:5\nOff: 18:30\n");
+    EXPECT_EQ(r.Caption(), "Mode: 1\nRTC: 2\nMO -> FR\nOn : 7:5\nOff: 18:30\n");
     r.m_nDayFrom = 7;
-    EXPECT_EQ(r.Caption(), "mode: 1\nRTC: 2\n -> FR\nOn : 7:5\nOff: 18:30\n");
+    EXPECT_EQ(r.Caption(), "Mode: 1\nRTC: 2\n -> FR\nOn : 7:5\nOff: 18:30\n");
     CRTC dated;
     dated.m_nMode = 2;
-    EXPECT_EQ(dated.Caption(), "mode: 3\nRTC: 0\nOn : 03.1.1\nOff: 03.1.1\n");
+    EXPECT_EQ(dated.Caption(), "Mode: 3\nRTC: 0\nOn : 03.1.1\nOff: 03.1.1\n");
 }
 
 TEST(CompareCaption, LinesByMode)
@@ -96,7 +96,7 @@ TEST(CompareCaption, LinesByMode)
     CAnalogCompare g;
     g.m_nNumber = 1;
     g.m_fRef = 2.5f;
-    EXPECT_EQ(g.Caption(), "mode: 1\nAnalog: 1\nCur Value1: 0.00\nCur Value2: 0.00\nRef Value: 2.50\n");
+    EXPECT_EQ(g.Caption(), "Mode: 1\nAnalog: 1\nCur Value1: 0.00\nCur Value2: 0.00\nRef Value: 2.50\n");
     g.m_nMode = 3;
     EXPECT_EQ(Lines(g.Caption()), 4);
     g.m_nMode = 5;
@@ -108,7 +108,7 @@ TEST(SimpleCaptions, InputsAndPwm)
 {
     CAinput a;
     a.m_fValue = 3.14159f;
-    EXPECT_EQ(a.Caption(), "value:3.14");
+    EXPECT_EQ(a.Caption(), "Value:3.14");
     CHSInput h;
     h.m_nValue = 250;
     EXPECT_EQ(h.Caption(), "Value:250\n");
@@ -116,11 +116,11 @@ TEST(SimpleCaptions, InputsAndPwm)
     p.m_nMode = 2;
     p.m_nLow[2] = 40;
     p.m_nHigh[2] = 10;
-    EXPECT_EQ(p.Caption(), "Mode:3\nT:40 t:10");
+    EXPECT_EQ(p.Caption(), "Mode: 3\nT:40 t:10");
     p.m_nMode = 9;
-    EXPECT_EQ(p.Caption(), "Mode:10\n");
+    EXPECT_EQ(p.Caption(), "Mode: 10\n");
     p.m_nMode = -1;
-    EXPECT_EQ(p.Caption(), "Mode:0\n");
+    EXPECT_EQ(p.Caption(), "Mode: 0\n");
 }
 
 TEST(PwmDraw, CaptionKeptWhileOff)
@@ -131,7 +131,7 @@ TEST(PwmDraw, CaptionKeptWhileOff)
     EXPECT_EQ(p.m_strExtra, "old");
     p.m_nState = 1;
     p.Draw(nullptr, 0, 0, 0, 0, 1.0f);
-    EXPECT_EQ(p.m_strExtra, "Mode:1\nT:1 t:0");
+    EXPECT_EQ(p.m_strExtra, "Mode: 1\nT:1 t:0");
 }
 
 struct PictureCase

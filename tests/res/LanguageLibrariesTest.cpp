@@ -50,6 +50,9 @@ std::vector<int> StringIds()
     range(61540, 61544); // link kinds
     range(61483, 61489); // weekdays
     range(61535, 61539); // PWM headings
+    range(IDS_LCD_GLYPHS_MISSING, IDS_HELP_FILE); // HMI and message editor, file type, guide
+    range(IDS_INFO_MODE, IDS_INFO_VALUE);         // block info labels
+    range(IDS_HOVER_TAG_BASE + 2, IDS_HOVER_TAG_BASE + 31); // hover tags
     return ids;
 }
 

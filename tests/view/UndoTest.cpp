@@ -1,4 +1,4 @@
-// Undo and redo over the five snapshot histories of the view.
+// Undo and redo over the six snapshot histories of the view.
 #include "view/QuillPCView.h"
 
 #include "ViewFixture.h"
@@ -26,6 +26,7 @@ void ExpectHistoriesInStep(const CQuillPCView &view, int nLast, int nCurrent)
     check(view.m_undoItems, "items");
     check(view.m_undoPins, "pins");
     check(view.m_undoPages, "pages");
+    check(view.m_undoGlyphs, "user glyphs");
 }
 
 void AddInput(CQuillPCView &view, const std::string &name, int x, int y)
@@ -98,7 +99,7 @@ TEST(UndoHistory, PushDropsTheRedoTail)
     view.PushUndoState(); // base, A, A+B
     for (auto *history : {&view.m_undoTexts.m_nCurrent, &view.m_undoWires.m_nCurrent,
                           &view.m_undoItems.m_nCurrent, &view.m_undoPins.m_nCurrent,
-                          &view.m_undoPages.m_nCurrent})
+                          &view.m_undoPages.m_nCurrent, &view.m_undoGlyphs.m_nCurrent})
         *history = 1; // as after one undo
     EXPECT_TRUE(view.CanRedo());
 
@@ -178,7 +179,7 @@ TEST_P(UndoEnabling, FollowsTheModes)
     view.PushUndoState();
     for (auto *current : {&view.m_undoTexts.m_nCurrent, &view.m_undoWires.m_nCurrent,
                           &view.m_undoItems.m_nCurrent, &view.m_undoPins.m_nCurrent,
-                          &view.m_undoPages.m_nCurrent})
+                          &view.m_undoPages.m_nCurrent, &view.m_undoGlyphs.m_nCurrent})
         *current = 1; // both directions possible
     view.m_bPanelMode = c.bPanel;
     view.m_bSimulate = c.bSimulate;
