@@ -11,6 +11,7 @@
 #include "comm/SerialPort.h"
 #include "comm/UploadDiagram.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
@@ -777,21 +778,7 @@ bool SameBlockKind(const CItemBase &project, const CItemBase &record)
 
 void TakeClockSwitchSettings(CRTC &to, const CRTC &from)
 {
-    if (to.m_nMode == 2) {
-        to.m_strOnYear = from.m_strOnYear;
-        to.m_strOffYear = from.m_strOffYear;
-        to.m_nOnMonth = from.m_nOnMonth;
-        to.m_nOnDay = from.m_nOnDay;
-        to.m_nOffMonth = from.m_nOffMonth;
-        to.m_nOffDay = from.m_nOffDay;
-    } else {
-        to.m_nDayFrom = from.m_nDayFrom;
-        to.m_nDayTo = from.m_nDayTo;
-        to.m_nOnHour = from.m_nOnHour;
-        to.m_nOnMinute = from.m_nOnMinute;
-        to.m_nOffHour = from.m_nOffHour;
-        to.m_nOffMinute = from.m_nOffMinute;
-    }
+    diagram::CopyClockTimes(to, from, to.m_nMode);
 }
 
 } // namespace

@@ -206,15 +206,12 @@ void ApplyWiredParameters(CItemBase &item, const WiredValueReader &wired);
 // time is the caller's rule.
 void ApplyWiredTimes(CTimer &timer, bool bSecondTime, const WiredValueReader &wired);
 
-// Comment, mode and the switching times of that mode, from a clock switch or a holder of its
-// settings under the clock's own names to the other; the times of the other mode stay as they are
-// there, so that switching back restores them.
+// The switching times of a clock switch's mode, from a clock switch or a holder of its settings
+// under the clock's own names to the other; the times of the other mode stay as they are there.
 template <class To, class From>
-void CopyClockSettings(To &to, const From &from)
+void CopyClockTimes(To &to, const From &from, int nMode)
 {
-    to.m_strComment = from.m_strComment;
-    to.m_nMode = from.m_nMode;
-    if (from.m_nMode == 2) {
+    if (nMode == 2) {
         to.m_strOnYear = from.m_strOnYear;
         to.m_nOnMonth = from.m_nOnMonth;
         to.m_nOnDay = from.m_nOnDay;
@@ -229,6 +226,16 @@ void CopyClockSettings(To &to, const From &from)
         to.m_nOffHour = from.m_nOffHour;
         to.m_nOffMinute = from.m_nOffMinute;
     }
+}
+
+// Comment, mode and the switching times of that mode, so that switching back restores the
+// other mode's times.
+template <class To, class From>
+void CopyClockSettings(To &to, const From &from)
+{
+    to.m_strComment = from.m_strComment;
+    to.m_nMode = from.m_nMode;
+    CopyClockTimes(to, from, from.m_nMode);
 }
 
 // The counterparts: fill a holder of a block's settings under the block's own names (its dialog)
