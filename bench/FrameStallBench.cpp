@@ -1,0 +1,355 @@
+// The window's longest stall while the controller commands run as a user meets them: the program's
+// own application and main frame started off screen, the commands triggered through the frame's
+// actions, every question answered from a timer while its dialog runs its own event loop, and the
+// controller emulator on a pseudo-terminal paced like a controller at 19200 baud. The project holds
+// the largest diagram a controller can take, so the write and the read move the most records.
+//
+// Counters, each the widest gap between ticks of a 1 ms precise timer, in milliseconds: write_ms
+// from Controller > Write Program to the end of the write (its confirmation and closing message
+// included), read_ms from Controller > Read Program to the diagram read back, online_ms over 30 s
+// of online monitoring with every poll at its own period. The modal loops of the dialogs turn the
+// timer too: a dialog waiting for its answer is not a stall, only work that keeps the loop away is.
+#include "emulator/ControllerEmulator.h"
+#include "support/LargeDiagram.h"
+
+#include "app/AppGlobals.h"
+#include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/MessageDlg.h"
+#include "app/ModelSelectDlg.h"
+#include "app/QuillPCApp.h"
+#include "app/QuillPCDoc.h"
+#include "comm/CommDialogs.h"
+#include "comm/Controller.h"
+#include "comm/Protocol.h"
+#include "comm/SerialPort.h"
+#include "model/OperandTable.h"
+#include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
+#include "platform/Settings.h"
+#include "res/resource.h"
+#include "sim/ViewTimers.h"
+#include "view/QuillPCView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Widest gap between ticks of a 1 ms timer while it runs.
+class CStallMeter
+{
+public:
+    CStallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_nWidest = std::max(m_nWidest, now - m_nLast);
+            m_nLast = now;
+        });
+    }
+    void Start()
+    {
+        m_nWidest = 0;
+        m_clock.start();
+        m_nLast = 0;
+        m_timer.start();
+    }
+    double StopMs()
+    {
+        m_timer.stop();
+        m_nWidest = std::max(m_nWidest, m_clock.nsecsElapsed() - m_nLast);
+        return static_cast<double>(m_nWidest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_nLast = 0;
+    qint64 m_nWidest = 0;
+};
+
+// Runs the event loop as the program's own runs it (blocking in the loop, not spinning around
+// it, which would add the spinning to the stalls) until done or nMs have passed.
+bool WaitUntil(const std::function<bool()> &done, int nMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(5);
+    QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// Answers the modal dialog in front, from a timer while the dialog runs its own event loop: the
+// new project's model and the port dialog as the README has them, "read the program first?" with
+// No (the diagram stays), any other question or message with OK, any other dialog with Cancel.
+class CDialogAnswers : public QObject
+{
+public:
+    explicit CDialogAnswers(QString devicePath) : m_strDevicePath(std::move(devicePath))
+    {
+        m_strReadFirst = platform::LoadResString(IDS_ONLINE_READ_FIRST);
+        m_strWritten = platform::LoadResString(IDS_PROGRAM_WRITTEN);
+        connect(&m_timer, &QTimer::timeout, this, [this] { Poll(); });
+        m_timer.start(10);
+    }
+    int Written() const { return m_nWritten; }
+    const QStringList &Messages() const { return m_messages; }
+
+private:
+    // A message box's text against a library string whose "%1" fields match anything.
+    static bool Matches(const QString &pattern, const QString &text)
+    {
+        if (pattern == text)
+            return true;
+        const QString head = pattern.section(QLatin1Char('%'), 0, 0);
+        return head.size() < pattern.size() && !head.isEmpty() && text.startsWith(head);
+    }
+    static void ClickOk(QDialog &d)
+    {
+        auto *buttons = d.findChild<QDialogButtonBox *>();
+        if (buttons && buttons->button(QDialogButtonBox::Ok)) {
+            buttons->button(QDialogButtonBox::Ok)->click();
+            return;
+        }
+        if (auto *ok = d.findChild<QPushButton *>(QStringLiteral("1")))
+            ok->click();
+        else
+            d.accept();
+    }
+    void Poll()
+    {
+        auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        // The transfer window is modeless and its Cancel would stop the transfer: left alone.
+        if (!dlg || dlg == m_last || !dlg->isVisible() || qobject_cast<CProgressDlg *>(dlg))
+            return;
+        m_last = dlg;
+        if (auto *box = qobject_cast<CMessageBoxWindow *>(dlg)) {
+            const QString text = box->Text();
+            m_messages << text;
+            if (Matches(m_strWritten, text))
+                ++m_nWritten;
+            if (Matches(m_strReadFirst, text))
+                dlg->reject();
+            else
+                dlg->accept();
+            return;
+        }
+        if (auto *model = qobject_cast<CModelSelectDlg *>(dlg)) {
+            model->ModelCombo()->setCurrentIndex(1);
+            ClickOk(*dlg);
+            return;
+        }
+        if (qstrcmp(dlg->metaObject()->className(), "CCommPortDlg") == 0) {
+            dlg->findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+            dlg->findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(m_strDevicePath);
+            dlg->findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+            ClickOk(*dlg);
+            return;
+        }
+        dlg->reject();
+    }
+
+    QString m_strDevicePath;
+    QString m_strReadFirst;
+    QString m_strWritten;
+    QTimer m_timer;
+    QPointer<QDialog> m_last;
+    QStringList m_messages;
+    int m_nWritten = 0;
+};
+
+// The program as it starts, its main frame off screen, and a paced emulator at the line's end.
+struct CFrameProgram
+{
+    platform::ScopedTestSettings settings;
+    QString directory = QDir::currentPath(); // the start moves into the install directory
+    emu::CControllerEmulator controller;
+    std::unique_ptr<CQuillPCApp> app;
+    std::unique_ptr<CDialogAnswers> answers;
+    bool bStarted = false;
+
+    CFrameProgram()
+    {
+        if (!controller.IsValid())
+            return;
+        controller.SetModelCode(0); // the small unit with analog inputs, list position 1
+        controller.SetStationId(1);
+        controller.SetFirmware(2, 5);
+        controller.SetPacing(true);
+        app = std::make_unique<CQuillPCApp>();
+        {
+            platform::ScopedDialogScript start; // whatever the start asks closes as Cancel
+            bStarted = app->InitInstance({}, false) && app->MainFrame();
+        }
+        if (!bStarted)
+            return;
+        CMainFrame &frame = Frame();
+        frame.setAttribute(Qt::WA_DontShowOnScreen);
+        frame.resize(1920, 1200);
+        frame.show();
+        QCoreApplication::processEvents();
+        answers = std::make_unique<CDialogAnswers>(QString::fromStdString(controller.SlavePath()));
+    }
+    ~CFrameProgram()
+    {
+        answers.reset();
+        if (g_pDocTemplate) {
+            for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
+                doc->SetModifiedFlag(false);
+                if (CQuillPCView *view = doc->GetFirstView())
+                    view->KillAllTimers();
+            }
+        }
+        if (CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+        if (app) {
+            platform::ScopedDialogScript closing; // unanswered questions close as Cancel
+            app->ExitInstance();
+            app.reset();
+        }
+        g_nStationId = 0;
+        g_bAutoStationSearch = 0;
+        QDir::setCurrent(directory);
+    }
+
+    CMainFrame &Frame() { return *app->MainFrame(); }
+    bool Enabled(int nId)
+    {
+        Frame().Commands().UpdateAll();
+        return Frame().Commands().Action(nId).isEnabled();
+    }
+    // A click on the command's menu entry once it is on: while the controller is polled the
+    // connection's commands are greyed whenever a poll is on the line, and the user tries again.
+    bool Click(int nId)
+    {
+        if (!WaitUntil([&] { return Enabled(nId); }, 5000))
+            return false;
+        Frame().Commands().Action(nId).trigger();
+        return true;
+    }
+    static bool Idle(CQuillPCView &view)
+    {
+        return !view.m_bDownloadPending && !view.m_bUploadPending && !view.Controller().IsBusy() &&
+               !view.IsTimerSet(TIMER_UPLOAD) && !view.IsTimerSet(TIMER_DOWNLOAD) &&
+               !QApplication::activeModalWidget();
+    }
+    std::string LastMessage() const
+    {
+        return answers->Messages().isEmpty() ? std::string("no message") : answers->Messages().back().toStdString();
+    }
+};
+
+// A new project holding the largest writable diagram, connected to the emulator through the
+// frame's commands; null, with why, when that fails.
+CQuillPCView *ConnectedLargeProject(CFrameProgram &p, std::string *why)
+{
+    const int before = g_pDocTemplate->GetCount();
+    if (!p.Click(ID_FILE_NEW_MODEL) || !WaitUntil([&] { return g_pDocTemplate->GetCount() == before + 1; }, 5000)) {
+        *why = "no new project";
+        return nullptr;
+    }
+    CQuillPCView *view = g_pDocTemplate->GetDocuments().back()->GetFirstView();
+    CQuillPCDoc &doc = *view->GetDocument();
+    // The large diagram numbers fifteen function blocks of each kind; a write refuses numbers the
+    // project's table does not have.
+    doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 15, 15, 15, 15);
+    InstallLargeDiagram(*view);
+    MakeLargeDiagramWritable(view->m_items, view->m_pins);
+    view->RebuildOperandUsage();
+    view->ResetUndoHistory();
+    p.controller.SetStationId(doc.m_nStationNo);
+    if (!p.Click(ID_CONNECT) || !WaitUntil([&] { return view->m_bPortOpen != 0 && CFrameProgram::Idle(*view); }, 20000)) {
+        *why = "cannot connect to the emulator: " + p.LastMessage();
+        return nullptr;
+    }
+    return view;
+}
+
+void BM_FrameStallWriteReadMonitor(benchmark::State &state)
+{
+    CFrameProgram p;
+    if (!p.bStarted) {
+        state.SkipWithError("the program does not start (is its data staged?) or there is no pseudo-terminal");
+        return;
+    }
+    std::string why;
+    CQuillPCView *view = ConnectedLargeProject(p, &why);
+    if (!view) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const int nItems = view->m_items.GetCount();
+    for (auto _ : state) {
+        CStallMeter stall;
+
+        // Write: its confirmation, the records behind the progress window, the closing message.
+        const int written = p.answers->Written();
+        stall.Start();
+        if (!p.Click(ID_PROGRAM_WRITE) ||
+            !WaitUntil([&] { return p.answers->Written() > written && CFrameProgram::Idle(*view); }, 600000)) {
+            state.SkipWithError(("write failed: " + p.LastMessage()).c_str());
+            return;
+        }
+        state.counters["write_ms"] = stall.StopMs();
+
+        // Read, into the emptied diagram: what comes back is the controller's.
+        view->OnEditSelectAll();
+        view->OnEditDelete();
+        view->GetDocument()->SetModifiedFlag(false);
+        WaitUntil([] { return false; }, 200);
+        stall.Start();
+        if (!p.Click(ID_PROGRAM_READ) ||
+            !WaitUntil([&] { return view->m_items.GetCount() > 0 && CFrameProgram::Idle(*view); }, 600000)) {
+            state.SkipWithError(("read failed: " + p.LastMessage()).c_str());
+            return;
+        }
+        state.counters["read_ms"] = stall.StopMs();
+        state.counters["items_read"] = view->m_items.GetCount();
+        state.counters["items_written"] = nItems;
+
+        // Online, keeping the diagram; 30 s of monitoring; Online again stops it.
+        if (!p.Click(ID_ONLINE) || !WaitUntil([&] { return view->m_bOnline != 0; }, 20000)) {
+            state.SkipWithError(("online failed: " + p.LastMessage()).c_str());
+            return;
+        }
+        stall.Start();
+        WaitUntil([] { return false; }, 30000);
+        state.counters["online_ms"] = stall.StopMs();
+        if (!p.Click(ID_ONLINE) || !WaitUntil([&] { return !view->m_bOnline && CFrameProgram::Idle(*view); }, 20000)) {
+            state.SkipWithError(("leaving online failed: " + p.LastMessage()).c_str());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameStallWriteReadMonitor)->Iterations(1)->Unit(benchmark::kMillisecond);
