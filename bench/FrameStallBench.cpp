@@ -7,7 +7,8 @@
 // Counters, each the widest gap between ticks of a 1 ms precise timer, in milliseconds: write_ms
 // from Controller > Write Program to the end of the write (its confirmation and closing message
 // included), read_ms from Controller > Read Program to the diagram read back, online_ms over 30 s
-// of online monitoring with every poll at its own period. The modal loops of the dialogs turn the
+// of online monitoring with every poll at its own period. write_s and read_s are the phases' times
+// on the wall, the line's share of them included. The modal loops of the dialogs turn the
 // timer too: a dialog waiting for its answer is not a stall, only work that keeps the loop away is.
 #include "emulator/ControllerEmulator.h"
 #include "support/LargeDiagram.h"
@@ -312,6 +313,9 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
 
         // Write: its confirmation, the records behind the progress window, the closing message.
         const int written = p.answers->Written();
+        QElapsedTimer phase;
+        const auto seconds = [&phase] { return static_cast<double>(phase.elapsed()) / 1e3; };
+        phase.start();
         stall.Start();
         if (!p.Click(ID_PROGRAM_WRITE) ||
             !WaitUntil([&] { return p.answers->Written() > written && CFrameProgram::Idle(*view); }, 600000)) {
@@ -319,12 +323,14 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
             return;
         }
         state.counters["write_ms"] = stall.StopMs();
+        state.counters["write_s"] = seconds();
 
         // Read, into the emptied diagram: what comes back is the controller's.
         view->OnEditSelectAll();
         view->OnEditDelete();
         view->GetDocument()->SetModifiedFlag(false);
         WaitUntil([] { return false; }, 200);
+        phase.start();
         stall.Start();
         if (!p.Click(ID_PROGRAM_READ) ||
             !WaitUntil([&] { return view->m_items.GetCount() > 0 && CFrameProgram::Idle(*view); }, 600000)) {
@@ -332,6 +338,7 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
             return;
         }
         state.counters["read_ms"] = stall.StopMs();
+        state.counters["read_s"] = seconds();
         state.counters["items_read"] = view->m_items.GetCount();
         state.counters["items_written"] = nItems;
 
