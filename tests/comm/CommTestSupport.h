@@ -104,6 +104,38 @@ inline void WireViewBlocks(CQuillPCView &view, const std::string &from, const st
     view.CreateWire(view.m_pins[out], view.m_pins[in], 1);
 }
 
+// I01 and High feed an AND that drives Q01; I01 starts timer B02 (time base 1, 3.5 s), which
+// drives Q02. The online and the controller workflow tests transfer this one program, so it is
+// built in one place.
+inline CTimer &BuildTimerProgram(CQuillPCView &view)
+{
+    const auto add = [&view](std::unique_ptr<CItemBase> p, const std::string &name,
+                             const std::vector<std::string> &outs, int nInputs) -> CItemBase & {
+        return AddViewBlock(view, std::move(p), name, outs, nInputs);
+    };
+    const auto wire = [&view](const std::string &from, const std::string &to, int nPin) {
+        WireViewBlocks(view, from, to, nPin);
+    };
+    add(std::make_unique<CInput>(), "I01", {"0"}, 0);
+    add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
+    add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
+    auto &timer = dynamic_cast<CTimer &>(add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
+    timer.m_nNumber = 2;
+    timer.m_nTimeBase1 = 1;
+    timer.m_fPreset1 = 3.5f;
+    add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+    add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
+    wire("I01", "B01", 1);
+    wire("High01", "B01", 2);
+    wire("I01", "B01", 3);
+    wire("I01", "B02", 1);
+    wire("B01", "Q01", 1);
+    wire("B02", "Q02", 1);
+    view.RebuildOperandUsage();
+    view.ResetUndoHistory();
+    return timer;
+}
+
 // The frame again, with the ID number in force now (an exchange builds each attempt anew).
 inline std::string Readdressed(std::string frame, int nIndex)
 {

@@ -483,27 +483,7 @@ public: // the workflow tables reach the fixture from outside
     {
         commtest::WireViewBlocks(*m_view, from, to, nPin);
     }
-    // I01 and High feed an AND, whose output and I01 drive a timer; the AND drives Q01.
-    void BuildProgram()
-    {
-        Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
-        Add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
-        Add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
-        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
-        timer.m_nNumber = 2;
-        timer.m_nTimeBase1 = 1;
-        timer.m_fPreset1 = 3.5f;
-        Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
-        Add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
-        Wire("I01", "B01", 1);
-        Wire("High01", "B01", 2);
-        Wire("I01", "B01", 3);
-        Wire("I01", "B02", 1);
-        Wire("B01", "Q01", 1);
-        Wire("B02", "Q02", 1);
-        m_view->RebuildOperandUsage();
-        m_view->ResetUndoHistory();
-    }
+    void BuildProgram() { commtest::BuildTimerProgram(*m_view); }
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;

@@ -100,29 +100,7 @@ protected:
     {
         commtest::WireViewBlocks(*m_view, from, to, nPin);
     }
-    // I01 and High feed an AND that drives Q01; I01 starts timer B02 (time base 1, 3.5 s), which
-    // drives Q02.
-    CTimer &BuildProgram()
-    {
-        Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
-        Add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
-        Add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
-        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
-        timer.m_nNumber = 2;
-        timer.m_nTimeBase1 = 1;
-        timer.m_fPreset1 = 3.5f;
-        Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
-        Add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
-        Wire("I01", "B01", 1);
-        Wire("High01", "B01", 2);
-        Wire("I01", "B01", 3);
-        Wire("I01", "B02", 1);
-        Wire("B01", "Q01", 1);
-        Wire("B02", "Q02", 1);
-        m_view->RebuildOperandUsage();
-        m_view->ResetUndoHistory();
-        return timer;
-    }
+    CTimer &BuildProgram() { return commtest::BuildTimerProgram(*m_view); }
     bool WriteProgram()
     {
         const bool bConfirm = m_bConfirm;
