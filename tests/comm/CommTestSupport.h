@@ -1,11 +1,17 @@
 #pragma once
-// Helpers of the device tests: frames written as text, and a serial port that plays a script.
+// Helpers of the device tests: frames written as text, a serial port that plays a script, and the
+// steps that put a view's connection on the controller emulator.
+#include "emulator/ControllerEmulator.h"
+
+#include "app/QuillPCDoc.h"
 #include "comm/LineExchange.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "model/Blocks.h"
 #include "model/ItemList.h"
 #include "model/Pin.h"
+#include "res/resource.h"
+#include "view/QuillPCView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,6 +40,100 @@ inline bool PumpUntil(const std::function<bool()> &pred, int nMs = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// COM1 opens the emulator's end of the pseudo-terminal, and the project asks for the station and
+// model the emulator plays; false, with nothing changed, when the emulator has no terminal.
+inline bool UseEmulatorPort(const emu::CControllerEmulator &emu, CQuillPCDoc &doc)
+{
+    if (!emu.IsValid())
+        return false;
+    comm::SetPortDevice(1, QString::fromStdString(emu.SlavePath()));
+    doc.m_nStationNo = 1;
+    doc.m_nModel = 0;
+    return true;
+}
+
+// Runs the event loop until the view has no transfer pending, queued or timed; false on the deadline.
+inline bool WaitViewIdle(CQuillPCView &view, int nMs)
+{
+    return PumpUntil([&view] {
+        return !view.m_bDownloadPending && !view.m_bUploadPending && !view.Controller().IsBusy() &&
+               !view.IsTimerSet(TIMER_UPLOAD) && !view.IsTimerSet(TIMER_DOWNLOAD);
+    }, nMs);
+}
+
+// A block and its pin records in the view: output pins named in outs, input pins 1 to nInputs.
+// One step for the online and the controller workflow tests, so both build programs the same way.
+inline CItemBase &AddViewBlock(CQuillPCView &view, std::unique_ptr<CItemBase> p, const std::string &name,
+                               const std::vector<std::string> &outs, int nInputs)
+{
+    p->m_strName = name;
+    CItemBase &ref = *p;
+    view.m_items.Add(std::move(p));
+    for (const std::string &o : outs) {
+        CPinInfo pin;
+        pin.m_nId = view.m_pins.GetMaxId() + 1;
+        pin.m_strOwner = name;
+        pin.m_strPin = o;
+        pin.m_nDirection = 1;
+        view.m_pins.Add(pin);
+    }
+    for (int i = 1; i <= nInputs; ++i) {
+        CPinInfo pin;
+        pin.m_nId = view.m_pins.GetMaxId() + 1;
+        pin.m_strOwner = name;
+        pin.m_strPin = std::to_string(i);
+        view.m_pins.Add(pin);
+    }
+    return ref;
+}
+
+// Wires output 0 of block from to input nPin of block to, through the view as a drawn wire.
+inline void WireViewBlocks(CQuillPCView &view, const std::string &from, const std::string &to, int nPin)
+{
+    int out = -1;
+    int in = -1;
+    for (int i = 0; i < view.m_pins.GetCount(); ++i) {
+        const CPinInfo &p = view.m_pins[i];
+        if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
+            out = i;
+        if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
+            in = i;
+    }
+    view.CreateWire(view.m_pins[out], view.m_pins[in], 1);
+}
+
+// I01 and High feed an AND that drives Q01; I01 starts timer B02 (time base 1, 3.5 s), which
+// drives Q02. The online and the controller workflow tests transfer this one program, so it is
+// built in one place.
+inline CTimer &BuildTimerProgram(CQuillPCView &view)
+{
+    const auto add = [&view](std::unique_ptr<CItemBase> p, const std::string &name,
+                             const std::vector<std::string> &outs, int nInputs) -> CItemBase & {
+        return AddViewBlock(view, std::move(p), name, outs, nInputs);
+    };
+    const auto wire = [&view](const std::string &from, const std::string &to, int nPin) {
+        WireViewBlocks(view, from, to, nPin);
+    };
+    add(std::make_unique<CInput>(), "I01", {"0"}, 0);
+    add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
+    add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
+    auto &timer = dynamic_cast<CTimer &>(add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
+    timer.m_nNumber = 2;
+    timer.m_nTimeBase1 = 1;
+    timer.m_fPreset1 = 3.5f;
+    add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+    add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
+    wire("I01", "B01", 1);
+    wire("High01", "B01", 2);
+    wire("I01", "B01", 3);
+    wire("I01", "B02", 1);
+    wire("B01", "Q01", 1);
+    wire("B02", "Q02", 1);
+    view.RebuildOperandUsage();
+    view.ResetUndoHistory();
+    return timer;
 }
 
 // The frame again, with the ID number in force now (an exchange builds each attempt anew).

@@ -427,10 +427,7 @@ class ViewFixture : public ::testing::Test
 public: // the workflow tables reach the fixture from outside
     void SetUp() override
     {
-        ASSERT_TRUE(m_emu.IsValid());
-        comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
-        m_doc.m_nStationNo = 1;
-        m_doc.m_nModel = 0;
+        ASSERT_TRUE(commtest::UseEmulatorPort(m_emu, m_doc));
         // The operand counts of a small model (the catalogue is not installed for the tests).
         m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         m_view = std::make_unique<CQuillPCView>();
@@ -477,69 +474,16 @@ public: // the workflow tables reach the fixture from outside
         m_view->OnConnect();
         return PumpUntil([&] { return m_nEnded > before; }) && m_bLastOk;
     }
-    bool WaitIdle(int nMs = 15000)
-    {
-        return PumpUntil([&] {
-            return !m_view->m_bDownloadPending && !m_view->m_bUploadPending && !m_view->Controller().IsBusy() &&
-                   !m_view->IsTimerSet(TIMER_UPLOAD) && !m_view->IsTimerSet(TIMER_DOWNLOAD);
-        }, nMs);
-    }
+    bool WaitIdle(int nMs = 15000) { return commtest::WaitViewIdle(*m_view, nMs); }
     CItemBase &Add(std::unique_ptr<CItemBase> p, const std::string &name, std::vector<std::string> outs, int nInputs)
     {
-        p->m_strName = name;
-        CItemBase &ref = *p;
-        m_view->m_items.Add(std::move(p));
-        for (const std::string &o : outs) {
-            CPinInfo pin;
-            pin.m_nId = m_view->m_pins.GetMaxId() + 1;
-            pin.m_strOwner = name;
-            pin.m_strPin = o;
-            pin.m_nDirection = 1;
-            m_view->m_pins.Add(pin);
-        }
-        for (int i = 1; i <= nInputs; ++i) {
-            CPinInfo pin;
-            pin.m_nId = m_view->m_pins.GetMaxId() + 1;
-            pin.m_strOwner = name;
-            pin.m_strPin = std::to_string(i);
-            m_view->m_pins.Add(pin);
-        }
-        return ref;
+        return commtest::AddViewBlock(*m_view, std::move(p), name, outs, nInputs);
     }
     void Wire(const std::string &from, const std::string &to, int nPin)
     {
-        int out = -1;
-        int in = -1;
-        for (int i = 0; i < m_view->m_pins.GetCount(); ++i) {
-            const CPinInfo &p = m_view->m_pins[i];
-            if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
-                out = i;
-            if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
-                in = i;
-        }
-        m_view->CreateWire(m_view->m_pins[out], m_view->m_pins[in], 1);
+        commtest::WireViewBlocks(*m_view, from, to, nPin);
     }
-    // I01 and High feed an AND, whose output and I01 drive a timer; the AND drives Q01.
-    void BuildProgram()
-    {
-        Add(std::make_unique<CInput>(), "I01", {"0"}, 0);
-        Add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
-        Add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
-        auto &timer = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B02", {"0", "1"}, 1));
-        timer.m_nNumber = 2;
-        timer.m_nTimeBase1 = 1;
-        timer.m_fPreset1 = 3.5f;
-        Add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
-        Add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
-        Wire("I01", "B01", 1);
-        Wire("High01", "B01", 2);
-        Wire("I01", "B01", 3);
-        Wire("I01", "B02", 1);
-        Wire("B01", "Q01", 1);
-        Wire("B02", "Q02", 1);
-        m_view->RebuildOperandUsage();
-        m_view->ResetUndoHistory();
-    }
+    void BuildProgram() { commtest::BuildTimerProgram(*m_view); }
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;

@@ -34,10 +34,7 @@ class PanelLink : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_emu.IsValid());
-        comm::SetPortDevice(1, QString::fromStdString(m_emu.SlavePath()));
-        m_doc.m_nStationNo = 1;
-        m_doc.m_nModel = 0;
+        ASSERT_TRUE(commtest::UseEmulatorPort(m_emu, m_doc));
         m_doc.m_pOperandTable =
             std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
         m_view = std::make_unique<CQuillPCView>();

@@ -1,7 +1,7 @@
 // The front panel over a diagram that is replaced while it shows one of its blocks: an undo, a redo
 // or a whole new diagram leaves the panel on a page it can still draw and key, never on a block
 // that is gone.
-#include "view/ViewFixture.h"
+#include "PanelViewFixture.h"
 
 #include "model/Blocks.h"
 #include "support/EditProject.h"
@@ -23,22 +23,9 @@ struct HeldCase
     const char *name;
 };
 
-class PanelHeldBlocks : public ViewFixture, public ::testing::WithParamInterface<HeldCase>
+class PanelHeldBlocks : public PanelViewFixture, public ::testing::WithParamInterface<HeldCase>
 {
 protected:
-    void SetUp() override
-    {
-        ViewFixture::SetUp();
-        m_view->UseManualClock();
-        m_view->m_panel.m_sizePanel = QSize(1020, 612);
-        m_view->m_nScreenWidth = 1024;
-        m_doc.m_nModelFlags = 0;
-    }
-    void Keys(std::initializer_list<int> keys)
-    {
-        for (const int key : keys)
-            m_view->m_panel.RunKey(key, 0, {});
-    }
     void Paint()
     {
         QImage image(Viewport()->size(), QImage::Format_ARGB32_Premultiplied);

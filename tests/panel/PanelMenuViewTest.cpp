@@ -1,6 +1,6 @@
 // In a real view: clicks on the painted panel's keys reach the menus, and the pages edit the
 // view's and document's own settings and blocks.
-#include "view/ViewFixture.h"
+#include "PanelViewFixture.h"
 
 #include "app/MessageDlg.h"
 #include "model/Blocks.h"
@@ -13,17 +13,9 @@
 
 namespace {
 
-class PanelMenuView : public ViewFixture
+class PanelMenuView : public PanelViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        ViewFixture::SetUp();
-        m_view->UseManualClock();
-        m_view->m_panel.m_sizePanel = QSize(1020, 612);
-        m_view->m_nScreenWidth = 1024;
-        m_doc.m_nModelFlags = 0;
-    }
     void EnterPanel()
     {
         m_view->OnCommand(ID_VIEW_PANEL);

@@ -1,6 +1,6 @@
 // Panel mode in a real view on the offscreen platform: entering and leaving it on a wired diagram,
 // terminal clicks that drive the diagram, the panel painted at the screen's pixel ratio.
-#include "view/ViewFixture.h"
+#include "PanelViewFixture.h"
 
 #include "sim/ViewTimers.h"
 #include "support/EditProject.h"
@@ -11,16 +11,12 @@
 
 namespace {
 
-class PanelModeView : public ViewFixture
+class PanelModeView : public PanelViewFixture
 {
 protected:
     void SetUp() override
     {
-        ViewFixture::SetUp();
-        m_view->UseManualClock();
-        m_view->m_panel.m_sizePanel = QSize(1020, 612);
-        m_view->m_nScreenWidth = 1024;
-        m_doc.m_nModelFlags = 0;
+        PanelViewFixture::SetUp();
         m_view->m_panelModeChanged = [this](bool bPanel) { m_panelModes.push_back(bPanel); };
     }
 

@@ -1,6 +1,6 @@
 // Simulation started and stopped while the front panel is shown: the LCD follows the run state on
 // every page, and an edit open on the panel ends before the program runs.
-#include "view/ViewFixture.h"
+#include "PanelViewFixture.h"
 
 #include "hmi/HmiCells.h"
 #include "model/Blocks.h"
@@ -12,27 +12,14 @@ namespace {
 
 enum : int { Select = 1, Back = 2, Ok = 3, Plus = 4, Minus = 5, Left = 6, Right = 7 };
 
-class PanelSimulation : public ViewFixture
+class PanelSimulation : public PanelViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        ViewFixture::SetUp();
-        m_view->UseManualClock();
-        m_view->m_panel.m_sizePanel = QSize(1020, 612);
-        m_view->m_nScreenWidth = 1024;
-        m_doc.m_nModelFlags = 0;
-    }
     void TearDown() override
     {
         if (m_view->m_bSimulate)
             Toggle();
-        ViewFixture::TearDown();
-    }
-    void Keys(std::initializer_list<int> keys)
-    {
-        for (const int key : keys)
-            m_view->m_panel.RunKey(key, 0, {});
+        PanelViewFixture::TearDown();
     }
     void Toggle() { m_view->OnCommand(ID_SIMULATION); }
     // I01 into a timer, the timer into Q01.

@@ -1,5 +1,5 @@
 // Programming from the keys in a real view: what the editor finds when panel mode ends.
-#include "view/ViewFixture.h"
+#include "PanelViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,22 +7,8 @@
 
 namespace {
 
-class ProgramView : public ViewFixture
+class ProgramView : public PanelViewFixture
 {
-protected:
-    void SetUp() override
-    {
-        ViewFixture::SetUp();
-        m_view->UseManualClock();
-        m_view->m_panel.m_sizePanel = QSize(1020, 612);
-        m_view->m_nScreenWidth = 1024;
-        m_doc.m_nModelFlags = 0;
-    }
-    void Keys(std::initializer_list<int> keys)
-    {
-        for (const int key : keys)
-            m_view->m_panel.RunKey(key, 0, {});
-    }
 };
 
 TEST_F(ProgramView, LeavingPanelModeLaysOutTheBuiltBlocksInOneUndoStep)
