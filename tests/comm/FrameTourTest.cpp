@@ -243,40 +243,12 @@ protected:
     CItemBase &Add(CQuillPCView &view, std::unique_ptr<CItemBase> p, const std::string &name, bool bOutput,
                    int nInputs)
     {
-        p->m_strName = name;
-        CItemBase &ref = *p;
-        view.m_items.Add(std::move(p));
-        if (bOutput) {
-            CPinInfo pin;
-            pin.m_nId = view.m_pins.GetMaxId() + 1;
-            pin.m_strOwner = name;
-            pin.m_strPin = "0";
-            pin.m_nDirection = 1;
-            view.m_pins.Add(pin);
-        }
-        for (int i = 1; i <= nInputs; ++i) {
-            CPinInfo pin;
-            pin.m_nId = view.m_pins.GetMaxId() + 1;
-            pin.m_strOwner = name;
-            pin.m_strPin = std::to_string(i);
-            view.m_pins.Add(pin);
-        }
-        return ref;
+        return commtest::AddViewBlock(view, std::move(p), name,
+                                      bOutput ? std::vector<std::string>{"0"} : std::vector<std::string>{}, nInputs);
     }
     void Wire(CQuillPCView &view, const std::string &from, const std::string &to, int nPin)
     {
-        int out = -1;
-        int in = -1;
-        for (int i = 0; i < view.m_pins.GetCount(); ++i) {
-            const CPinInfo &p = view.m_pins[i];
-            if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
-                out = i;
-            if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
-                in = i;
-        }
-        ASSERT_GE(out, 0);
-        ASSERT_GE(in, 0);
-        view.CreateWire(view.m_pins[out], view.m_pins[in], 1);
+        commtest::WireViewBlocks(view, from, to, nPin);
     }
     // I01 and High feed an AND that drives Q01; I01 sets the marker M01, which drives Q02.
     void DrawProgram(CQuillPCView &view)
