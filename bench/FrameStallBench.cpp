@@ -10,6 +10,7 @@
 // of online monitoring with every poll at its own period. write_s and read_s are the phases' times
 // on the wall, the line's share of them included. The modal loops of the dialogs turn the
 // timer too: a dialog waiting for its answer is not a stall, only work that keeps the loop away is.
+#include "bench/StallMeter.h"
 #include "emulator/ControllerEmulator.h"
 #include "support/LargeDiagram.h"
 
@@ -55,40 +56,7 @@
 
 namespace {
 
-// Widest gap between ticks of a 1 ms timer while it runs.
-class CStallMeter
-{
-public:
-    CStallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_nWidest = std::max(m_nWidest, now - m_nLast);
-            m_nLast = now;
-        });
-    }
-    void Start()
-    {
-        m_nWidest = 0;
-        m_clock.start();
-        m_nLast = 0;
-        m_timer.start();
-    }
-    double StopMs()
-    {
-        m_timer.stop();
-        m_nWidest = std::max(m_nWidest, m_clock.nsecsElapsed() - m_nLast);
-        return static_cast<double>(m_nWidest) / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_nLast = 0;
-    qint64 m_nWidest = 0;
-};
+using bench::CStallMeter;
 
 // Runs the event loop as the program's own runs it (blocking in the loop, not spinning around
 // it, which would add the spinning to the stalls) until done or nMs have passed.
