@@ -21,29 +21,12 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
 namespace {
-
-// Runs a controller command once no exchange holds the line (the commands start nothing while
-// one does), giving up the wait after two seconds.
-void RunWhenLineFree(CQuillPCView &view, std::function<void()> run, int nTries = 400)
-{
-    if (nTries <= 0 || !view.Controller().IsBusy()) {
-        run();
-        return;
-    }
-    QPointer<CQuillPCView> self(&view);
-    QTimer::singleShot(5, &view, [self, run = std::move(run), nTries]() mutable {
-        if (self)
-            RunWhenLineFree(*self, std::move(run), nTries - 1);
-    });
-}
 
 // The panel's way into the view, made of the view's own operations.
 class CViewPanelHost final : public panel::CPanelHost
@@ -261,10 +244,10 @@ void CQuillPCView::InitPanel()
         OnEditSelectAll();
         OnEditDelete();
     };
-    // The menu's transfers are the controller commands themselves, confirmations included; a
-    // poll on the line as the key is pressed is let finish first.
-    host->writeProgram = [this] { RunWhenLineFree(*this, [this] { OnWriteProgram(); }); };
-    host->readProgram = [this] { RunWhenLineFree(*this, [this] { OnReadProgram(); }); };
+    // The menu's transfers are the controller commands themselves, confirmations included (they
+    // wait for a poll that holds the line).
+    host->writeProgram = [this] { OnWriteProgram(); };
+    host->readProgram = [this] { OnReadProgram(); };
     host->showMessage = [this](int nId) {
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);
