@@ -25,6 +25,7 @@
 #include "comm/Controller.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
+#include "model/ItemType.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
@@ -52,6 +53,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -276,6 +278,17 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
         return;
     }
     const int nItems = view->m_items.GetCount();
+    // What a read can bring back: every function block with a record of its own. The D and d
+    // blocks have none, the operand reads ask only for the numbers the model holds (this diagram
+    // has fifteen of every kind) and input blocks return only where a record names them, so the
+    // item counts differ by design; the function blocks must all return.
+    std::set<std::string> functionBlocks;
+    for (int i = 0; i < view->m_items.GetCount(); ++i) {
+        const CItemBase &item = *view->m_items[i];
+        if (item.m_nType >= ITEM_PULSE && item.m_nType <= ITEM_NOT && item.m_nType != ITEM_DIF &&
+            item.m_nType != ITEM_DDIF)
+            functionBlocks.insert(item.m_strName);
+    }
     for (auto _ : state) {
         CStallMeter stall;
 
@@ -309,6 +322,14 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
         state.counters["read_s"] = seconds();
         state.counters["items_read"] = view->m_items.GetCount();
         state.counters["items_written"] = nItems;
+        std::size_t nFunctionBlocksRead = 0;
+        for (int i = 0; i < view->m_items.GetCount(); ++i)
+            nFunctionBlocksRead += functionBlocks.count(view->m_items[i]->m_strName);
+        if (nFunctionBlocksRead != functionBlocks.size()) {
+            state.SkipWithError("the read lost function blocks");
+            return;
+        }
+        state.counters["function_blocks"] = static_cast<double>(nFunctionBlocksRead);
 
         // Online, keeping the diagram; 30 s of monitoring; Online again stops it.
         if (!p.Click(ID_ONLINE) || !WaitUntil([&] { return view->m_bOnline != 0; }, 20000)) {

@@ -124,6 +124,14 @@ QString CommandOf(const std::string &request)
     return request.size() > 6 ? QString::fromLatin1(request.substr(5, 2).c_str()) : QStringLiteral("?");
 }
 
+// The ID number an "IW" request gives the controller; -1 for any other request.
+int StationSetBy(const comm::CRequest &request)
+{
+    if (request.nIndex != comm::CMD_IW || !request.build)
+        return -1;
+    return TwoDigits(request.build(), 7);
+}
+
 } // namespace
 
 CController::CController(CQuillPCView &view) : QObject(nullptr), m_view(view), m_pLine(std::make_unique<comm::CLineExchange>())
@@ -534,7 +542,10 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
         if (nAnswered != c.DocumentStation()) {
             if (c.m_view.m_bPortOpen)
                 c.m_view.KillTimer(TIMER_CONNECTION);
-            if (nAnswered > 99 || !c.ConfirmString(IDS_ADOPT_STATION)) {
+            // A new ID number whose reply was lost: the controller took it and answers to it, which
+            // is what the user asked for, not another controller.
+            const bool bTookNewId = nAnswered == StationSetBy(request);
+            if (nAnswered > 99 || (!bTookNewId && !c.ConfirmString(IDS_ADOPT_STATION))) {
                 // The user chose to keep the project's ID (or the controller's cannot be
                 // kept): the link ends as asked, with nothing more to say.
                 c.m_bRecovering = false;

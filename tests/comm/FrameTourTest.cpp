@@ -40,9 +40,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using commtest::PumpUntil;
@@ -196,8 +198,7 @@ protected:
         action.trigger();
         return true;
     }
-    // While the controller is polled, the connection's commands are greyed whenever a poll is on
-    // the line; the user opens the menu again.
+    // A command is greyed while another workflow runs; the user opens the menu again once it ends.
     bool ClickWhenEnabled(int nId)
     {
         return PumpUntil([&] { return Enabled(nId); }, 5000) && Click(nId);
@@ -292,7 +293,40 @@ protected:
 
 } // namespace
 
-TEST_F(FrameTour, ControllerCommandsFromTheMenus)
+// The tour, on a clean line and on a line whose faults clear: before each step the line drops,
+// garbles, truncates, delays or answers late a few replies, and every command must still end as
+// it does on a clean line, without a message about the line.
+class FrameTourOnLine : public FrameTour, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void LineFaults()
+    {
+        if (!GetParam())
+            return;
+        using emu::Fault;
+        switch (m_nStep++ % 5) {
+        case 0: m_emu.InjectFault(Fault::Silence, 2); break;
+        case 1:
+            m_emu.InjectFault(Fault::Garble);
+            m_emu.InjectFault(Fault::BadChecksum);
+            break;
+        case 2:
+            m_emu.InjectFault(Fault::Truncate);
+            m_emu.InjectFault(Fault::Gap);
+            break;
+        case 3: m_emu.InjectFault(Fault::Slow); break;
+        default: m_emu.InjectLateReply(std::chrono::milliseconds(800)); break;
+        }
+    }
+    int m_nStep = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Line, FrameTourOnLine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("FaultsThatClear") : std::string("Clean");
+                         });
+
+TEST_P(FrameTourOnLine, ControllerCommandsFromTheMenus)
 {
     CQuillPCView *view = NewProject();
     ASSERT_TRUE(view);
@@ -300,6 +334,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     EXPECT_FALSE(Enabled(ID_PROGRAM_WRITE)) << "nothing to write to without a connection";
 
     // Connect.
+    LineFaults();
     AnswerPortDialog();
     ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
@@ -308,6 +343,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     EXPECT_EQ(Frame().PaneText(3).trimmed(), platform::LoadResString(IDS_CONNECTED).trimmed());
 
     // Write the program.
+    LineFaults();
     m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
     m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
     ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
@@ -320,6 +356,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ExpectNothingUnexpected();
 
     // Run: online, keeping the diagram.
+    LineFaults();
     m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
     ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
@@ -329,6 +366,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     Frame().Commands().UpdateAll();
     EXPECT_TRUE(Frame().Commands().Action(ID_ONLINE).isChecked());
     // The I/O panel switches a marker on the controller.
+    LineFaults();
     ASSERT_TRUE(view->m_pIOSimDlg && view->m_pIOSimDlg->isVisible());
     auto *marker = qobject_cast<QAbstractButton *>(view->m_pIOSimDlg->Control(IDC_IOSIM_M_FIRST));
     ASSERT_NE(marker, nullptr);
@@ -339,6 +377,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ExpectNothingUnexpected();
 
     // Online again stops the controller; then online and leave it running.
+    LineFaults();
     ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
     ASSERT_TRUE(PumpUntil([&] { return !view->m_bOnline && !m_emu.Running(); }));
     ASSERT_TRUE(Idle(*view));
@@ -355,6 +394,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ExpectNothingUnexpected();
 
     // Read the program into a new project: the diagram comes back as one undoable step.
+    LineFaults();
     view->GetDocument()->SetModifiedFlag(false);
     CQuillPCView *reader = NewProject();
     ASSERT_TRUE(reader);
@@ -384,6 +424,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ExpectNothingUnexpected();
 
     // The controller's clock.
+    LineFaults();
     m_emu.SetClock({3, 10, 20, 25, 6, 18});
     ASSERT_TRUE(ClickWhenEnabled(ID_SET_CLOCK));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetClock && reader->m_dlgSetClock->isVisible(); }));
@@ -395,6 +436,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ASSERT_TRUE(Idle(*reader));
 
     // A password, then its change.
+    LineFaults();
     ASSERT_TRUE(ClickWhenEnabled(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return reader->m_dlgSetPassword && reader->m_dlgSetPassword->isVisible(); }));
     reader->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
@@ -413,6 +455,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     ExpectNothingUnexpected();
 
     // Setup: a new ID number, which the project takes once the controller has it.
+    LineFaults();
     m_answers->Expect(QStringLiteral("CDeviceSetupDlg"), [](QDialog &d) {
         auto &setup = static_cast<CDeviceSetupDlg &>(d);
         setup.IdEdit()->setText(QStringLiteral("7"));
@@ -424,6 +467,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     EXPECT_EQ(reader->GetDocument()->m_nStationNo, 7);
 
     // Language: the controller's menus in language 3.
+    LineFaults();
     m_answers->Expect(QStringLiteral("CDeviceOptionDlg"), [](QDialog &d) {
         static_cast<CDeviceOptionDlg &>(d).Languages()->button(2)->click();
         ClickOk(d);
@@ -433,6 +477,7 @@ TEST_F(FrameTour, ControllerCommandsFromTheMenus)
     EXPECT_EQ(m_emu.Language(), 3);
     EXPECT_EQ(reader->m_nLcdLanguage, 3);
     ExpectNothingUnexpected();
+    EXPECT_EQ(m_emu.PendingFaults(), 0) << "every fault met a request";
 }
 
 TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)

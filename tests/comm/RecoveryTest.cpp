@@ -169,6 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(log[log.size() - 2].bytes.substr(2, 2), "07");
                          EXPECT_TRUE(f.m_view->IsTimerSet(TIMER_CONNECTION));
                      }},
+        // The controller took the new ID and its reply was lost: the frames sent again go to the
+        // old ID, and the station check finds it at the new one, which the user asked for.
+        RecoveryCase{"NewIdWhoseReplyWasLostIsTakenWithoutAQuestion",
+                     [](Recovery &f) { f.m_emu.InjectFault(emu::Fault::Silence, 1, '1', "IW"); }, comm::CMD_IW,
+                     [] { return CProtocol::BuildIW(7); }, 3, Outcome::Accepted, 5, {},
+                     [](Recovery &f) {
+                         EXPECT_EQ(f.m_nConfirms, 0);
+                         EXPECT_EQ(f.m_emu.StationId(), 7);
+                         EXPECT_EQ(f.m_doc.m_nStationNo, 7);
+                         EXPECT_EQ(g_nStationId, 7);
+                         EXPECT_TRUE(f.m_view->m_bPortOpen);
+                     }},
         RecoveryCase{"AnotherIdDeclinedClosesTheLinkWithoutAWord",
                      [](Recovery &f) {
                          f.m_emu.SetStationId(7);
