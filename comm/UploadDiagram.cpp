@@ -565,4 +565,5 @@ void CUploadedDiagram::Complete()
     ConnectUploadedPins();
     m_diagram.AutoLayout();
     m_diagram.RouteInputWires();
+    m_diagram.UntangleWires();
 }

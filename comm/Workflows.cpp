@@ -40,17 +40,6 @@ int HexValue(char c)
     return 0;
 }
 
-int Digits(const std::string &s, std::size_t at, std::size_t n)
-{
-    int v = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (at + i >= s.size() || s[at + i] < '0' || s[at + i] > '9')
-            return -1;
-        v = v * 10 + (s[at + i] - '0');
-    }
-    return v;
-}
-
 bool IsFunctionBlockType(int nType)
 {
     return nType == 16 || nType == 17 || (nType >= 20 && nType <= 31);

@@ -101,6 +101,7 @@ void PlacePin(CPinInfo &pin, const CItemBase &item)
 void CDiagram::AutoLayout()
 {
     LayoutGrid();
+    PullSourcesLeft();
 
     int nMaxY = 0;
     for (const auto &pItem : m_items)

@@ -76,10 +76,12 @@ bool CQuillPCView::CanAutoLayout() const
 void CQuillPCView::OnAutoLayout()
 {
     AutoLayout();
+    // Routed before the snapshot, so that undo and redo bring the wires back as they are shown.
+    RouteInputWires();
+    UntangleWires();
     ClearSelection();
     PushUndoState();
     MarkModified();
-    RouteInputWires();
     InvalidateView();
 }
 
