@@ -565,5 +565,4 @@ void CUploadedDiagram::Complete()
     ConnectUploadedPins();
     m_diagram.AutoLayout();
     m_diagram.RouteInputWires();
-    m_diagram.UntangleWires();
 }

@@ -147,12 +147,12 @@ public:
     void PlaceItem(std::deque<int> column, int nColumn);
     void LayoutItemPins(const CItemBase *pItem);
     // After the grid placement: a source at or right of a block it feeds moves to a free cell
-    // one column left of the left-most block it feeds, unless the wire closes a loop
-    // (model/WireRouting.cpp).
+    // one column left of the left-most block it feeds, unless the wire closes a loop.
     void PullSourcesLeft();
-    // After the layout's routing: every wire whose bends take it through a block, along another
-    // wire, over a row of pins or onto another wire's corner gets the two bends that avoid the
-    // most of that; the others keep theirs.
+    // The last step of RouteInputWires: a wire without bends gets its default route, and every
+    // wire whose bends take it through a block or a block's name, along another wire, over a
+    // row of pins or onto another wire's corner gets the two bends that avoid the most of that;
+    // the others keep theirs (model/WireRouting.cpp).
     void UntangleWires();
 
     // --- consistency and numbering (model/Consistency.cpp) ---

@@ -149,6 +149,10 @@ private:
 
 namespace diagram {
 
+// The pitch of the automatic layout's grid of 8 columns, five rows to a page (model/Layout.cpp).
+int LayoutColumnStep();
+int LayoutRowStep();
+
 // The entry name of the first junction pair in the "1nn" series (entry odd, exit the next even
 // number) whose two names are both free; "" when every pair is taken.
 std::string FirstFreeJunctionPair(const std::unordered_set<std::string> &taken);

@@ -1,10 +1,15 @@
 // Automatic layout: blocks on a grid of 8 columns by 50 rows, right to left from the blocks that
-// drive nothing, then pins re-placed around their blocks and every wire rebuilt from the pins.
+// drive nothing, then pins re-placed around their blocks and every wire rebuilt from the pins. The
+// placement gives a source the column of the first block that reaches it; one that also feeds a
+// block further left is then moved left of it, so that its wire need not run back through the
+// blocks between.
 #include "model/DiagramSupport.h"
 #include "res/resource.h"
 #include "model/Diagram.h"
 
 #include <algorithm>
+#include <climits>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -12,15 +17,17 @@ namespace {
 constexpr int kGridRows = 50;
 constexpr int kGridColumns = 8;
 constexpr int kMaxColumnEntries = 50;
+constexpr int kFirstColumnX = 65;
+constexpr int kFirstRowY = 40;
 
 int ColumnStep()
 {
-    return (g_nPageWidth - 60) / kGridColumns;
+    return diagram::LayoutColumnStep();
 }
 
 int RowStep()
 {
-    return (g_nPageHeight - 60) / 5;
+    return diagram::LayoutRowStep();
 }
 
 // Grid cell of any row: a column whose blocks queue several sources each can count past the
@@ -259,6 +266,105 @@ void CDiagram::PlaceItem(std::deque<int> column, int nColumn)
     }
 }
 
+void CDiagram::PullSourcesLeft()
+{
+    // Only a complete placement is on the grid; a refused column keeps its old positions.
+    for (const auto &pItem : m_items) {
+        if (!pItem->m_bPlaced)
+            return;
+    }
+    const int nColStep = ColumnStep();
+    const int nRowStep = RowStep();
+    const auto columnOf = [&](const CItemBase &item) { return (item.m_nX - kFirstColumnX) / nColStep; };
+    const auto rowOf = [&](const CItemBase &item) { return (item.m_nY - kFirstRowY) / nRowStep; };
+
+    const diagram::CDiagramIndex index(m_items, m_pins);
+    const auto itemNamed = [&](const std::string &name) -> int {
+        const std::vector<int> &found = index.ItemsNamed(name);
+        return found.empty() ? -1 : found.front();
+    };
+    // Who feeds whom, by block index.
+    std::vector<std::vector<int>> feeds(static_cast<std::size_t>(m_items.GetCount()));
+    for (const CPinInfo &pin : m_pins) {
+        if (pin.m_strPeer.empty() || pin.IsOutput())
+            continue;
+        const int nSource = itemNamed(pin.m_strPeer);
+        const int nTarget = itemNamed(pin.m_strOwner);
+        if (nSource >= 0 && nTarget >= 0 && nSource != nTarget)
+            feeds[static_cast<std::size_t>(nSource)].push_back(nTarget);
+    }
+    // A wire into a block that leads back to its source closes a loop: no column order can put
+    // the source left of it.
+    const auto reaches = [&](int nFrom, int nTo) {
+        std::vector<char> seen(feeds.size(), 0);
+        std::vector<int> stack{nFrom};
+        while (!stack.empty()) {
+            const int n = stack.back();
+            stack.pop_back();
+            if (n == nTo)
+                return true;
+            if (seen[static_cast<std::size_t>(n)])
+                continue;
+            seen[static_cast<std::size_t>(n)] = 1;
+            for (const int next : feeds[static_cast<std::size_t>(n)])
+                stack.push_back(next);
+        }
+        return false;
+    };
+    std::vector<std::vector<int>> forward(feeds.size());
+    for (std::size_t s = 0; s < feeds.size(); ++s) {
+        for (const int t : feeds[s]) {
+            if (!reaches(t, static_cast<int>(s)))
+                forward[s].push_back(t);
+        }
+    }
+
+    std::set<std::pair<int, int>> occupied;
+    for (const auto &pItem : m_items)
+        occupied.insert({columnOf(*pItem), rowOf(*pItem)});
+
+    // Each move takes a block at least one column left, so this ends.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int i = 0; i < m_items.GetCount(); ++i) {
+            CItemBase &source = *m_items[i];
+            // Junction halves stay beside each other, where the layout put the pair.
+            if (source.m_nType == ITEM_SPLIT)
+                continue;
+            int nLeftmost = INT_MAX;
+            int nRowNear = rowOf(source);
+            for (const int t : forward[static_cast<std::size_t>(i)]) {
+                const int c = columnOf(*m_items[t]);
+                if (c < nLeftmost) {
+                    nLeftmost = c;
+                    nRowNear = rowOf(*m_items[t]);
+                }
+            }
+            const int nColumn = columnOf(source);
+            if (nLeftmost == INT_MAX || nColumn < nLeftmost || nLeftmost < 1)
+                continue;
+            const int nTo = nLeftmost - 1;
+            int nRow = nRowNear;
+            for (int d = 0;; ++d) {
+                if (!occupied.count({nTo, nRowNear + d})) {
+                    nRow = nRowNear + d;
+                    break;
+                }
+                if (nRowNear - d >= 0 && !occupied.count({nTo, nRowNear - d})) {
+                    nRow = nRowNear - d;
+                    break;
+                }
+            }
+            occupied.erase({nColumn, rowOf(source)});
+            occupied.insert({nTo, nRow});
+            source.m_nX = kFirstColumnX + nTo * nColStep;
+            source.m_nY = kFirstRowY + nRow * nRowStep;
+            LayoutItemPins(&source);
+            moved = true;
+        }
+    }
+}
+
 void CDiagram::LayoutItemPins(const CItemBase *pItem)
 {
     if (pItem == nullptr)
@@ -268,3 +374,17 @@ void CDiagram::LayoutItemPins(const CItemBase *pItem)
             PlacePin(pin, *pItem);
     }
 }
+
+namespace diagram {
+
+int LayoutColumnStep()
+{
+    return (g_nPageWidth - 60) / 8;
+}
+
+int LayoutRowStep()
+{
+    return (g_nPageHeight - 60) / 5;
+}
+
+} // namespace diagram

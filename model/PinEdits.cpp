@@ -21,105 +21,6 @@ void PlaceNumberedPin(CPinList &pins, const std::string &owner, int nNumber, int
     pins[n].m_nY = y;
 }
 
-// One straight piece of a routed wire.
-struct Segment
-{
-    CPoint a;
-    CPoint b;
-};
-
-// Two pieces that would read as one wire: they run along each other on the same line for more
-// than a point, or a bend of one lies on the other.
-bool SegmentsMeet(const Segment &s, const Segment &t)
-{
-    const bool sVertical = s.a.x == s.b.x;
-    const bool tVertical = t.a.x == t.b.x;
-    const bool sHorizontal = s.a.y == s.b.y;
-    const bool tHorizontal = t.a.y == t.b.y;
-    if (sVertical && tVertical && s.a.x == t.a.x)
-        return std::max(std::min(s.a.y, s.b.y), std::min(t.a.y, t.b.y)) <=
-               std::min(std::max(s.a.y, s.b.y), std::max(t.a.y, t.b.y));
-    if (sHorizontal && tHorizontal && s.a.y == t.a.y)
-        return std::max(std::min(s.a.x, s.b.x), std::min(t.a.x, t.b.x)) <=
-               std::min(std::max(s.a.x, s.b.x), std::max(t.a.x, t.b.x));
-    return false;
-}
-
-std::vector<Segment> SegmentsOf(const CPoint &from, const std::vector<CPoint> &bends, const CPoint &to)
-{
-    std::vector<Segment> segments;
-    CPoint last = from;
-    for (const CPoint &p : bends) {
-        segments.push_back({last, p});
-        last = p;
-    }
-    segments.push_back({last, to});
-    return segments;
-}
-
-// Wires from different outputs that run along each other, or bend at the same point, look joined
-// where they are not. Each wire that runs right and turns once on its way keeps the upright run
-// the routing gave it when it meets no wire of another output there; otherwise the run moves
-// sideways, nearest first, to where it meets none, within the room between its two pins.
-void SeparateWireRuns(CWireList &wires, const CPinList &pins)
-{
-    struct Route
-    {
-        int wire;
-        int fromPin;
-        CPoint from;
-        CPoint to;
-    };
-    std::vector<Route> routes;
-    for (int w = 0; w < wires.GetCount(); ++w) {
-        const CPinInfo *pFrom = pins.FindById(wires[w].m_nFromPin);
-        const CPinInfo *pTo = pins.FindById(wires[w].m_nToPin);
-        if (pFrom && pTo)
-            routes.push_back({w, pFrom->m_nId, {pFrom->m_nX, pFrom->m_nY}, {pTo->m_nX, pTo->m_nY}});
-    }
-    constexpr int kStep = 6;
-    for (std::size_t r = 0; r < routes.size(); ++r) {
-        const Route &route = routes[r];
-        CWire &wire = wires[route.wire];
-        // Only a run that goes up or down can move sideways.
-        if (wire.m_points.size() != 2 || wire.m_points[0].x != wire.m_points[1].x || route.from.x >= route.to.x ||
-            wire.m_points[0].y != route.from.y || wire.m_points[1].y != route.to.y || route.from.y == route.to.y)
-            continue;
-        const auto meetsAnother = [&](int x) {
-            const std::vector<Segment> own =
-                SegmentsOf(route.from, {CPoint{x, route.from.y}, CPoint{x, route.to.y}}, route.to);
-            for (const Route &other : routes) {
-                if (other.fromPin == route.fromPin)
-                    continue; // branches of one output may share their way
-                for (const Segment &t : SegmentsOf(other.from, wires[other.wire].m_points, other.to)) {
-                    for (const Segment &s : own) {
-                        if (SegmentsMeet(s, t))
-                            return true;
-                    }
-                }
-            }
-            return false;
-        };
-        const int x0 = wire.m_points[0].x;
-        if (!meetsAnother(x0))
-            continue;
-        for (int k = 1;; ++k) {
-            const int right = x0 + k * kStep;
-            const int left = x0 - k * kStep;
-            const bool rightFits = right < route.to.x - 2;
-            const bool leftFits = left > route.from.x + 2;
-            if (!rightFits && !leftFits)
-                break; // no room: the route stays as it was
-            const int x = rightFits && !meetsAnother(right) ? right : (leftFits && !meetsAnother(left) ? left : x0);
-            if (x != x0) {
-                wire.m_points[0].x = x;
-                wire.m_points[1].x = x;
-                break;
-            }
-        }
-    }
-}
-
 } // namespace
 
 void CDiagram::AddOrRemovePin(const CItemBase *pItem, int nPin, int bAdd, int nDirection)
@@ -362,19 +263,7 @@ void CDiagram::RouteInputWires()
         }
     }
 
-    // The other wires have no route yet until they are drawn: they get their default route now,
-    // so that the runs of all wires can be kept apart.
-    for (CWire &wire : m_wires) {
-        if (wire.m_points.size() >= 2)
-            continue;
-        const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
-        const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
-        if (pFrom && pTo) {
-            wire.m_points.clear();
-            wire.ApplyDefaultRoute(*pFrom, *pTo);
-        }
-    }
-    SeparateWireRuns(m_wires, m_pins);
+    UntangleWires();
 }
 
 bool CDiagram::HasAnalogCompareBlock() const

@@ -1,36 +1,17 @@
-// After the automatic layout: sources moved left of the blocks they feed, and wires routed around
-// blocks and apart from each other. The grid placement gives a source the column of the first
-// block that reaches it, so a source feeding blocks of several depths could sit right of one of
-// them, and its wire would run back through the blocks between; and the default bends of
-// neighbouring wires fall on the same spots, so that two wires drawn over one another, a corner
-// two wires share or a wire along a row of pins shows a connection that does not exist.
+// Wires routed around blocks and apart from each other after the automatic layout. The default
+// bends of neighbouring wires fall on the same spots, so that two wires drawn over one another, a
+// corner two wires share or a wire along a row of pins would show a connection that does not
+// exist, and a wire between distant blocks would run through the blocks between.
 #include "model/Diagram.h"
 #include "model/DiagramSupport.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <map>
-#include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
-
-constexpr int kFirstColumnX = 65;
-constexpr int kFirstRowY = 40;
-constexpr int kColumns = 8;
-
-int ColumnStep()
-{
-    return (g_nPageWidth - 60) / kColumns;
-}
-
-int RowStep()
-{
-    return (g_nPageHeight - 60) / 5;
-}
 
 struct Segment
 {
@@ -78,22 +59,118 @@ constexpr long kThroughName = 100;
 constexpr long kCrossing = 1;
 // The block's name stands above it.
 constexpr int kNameHeight = 16;
+// Plain crossings are what a diagram has; a route is looked for again only for what reads wrong.
+constexpr long kLeastWorthMending = kThroughName;
+// Runs are tried this far apart: wires that close stay apart at the smallest zoom.
+constexpr int kTryStep = 8;
 // Two parallel runs this close look like one line.
 constexpr int kParallelGap = 3;
 // Half the width of the band at a block's edge where its pin stubs end; a vertical run within it
 // is on the block's edge, not through the block.
 constexpr int kStubBand = 3;
 
+// Indices of things by the cells of a coarse grid they touch, so that a run is compared only
+// with what lies near it. The grid covers the box given; what lies beyond it falls into its edge
+// cells.
+class CCellIndex
+{
+public:
+    CCellIndex(int x0, int y0, int x1, int y1)
+        : m_nX0(x0), m_nY0(y0), m_nColumns((x1 - x0) / kCell + 1), m_nRows((y1 - y0) / kCell + 1),
+          m_cells(static_cast<std::size_t>(m_nColumns) * static_cast<std::size_t>(m_nRows))
+    {
+    }
+    void Insert(int nIndex, int x0, int y0, int x1, int y1)
+    {
+        ForCells(x0, y0, x1, y1, [&](std::vector<int> &cell) { cell.push_back(nIndex); });
+        if (nIndex >= static_cast<int>(m_seen.size()))
+            m_seen.resize(static_cast<std::size_t>(nIndex) + 1, 0);
+    }
+    // Calls f once for each index whose cells meet the box.
+    template <class F> void Visit(int x0, int y0, int x1, int y1, F &&f) const
+    {
+        ++m_nStamp;
+        const_cast<CCellIndex *>(this)->ForCells(x0, y0, x1, y1, [&](const std::vector<int> &cell) {
+            for (const int n : cell) {
+                unsigned &seen = m_seen[static_cast<std::size_t>(n)];
+                if (seen != m_nStamp) {
+                    seen = m_nStamp;
+                    f(n);
+                }
+            }
+        });
+    }
+
+private:
+    static constexpr int kCell = 64;
+    template <class F> void ForCells(int x0, int y0, int x1, int y1, F &&f)
+    {
+        const auto cellOf = [](int v, int nOrigin, int nCount) {
+            const long long n = (static_cast<long long>(v) - nOrigin) / kCell;
+            return static_cast<int>(std::clamp<long long>(n, 0, nCount - 1));
+        };
+        const auto column = [&](int x) { return cellOf(x, m_nX0, m_nColumns); };
+        const auto row = [&](int y) { return cellOf(y, m_nY0, m_nRows); };
+        const int cx1 = column(std::max(x0, x1));
+        const int cy1 = row(std::max(y0, y1));
+        for (int cx = column(std::min(x0, x1)); cx <= cx1; ++cx) {
+            for (int cy = row(std::min(y0, y1)); cy <= cy1; ++cy)
+                f(m_cells[static_cast<std::size_t>(cy) * static_cast<std::size_t>(m_nColumns) +
+                          static_cast<std::size_t>(cx)]);
+        }
+    }
+    int m_nX0;
+    int m_nY0;
+    int m_nColumns;
+    int m_nRows;
+    std::vector<std::vector<int>> m_cells;
+    mutable std::vector<unsigned> m_seen;
+    mutable unsigned m_nStamp = 0;
+};
+
+// The box of the diagram with room for the runs tried around it.
+CRect RoutingBox(const CItemList &items, const CPinList &pins)
+{
+    CRect box{0, 0, g_nPageWidth, g_nPageHeight};
+    for (const auto &pItem : items) {
+        box.left = std::min(box.left, pItem->m_nX);
+        box.top = std::min(box.top, pItem->m_nY);
+        box.right = std::max(box.right, pItem->m_nX + pItem->Width());
+        box.bottom = std::max(box.bottom, pItem->m_nY + pItem->Height());
+    }
+    for (const CPinInfo &pin : pins) {
+        box.left = std::min(box.left, pin.m_nX);
+        box.top = std::min(box.top, pin.m_nY);
+        box.right = std::max(box.right, pin.m_nX);
+        box.bottom = std::max(box.bottom, pin.m_nY);
+    }
+    // A damaged file may place things anywhere: the grid stays of a sensible size, its edge cells
+    // taking the rest.
+    constexpr int kLimit = 1 << 16;
+    box.left = std::max(box.left, -kLimit);
+    box.top = std::max(box.top, -kLimit);
+    box.right = std::min(box.right, kLimit);
+    box.bottom = std::min(box.bottom, kLimit);
+    return box;
+}
+
 class CRouter
 {
 public:
-    CRouter(const CItemList &items, const CPinList &pins)
+    CRouter(const CItemList &items, const CPinList &pins, const CRect &box)
+        : m_blockCells(box.left, box.top, box.right, box.bottom), m_pinCells(box.left, box.top, box.right, box.bottom),
+          m_routedCells(box.left, box.top, box.right, box.bottom)
     {
-        for (const auto &pItem : items)
-            m_blocks.push_back(CRect{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(),
-                                     pItem->m_nY + pItem->Height()});
-        for (const CPinInfo &pin : pins)
+        for (const auto &pItem : items) {
+            const CRect r{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(), pItem->m_nY + pItem->Height()};
+            m_blockCells.Insert(static_cast<int>(m_blocks.size()), r.left, r.top - kNameHeight, r.right, r.bottom);
+            m_blocks.push_back(r);
+        }
+        for (const CPinInfo &pin : pins) {
+            m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.m_nX - kStubBand, pin.m_nY, pin.m_nX + kStubBand,
+                              pin.m_nY);
             m_pins.push_back({pin.m_nX, pin.m_nY});
+        }
     }
 
     long Cost(const std::vector<Segment> &route, long nLimit) const
@@ -102,7 +179,12 @@ public:
         for (const Segment &s : route) {
             if (s.a.x == s.b.x && s.a.y == s.b.y)
                 continue;
-            for (const CRect &r : m_blocks) {
+            const int x0 = std::min(s.a.x, s.b.x);
+            const int x1 = std::max(s.a.x, s.b.x);
+            const int y0 = std::min(s.a.y, s.b.y);
+            const int y1 = std::max(s.a.y, s.b.y);
+            m_blockCells.Visit(x0, y0, x1, y1, [&](int n) {
+                const CRect &r = m_blocks[static_cast<std::size_t>(n)];
                 if (Vertical(s)) {
                     if (s.a.x > r.left + kStubBand && s.a.x < r.right - kStubBand) {
                         if (Overlap(s.a.y, s.b.y, r.top, r.bottom) > 0)
@@ -116,18 +198,20 @@ public:
                     else if (s.a.y > r.top - kNameHeight && s.a.y <= r.top)
                         cost += kThroughName;
                 }
-            }
+            });
             // A run over the tip of a pin's stub looks wired to it; the route's own ends are not
             // passed but reached.
             if (Vertical(s)) {
-                for (const CPoint &pin : m_pins) {
+                m_pinCells.Visit(x0, y0, x1, y1, [&](int n) {
+                    const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
                     if (std::abs(pin.x - s.a.x) <= kStubBand && Within(pin.y, s.a.y, s.b.y))
                         cost += kAlongPins;
-                }
+                });
             }
-            for (const Segment &o : m_routed) {
+            m_routedCells.Visit(x0, y0, x1, y1, [&](int n) {
+                const Segment &o = m_routed[static_cast<std::size_t>(n)];
                 if (o.nNet == s.nNet)
-                    continue;
+                    return;
                 if (Vertical(s) == Vertical(o)) {
                     const bool near = Vertical(s) ? std::abs(s.a.x - o.a.x) <= kParallelGap
                                                   : std::abs(s.a.y - o.a.y) <= kParallelGap;
@@ -145,19 +229,30 @@ public:
                 }
                 if (OnSegment(s.a, o) || OnSegment(s.b, o) || OnSegment(o.a, s) || OnSegment(o.b, s))
                     cost += kSharedPoint;
-            }
+            });
             if (cost >= nLimit)
                 return cost;
         }
         return cost;
     }
 
-    void Add(const std::vector<Segment> &route) { m_routed.insert(m_routed.end(), route.begin(), route.end()); }
+    void Add(const std::vector<Segment> &route)
+    {
+        for (const Segment &s : route) {
+            m_routedCells.Insert(static_cast<int>(m_routed.size()), std::min(s.a.x, s.b.x) - kParallelGap,
+                                 std::min(s.a.y, s.b.y) - kParallelGap, std::max(s.a.x, s.b.x) + kParallelGap,
+                                 std::max(s.a.y, s.b.y) + kParallelGap);
+            m_routed.push_back(s);
+        }
+    }
 
 private:
     std::vector<CRect> m_blocks;
     std::vector<CPoint> m_pins;
     std::vector<Segment> m_routed;
+    CCellIndex m_blockCells;
+    CCellIndex m_pinCells;
+    CCellIndex m_routedCells;
 };
 
 std::vector<Segment> RouteOf(const CPoint &from, const CPoint &bend1, const CPoint &bend2, const CPoint &to, int nNet)
@@ -175,108 +270,9 @@ long Length(const std::vector<Segment> &route)
 
 } // namespace
 
-void CDiagram::PullSourcesLeft()
-{
-    // Only a complete placement is on the grid; a refused column keeps its old positions.
-    for (const auto &pItem : m_items) {
-        if (!pItem->m_bPlaced)
-            return;
-    }
-    const int nColStep = ColumnStep();
-    const int nRowStep = RowStep();
-    const auto columnOf = [&](const CItemBase &item) { return (item.m_nX - kFirstColumnX) / nColStep; };
-    const auto rowOf = [&](const CItemBase &item) { return (item.m_nY - kFirstRowY) / nRowStep; };
-
-    const diagram::CDiagramIndex index(m_items, m_pins);
-    const auto itemNamed = [&](const std::string &name) -> int {
-        const std::vector<int> &found = index.ItemsNamed(name);
-        return found.empty() ? -1 : found.front();
-    };
-    // Who feeds whom, by block index.
-    std::vector<std::vector<int>> feeds(static_cast<std::size_t>(m_items.GetCount()));
-    for (const CPinInfo &pin : m_pins) {
-        if (pin.m_strPeer.empty() || pin.IsOutput())
-            continue;
-        const int nSource = itemNamed(pin.m_strPeer);
-        const int nTarget = itemNamed(pin.m_strOwner);
-        if (nSource >= 0 && nTarget >= 0 && nSource != nTarget)
-            feeds[static_cast<std::size_t>(nSource)].push_back(nTarget);
-    }
-    // A wire into a block that leads back to its source closes a loop: no column order can put
-    // the source left of it.
-    const auto reaches = [&](int nFrom, int nTo) {
-        std::vector<char> seen(feeds.size(), 0);
-        std::vector<int> stack{nFrom};
-        while (!stack.empty()) {
-            const int n = stack.back();
-            stack.pop_back();
-            if (n == nTo)
-                return true;
-            if (seen[static_cast<std::size_t>(n)])
-                continue;
-            seen[static_cast<std::size_t>(n)] = 1;
-            for (const int next : feeds[static_cast<std::size_t>(n)])
-                stack.push_back(next);
-        }
-        return false;
-    };
-    std::vector<std::vector<int>> forward(feeds.size());
-    for (std::size_t s = 0; s < feeds.size(); ++s) {
-        for (const int t : feeds[s]) {
-            if (!reaches(t, static_cast<int>(s)))
-                forward[s].push_back(t);
-        }
-    }
-
-    std::set<std::pair<int, int>> occupied;
-    for (const auto &pItem : m_items)
-        occupied.insert({columnOf(*pItem), rowOf(*pItem)});
-
-    // Each move takes a block at least one column left, so this ends.
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (int i = 0; i < m_items.GetCount(); ++i) {
-            CItemBase &source = *m_items[i];
-            // Junction halves stay beside each other, where the layout put the pair.
-            if (source.m_nType == ITEM_SPLIT)
-                continue;
-            int nLeftmost = INT_MAX;
-            int nRowNear = rowOf(source);
-            for (const int t : forward[static_cast<std::size_t>(i)]) {
-                const int c = columnOf(*m_items[t]);
-                if (c < nLeftmost) {
-                    nLeftmost = c;
-                    nRowNear = rowOf(*m_items[t]);
-                }
-            }
-            const int nColumn = columnOf(source);
-            if (nLeftmost == INT_MAX || nColumn < nLeftmost || nLeftmost < 1)
-                continue;
-            const int nTo = nLeftmost - 1;
-            int nRow = nRowNear;
-            for (int d = 0;; ++d) {
-                if (!occupied.count({nTo, nRowNear + d})) {
-                    nRow = nRowNear + d;
-                    break;
-                }
-                if (nRowNear - d >= 0 && !occupied.count({nTo, nRowNear - d})) {
-                    nRow = nRowNear - d;
-                    break;
-                }
-            }
-            occupied.erase({nColumn, rowOf(source)});
-            occupied.insert({nTo, nRow});
-            source.m_nX = kFirstColumnX + nTo * nColStep;
-            source.m_nY = kFirstRowY + nRow * nRowStep;
-            LayoutItemPins(&source);
-            moved = true;
-        }
-    }
-}
-
 void CDiagram::UntangleWires()
 {
-    CRouter router(m_items, m_pins);
+    CRouter router(m_items, m_pins, RoutingBox(m_items, m_pins));
     for (CWire &wire : m_wires) {
         const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
@@ -288,6 +284,11 @@ void CDiagram::UntangleWires()
         const CPoint to{pTo->m_nX, pTo->m_nY};
         const int nNet = pFrom->m_nId;
         std::vector<Segment> best = RouteOf(from, wire.m_points[0], wire.m_points[1], to, nNet);
+        // Only upright and level runs are judged: bends set another way are someone's own.
+        const bool bSquare = std::all_of(best.begin(), best.end(),
+                                         [](const Segment &seg) { return seg.a.x == seg.b.x || seg.a.y == seg.b.y; });
+        if (!bSquare)
+            continue;
         long nBest = router.Cost(best, LONG_MAX);
         long nBestLength = Length(best);
         const auto consider = [&](const CPoint &a, const CPoint &b) {
@@ -302,20 +303,37 @@ void CDiagram::UntangleWires()
         };
         // The bends a wire into its own block keeps; every other wire that touches what it
         // should not tries a vertical run between the two ends, then a horizontal one between
-        // the rows.
-        if (nBest > 0 && wire.m_strFrom != wire.m_strTo) {
+        // the rows, each nearest the one it had first: the first that touches nothing is taken
+        // (a run that goes right and turns once is as long wherever it turns).
+        if (nBest >= kLeastWorthMending && wire.m_strFrom != wire.m_strTo) {
+            const auto nearestFirst = [](int nFrom, int nTo, int nStep, int nNear) {
+                std::vector<int> values;
+                for (int v = nFrom; v <= nTo; v += nStep)
+                    values.push_back(v);
+                std::stable_sort(values.begin(), values.end(),
+                                 [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
+                return values;
+            };
             if (from.x < to.x) {
-                for (int x = from.x + 6; x <= to.x - 6; x += 4)
+                for (const int x : nearestFirst(from.x + 6, to.x - 6, kTryStep, best[0].b.x)) {
                     consider({x, from.y}, {x, to.y});
+                    if (nBest == 0)
+                        break;
+                }
             }
-            const int nRowStep = RowStep();
+            const int nRowStep = diagram::LayoutRowStep();
             const int nTop = std::min(from.y, to.y) - nRowStep;
             const int nBottom = std::max(from.y, to.y) + nRowStep;
             // Ends many rows apart are tried on a coarser step, so a long wire costs no more than
             // a short one.
-            const int nStep = std::max(4, (nBottom - nTop) / 200 / 4 * 4);
-            for (int y = nTop; y <= nBottom; y += nStep)
-                consider({from.x, y}, {to.x, y});
+            const int nStep = std::max(kTryStep, (nBottom - nTop) / 100 / kTryStep * kTryStep);
+            if (nBest > 0) {
+                for (const int y : nearestFirst(nTop, nBottom, nStep, from.y + (to.y - from.y) / 2)) {
+                    consider({from.x, y}, {to.x, y});
+                    if (nBest == 0)
+                        break;
+                }
+            }
         }
         wire.m_points = {best[0].b, best[1].b};
         router.Add(best);

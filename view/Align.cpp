@@ -78,7 +78,6 @@ void CQuillPCView::OnAutoLayout()
     AutoLayout();
     // Routed before the snapshot, so that undo and redo bring the wires back as they are shown.
     RouteInputWires();
-    UntangleWires();
     ClearSelection();
     PushUndoState();
     MarkModified();

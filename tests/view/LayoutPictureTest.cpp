@@ -1,10 +1,14 @@
 #include "ViewFixture.h"
 
+#include "support/EditProject.h"
 #include "view/ViewGeometry.h"
 
 #include <QDir>
 
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // After the automatic layout a wire may meet a wire of its own output (a branch, marked by a dot
@@ -78,6 +82,91 @@ protected:
         }
         return joins;
     }
+
+    // Pieces that pass through a block, run over the tip of a pin they do not end at, or have a
+    // corner on a wire of another output, as "wire: what".
+    std::vector<std::string> FalseContacts() const
+    {
+        std::vector<std::string> found;
+        const std::vector<Piece> pieces = Pieces();
+        const auto inside = [](int v, int a, int b) { return v > std::min(a, b) && v < std::max(a, b); };
+        const auto overlaps = [](int a0, int a1, int b0, int b1) {
+            return std::max(std::min(a0, a1), b0) < std::min(std::max(a0, a1), b1);
+        };
+        for (const Piece &p : pieces) {
+            const CWire &wire = m_view->m_wires[p.wire];
+            const std::string name = wire.m_strFrom + ">" + wire.m_strTo;
+            const bool vertical = p.a.x == p.b.x;
+            for (int i = 0; i < m_view->m_items.GetCount(); ++i) {
+                const CItemBase &item = *m_view->m_items[i];
+                const int right = item.m_nX + item.Width();
+                const int bottom = item.m_nY + item.Height();
+                const bool through = vertical ? inside(p.a.x, item.m_nX, right) && overlaps(p.a.y, p.b.y, item.m_nY, bottom)
+                                              : inside(p.a.y, item.m_nY, bottom) && overlaps(p.a.x, p.b.x, item.m_nX, right);
+                if (through)
+                    found.push_back(name + ": through " + item.m_strName);
+            }
+            if (vertical) {
+                for (const CPinInfo &pin : m_view->m_pins) {
+                    if (std::abs(pin.m_nX - p.a.x) <= 2 && inside(pin.m_nY, p.a.y, p.b.y))
+                        found.push_back(name + ": over pin " + pin.m_strPin + " of " + pin.m_strOwner);
+                }
+            }
+            for (const Piece &o : pieces) {
+                const CWire &other = m_view->m_wires[o.wire];
+                if (other.m_nFromPin == wire.m_nFromPin)
+                    continue;
+                for (const CPoint &end : {p.a, p.b}) {
+                    const bool onOther = o.a.x == o.b.x ? end.x == o.a.x && inside(end.y, o.a.y, o.b.y)
+                                                        : end.y == o.a.y && inside(end.x, o.a.x, o.b.x);
+                    if (onOther || end == o.a || end == o.b)
+                        found.push_back(name + ": corner on " + other.m_strFrom + ">" + other.m_strTo);
+                }
+            }
+        }
+        return found;
+    }
+
+    const CItemBase &Block(const std::string &name) const
+    {
+        for (int i = 0; i < m_view->m_items.GetCount(); ++i) {
+            if (m_view->m_items[i]->m_strName == name)
+                return *m_view->m_items[i];
+        }
+        throw std::runtime_error("no block " + name);
+    }
+
+    // A program as one keys in on the front panel: I01 feeds gates of two depths, a timer feeds
+    // an output and a gate beside it, a latch feeds back into the first gate, and a counter.
+    void DrawDeepProgram()
+    {
+        int n = 0;
+        const auto add = [&](int nType, const char *name, int nNumber = 0) {
+            AddTestBlock(*m_view, nType, name, 100, 40 + 90 * n++, nNumber);
+        };
+        add(ITEM_INPUT, "I01");
+        add(ITEM_INPUT, "I02");
+        add(ITEM_INPUT, "I03");
+        add(ITEM_INPUT, "I04");
+        add(ITEM_AND, "B01");
+        add(ITEM_TIMER, "B02", 1);
+        add(ITEM_OR, "B03");
+        add(ITEM_COUNTER, "B04", 1);
+        add(ITEM_OUTPUT, "Q01");
+        add(ITEM_OUTPUT, "Q02");
+        add(ITEM_OUTPUT, "Q03");
+        add(ITEM_MARKER, "M01");
+        add(ITEM_NOT, "B05");
+        add(ITEM_RS, "B06");
+        const std::pair<const char *, std::pair<const char *, const char *>> wires[] = {
+            {"I01", {"B01", "1"}}, {"I02", {"B01", "2"}}, {"B01", {"B02", "1"}}, {"B02", {"Q01", "1"}},
+            {"I01", {"B03", "1"}}, {"B02", {"B03", "2"}}, {"B03", {"Q02", "1"}}, {"I03", {"B04", "1"}},
+            {"I04", {"B04", "2"}}, {"B04", {"Q03", "1"}}, {"I01", {"M01", "1"}}, {"M01", {"B05", "1"}},
+            {"B05", {"B06", "1"}}, {"I04", {"B06", "2"}}, {"B06", {"B01", "3"}}};
+        for (const auto &[from, to] : wires)
+            AddTestWire(*m_view, from, "0", to.first, to.second);
+        m_view->RebuildOperandUsage();
+    }
 };
 
 TEST_F(LayoutPictureTest, WiresOfDifferentOutputsNeverMeetAfterTheLayout)
@@ -104,7 +193,63 @@ TEST_F(LayoutPictureTest, WiresOfDifferentOutputsNeverMeetAfterTheLayout)
     m_view->OnCommand(ID_LAYOUT_AUTO);
     const QImage picture = Render(); // the drawing gives the wires without a route theirs
     EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
+    EXPECT_EQ(FalseContacts(), std::vector<std::string>{});
     picture.save(QDir::temp().filePath("layout_picture.png"));
+}
+
+// The layout gives a source the column of the first block that reaches it; one that also feeds
+// a block further left moves left of it, so that no wire has to run back through the blocks.
+TEST_F(LayoutPictureTest, SourcesEndLeftOfEveryBlockTheyFeedAndNoWireTouchesWhatItDoesNotJoin)
+{
+    DrawDeepProgram();
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    for (const CWire &wire : m_view->m_wires)
+        EXPECT_LT(Block(wire.m_strFrom).m_nX, Block(wire.m_strTo).m_nX) << wire.m_strFrom << ">" << wire.m_strTo;
+    for (int i = 0; i < m_view->m_items.GetCount(); ++i) {
+        for (int j = i + 1; j < m_view->m_items.GetCount(); ++j) {
+            const CItemBase &a = *m_view->m_items[i];
+            const CItemBase &b = *m_view->m_items[j];
+            EXPECT_FALSE(a.m_nX == b.m_nX && a.m_nY == b.m_nY) << a.m_strName << " on " << b.m_strName;
+        }
+    }
+    Render();
+    EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
+    EXPECT_EQ(FalseContacts(), std::vector<std::string>{});
+}
+
+TEST_F(LayoutPictureTest, ALoopKeepsTheColumnsTheLayoutGaveIt)
+{
+    // Q01 holds itself through the OR: no order puts each left of the other.
+    AddTestBlock(*m_view, ITEM_INPUT, "I01", 100, 40);
+    AddTestBlock(*m_view, ITEM_OR, "B01", 200, 40);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q01", 300, 40);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q02", 400, 40);
+    AddTestWire(*m_view, "I01", "0", "B01", "1");
+    AddTestWire(*m_view, "Q01", "0", "B01", "2");
+    AddTestWire(*m_view, "B01", "0", "Q01", "1");
+    AddTestWire(*m_view, "Q01", "0", "Q02", "1");
+    m_view->RebuildOperandUsage();
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    EXPECT_EQ(Block("Q02").m_nX, 961);
+    EXPECT_EQ(Block("Q01").m_nX, 833);
+    EXPECT_EQ(Block("B01").m_nX, 705);
+    EXPECT_EQ(Block("I01").m_nX, 577);
+}
+
+TEST_F(LayoutPictureTest, UndoAndRedoBringTheLaidOutWiresBackAsShown)
+{
+    DrawDeepProgram();
+    m_view->ResetUndoHistory();
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    std::vector<std::vector<CPoint>> routed;
+    for (const CWire &wire : m_view->m_wires)
+        routed.push_back(wire.m_points);
+    m_view->OnCommand(ID_EDIT_UNDO);
+    m_view->OnCommand(ID_EDIT_REDO);
+    std::vector<std::vector<CPoint>> again;
+    for (const CWire &wire : m_view->m_wires)
+        again.push_back(wire.m_points);
+    EXPECT_EQ(again, routed);
 }
 
 // Two wires that leave one output in different directions part at the pin itself: the pin shows
