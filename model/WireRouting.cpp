@@ -63,6 +63,8 @@ constexpr int kNameHeight = 16;
 constexpr long kLeastWorthMending = kThroughName;
 // Runs are tried this far apart: wires that close stay apart at the smallest zoom.
 constexpr int kTryStep = 8;
+// At most about this many places are tried for each run.
+constexpr int kMostTries = 120;
 // Two parallel runs this close look like one line.
 constexpr int kParallelGap = 3;
 // Half the width of the band at a block's edge where its pin stubs end; a vertical run within it
@@ -76,7 +78,8 @@ class CCellIndex
 {
 public:
     CCellIndex(int x0, int y0, int x1, int y1)
-        : m_nX0(x0), m_nY0(y0), m_nColumns((x1 - x0) / kCell + 1), m_nRows((y1 - y0) / kCell + 1),
+        : m_nX0(x0), m_nY0(y0), m_nCell(std::max(kCell, std::max(x1 - x0, y1 - y0) / kMaxCells + 1)),
+          m_nColumns((x1 - x0) / m_nCell + 1), m_nRows((y1 - y0) / m_nCell + 1),
           m_cells(static_cast<std::size_t>(m_nColumns) * static_cast<std::size_t>(m_nRows))
     {
     }
@@ -103,10 +106,12 @@ public:
 
 private:
     static constexpr int kCell = 64;
+    // A diagram spread far (a damaged file's stray pin) gets larger cells, not more of them.
+    static constexpr int kMaxCells = 256;
     template <class F> void ForCells(int x0, int y0, int x1, int y1, F &&f)
     {
-        const auto cellOf = [](int v, int nOrigin, int nCount) {
-            const long long n = (static_cast<long long>(v) - nOrigin) / kCell;
+        const auto cellOf = [this](int v, int nOrigin, int nCount) {
+            const long long n = (static_cast<long long>(v) - nOrigin) / m_nCell;
             return static_cast<int>(std::clamp<long long>(n, 0, nCount - 1));
         };
         const auto column = [&](int x) { return cellOf(x, m_nX0, m_nColumns); };
@@ -121,6 +126,7 @@ private:
     }
     int m_nX0;
     int m_nY0;
+    int m_nCell;
     int m_nColumns;
     int m_nRows;
     std::vector<std::vector<int>> m_cells;
@@ -146,7 +152,7 @@ CRect RoutingBox(const CItemList &items, const CPinList &pins)
     }
     // A damaged file may place things anywhere: the grid stays of a sensible size, its edge cells
     // taking the rest.
-    constexpr int kLimit = 1 << 16;
+    constexpr int kLimit = 1 << 21;
     box.left = std::max(box.left, -kLimit);
     box.top = std::max(box.top, -kLimit);
     box.right = std::min(box.right, kLimit);
@@ -314,8 +320,13 @@ void CDiagram::UntangleWires()
                                  [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
                 return values;
             };
+            // Ends far apart are tried on a coarser step, so a long wire costs no more than a
+            // short one.
+            const auto stepFor = [](int nFrom, int nTo) {
+                return std::max(kTryStep, (nTo - nFrom) / kMostTries / kTryStep * kTryStep);
+            };
             if (from.x < to.x) {
-                for (const int x : nearestFirst(from.x + 6, to.x - 6, kTryStep, best[0].b.x)) {
+                for (const int x : nearestFirst(from.x + 6, to.x - 6, stepFor(from.x, to.x), best[0].b.x)) {
                     consider({x, from.y}, {x, to.y});
                     if (nBest == 0)
                         break;
@@ -324,11 +335,8 @@ void CDiagram::UntangleWires()
             const int nRowStep = diagram::LayoutRowStep();
             const int nTop = std::min(from.y, to.y) - nRowStep;
             const int nBottom = std::max(from.y, to.y) + nRowStep;
-            // Ends many rows apart are tried on a coarser step, so a long wire costs no more than
-            // a short one.
-            const int nStep = std::max(kTryStep, (nBottom - nTop) / 100 / kTryStep * kTryStep);
             if (nBest > 0) {
-                for (const int y : nearestFirst(nTop, nBottom, nStep, from.y + (to.y - from.y) / 2)) {
+                for (const int y : nearestFirst(nTop, nBottom, stepFor(nTop, nBottom), from.y + (to.y - from.y) / 2)) {
                     consider({from.x, y}, {to.x, y});
                     if (nBest == 0)
                         break;

@@ -236,6 +236,35 @@ TEST_F(LayoutPictureTest, ALoopKeepsTheColumnsTheLayoutGaveIt)
     EXPECT_EQ(Block("I01").m_nX, 577);
 }
 
+// A damaged file may hold a pin of no block far off, still named as fed by a block: the layout
+// leaves it where it is and routes its wire like any other.
+TEST_F(LayoutPictureTest, AWireToAStrayPinAtTheFilesLimitIsRoutedToo)
+{
+    AddTestBlock(*m_view, ITEM_INPUT, "I01", 100, 40);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q01", 300, 40);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q02", 300, 200);
+    AddTestWire(*m_view, "I01", "0", "Q01", "1");
+    AddTestWire(*m_view, "I01", "0", "Q02", "1");
+    CPinInfo stray = *m_view->m_pins.FindById(PinOf("Q02", "1", 0));
+    stray.m_nId = m_view->m_pins.GetMaxId() + 1;
+    stray.m_strOwner = "Q99";
+    stray.m_nX = 1'000'000;
+    stray.m_nY = 1'000'000;
+    m_view->m_pins.Add(stray);
+    m_view->RebuildOperandUsage();
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 3);
+    for (const CWire &wire : m_view->m_wires) {
+        ASSERT_EQ(wire.m_points.size(), 2u);
+        const CPinInfo *from = m_view->m_pins.FindById(wire.m_nFromPin);
+        const CPinInfo *to = m_view->m_pins.FindById(wire.m_nToPin);
+        const std::vector<CPoint> path{{from->m_nX, from->m_nY}, wire.m_points[0], wire.m_points[1], {to->m_nX, to->m_nY}};
+        for (std::size_t k = 0; k + 1 < path.size(); ++k)
+            EXPECT_TRUE(path[k].x == path[k + 1].x || path[k].y == path[k + 1].y) << wire.m_strTo;
+    }
+    EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
+}
+
 TEST_F(LayoutPictureTest, UndoAndRedoBringTheLaidOutWiresBackAsShown)
 {
     DrawDeepProgram();
