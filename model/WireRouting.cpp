@@ -63,8 +63,11 @@ constexpr int kNameHeight = 16;
 constexpr long kLeastWorthMending = kThroughName;
 // Runs are tried this far apart: wires that close stay apart at the smallest zoom.
 constexpr int kTryStep = 8;
-// At most about this many places are tried for each run.
-constexpr int kMostTries = 120;
+// At most about this many places are tried for each run, and this many for a whole diagram: a
+// diagram so crowded that its wires use them up keeps the routes of the rest as they are, so that
+// a large program read from the controller is laid out without holding up the window.
+constexpr int kMostTries = 60;
+constexpr int kTriesPerDiagram = 5000;
 // Two parallel runs this close look like one line.
 constexpr int kParallelGap = 3;
 // Half the width of the band at a block's edge where its pin stubs end; a vertical run within it
@@ -179,63 +182,21 @@ public:
         }
     }
 
+    // What the route costs, counted until nLimit is reached: blocks and names first, which
+    // turn most tries away, then pins, then the wires already routed.
     long Cost(const std::vector<Segment> &route, long nLimit) const
     {
         long cost = 0;
+        for (const Segment &s : route)
+            cost += BlockCost(s);
+        if (cost >= nLimit)
+            return cost;
+        for (const Segment &s : route)
+            cost += PinCost(s);
+        if (cost >= nLimit)
+            return cost;
         for (const Segment &s : route) {
-            if (s.a.x == s.b.x && s.a.y == s.b.y)
-                continue;
-            const int x0 = std::min(s.a.x, s.b.x);
-            const int x1 = std::max(s.a.x, s.b.x);
-            const int y0 = std::min(s.a.y, s.b.y);
-            const int y1 = std::max(s.a.y, s.b.y);
-            m_blockCells.Visit(x0, y0, x1, y1, [&](int n) {
-                const CRect &r = m_blocks[static_cast<std::size_t>(n)];
-                if (Vertical(s)) {
-                    if (s.a.x > r.left + kStubBand && s.a.x < r.right - kStubBand) {
-                        if (Overlap(s.a.y, s.b.y, r.top, r.bottom) > 0)
-                            cost += kThroughBlock;
-                        else if (Overlap(s.a.y, s.b.y, r.top - kNameHeight, r.top) > 0)
-                            cost += kThroughName;
-                    }
-                } else if (Overlap(s.a.x, s.b.x, r.left, r.right) > 0) {
-                    if (s.a.y > r.top && s.a.y < r.bottom)
-                        cost += kThroughBlock;
-                    else if (s.a.y > r.top - kNameHeight && s.a.y <= r.top)
-                        cost += kThroughName;
-                }
-            });
-            // A run over the tip of a pin's stub looks wired to it; the route's own ends are not
-            // passed but reached.
-            if (Vertical(s)) {
-                m_pinCells.Visit(x0, y0, x1, y1, [&](int n) {
-                    const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
-                    if (std::abs(pin.x - s.a.x) <= kStubBand && Within(pin.y, s.a.y, s.b.y))
-                        cost += kAlongPins;
-                });
-            }
-            m_routedCells.Visit(x0, y0, x1, y1, [&](int n) {
-                const Segment &o = m_routed[static_cast<std::size_t>(n)];
-                if (o.nNet == s.nNet)
-                    return;
-                if (Vertical(s) == Vertical(o)) {
-                    const bool near = Vertical(s) ? std::abs(s.a.x - o.a.x) <= kParallelGap
-                                                  : std::abs(s.a.y - o.a.y) <= kParallelGap;
-                    const int overlap = Vertical(s) ? Overlap(s.a.y, s.b.y, o.a.y, o.b.y)
-                                                    : Overlap(s.a.x, s.b.x, o.a.x, o.b.x);
-                    if (near && overlap > 0)
-                        cost += kAlongWire;
-                } else {
-                    const Segment &v = Vertical(s) ? s : o;
-                    const Segment &h = Vertical(s) ? o : s;
-                    const bool vx = Within(v.a.x, h.a.x, h.b.x) || v.a.x == h.a.x || v.a.x == h.b.x;
-                    const bool hy = Within(h.a.y, v.a.y, v.b.y) || h.a.y == v.a.y || h.a.y == v.b.y;
-                    if (vx && hy)
-                        cost += Within(v.a.x, h.a.x, h.b.x) && Within(h.a.y, v.a.y, v.b.y) ? kCrossing : kSharedPoint;
-                }
-                if (OnSegment(s.a, o) || OnSegment(s.b, o) || OnSegment(o.a, s) || OnSegment(o.b, s))
-                    cost += kSharedPoint;
-            });
+            cost += WireCost(s);
             if (cost >= nLimit)
                 return cost;
         }
@@ -253,6 +214,77 @@ public:
     }
 
 private:
+    static bool Empty(const Segment &s) { return s.a.x == s.b.x && s.a.y == s.b.y; }
+
+    long BlockCost(const Segment &s) const
+    {
+        long cost = 0;
+        if (Empty(s))
+            return cost;
+        m_blockCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
+            const CRect &r = m_blocks[static_cast<std::size_t>(n)];
+            if (Vertical(s)) {
+                if (s.a.x > r.left + kStubBand && s.a.x < r.right - kStubBand) {
+                    if (Overlap(s.a.y, s.b.y, r.top, r.bottom) > 0)
+                        cost += kThroughBlock;
+                    else if (Overlap(s.a.y, s.b.y, r.top - kNameHeight, r.top) > 0)
+                        cost += kThroughName;
+                }
+            } else if (Overlap(s.a.x, s.b.x, r.left, r.right) > 0) {
+                if (s.a.y > r.top && s.a.y < r.bottom)
+                    cost += kThroughBlock;
+                else if (s.a.y > r.top - kNameHeight && s.a.y <= r.top)
+                    cost += kThroughName;
+            }
+        });
+        return cost;
+    }
+
+    // A run over the tip of a pin's stub looks wired to it; the route's own ends are not passed
+    // but reached.
+    long PinCost(const Segment &s) const
+    {
+        long cost = 0;
+        if (Empty(s) || !Vertical(s))
+            return cost;
+        m_pinCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
+            const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
+            if (std::abs(pin.x - s.a.x) <= kStubBand && Within(pin.y, s.a.y, s.b.y))
+                cost += kAlongPins;
+        });
+        return cost;
+    }
+
+    long WireCost(const Segment &s) const
+    {
+        long cost = 0;
+        if (Empty(s))
+            return cost;
+        m_routedCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
+            const Segment &o = m_routed[static_cast<std::size_t>(n)];
+            if (o.nNet == s.nNet)
+                return;
+            if (Vertical(s) == Vertical(o)) {
+                const bool near = Vertical(s) ? std::abs(s.a.x - o.a.x) <= kParallelGap
+                                              : std::abs(s.a.y - o.a.y) <= kParallelGap;
+                const int overlap =
+                    Vertical(s) ? Overlap(s.a.y, s.b.y, o.a.y, o.b.y) : Overlap(s.a.x, s.b.x, o.a.x, o.b.x);
+                if (near && overlap > 0)
+                    cost += kAlongWire;
+            } else {
+                const Segment &v = Vertical(s) ? s : o;
+                const Segment &h = Vertical(s) ? o : s;
+                const bool vx = Within(v.a.x, h.a.x, h.b.x) || v.a.x == h.a.x || v.a.x == h.b.x;
+                const bool hy = Within(h.a.y, v.a.y, v.b.y) || h.a.y == v.a.y || h.a.y == v.b.y;
+                if (vx && hy)
+                    cost += Within(v.a.x, h.a.x, h.b.x) && Within(h.a.y, v.a.y, v.b.y) ? kCrossing : kSharedPoint;
+            }
+            if (OnSegment(s.a, o) || OnSegment(s.b, o) || OnSegment(o.a, s) || OnSegment(o.b, s))
+                cost += kSharedPoint;
+        });
+        return cost;
+    }
+
     std::vector<CRect> m_blocks;
     std::vector<CPoint> m_pins;
     std::vector<Segment> m_routed;
@@ -279,6 +311,7 @@ long Length(const std::vector<Segment> &route)
 void CDiagram::UntangleWires()
 {
     CRouter router(m_items, m_pins, RoutingBox(m_items, m_pins));
+    int nTries = 0;
     for (CWire &wire : m_wires) {
         const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
@@ -298,6 +331,7 @@ void CDiagram::UntangleWires()
         long nBest = router.Cost(best, LONG_MAX);
         long nBestLength = Length(best);
         const auto consider = [&](const CPoint &a, const CPoint &b) {
+            ++nTries;
             std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
             const long cost = router.Cost(route, nBest + 1);
             const long length = Length(route);
@@ -309,9 +343,9 @@ void CDiagram::UntangleWires()
         };
         // The bends a wire into its own block keeps; every other wire that touches what it
         // should not tries a vertical run between the two ends, then a horizontal one between
-        // the rows, each nearest the one it had first: the first that touches nothing is taken
-        // (a run that goes right and turns once is as long wherever it turns).
-        if (nBest >= kLeastWorthMending && wire.m_strFrom != wire.m_strTo) {
+        // the rows, each nearest the one it had first: the first that at most crosses wires is
+        // taken (a run that goes right and turns once is as long wherever it turns).
+        if (nBest >= kLeastWorthMending && wire.m_strFrom != wire.m_strTo && nTries < kTriesPerDiagram) {
             const auto nearestFirst = [](int nFrom, int nTo, int nStep, int nNear) {
                 std::vector<int> values;
                 for (int v = nFrom; v <= nTo; v += nStep)
@@ -328,17 +362,17 @@ void CDiagram::UntangleWires()
             if (from.x < to.x) {
                 for (const int x : nearestFirst(from.x + 6, to.x - 6, stepFor(from.x, to.x), best[0].b.x)) {
                     consider({x, from.y}, {x, to.y});
-                    if (nBest == 0)
+                    if (nBest < kLeastWorthMending)
                         break;
                 }
             }
             const int nRowStep = diagram::LayoutRowStep();
             const int nTop = std::min(from.y, to.y) - nRowStep;
             const int nBottom = std::max(from.y, to.y) + nRowStep;
-            if (nBest > 0) {
+            if (nBest >= kLeastWorthMending) {
                 for (const int y : nearestFirst(nTop, nBottom, stepFor(nTop, nBottom), from.y + (to.y - from.y) / 2)) {
                     consider({from.x, y}, {to.x, y});
-                    if (nBest == 0)
+                    if (nBest < kLeastWorthMending)
                         break;
                 }
             }
