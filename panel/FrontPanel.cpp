@@ -130,12 +130,7 @@ void CFrontPanel::ResetToMainMenu()
     StopTimer(viewtimers::kLongPress);
     m_bLongPress = 0;
     m_nLongPressTicks = 0;
-    m_nLcdMenuPage = 0;
-    m_nLcdMenuTop = 0;
-    m_nLcdCursor = 0;
-    m_nPanelEditState = 0;
-    m_nCursorGlyph = lcd::kMenuMarker;
-    BuildMainMenu();
+    EnterMenu();
     Repaint();
 }
 

@@ -8,6 +8,7 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "model/Blocks.h"
+#include "model/Diagram.h"
 #include "model/ItemList.h"
 #include "model/Pin.h"
 #include "res/resource.h"
@@ -63,9 +64,10 @@ inline bool WaitViewIdle(CQuillPCView &view, int nMs)
     }, nMs);
 }
 
-// A block and its pin records in the view: output pins named in outs, input pins 1 to nInputs.
-// One step for the online and the controller workflow tests, so both build programs the same way.
-inline CItemBase &AddViewBlock(CQuillPCView &view, std::unique_ptr<CItemBase> p, const std::string &name,
+// A block and its pin records in the diagram (a view's or one built apart): output pins named in
+// outs, input pins 1 to nInputs. One step for the online, the controller workflow and the upload
+// tests, so all build programs the same way.
+inline CItemBase &AddViewBlock(CDiagram &view, std::unique_ptr<CItemBase> p, const std::string &name,
                                const std::vector<std::string> &outs, int nInputs)
 {
     p->m_strName = name;
@@ -90,13 +92,14 @@ inline CItemBase &AddViewBlock(CQuillPCView &view, std::unique_ptr<CItemBase> p,
 }
 
 // Wires output 0 of block from to input nPin of block to, through the view as a drawn wire.
-inline void WireViewBlocks(CQuillPCView &view, const std::string &from, const std::string &to, int nPin)
+inline void WireViewBlocks(CDiagram &view, const std::string &from, const std::string &to, int nPin,
+                           const std::string &fromPin = "0")
 {
     int out = -1;
     int in = -1;
     for (int i = 0; i < view.m_pins.GetCount(); ++i) {
         const CPinInfo &p = view.m_pins[i];
-        if (p.m_strOwner == from && p.m_strPin == "0" && p.IsOutput())
+        if (p.m_strOwner == from && p.m_strPin == fromPin && p.IsOutput())
             out = i;
         if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
             in = i;

@@ -359,40 +359,11 @@ TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
     // whose output drives Q01.
     CDiagram source;
     const auto add = [&source](std::unique_ptr<CItemBase> p, const std::string &name,
-                               std::vector<std::string> outs, int nInputs) -> CItemBase & {
-        p->m_strName = name;
-        CItemBase &ref = *p;
-        source.m_items.Add(std::move(p));
-        for (const std::string &o : outs) {
-            CPinInfo pin;
-            pin.m_nId = source.m_pins.GetMaxId() + 1;
-            pin.m_strOwner = name;
-            pin.m_strPin = o;
-            pin.m_nDirection = 1;
-            source.m_pins.Add(pin);
-        }
-        for (int i = 1; i <= nInputs; ++i) {
-            CPinInfo pin;
-            pin.m_nId = source.m_pins.GetMaxId() + 1;
-            pin.m_strOwner = name;
-            pin.m_strPin = std::to_string(i);
-            source.m_pins.Add(pin);
-        }
-        return ref;
+                               const std::vector<std::string> &outs, int nInputs) -> CItemBase & {
+        return commtest::AddViewBlock(source, std::move(p), name, outs, nInputs);
     };
     const auto wire = [&source](const std::string &from, const std::string &pinFrom, const std::string &to,
-                                int nPin) {
-        int out = -1;
-        int in = -1;
-        for (int i = 0; i < source.m_pins.GetCount(); ++i) {
-            const CPinInfo &p = source.m_pins[i];
-            if (p.m_strOwner == from && p.m_strPin == pinFrom && p.IsOutput())
-                out = i;
-            if (p.m_strOwner == to && p.m_strPin == std::to_string(nPin) && p.IsInput())
-                in = i;
-        }
-        source.CreateWire(source.m_pins[out], source.m_pins[in], 1);
-    };
+                                int nPin) { commtest::WireViewBlocks(source, from, to, nPin, pinFrom); };
     add(std::make_unique<CInput>(), "I01", {"0"}, 0);
     add(std::make_unique<CHighInput>(), "High01", {"0"}, 0);
     add(std::make_unique<CAnd>(), "B01", {"0"}, 3);
