@@ -96,9 +96,11 @@ protected:
     {
         const QString install = TempPath(folder);
         ASSERT_TRUE(QDir().mkpath(install));
-        for (const QString &name : QDir(platform::DefaultInstallDir()).entryList(QDir::Files))
-            if (name != "CHS16.FON")
+        for (const QString &name : QDir(platform::DefaultInstallDir()).entryList(QDir::Files)) {
+            if (name != "CHS16.FON") {
                 ASSERT_TRUE(QFile::link(platform::DefaultInstallDir() + "/" + name, install + "/" + name));
+            }
+        }
         if (font) {
             QFile file(install + "/CHS16.FON");
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
