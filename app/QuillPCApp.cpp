@@ -276,10 +276,21 @@ void CQuillPCApp::ConnectCommands()
 {
     platform::CCommandRegistry &commands = m_pMainFrame->Commands();
     commands.OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
-    commands.OnCommand(ID_FILE_NEW_MODEL, [this] { OnFileNewModel(); });
-    commands.OnCommand(ID_FILE_NEW, [this] { m_pDocTemplate->OpenDocumentFile(QString()); });
-    commands.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
-    commands.OnCommand(ID_FILE_CLOSE_ALL, [this] { OnFileCloseAll(); });
+    // No project is made or opened under a live controller: the File menu is off while online,
+    // and so are these on the tool bar. Closing all projects waits for online mode and the
+    // simulation to end as well.
+    const auto updateOpen = [this](QAction &action) {
+        const CQuillPCView *view = m_pDocTemplate->ActiveView();
+        action.setEnabled(!(view && view->m_bOnline));
+    };
+    const auto updateCloseAll = [this](QAction &action) {
+        const CQuillPCView *view = m_pDocTemplate->ActiveView();
+        action.setEnabled(!(view && (view->m_bOnline || view->m_bSimulate)));
+    };
+    commands.OnCommand(ID_FILE_NEW_MODEL, [this] { OnFileNewModel(); }, updateOpen);
+    commands.OnCommand(ID_FILE_NEW, [this] { m_pDocTemplate->OpenDocumentFile(QString()); }, updateOpen);
+    commands.OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); }, updateOpen);
+    commands.OnCommand(ID_FILE_CLOSE_ALL, [this] { OnFileCloseAll(); }, updateCloseAll);
     commands.OnCommand(ID_FILE_PRINT_SETUP, [this] { printing::RunPrintSetup(m_pMainFrame.get()); });
     const auto activeDoc = [this]() -> CQuillPCDoc * {
         CQuillPCView *view = m_pDocTemplate->ActiveView();
@@ -289,31 +300,26 @@ void CQuillPCApp::ConnectCommands()
         if (CQuillPCDoc *doc = activeDoc())
             doc->OnFileClose();
     });
-    commands.OnCommand(ID_FILE_SAVE, [activeDoc] {
-        if (CQuillPCDoc *doc = activeDoc())
-            doc->OnFileSave();
-    });
-    commands.OnCommand(ID_FILE_SAVE_AS, [activeDoc] {
-        if (CQuillPCDoc *doc = activeDoc())
-            doc->OnFileSaveAs();
-    });
     const auto updateSave = [activeDoc](QAction &action) {
         CQuillPCDoc *doc = activeDoc();
         action.setEnabled(doc && doc->OnUpdateFileSave());
     };
-    commands.OnUpdate(ID_FILE_SAVE, updateSave);
-    commands.OnUpdate(ID_FILE_SAVE_AS, updateSave);
-    // No project is made or opened under a live controller: the File menu is off while online,
-    // and so are these two on the tool bar.
-    const auto updateOpen = [this](QAction &action) {
-        const CQuillPCView *view = m_pDocTemplate->ActiveView();
-        action.setEnabled(!(view && view->m_bOnline));
-    };
-    commands.OnUpdate(ID_FILE_NEW, updateOpen);
-    commands.OnUpdate(ID_FILE_OPEN, updateOpen);
+    commands.OnCommand(
+        ID_FILE_SAVE,
+        [activeDoc] {
+            if (CQuillPCDoc *doc = activeDoc())
+                doc->OnFileSave();
+        },
+        updateSave);
+    commands.OnCommand(
+        ID_FILE_SAVE_AS,
+        [activeDoc] {
+            if (CQuillPCDoc *doc = activeDoc())
+                doc->OnFileSaveAs();
+        },
+        updateSave);
     for (int nID : {ID_LANGUAGE_ENGLISH, ID_LANGUAGE_SIMPLIFIED, ID_LANGUAGE_TRADITIONAL}) {
-        commands.OnCommand(nID, [this, nID] { OnLanguage(nID); });
-        commands.OnUpdate(nID, [this, nID](QAction &action) {
+        commands.OnCommand(nID, [this, nID] { OnLanguage(nID); }, [this, nID](QAction &action) {
             action.setCheckable(true);
             action.setChecked(OnUpdateLanguage(nID));
         });

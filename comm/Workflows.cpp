@@ -149,38 +149,10 @@ bool CQuillPCView::OnUpdateConnect() const
     return !m_bOnline && idle;
 }
 
-bool CQuillPCView::OnDeviceCommand(int nId)
+bool CQuillPCView::OnUpdateLeaveOnline() const
 {
-    switch (nId) {
-    case ID_CONNECT: OnConnect(); return true;
-    case ID_ONLINE: OnOnline(); return true;
-    case ID_ONLINE_LEAVE: OnLeaveOnline(); return true;
-    case ID_PROGRAM_READ: OnReadProgram(); return true;
-    case ID_PROGRAM_WRITE: OnWriteProgram(); return true;
-    case ID_DEVICE_SETUP: OnDeviceSetup(); return true;
-    case ID_DEVICE_OPTION: OnDeviceOption(); return true;
-    case ID_PASSWORD: OnPassword(); return true;
-    case ID_SET_CLOCK:
-        // Leaves simulation first; with a link open the controller's clock is the one set.
-        OnSetClock();
-        OpenDeviceClock();
-        return true;
-    default: return false;
-    }
-}
-
-std::optional<CQuillPCView::CommandState> CQuillPCView::DeviceCommandState(int nId) const
-{
-    switch (nId) {
-    case ID_CONNECT: return CommandState{OnUpdateConnect(), false};
-    case ID_ONLINE: return CommandState{OnUpdateOnline(), m_bOnline != 0};
-    case ID_ONLINE_LEAVE: return CommandState{true, false};
-    case ID_PROGRAM_READ:
-    case ID_PROGRAM_WRITE:
-    case ID_DEVICE_OPTION: return CommandState{OnUpdateTransferCommand(), false};
-    case ID_PASSWORD: return CommandState{OnUpdatePassword(), false};
-    default: return std::nullopt;
-    }
+    // Offline or simulating there is nothing to leave; the command would do nothing.
+    return m_bOnline && m_bPortOpen;
 }
 
 // ---- workflow ends -----------------------------------------------------------------------------

@@ -284,24 +284,6 @@ void CQuillPCView::InitPanel()
     m_panel.SetHost(m_pPanelHost.get());
 }
 
-bool CQuillPCView::OnPanelCommand(int nId)
-{
-    switch (nId) {
-    case ID_VIEW_PANEL: OnPanelView(); return true;
-    case ID_VIEW_DIAGRAM: OnDiagramView(); return true;
-    default: return false;
-    }
-}
-
-int CQuillPCView::PanelCommandChecked(int nId) const
-{
-    switch (nId) {
-    case ID_VIEW_PANEL: return OnUpdatePanelView() ? 1 : 0;
-    case ID_VIEW_DIAGRAM: return OnUpdateDiagramView() ? 1 : 0;
-    default: return -1;
-    }
-}
-
 void CQuillPCView::ComputePanelLayout()
 {
     int screenWidth = m_nScreenWidth;

@@ -30,6 +30,12 @@ void CCommandRegistry::OnCommand(int nID, Handler handler)
     m_commands[nID].action->setEnabled(static_cast<bool>(m_commands[nID].handler));
 }
 
+void CCommandRegistry::OnCommand(int nID, Handler handler, UpdateHandler update)
+{
+    OnCommand(nID, std::move(handler));
+    OnUpdate(nID, std::move(update));
+}
+
 void CCommandRegistry::OnUpdate(int nID, UpdateHandler update)
 {
     Action(nID);
@@ -77,6 +83,12 @@ std::vector<int> CCommandRegistry::Ids() const
     return ids;
 }
 
+int CCommandRegistry::RunCount(int nID) const
+{
+    const auto it = m_commands.find(nID);
+    return it == m_commands.end() ? 0 : it->second.nRuns;
+}
+
 bool CCommandRegistry::Execute(int nID)
 {
     const auto it = m_commands.find(nID);
@@ -90,13 +102,17 @@ bool CCommandRegistry::Execute(int nID)
             return false;
         // Copied: the command may replace the route (a project window activated or closed).
         const RouteRun run = m_routeRun;
-        run(nID);
+        if (!run(nID))
+            return false;
+        if (const auto ran = m_commands.find(nID); ran != m_commands.end())
+            ran->second.nRuns += 1;
         return true;
     }
     if (it->second.update)
         it->second.update(*it->second.action);
     if (!it->second.action->isEnabled())
         return false;
+    it->second.nRuns += 1;
     // Copied: the handler may replace itself (or close the window that owns this registry).
     const Handler handler = it->second.handler;
     handler();

@@ -19,8 +19,8 @@ struct CMenuItem;
 // One QAction per command id, shared by every menu, tool bar and shortcut that shows the command.
 // A command runs its handler; before a menu opens, each command's update handler decides whether
 // it is enabled and checked. A command without a handler of its own goes to the route (the
-// active project's view), which answers for the commands it runs; a command neither answers for
-// is disabled.
+// active project's view), which answers for the commands it runs and says whether it ran one; a
+// command neither answers for is disabled.
 class CCommandRegistry
 {
 public:
@@ -35,7 +35,8 @@ public:
     };
     // The state of a command the route runs; nothing for a command it does not know.
     using RouteStateOf = std::function<std::optional<RouteState>(int)>;
-    using RouteRun = std::function<void(int)>;
+    // Runs a command; false when nothing there handled it.
+    using RouteRun = std::function<bool(int)>;
 
     // The actions are children of owner and live as long as it does.
     explicit CCommandRegistry(QObject &owner);
@@ -46,8 +47,9 @@ public:
     QAction &Action(int nID);
     bool HasAction(int nID) const { return m_commands.contains(nID); }
 
-    // Replaces the handler of the command.
+    // Replaces the handler of the command (and its update handler, when one is given).
     void OnCommand(int nID, Handler handler);
+    void OnCommand(int nID, Handler handler, UpdateHandler update);
     void OnUpdate(int nID, UpdateHandler update);
     // Where the commands without a handler of their own run; replaces the previous route.
     void SetRoute(RouteStateOf stateOf, RouteRun run);
@@ -56,8 +58,11 @@ public:
     // Every command id that has an action (menus, tool bars, shortcuts), ascending.
     std::vector<int> Ids() const;
 
-    // Runs the command's handler as if the user chose it; false when it has none or is disabled.
+    // Runs the command's handler as if the user chose it; false when it is disabled or nothing
+    // handled it.
     bool Execute(int nID);
+    // How often the command ran and was handled, whether chosen through its action or Execute.
+    int RunCount(int nID) const;
     // Recomputes enabled and checked states of every command.
     void UpdateAll();
 
@@ -72,6 +77,7 @@ private:
         QAction *action = nullptr;
         Handler handler;
         UpdateHandler update;
+        int nRuns = 0;
     };
     void AddItem(QMenu &target, const CMenuItem &item);
 

@@ -37,12 +37,6 @@ bool HasUpperAnalogInputs(const CQuillPCDoc *pDoc)
     return pDoc && pDoc->m_pModel && pDoc->m_pModel->m_nAnalogInputs > 4;
 }
 
-template <class T>
-bool IsVisible(const OwnedPtr<T> &panel)
-{
-    return panel && panel->isVisible();
-}
-
 } // namespace
 
 void CQuillPCView::OnIOSimPanel()
@@ -247,30 +241,6 @@ void CQuillPCView::DestroySimulationPanels()
     m_pIOSimDlg.reset();
     m_pHSInputSetDlg.reset();
     m_pAnalogSimDlg.reset();
-}
-
-bool CQuillPCView::OnSimPanelCommand(int nId)
-{
-    switch (nId) {
-    case ID_IO_PANEL: OnIOSimPanel(); return true;
-    case ID_TOGGLE_PANEL: OnTogglePanel(); return true;
-    case ID_ANALOG_PANEL: OnAnalogValueDialog(); return true;
-    case ID_ANALOG_SIM_PANEL: OnAnalogSimPanel(); return true;
-    case ID_HSINPUT_PANEL: OnHSInputSetPanel(); return true;
-    default: return false;
-    }
-}
-
-std::optional<CQuillPCView::CommandState> CQuillPCView::SimPanelCommandState(int nId) const
-{
-    switch (nId) {
-    case ID_IO_PANEL: return CommandState{OnUpdateIOSimPanel(), IsVisible(m_pIOSimDlg)};
-    case ID_TOGGLE_PANEL: return CommandState{OnUpdateTogglePanel(), IsVisible(m_pTogglePanelDlg)};
-    case ID_ANALOG_PANEL: return CommandState{OnUpdateAnalogValueDialog(), IsVisible(m_pAnalogInputDlg)};
-    case ID_ANALOG_SIM_PANEL: return CommandState{OnUpdateAnalogSimPanel(), m_pAnalogSimDlg != nullptr};
-    case ID_HSINPUT_PANEL: return CommandState{OnUpdateHSInputSetPanel(), IsVisible(m_pHSInputSetDlg)};
-    default: return std::nullopt;
-    }
 }
 
 std::array<QWidget *, CChildFrame::PanelCount> CChildFrame::Panels(CQuillPCView *pView)

@@ -143,36 +143,3 @@ void CQuillPCView::OnDiagramRButtonDown(unsigned int nFlags, CPoint point)
     if (nCommand != 0 && !OnCommand(nCommand) && m_frameCommand)
         m_frameCommand(nCommand);
 }
-
-bool CQuillPCView::OnEditCommand(int nId)
-{
-    switch (nId) {
-    case ID_EDIT_UNDO: OnEditUndo(); return true;
-    case ID_EDIT_REDO: OnEditRedo(); return true;
-    case ID_EDIT_COPY: OnEditCopy(); return true;
-    case ID_EDIT_CUT: OnEditCut(); return true;
-    case ID_EDIT_PASTE: OnEditPaste(); return true;
-    case ID_EDIT_PASTE_HERE: OnEditPasteHere(); return true;
-    case ID_SELECT_MODEL: OnSelectModel(); return true;
-    // Printing reads the diagram only, but it is reached from the same menus as the edits.
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
-    default: return false;
-    }
-}
-
-std::optional<bool> CQuillPCView::EditCommandEnabled(int nId) const
-{
-    switch (nId) {
-    case ID_EDIT_UNDO: return OnUpdateEditUndo();
-    case ID_EDIT_REDO: return OnUpdateEditRedo();
-    case ID_EDIT_COPY:
-    case ID_EDIT_CUT: return OnUpdateEditCutCopy();
-    case ID_EDIT_PASTE: return OnUpdateEditPaste();
-    case ID_EDIT_PASTE_HERE: return OnUpdateEditPasteHere();
-    case ID_SELECT_MODEL: return OnUpdateSelectModel();
-    case ID_FILE_PRINT:
-    case ID_FILE_PRINT_PREVIEW: return OnUpdateFilePrint();
-    default: return std::nullopt;
-    }
-}

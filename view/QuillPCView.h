@@ -237,9 +237,6 @@ public:
     void OnDiagramView();
     bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
     bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
-    // Routing of 32777 and 32778: false for other ids; their check mark, -1 for other ids.
-    bool OnPanelCommand(int nId);
-    int PanelCommandChecked(int nId) const;
     // Layout of the picture for the model, the mode and the screen; the second makes it again only
     // when one of them changed since.
     void ComputePanelLayout();
@@ -284,7 +281,6 @@ public:
     // ===== Simulation panels (sim/PanelCommands.cpp, sim/SimPanels.h) =====
     // A panel pointer holds its window while the window exists: the commands create, show and
     // destroy them, and leaving simulation destroys all six.
-    struct CommandState;
     // Digital I/O panel (32821), link panel (32970), analog inputs 1-4 (2022) and 5-8 (33046),
     // high-speed input settings (33039); each with its enabled state and check mark.
     void OnIOSimPanel();
@@ -303,9 +299,6 @@ public:
     void ShowValueDialog(int nItem, CPoint client);
     // Destroys the window of every simulation panel that has one.
     void DestroySimulationPanels();
-    // Routing of the panel commands; false / nullopt for other ids.
-    bool OnSimPanelCommand(int nId);
-    std::optional<CommandState> SimPanelCommandState(int nId) const;
     // Online, a marker switched on the digital I/O panel is written to the controller (point
     // name, new state); the connection installs it.
     std::function<void(const std::string &, int)> m_writeBitToDevice;
@@ -374,11 +367,6 @@ public:
     void CollectAllowedModels();
     std::deque<int> m_allowedModels;          // catalogue indices offered by the last run
 
-    // Command routing of this section; false when the id is not one of its commands.
-    bool OnEditCommand(int nId);
-    // Enabled state of one of this section's commands; nullopt for other ids.
-    std::optional<bool> EditCommandEnabled(int nId) const;
-
 private:
     bool RestoreUndoStep(int nTarget);
     void PasteClipboard(int dx, int dy, bool bTextsFirst);
@@ -411,6 +399,8 @@ public:
     {
         bool enabled = true;
         bool checked = false;
+        // Shown with a check mark or as a pressed button (also while unchecked).
+        bool checkable = false;
     };
     enum class Palette
     {
@@ -484,7 +474,6 @@ public:
     int CountFunctionBlocks() const;
 
     // Tools and palettes.
-    static int ToolOfCommand(int nId);
     void OnTool(int nType);
     void OnToolInput();
     void OnToolTimer();
@@ -498,7 +487,6 @@ public:
     void OnFunctionPalette();
     void OnLogicPalette();
     bool IsToolEnabled(int nType) const;
-    std::optional<CommandState> ToolCommandState(int nId) const;
     // Hooks the main frame and the simulator install: leave simulation (tool commands), write a
     // status pane, and show or query the three block palettes.
     std::function<void()> m_leaveSimulation;
@@ -525,9 +513,14 @@ public:
     bool CanZoomOut() const;
 
     // Command routing from menus and tool bars: runs a view command, or reports its state;
-    // false / nullopt for ids the view does not handle.
+    // false / nullopt for ids the view does not handle. Both read one table, in which each
+    // command's state and action stand in the same row.
     bool OnCommand(int nId);
     std::optional<CommandState> CommandStateOf(int nId) const;
+private:
+    struct CommandRow;
+    static const CommandRow *FindCommand(int nId);
+public:
 
     // Activation by the frame: the shared bars and status panes follow the activated view, and
     // the frame's view commands and palette hooks are routed to it.
@@ -535,7 +528,7 @@ public:
     // The view of the project window last activated; null when it is gone.
     static CQuillPCView *ActiveDiagramView();
     // Re-evaluates the enabled and checked states of the frame's commands (after an edit).
-    void UpdateFrameCommands();
+    static void UpdateFrameCommands();
     // Right-button release: the pick cursor of the panel while its pick mode is on.
     void OnRButtonUp(unsigned int nFlags, CPoint point);
     // Cursor resource id the diagram editor shows, 0 the default cursor.
@@ -714,9 +707,8 @@ public:
     bool OnUpdateTransferCommand() const; // 32791, 32792, 32794
     bool OnUpdateOnline() const;       // 32786
     bool OnUpdateConnect() const;      // 32796
-    // Device commands of the menus; false for other ids.
-    bool OnDeviceCommand(int nId);
-    std::optional<CommandState> DeviceCommandState(int nId) const;
+    // Leave Online, Keep Running (32790): only while online with the controller.
+    bool OnUpdateLeaveOnline() const;
 
 private:
     std::unique_ptr<CController> m_pController;

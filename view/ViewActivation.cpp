@@ -8,7 +8,6 @@
 #include "app/QuillPCDoc.h"
 #include "res/resource.h"
 
-#include <QAction>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,32 +18,6 @@
 namespace {
 
 QPointer<CQuillPCView> g_activeView;
-
-// Commands the application runs that the active view only enables: not while online (new and
-// open), and not while online or simulating (close all). Every other command the view answers
-// for in CommandStateOf is the view's own and runs through OnCommand.
-constexpr int kEnabledByViewCommands[] = {ID_FILE_CLOSE_ALL, ID_FILE_NEW_MODEL, ID_FILE_OPEN};
-
-// Commands shown with a check mark or as a pressed button: the tools, the palettes, the modes,
-// the panel views and the simulation windows.
-bool IsCheckCommand(const CQuillPCView &view, int nId)
-{
-    if (CQuillPCView::ToolOfCommand(nId) >= 0 || view.ToolCommandState(nId))
-        return true;
-    switch (nId) {
-    case ID_SIMULATION:
-    case ID_ONLINE:
-    case ID_VIEW_PANEL:
-    case ID_VIEW_DIAGRAM:
-    case ID_VIEW_OPTION:
-    case ID_IO_PANEL:
-    case ID_TOGGLE_PANEL:
-    case ID_ANALOG_PANEL:
-    case ID_ANALOG_SIM_PANEL:
-    case ID_HSINPUT_PANEL: return true;
-    default: return false;
-    }
-}
 
 QToolBar *PaletteBar(CMainFrame &frame, CQuillPCView::Palette palette)
 {
@@ -68,31 +41,24 @@ int &PaletteFlag(CMainFrame &frame, CQuillPCView::Palette palette)
 
 void RouteCommands(CMainFrame &frame)
 {
-    platform::CCommandRegistry &commands = frame.Commands();
-    // The frame's commands without a handler of their own are the active view's: whatever its
-    // CommandStateOf answers for, its OnCommand runs, so a command the view learns is reachable
-    // from the menus and bars without a list to keep here.
-    commands.SetRoute(
+    // The frame's commands without a handler of their own are the active view's: each row of its
+    // command table gives the state the menus show and the action that runs, so a command the
+    // view learns is reachable from the menus and bars without a list to keep here.
+    frame.Commands().SetRoute(
         [](int id) -> std::optional<platform::CCommandRegistry::RouteState> {
             const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
             const auto state = view ? view->CommandStateOf(id) : std::nullopt;
             if (!state)
                 return std::nullopt;
-            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, IsCheckCommand(*view, id)};
+            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, state->checkable};
         },
         [](int id) {
-            if (CQuillPCView *view = CQuillPCView::ActiveDiagramView()) {
-                view->OnCommand(id);
-                view->UpdateFrameCommands();
-            }
+            CQuillPCView *view = CQuillPCView::ActiveDiagramView();
+            if (!view || !view->OnCommand(id))
+                return false;
+            CQuillPCView::UpdateFrameCommands();
+            return true;
         });
-    for (const int id : kEnabledByViewCommands) {
-        commands.OnUpdate(id, [id](QAction &action) {
-            const CQuillPCView *view = CQuillPCView::ActiveDiagramView();
-            const auto state = view ? view->CommandStateOf(id) : std::nullopt;
-            action.setEnabled(!state || state->enabled);
-        });
-    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // The running program's commands: every command of every language library's menus and tool bars
-// reaches its handler through the main frame, and shows the enabled and checked state its update
-// rule gives in each mode a user meets. Also the frame-level texts and windows around them: the
-// model dialog's picture, the save question on closing, and the status bar's file and page panes.
+// reaches its handler through the main frame, shows the enabled and checked state its update rule
+// gives in each mode a user meets, and, chosen where the user finds it, does what it is for. Also
+// the frame-level texts and windows around them: the model dialog's picture, the save question on
+// closing, and the status bar's file and page panes.
 #include "AppFixture.h"
+#include "comm/CommTestSupport.h"
+#include "emulator/ControllerEmulator.h"
+#include "support/EditProject.h"
 
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
@@ -13,6 +17,12 @@
 #include "app/ModelCatalogue.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCDoc.h"
+#include "comm/DeviceDialogs.h"
+#include "comm/SerialPort.h"
+#include "dialogs/BlockListDlg.h"
+#include "dialogs/CommentTableDlg.h"
+#include "dialogs/NamedFunctionDlgs.h"
+#include "dialogs/PageCountDlg.h"
 #include "model/Blocks.h"
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
@@ -21,16 +31,27 @@
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
+#include "view/Clipboard.h"
+#include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QToolBar>
 
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -181,7 +202,8 @@ const CommandRule kRules[] = {
     // The controller.
     {ID_CONNECT, "011110", "------"},
     {ID_ONLINE, "000011", "000001"},
-    {ID_ONLINE_LEAVE, "011111", "------"},
+    // Leaving online mode only while there is one to leave.
+    {ID_ONLINE_LEAVE, "000001", "------"},
     {ID_PROGRAM_READ, "000010", "------"},
     {ID_PROGRAM_WRITE, "000010", "------"},
     {ID_PASSWORD, "000011", "------"},
@@ -210,10 +232,12 @@ TEST_F(CommandRouting, EachModeShowsTheCommandsItsRulesAllow)
                 continue;
             }
             const QAction &action = commands.Action(rule.nId);
-            if (rule.enabled[mode] != '-')
+            if (rule.enabled[mode] != '-') {
                 EXPECT_EQ(action.isEnabled(), rule.enabled[mode] == '1') << "enabled, command " << rule.nId;
-            if (rule.checked[mode] != '-')
+            }
+            if (rule.checked[mode] != '-') {
                 EXPECT_EQ(action.isChecked(), rule.checked[mode] == '1') << "checked, command " << rule.nId;
+            }
         }
     };
 
@@ -295,6 +319,684 @@ TEST_F(CommandRouting, AnalogPanelForInputsFiveToEightOpensOnlyOnAModelThatHasTh
     EXPECT_TRUE(view->m_pAnalogSimDlg);
     ASSERT_TRUE(commands.Execute(ID_SIMULATION));
 }
+
+// ---- the command table: every command run as a user runs it, with its effect --------------------
+
+namespace {
+
+class CommandTable;
+
+// The mode the project is in when the user chooses the command.
+enum class Start { NoProject, Editing, Simulating, PanelView, Connected, Online };
+
+// Where the user chooses it: its action (menu entry, tool bar button, shortcut), or the diagram's
+// context menu on an empty place of the page or on the selection.
+enum class Via { Action, PageMenu, SelectionMenu };
+
+struct CommandCase
+{
+    const char *name;
+    int nId;
+    Start start;
+    // Gives the command something to do; may be empty.
+    std::function<void(CommandTable &)> ready;
+    // What the command did.
+    std::function<void(CommandTable &)> effect;
+    // Model list position of the project.
+    int nModel = 1;
+    Via via = Via::Action;
+};
+
+// A failing case names itself.
+void PrintTo(const CommandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CommandTable : public CommandRouting, public ::testing::WithParamInterface<CommandCase>
+{
+public:
+    using AppTest::Script;
+    using AppTest::TempPath;
+    using CommandRouting::Frame;
+    using CommandRouting::NewProject;
+    CQuillPCView &View() { return *m_view; }
+    CQuillPCDoc &Doc() { return *m_view->GetDocument(); }
+    int Projects() const { return g_pDocTemplate->GetCount(); }
+    // The dialog script of the command: unanswered dialogs close as Cancel.
+    platform::ScopedDialogScript &Answers() { return *m_script; }
+    // Whether a modal dialog of that class ran.
+    bool Ran(const QString &className) const
+    {
+        return std::any_of(m_script->Dialogs().begin(), m_script->Dialogs().end(), [&](const QString &seen) {
+            return seen == className || seen.startsWith(className + QLatin1Char(' '));
+        });
+    }
+    emu::CControllerEmulator &Emulator() { return *m_emu; }
+    bool Pump(const std::function<bool()> &pred) { return commtest::PumpUntil(pred, 20000); }
+    bool Idle() { return commtest::WaitViewIdle(View(), 20000) && Pump([this] { return !View().Controller().IsBusy(); }); }
+
+    int Block(int nType, const std::string &name, int x, int y) { return AddTestBlock(View(), nType, name, x, y); }
+    // An edit as the editor makes one: a block, then its undo step.
+    void EditedBlock()
+    {
+        Block(ITEM_INPUT, "I01", 100, 100);
+        View().PushUndoState();
+    }
+    void SelectedBlock()
+    {
+        View().SelectItem(Block(ITEM_INPUT, "I01", 100, 100));
+    }
+    // Two blocks, both selected, at different places.
+    void TwoSelectedBlocks()
+    {
+        View().SelectItem(Block(ITEM_INPUT, "I01", 100, 100));
+        View().SelectItem(Block(ITEM_INPUT, "I02", 300, 260));
+    }
+    CItemBase &Item(int n) { return *View().m_items[n]; }
+    void AddTextBox()
+    {
+        CTextBox box;
+        box.m_strText = "note";
+        box.m_nX = 600;
+        box.m_nY = 400;
+        box.m_rect = CRect{0, 0, 80, 20};
+        box.m_fZoom = 1.0f;
+        View().m_texts.Add(box);
+    }
+    // A project file on disk, the active project's path.
+    QString SavedProject(const QString &name)
+    {
+        const QString path = TempPath(name);
+        app::ScopedFileDialogAnswers files({path});
+        EXPECT_TRUE(Doc().OnFileSaveAs());
+        return path;
+    }
+    // A simulation window closed by its own close button, as the user closes it.
+    static void CloseByItsButton(QDialog *panel)
+    {
+        ASSERT_NE(panel, nullptr);
+        auto *close = panel->findChild<QPushButton *>(QStringLiteral("2"));
+        ASSERT_NE(close, nullptr) << panel->metaObject()->className();
+        close->click();
+        ASSERT_FALSE(panel->isVisible());
+    }
+    // COM1 leads to the controller emulator, which plays the project's controller.
+    void UseEmulator()
+    {
+        m_emu = std::make_unique<emu::CControllerEmulator>();
+        ASSERT_TRUE(m_emu->IsValid());
+        m_emu->SetModelCode(0); // the small unit with analog inputs, list position 1
+        m_emu->SetStationId(Doc().m_nStationNo);
+        comm::SetPortDevice(1, QString::fromStdString(m_emu->SlavePath()));
+    }
+    void Connect()
+    {
+        UseEmulator();
+        Script().Accept();
+        ASSERT_TRUE(Frame().Commands().Execute(ID_CONNECT));
+        ASSERT_TRUE(Pump([this] { return View().m_bPortOpen != 0; }));
+        ASSERT_TRUE(Idle());
+    }
+    void GoOnline()
+    {
+        Connect();
+        // Cancel to "read the program first": online with the diagram as it is.
+        Script();
+        ASSERT_TRUE(Frame().Commands().Execute(ID_ONLINE));
+        ASSERT_TRUE(Pump([this] { return View().m_bOnline != 0; }));
+        ASSERT_TRUE(Idle());
+    }
+
+    std::optional<app::ScopedFileDialogAnswers> m_files;
+    QString m_strPath;
+    CPoint m_menuAt{600, 400};   // page point of a right click on an empty place
+    std::vector<int> m_before;   // what a case noted before the command
+    int m_nListMode = -1;        // the mode the block list ran in
+
+protected:
+    void SetUp() override
+    {
+        CommandRouting::SetUp();
+        ResetClipboardStore();
+        ASSERT_TRUE(StartShown());
+    }
+    void TearDown() override
+    {
+        CQuillPCView::s_runContextMenu = nullptr;
+        printing::SetDefaultPrinterOverride(std::nullopt);
+        m_files.reset();
+        if (g_pDocTemplate) {
+            for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
+                if (CQuillPCView *view = doc->GetFirstView()) {
+                    view->Controller().Disconnect();
+                    view->KillAllTimers();
+                }
+                doc->SetModifiedFlag(false);
+            }
+        }
+        CommandRouting::TearDown();
+        m_emu.reset();
+        ResetClipboardStore();
+        g_nStationId = 0;
+    }
+    void Enter(const CommandCase &c);
+    void Choose(const CommandCase &c);
+
+    CQuillPCView *m_view = nullptr;
+    std::unique_ptr<emu::CControllerEmulator> m_emu;
+};
+
+void CommandTable::Enter(const CommandCase &c)
+{
+    if (c.start == Start::NoProject)
+        return;
+    CQuillPCDoc *doc = NewProject(c.nModel);
+    ASSERT_TRUE(doc);
+    m_view = doc->GetFirstView();
+    ASSERT_EQ(CQuillPCView::ActiveDiagramView(), m_view);
+    switch (c.start) {
+    case Start::Simulating:
+        ASSERT_TRUE(Frame().Commands().Execute(ID_SIMULATION));
+        ASSERT_TRUE(m_view->m_bSimulate);
+        break;
+    case Start::PanelView:
+        ASSERT_TRUE(Frame().Commands().Execute(ID_VIEW_PANEL));
+        ASSERT_TRUE(m_view->m_bPanelMode);
+        break;
+    case Start::Connected: Connect(); break;
+    case Start::Online: GoOnline(); break;
+    default: break;
+    }
+}
+
+// Chooses the command where the case says, enabled as the user finds it.
+void CommandTable::Choose(const CommandCase &c)
+{
+    platform::CCommandRegistry &commands = Frame().Commands();
+    if (c.via == Via::Action) {
+        commands.UpdateAll();
+        ASSERT_TRUE(commands.HasAction(c.nId));
+        QAction &action = commands.Action(c.nId);
+        ASSERT_TRUE(action.isEnabled()) << "greyed where the case chooses it";
+        const int runs = commands.RunCount(c.nId);
+        action.trigger();
+        EXPECT_EQ(commands.RunCount(c.nId), runs + 1) << "nothing ran the command";
+        return;
+    }
+    // The context menu, opened by the right button where the user clicks and read as it shows.
+    std::optional<bool> entry;
+    CQuillPCView::s_runContextMenu = [&](QMenu &menu, const QPoint &) {
+        std::function<void(const QMenu &)> find = [&](const QMenu &m) {
+            for (QAction *action : m.actions()) {
+                if (action->menu())
+                    find(*action->menu());
+                else if (!action->isSeparator() && action->data().toInt() == c.nId)
+                    entry = action->isEnabled();
+            }
+        };
+        find(menu);
+        return entry.value_or(false) ? c.nId : 0;
+    };
+    CPoint at = m_menuAt;
+    if (c.via == Via::SelectionMenu) {
+        ASSERT_FALSE(View().m_selItems.empty()) << "the case selects what the menu acts on";
+        const CItemBase &item = Item(View().m_selItems.front());
+        at = CPoint{item.m_nX + 20, item.m_nY + 20};
+    }
+    const view::Pt client = View().Mapping().PageToClient(at.x, at.y);
+    View().OnRButtonDown(CQuillPCView::MK_RBUTTON, CPoint{client.x, client.y});
+    CQuillPCView::s_runContextMenu = nullptr;
+    ASSERT_TRUE(entry.has_value()) << "not in the context menu";
+    ASSERT_TRUE(*entry) << "greyed in the context menu";
+}
+
+using T = CommandTable;
+
+// A block tool of the palettes: the block type its next click places.
+CommandCase BlockTool(const char *name, int nId, int nType, int nModel = 1)
+{
+    return {name, nId, Start::Editing, {},
+            [nType](T &t) {
+                EXPECT_EQ(t.View().m_nTool, nType);
+                EXPECT_TRUE(t.View().m_bToolArmed);
+            },
+            nModel};
+}
+
+CommandCase Language(const char *name, int nId, const char *library, const char *from)
+{
+    return {name, nId, Start::NoProject,
+            [from](T &t) {
+                ASSERT_TRUE(platform::CSettings().SetLanguageName(from));
+                t.Answers().Accept(); // "takes effect at the next start"
+            },
+            [library](T &) { EXPECT_EQ(platform::CSettings().LanguageName().value_or(QString()), library); }};
+}
+
+CommandCase Align(const char *name, int nId, bool bVertical, int nTarget)
+{
+    return {name, nId, Start::Editing, [](T &t) { t.TwoSelectedBlocks(); },
+            [bVertical, nTarget](T &t) {
+                for (int n : {0, 1})
+                    EXPECT_EQ(bVertical ? t.Item(n).m_nY : t.Item(n).m_nX, nTarget) << n;
+            }};
+}
+
+// The same command chosen from a context menu instead of its action.
+CommandCase FromMenu(CommandCase c, const char *name, Via via)
+{
+    c.name = name;
+    c.via = via;
+    return c;
+}
+
+std::vector<CommandCase> CommandCases()
+{
+    std::vector<CommandCase> cases = {
+        // ---- File
+        {"NewProject", ID_FILE_NEW_MODEL, Start::NoProject,
+         [](T &t) {
+             t.Answers()
+                 .Then([](QDialog &d) { static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(1); })
+                 .Accept();
+         },
+         [](T &t) { EXPECT_EQ(t.Projects(), 1); }},
+        {"Open", ID_FILE_OPEN, Start::Editing,
+         [](T &t) {
+             t.m_strPath = t.SavedProject("opened.kfb");
+             g_pDocTemplate->CloseAllDocuments();
+             ASSERT_EQ(t.Projects(), 0);
+             t.m_files.emplace(std::deque<std::optional<QString>>{t.m_strPath});
+         },
+         [](T &t) {
+             ASSERT_EQ(t.Projects(), 1);
+             EXPECT_EQ(g_pDocTemplate->GetDocuments().front()->GetPathName(), t.m_strPath);
+         }},
+        {"Close", ID_FILE_CLOSE, Start::Editing, {}, [](T &t) { EXPECT_EQ(t.Projects(), 0); }},
+        {"CloseAll", ID_FILE_CLOSE_ALL, Start::Editing, [](T &t) { ASSERT_TRUE(t.NewProject(1)); },
+         [](T &t) { EXPECT_EQ(t.Projects(), 0); }},
+        {"Save", ID_FILE_SAVE, Start::Editing,
+         [](T &t) {
+             t.m_strPath = t.SavedProject("saved.kfb");
+             t.EditedBlock();
+             t.Doc().SetModifiedFlag(true);
+         },
+         [](T &t) { EXPECT_FALSE(t.Doc().IsModified()); }},
+        {"SaveAs", ID_FILE_SAVE_AS, Start::Editing,
+         [](T &t) {
+             t.m_strPath = t.TempPath("saved as.kfb");
+             t.m_files.emplace(std::deque<std::optional<QString>>{t.m_strPath});
+         },
+         [](T &t) {
+             EXPECT_TRUE(QFileInfo::exists(t.m_strPath));
+             EXPECT_EQ(t.Doc().GetPathName(), t.m_strPath);
+         }},
+        {"ProjectInformation", ID_PROJECT_INFO, Start::Editing, {},
+         [](T &t) { EXPECT_TRUE(t.Ran("CProjectInfoDlg")); }},
+        // Without a printer the job is a PDF file, named after the project beside it.
+        {"Print", ID_FILE_PRINT, Start::Editing,
+         [](T &t) {
+             t.SavedProject("printed.kfb");
+             t.EditedBlock();
+             printing::SetDefaultPrinterOverride(false);
+             t.Answers().Accept();
+         },
+         [](T &t) {
+             QFile pdf(t.TempPath("printed.pdf"));
+             ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << t.Answers().Dialogs().join("; ").toStdString();
+             EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+         }},
+        {"PrintPreview", ID_FILE_PRINT_PREVIEW, Start::Editing, [](T &t) { t.EditedBlock(); },
+         [](T &t) { EXPECT_TRUE(t.Ran("QPrintPreviewDialog")) << t.Answers().Dialogs().join("; ").toStdString(); }},
+        {"PrintSetup", ID_FILE_PRINT_SETUP, Start::NoProject, {},
+         [](T &t) { EXPECT_TRUE(t.Ran("QPrintDialog")) << t.Answers().Dialogs().join("; ").toStdString(); }},
+        {"Exit", ID_APP_EXIT, Start::Editing, {},
+         [](T &t) {
+             EXPECT_FALSE(t.Frame().isVisible());
+             EXPECT_EQ(t.Projects(), 0);
+         }},
+
+        // ---- Edit
+        {"Undo", ID_EDIT_UNDO, Start::Editing, [](T &t) { t.EditedBlock(); },
+         [](T &t) { EXPECT_TRUE(t.View().m_items.IsEmpty()); }},
+        {"Redo", ID_EDIT_REDO, Start::Editing,
+         [](T &t) {
+             t.EditedBlock();
+             t.View().OnEditUndo();
+             ASSERT_TRUE(t.View().m_items.IsEmpty());
+         },
+         [](T &t) { EXPECT_EQ(t.View().m_items.GetCount(), 1); }},
+        {"Cut", ID_EDIT_CUT, Start::Editing, [](T &t) { t.SelectedBlock(); },
+         [](T &t) {
+             EXPECT_TRUE(t.View().m_items.IsEmpty());
+             EXPECT_TRUE(g_bClipboardFull);
+         }},
+        {"Copy", ID_EDIT_COPY, Start::Editing, [](T &t) { t.SelectedBlock(); },
+         [](T &t) {
+             EXPECT_EQ(t.View().m_items.GetCount(), 1);
+             EXPECT_TRUE(g_bClipboardFull);
+         }},
+        {"Paste", ID_EDIT_PASTE, Start::Editing,
+         [](T &t) {
+             t.SelectedBlock();
+             t.View().OnEditCopy();
+         },
+         [](T &t) { EXPECT_EQ(t.View().m_items.GetCount(), 2); }},
+        {"Delete", ID_EDIT_DELETE, Start::Editing, [](T &t) { t.SelectedBlock(); },
+         [](T &t) { EXPECT_TRUE(t.View().m_items.IsEmpty()); }},
+        {"SelectAll", ID_EDIT_SELECT_ALL, Start::Editing,
+         [](T &t) {
+             t.Block(ITEM_INPUT, "I01", 100, 100);
+             t.Block(ITEM_OUTPUT, "Q01", 300, 100);
+         },
+         [](T &t) { EXPECT_EQ(t.View().m_nSelItems, 2); }},
+        {"Find", ID_EDIT_FIND, Start::Editing, {}, [](T &t) { EXPECT_TRUE(t.Ran("CFindDlg")); }},
+        {"EraseTexts", ID_EDIT_ERASE_TEXTS, Start::Editing, [](T &t) { t.AddTextBox(); },
+         [](T &t) { EXPECT_TRUE(t.View().m_texts.IsEmpty()); }},
+
+        // ---- View
+        {"Diagram", ID_VIEW_DIAGRAM, Start::PanelView, {}, [](T &t) { EXPECT_FALSE(t.View().m_bPanelMode); }},
+        {"FrontPanel", ID_VIEW_PANEL, Start::Editing, {}, [](T &t) { EXPECT_TRUE(t.View().m_bPanelMode); }},
+        {"ZoomIn", ID_ZOOM_IN, Start::Editing, {}, [](T &t) { EXPECT_FLOAT_EQ(t.View().m_fZoom, 1.0f); }},
+        {"ZoomOut", ID_ZOOM_OUT, Start::Editing, {}, [](T &t) { EXPECT_FLOAT_EQ(t.View().m_fZoom, 0.64f); }},
+        {"ZoomReset", ID_ZOOM_RESET, Start::Editing,
+         [](T &t) {
+             t.View().OnZoomIn();
+             t.View().OnZoomIn();
+         },
+         [](T &t) { EXPECT_EQ(t.View().m_fZoom, 0.8f); }},
+        {"IoPalette", ID_PALETTE_IO, Start::Editing, {},
+         [](T &t) {
+             EXPECT_TRUE(t.Frame().m_wndIoPalette->isVisible());
+             EXPECT_EQ(t.View().m_nTool, ITEM_INPUT);
+         }},
+        {"LogicPalette", ID_PALETTE_LOGIC, Start::Editing, {},
+         [](T &t) {
+             EXPECT_TRUE(t.Frame().m_wndLogicPalette->isVisible());
+             EXPECT_EQ(t.View().m_nTool, ITEM_AND);
+         }},
+        {"FunctionPalette", ID_PALETTE_FUNCTION, Start::Editing, {},
+         [](T &t) {
+             EXPECT_TRUE(t.Frame().m_wndFunctionPalette->isVisible());
+             EXPECT_EQ(t.View().m_nTool, ITEM_TIMER);
+         }},
+        {"DisplayOption", ID_VIEW_OPTION, Start::Editing, {}, [](T &t) { EXPECT_EQ(t.View().m_bViewOption, 0); }},
+        Language("English", ID_LANGUAGE_ENGLISH, "FBDsrc.dll", "FBDsrc_Simplified.dll"),
+        Language("SimplifiedChinese", ID_LANGUAGE_SIMPLIFIED, "FBDsrc_Simplified.dll", "FBDsrc.dll"),
+        Language("TraditionalChinese", ID_LANGUAGE_TRADITIONAL, "FBDsrc_Traditional.dll", "FBDsrc.dll"),
+
+        // ---- Controller: simulation and its windows
+        {"Simulation", ID_SIMULATION, Start::Editing, {}, [](T &t) { EXPECT_TRUE(t.View().m_bSimulate); }},
+        {"Run", ID_RUN, Start::Editing, {}, [](T &t) { EXPECT_TRUE(t.View().m_bSimulate); }},
+        {"Stop", ID_STOP, Start::Simulating, {}, [](T &t) { EXPECT_FALSE(t.View().m_bSimulate); }},
+        {"DigitalIoPanel", ID_IO_PANEL, Start::Simulating, [](T &t) { T::CloseByItsButton(t.View().m_pIOSimDlg.get()); },
+         [](T &t) { EXPECT_TRUE(t.View().m_pIOSimDlg && t.View().m_pIOSimDlg->isVisible()); }},
+        {"LinkPanel", ID_TOGGLE_PANEL, Start::Simulating, [](T &t) { ASSERT_FALSE(t.View().m_pTogglePanelDlg); },
+         [](T &t) { EXPECT_TRUE(t.View().m_pTogglePanelDlg && t.View().m_pTogglePanelDlg->isVisible()); },
+         15},
+        {"AnalogInputs1To4", ID_ANALOG_PANEL, Start::Simulating,
+         [](T &t) { T::CloseByItsButton(t.View().m_pAnalogInputDlg.get()); },
+         [](T &t) { EXPECT_TRUE(t.View().m_pAnalogInputDlg && t.View().m_pAnalogInputDlg->isVisible()); }},
+        // No model of the family has more than four analog inputs: the project's model is given
+        // eight, and the simulation opens the panel, which the command closes.
+        {"AnalogInputs5To8", ID_ANALOG_SIM_PANEL, Start::Editing,
+         [](T &t) {
+             t.Doc().m_pModel->m_nAnalogInputs = 8;
+             ASSERT_TRUE(t.Frame().Commands().Execute(ID_SIMULATION));
+             ASSERT_TRUE(t.View().m_pAnalogSimDlg);
+         },
+         [](T &t) { EXPECT_FALSE(t.View().m_pAnalogSimDlg); }},
+        {"HighSpeedInputs", ID_HSINPUT_PANEL, Start::Simulating,
+         [](T &t) { ASSERT_FALSE(t.View().m_pHSInputSetDlg); },
+         [](T &t) { EXPECT_TRUE(t.View().m_pHSInputSetDlg && t.View().m_pHSInputSetDlg->isVisible()); }, 0},
+
+        // ---- Controller: the connection
+        {"Connect", ID_CONNECT, Start::Editing,
+         [](T &t) {
+             t.UseEmulator();
+             t.Answers().Accept();
+         },
+         [](T &t) {
+             EXPECT_TRUE(t.Pump([&t] { return t.View().m_bPortOpen != 0; }));
+             EXPECT_TRUE(t.Idle());
+         }},
+        {"Online", ID_ONLINE, Start::Connected, {},
+         [](T &t) {
+             EXPECT_TRUE(t.Pump([&t] { return t.View().m_bOnline && t.Emulator().Running(); }));
+             EXPECT_TRUE(t.Idle());
+         }},
+        {"LeaveOnlineKeepRunning", ID_ONLINE_LEAVE, Start::Online, {},
+         [](T &t) {
+             EXPECT_TRUE(t.Pump([&t] { return !t.View().m_bOnline; }));
+             EXPECT_TRUE(t.Idle());
+             EXPECT_TRUE(t.Emulator().Running());
+         }},
+        {"ReadProgram", ID_PROGRAM_READ, Start::Connected,
+         [](T &t) {
+             // The controller holds the program this project wrote; the diagram is emptied.
+             commtest::BuildTimerProgram(t.View());
+             t.Answers().Accept();
+             t.View().OnWriteProgram();
+             ASSERT_TRUE(t.Idle());
+             ASSERT_FALSE(t.Emulator().Operands().empty());
+             t.View().OnEditSelectAll();
+             t.View().OnEditDelete();
+             t.Doc().SetModifiedFlag(false);
+             ASSERT_TRUE(t.View().m_items.IsEmpty());
+             t.Script();
+         },
+         [](T &t) {
+             EXPECT_TRUE(t.Idle());
+             EXPECT_EQ(t.View().m_items.GetCount(), 6);
+         }},
+        {"WriteProgram", ID_PROGRAM_WRITE, Start::Connected,
+         [](T &t) {
+             commtest::BuildTimerProgram(t.View());
+             t.Answers().Accept(); // "write the program?"
+         },
+         [](T &t) {
+             EXPECT_TRUE(t.Idle());
+             EXPECT_EQ(t.Emulator().Operands().count("Q02"), 1u);
+         }},
+        {"Password", ID_PASSWORD, Start::Connected, {},
+         [](T &t) {
+             EXPECT_TRUE(t.Pump([&t] { return t.View().m_dlgSetPassword && t.View().m_dlgSetPassword->isVisible(); }));
+         }},
+        {"Clock", ID_SET_CLOCK, Start::Connected, {},
+         [](T &t) { EXPECT_TRUE(t.View().m_dlgSetClock && t.View().m_dlgSetClock->isVisible()); }},
+        {"ControllerSetup", ID_DEVICE_SETUP, Start::Editing, {},
+         [](T &t) { EXPECT_TRUE(t.Ran("CDeviceSetupDlg")); }},
+        {"ControllerLanguage", ID_DEVICE_OPTION, Start::Connected, {},
+         [](T &t) { EXPECT_TRUE(t.Ran("CDeviceOptionDlg")); }},
+
+        // ---- Diagram: tools
+        {"Pointer", ID_TOOL_POINTER, Start::Editing, [](T &t) { t.View().OnToolWire(); },
+         [](T &t) {
+             EXPECT_EQ(t.View().m_nTool, 0);
+             EXPECT_FALSE(t.View().m_bToolArmed);
+         }},
+        {"Wire", ID_TOOL_WIRE, Start::Editing, {}, [](T &t) { EXPECT_EQ(t.View().m_nTool, 35); }},
+        {"Text", ID_TOOL_TEXT, Start::Editing, {},
+         [](T &t) {
+             EXPECT_EQ(t.View().m_nTool, 1);
+             EXPECT_TRUE(t.View().m_bToolArmed);
+         }},
+        {"Junction", ID_TOOL_SPLIT, Start::Editing,
+         [](T &t) {
+             t.Block(ITEM_INPUT, "I01", 100, 100);
+             t.Block(ITEM_OUTPUT, "Q01", 300, 100);
+             ASSERT_GE(AddTestWire(t.View(), "I01", "0", "Q01", "1"), 0);
+         },
+         [](T &t) { EXPECT_EQ(t.View().m_nTool, 36); }},
+        BlockTool("InputTool", ID_TOOL_INPUT, ITEM_INPUT),
+        BlockTool("AnalogInputTool", ID_TOOL_AINPUT, ITEM_AINPUT),
+        BlockTool("HighSpeedInputTool", ID_TOOL_HSINPUT, ITEM_HSINPUT, 0),
+        BlockTool("OutputTool", ID_TOOL_OUTPUT, ITEM_OUTPUT),
+        BlockTool("XInputTool", ID_TOOL_X, ITEM_X),
+        BlockTool("YOutputTool", ID_TOOL_Y, ITEM_Y),
+        BlockTool("MarkerTool", ID_TOOL_MARKER, ITEM_MARKER),
+        BlockTool("NMarkerTool", ID_TOOL_NMARKER, ITEM_NMARKER),
+        BlockTool("HmiTool", ID_TOOL_HMI, ITEM_HMI),
+        BlockTool("PwmTool", ID_TOOL_PWM, ITEM_PWM, 15),
+        BlockTool("ShiftTool", ID_TOOL_SHIFT, ITEM_SHIFT),
+        BlockTool("LinkTool", ID_TOOL_LINK, ITEM_LINK, 15),
+        BlockTool("HighTool", ID_TOOL_HIGH, ITEM_HIGH),
+        BlockTool("LowTool", ID_TOOL_LOW, ITEM_LOW),
+        BlockTool("AndTool", ID_TOOL_AND, ITEM_AND),
+        BlockTool("AndEdgeTool", ID_TOOL_AND_EDGE, ITEM_AND_EDGE),
+        BlockTool("NandTool", ID_TOOL_NAND, ITEM_NAND),
+        BlockTool("NandEdgeTool", ID_TOOL_NAND_EDGE, ITEM_NAND_EDGE),
+        BlockTool("OrTool", ID_TOOL_OR, ITEM_OR),
+        BlockTool("NorTool", ID_TOOL_NOR, ITEM_NOR),
+        BlockTool("XorTool", ID_TOOL_XOR, ITEM_XOR),
+        BlockTool("NotTool", ID_TOOL_NOT, ITEM_NOT),
+        BlockTool("TimerTool", ID_TOOL_TIMER, ITEM_TIMER),
+        BlockTool("CounterTool", ID_TOOL_COUNTER, ITEM_COUNTER),
+        BlockTool("RtcTool", ID_TOOL_RTC, ITEM_RTC),
+        BlockTool("AnalogComparatorTool", ID_TOOL_COMPARE, ITEM_ANALOG_COMPARE),
+        BlockTool("PulseTool", ID_TOOL_PULSE, ITEM_PULSE),
+        BlockTool("RsTriggerTool", ID_TOOL_RS, ITEM_RS),
+        BlockTool("RisingEdgeTool", ID_TOOL_D, ITEM_DIF),
+        BlockTool("FallingEdgeTool", ID_TOOL_DL, ITEM_DDIF),
+
+        // ---- Diagram: layout and the diagram-wide dialogs
+        {"AutoLayout", ID_LAYOUT_AUTO, Start::Editing,
+         [](T &t) {
+             t.Block(ITEM_INPUT, "I01", 900, 700);
+             t.Block(ITEM_OUTPUT, "Q01", 100, 100);
+             ASSERT_GE(AddTestWire(t.View(), "I01", "0", "Q01", "1"), 0);
+         },
+         [](T &t) {
+             EXPECT_LT(t.Item(0).m_nX, t.Item(1).m_nX) << "the input laid out left of the output it drives";
+         }},
+        Align("AlignTop", ID_ALIGN_TOP, true, 100),
+        Align("AlignBottom", ID_ALIGN_BOTTOM, true, 260),
+        Align("AlignLeft", ID_ALIGN_LEFT, false, 100),
+        Align("AlignRight", ID_ALIGN_RIGHT, false, 300),
+        {"BlockList", ID_BLOCK_LIST_ALL, Start::Editing,
+         [](T &t) {
+             t.Block(ITEM_INPUT, "I01", 100, 100);
+             t.Answers().Then([&t](QDialog &d) {
+                 t.m_nListMode = static_cast<CItemListDlg &>(d).m_nMode;
+                 d.reject();
+             });
+         },
+         [](T &t) { EXPECT_EQ(t.m_nListMode, 0); }},
+        {"HmiEditor", ID_HMI_EDITOR, Start::Editing, {}, [](T &t) { EXPECT_TRUE(t.Ran("CHMIEditDlg")); }},
+        {"CommentTable", ID_COMMENT_TABLE, Start::Editing, {},
+         [](T &t) { EXPECT_TRUE(t.View().CommentTableDialog() && t.View().CommentTableDialog()->isVisible()); }},
+        {"Pages", ID_PAGE_COUNT, Start::Editing, {},
+         [](T &t) { EXPECT_TRUE(t.View().PageCountDialog() && t.View().PageCountDialog()->isVisible()); }},
+        {"ChangeModel", ID_SELECT_MODEL, Start::Editing,
+         [](T &t) {
+             t.Answers().Then([&t](QDialog &d) {
+                 t.m_nListMode = static_cast<CModelSelectDlg &>(d).m_bFiltered;
+                 d.reject();
+             });
+         },
+         [](T &t) { EXPECT_EQ(t.m_nListMode, 1) << "the models that can hold the diagram"; }},
+
+        // ---- Help
+        {"UserGuide", ID_HELP_FILE, Start::NoProject, {},
+         [](T &t) { EXPECT_TRUE(t.Frame().HelpWindow() && t.Frame().HelpWindow()->isVisible()); }},
+        {"About", ID_APP_ABOUT, Start::NoProject, {},
+         [](T &t) {
+             const auto *about = t.Frame().findChild<QDialog *>(QStringLiteral("CAboutDlg"));
+             EXPECT_TRUE(about && about->isVisible());
+         }},
+
+        // ---- The context menus' own commands
+        {"PasteHere", ID_EDIT_PASTE_HERE, Start::Editing,
+         [](T &t) {
+             t.SelectedBlock();
+             t.View().OnEditCopy();
+             t.m_menuAt = CPoint{600, 400};
+         },
+         [](T &t) {
+             ASSERT_EQ(t.View().m_items.GetCount(), 2);
+             EXPECT_EQ(t.Item(1).m_nX, 600);
+             EXPECT_EQ(t.Item(1).m_nY, 400);
+         },
+         1, Via::PageMenu},
+        {"ListSelectedBlocks", ID_BLOCK_LIST_SELECTED, Start::Editing,
+         [](T &t) {
+             t.SelectedBlock();
+             t.Answers().Then([&t](QDialog &d) {
+                 t.m_nListMode = static_cast<CItemListDlg &>(d).m_nMode;
+                 d.reject();
+             });
+         },
+         [](T &t) { EXPECT_EQ(t.m_nListMode, 1); }, 1, Via::SelectionMenu},
+    };
+    // Commands of the context menus that the menus and bars also carry, chosen there too.
+    const auto caseOf = [&cases](int nId) {
+        return *std::find_if(cases.begin(), cases.end(), [nId](const CommandCase &c) { return c.nId == nId; });
+    };
+    cases.push_back(FromMenu(caseOf(ID_EDIT_UNDO), "UndoFromThePageMenu", Via::PageMenu));
+    cases.push_back(FromMenu(caseOf(ID_EDIT_REDO), "RedoFromThePageMenu", Via::PageMenu));
+    cases.push_back(FromMenu(caseOf(ID_EDIT_CUT), "CutFromTheSelectionMenu", Via::SelectionMenu));
+    cases.push_back(FromMenu(caseOf(ID_EDIT_COPY), "CopyFromTheSelectionMenu", Via::SelectionMenu));
+    cases.push_back(FromMenu(caseOf(ID_EDIT_DELETE), "DeleteFromTheSelectionMenu", Via::SelectionMenu));
+    cases.push_back(FromMenu(caseOf(ID_ALIGN_TOP), "AlignTopFromTheSelectionMenu", Via::SelectionMenu));
+    cases.push_back(FromMenu(caseOf(ID_ALIGN_BOTTOM), "AlignBottomFromTheSelectionMenu", Via::SelectionMenu));
+    cases.push_back(FromMenu(caseOf(ID_ALIGN_LEFT), "AlignLeftFromTheSelectionMenu", Via::SelectionMenu));
+    cases.push_back(FromMenu(caseOf(ID_ALIGN_RIGHT), "AlignRightFromTheSelectionMenu", Via::SelectionMenu));
+    return cases;
+}
+
+std::set<int> ContextMenuIds()
+{
+    std::set<int> ids;
+    for (const int menuId : {IDR_CONTEXT_EMPTY, IDR_CONTEXT_SELECTION}) {
+        const std::optional<platform::CMenu> menu = platform::CurrentLibrary().LoadMenu(menuId);
+        EXPECT_TRUE(menu) << menuId;
+        if (menu)
+            for (const platform::CMenuItem &item : menu->items)
+                CollectMenuIds(item, ids);
+    }
+    return ids;
+}
+
+} // namespace
+
+// The table reaches every command of the frame's menus and bars through its action, and every
+// command of the context menus through the context menu.
+TEST_F(CommandRouting, TheCommandTableChoosesEveryCommandWhereTheUserFindsIt)
+{
+    ASSERT_TRUE(StartShown());
+    std::set<int> byAction;
+    std::set<int> byMenu;
+    std::set<std::string> names;
+    for (const CommandCase &c : CommandCases()) {
+        (c.via == Via::Action ? byAction : byMenu).insert(c.nId);
+        EXPECT_TRUE(names.insert(c.name).second) << "two cases named " << c.name;
+    }
+    for (const int id : FrameCommandIds())
+        EXPECT_TRUE(byAction.count(id)) << "no case chooses command " << id << " from its menu entry or button";
+    for (const int id : ContextMenuIds())
+        EXPECT_TRUE(byMenu.count(id)) << "no case chooses command " << id << " from the context menu";
+}
+
+TEST_P(CommandTable, RunsWithItsEffect)
+{
+    const CommandCase &c = GetParam();
+    Enter(c);
+    if (HasFatalFailure())
+        return;
+    Script();
+    if (c.ready)
+        c.ready(*this);
+    if (HasFatalFailure())
+        return;
+    Choose(c);
+    if (HasFatalFailure())
+        return;
+    c.effect(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandTable, ::testing::ValuesIn(CommandCases()),
+                         [](const ::testing::TestParamInfo<CommandCase> &info) { return std::string(info.param.name); });
 
 // ---- the model dialog's picture --------------------------------------------------------------
 

@@ -127,7 +127,9 @@ TEST_F(ViewCursorTest, RightReleaseShowsThePickCursorOnlyInThePanelsPickMode)
 
 TEST_F(ViewCursorTest, OfflineCommandsAreDisabledWhileSimulatingOrOnline)
 {
-    for (int id : {ID_DEVICE_SETUP, ID_PROJECT_INFO, ID_FILE_CLOSE_ALL}) {
+    // Close All is the application's command; the routing test shows it off in both modes.
+    for (int id : {ID_DEVICE_SETUP, ID_PROJECT_INFO}) {
+        ASSERT_TRUE(m_view->CommandStateOf(id)) << id;
         EXPECT_TRUE(m_view->CommandStateOf(id)->enabled) << id;
         m_view->m_bSimulate = 1;
         EXPECT_FALSE(m_view->CommandStateOf(id)->enabled) << id;
