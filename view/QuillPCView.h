@@ -558,6 +558,7 @@ protected:
 public:
     // Transient state of the mouse editors, meaningful during one press, drag or wire.
     CPoint m_ptDownPage;                      // page point of the last press
+    int m_nClickedPage = 1;                   // page of the last click: the status bar's page pane
     CPoint m_ptRubberPage;                    // page point where this press started
     CRect m_rcRubber;                         // rubber band, client coordinates
     int m_bRubberBand = 0;                    // this press started a rubber band
