@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <functional>
@@ -137,6 +139,51 @@ TEST_P(LanguageLibraryTest, LanguageCommandsAreInBothMenus)
         walk(m_lib.LoadMenu(menuId)->items);
         EXPECT_EQ(found, 3) << "menu " << menuId;
     }
+}
+
+namespace {
+
+void CollectMenuTexts(const std::vector<platform::CMenuItem> &items, QStringList &texts)
+{
+    for (const platform::CMenuItem &item : items) {
+        texts << item.text;
+        CollectMenuTexts(item.children, texts);
+    }
+}
+
+} // namespace
+
+// The program has one name: the window title, About, the message boxes, the file type and the
+// user guide all call it QuillPC, as its binary, file type and README do.
+TEST_P(LanguageLibraryTest, TheProgramIsCalledQuillPCEverywhere)
+{
+    QStringList texts;
+    for (const int id : m_lib.StringIds())
+        texts << m_lib.LoadString(id);
+    for (const int id : {128, 129, 183, 185})
+        if (const auto menu = m_lib.LoadMenu(id))
+            CollectMenuTexts(menu->items, texts);
+    for (const int id : kDialogs) {
+        if (const auto dialog = m_lib.LoadDialog(id)) {
+            texts << dialog->caption;
+            for (const auto &[control, text] : dialog->controls)
+                texts << text;
+        }
+    }
+    QFile guide(QDir(platform::DefaultInstallDir()).filePath(m_lib.LoadString(IDS_HELP_FILE)));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString guideText = QString::fromUtf8(guide.readAll());
+    texts << guideText;
+    const QRegularExpression otherName(QStringLiteral("Quill\\s*FBD"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(otherName)) << text.left(200).toStdString();
+    for (const int id : {IDR_MAINFRAME, IDS_FILE_FILTER})
+        EXPECT_TRUE(m_lib.LoadString(id).startsWith(QStringLiteral("QuillPC"))) << id;
+    EXPECT_EQ(m_lib.LoadString(IDR_PROJECTTYPE).count(QStringLiteral("QuillPC")), 3);
+    EXPECT_TRUE(m_lib.LoadDialog(100)->caption.contains(QStringLiteral("QuillPC")));
+    for (const int id : {775, 776, 778})
+        EXPECT_TRUE(m_lib.LoadDialog(id)->caption.startsWith(QStringLiteral("QuillPC"))) << id;
+    EXPECT_TRUE(guideText.contains(QStringLiteral("<title>QuillPC")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LanguageLibraryTest,
