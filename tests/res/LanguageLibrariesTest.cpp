@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using platform::CResourceLibrary;
@@ -184,6 +185,50 @@ TEST_P(LanguageLibraryTest, TheProgramIsCalledQuillPCEverywhere)
     for (const int id : {775, 776, 778})
         EXPECT_TRUE(m_lib.LoadDialog(id)->caption.startsWith(QStringLiteral("QuillPC"))) << id;
     EXPECT_TRUE(guideText.contains(QStringLiteral("<title>QuillPC")));
+}
+
+namespace {
+
+// A menu text as a guide writes it: without the accelerator, the shortcut and the dots.
+QString PlainMenuText(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+        text.chop(1);
+    return text.trimmed();
+}
+
+const platform::CMenuItem *FindEntry(const std::vector<platform::CMenuItem> &items, const QString &text)
+{
+    for (const platform::CMenuItem &item : items)
+        if (!item.separator && PlainMenuText(item.text) == text)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+// Every menu path the user guide names ("View > Front Panel") is an entry of the library's menus
+// with those words, so a reader finds what the guide describes.
+TEST_P(LanguageLibraryTest, TheGuideNamesMenuEntriesAsTheMenusShowThem)
+{
+    QFile guide(QDir(platform::DefaultInstallDir()).filePath(m_lib.LoadString(IDS_HELP_FILE)));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString text = QString::fromUtf8(guide.readAll());
+    const std::optional<platform::CMenu> project = m_lib.LoadMenu(IDR_PROJECTTYPE);
+    ASSERT_TRUE(project);
+    const QRegularExpression path(QStringLiteral("<b>([^<>]+?) &gt; ([^<>]+?)</b>"));
+    int paths = 0;
+    for (auto it = path.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        ++paths;
+        const platform::CMenuItem *menu = FindEntry(project->items, match.captured(1).trimmed());
+        ASSERT_NE(menu, nullptr) << match.captured(0).toStdString();
+        EXPECT_NE(FindEntry(menu->children, match.captured(2).trimmed()), nullptr) << match.captured(0).toStdString();
+    }
+    EXPECT_GE(paths, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LanguageLibraryTest,
