@@ -867,8 +867,9 @@ TEST_F(ViewFixture, AWriteOfAnIncompleteDiagramNamesTheBlockAtFault)
         ASSERT_EQ(m_messages.size(), 1u) << c.block;
         EXPECT_EQ(m_messages.front(), app::LoadString(c.message).arg(c.block)) << c.block;
         for (const emu::LogEntry &e : m_emu.Log()) {
-            if (e.bFromHost && e.bytes.size() > 6)
+            if (e.bFromHost && e.bytes.size() > 6) {
                 EXPECT_EQ(e.bytes.substr(5, 2), "BR") << c.block;
+            }
         }
         EXPECT_TRUE(m_emu.Blocks().empty());
         m_view->m_items.RemoveAt(m_view->m_items.FindByName(c.block));

@@ -255,8 +255,9 @@ TEST(ProgramPage, BlockFramesAreDrawnWithFramePieces)
         }
         // The top and bottom edges between the corners stay the dash of the character table.
         for (const int cell : {4, 5, 6, 7, 40, 41, 42, 43}) {
-            if (c.type != ITEM_AND)
+            if (c.type != ITEM_AND) {
                 EXPECT_EQ(cells[static_cast<std::size_t>(cell)], lcd::CharToLcdCode('-')) << c.what << ", cell " << cell;
+            }
         }
     }
 }
