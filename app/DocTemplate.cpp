@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -127,7 +128,19 @@ void CDocTemplate::CloseDocument(CQuillPCDoc *pDoc)
     if (g_pNewDocView && g_pNewDocView == doc->GetFirstView())
         g_pNewDocView = nullptr;
     // The frame goes first (with its view), while the document is still there for it.
-    delete doc->GetFrame();
+    CChildFrame *frame = doc->GetFrame();
+    const bool bMaximized = frame && frame->isMaximized();
+    delete frame;
+    // The project windows stand maximised one behind the other: the window that comes forward
+    // when a maximised one closes stays maximised too, rather than falling back to the small
+    // size it never had.
+    if (bMaximized && m_pArea) {
+        QMdiSubWindow *next = m_pArea->activeSubWindow();
+        if (!next && !m_pArea->subWindowList(QMdiArea::ActivationHistoryOrder).isEmpty())
+            next = m_pArea->subWindowList(QMdiArea::ActivationHistoryOrder).back();
+        if (next)
+            next->showMaximized();
+    }
 }
 
 void CDocTemplate::CloseAllDocuments()

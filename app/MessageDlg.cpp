@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
+#include <QTextLayout>
 
 namespace {
 
@@ -33,6 +35,44 @@ QFont BoxFont()
     return font;
 }
 
+// A line of a box's text wraps at about 64 characters of the box's font: a longer one is hard to
+// read and, as one line, could make the box wider than the screen.
+int ReadableTextWidth()
+{
+    return 64 * QFontMetrics(BoxFont()).averageCharWidth();
+}
+
+// The text as the box shows it: each line longer than the readable width broken at word
+// boundaries (or, for one long word such as a path, where it must), the text's own line breaks
+// kept.
+QString WrapText(const QString &text)
+{
+    const QFont font = BoxFont();
+    const QFontMetrics metrics(font);
+    const int limit = ReadableTextWidth();
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        if (metrics.horizontalAdvance(paragraph) <= limit) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(limit);
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (piece.size() > 1 && piece.back().isSpace())
+                piece.chop(1);
+            lines << piece;
+        }
+        layout.endLayout();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString ButtonText(int nTemplate, int nId, const char *fallback)
 {
     const QString text = app::DialogControlText(nTemplate, nId);
@@ -49,7 +89,7 @@ QString Caption(int nTemplate)
 
 CMessageBoxWindow::CMessageBoxWindow(int nTemplate, const QString &text, const std::vector<ButtonSpec> &buttons,
                                      QWidget *parent)
-    : QDialog(parent), m_nTemplate(nTemplate), m_strText(text)
+    : QDialog(parent), m_nTemplate(nTemplate), m_strText(text), m_strShown(WrapText(text))
 {
     platform::UseDialogFrame(*this);
     setObjectName(QStringLiteral("CMessageBoxWindow%1").arg(nTemplate));
@@ -85,8 +125,18 @@ QPushButton *CMessageBoxWindow::Button(int nId) const
 QSize CMessageBoxWindow::MeasureText(const QString &text)
 {
     const QFontMetrics metrics(BoxFont());
-    const QRect rc = metrics.boundingRect(QRect(0, 0, 10, 10), Qt::AlignLeft | Qt::AlignTop, text);
+    const QRect rc = metrics.boundingRect(QRect(0, 0, 10, 10), Qt::AlignLeft | Qt::AlignTop, WrapText(text));
     return rc.size();
+}
+
+QString CMessageBoxWindow::ShownText() const
+{
+    return m_strShown;
+}
+
+int CMessageBoxWindow::ReadableWidth()
+{
+    return ReadableTextWidth();
 }
 
 void CMessageBoxWindow::FitToText(bool bMessageRule)
@@ -128,7 +178,7 @@ void CMessageBoxWindow::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), palette().color(QPalette::Button));
     painter.setFont(BoxFont());
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(m_rcText, Qt::AlignLeft | Qt::AlignTop, m_strText);
+    painter.drawText(m_rcText, Qt::AlignLeft | Qt::AlignTop, m_strShown);
 }
 
 void CMessageBoxWindow::reject()

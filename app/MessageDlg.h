@@ -39,8 +39,12 @@ public:
     // or the question rule (wider to text + 20, buttons moved right by half the widening).
     void FitToText(bool bMessageRule);
 
-    // Text extent in the boxes' font: lines are broken only at line breaks.
+    // The text as drawn: lines longer than the readable width wrapped.
+    QString ShownText() const;
+    // Text extent in the boxes' font, of the text as drawn.
     static QSize MeasureText(const QString &text);
+    // The width at which a line of text wraps, in pixels.
+    static int ReadableWidth();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +55,7 @@ private:
 
     int m_nTemplate;
     QString m_strText;
+    QString m_strShown;
     int m_nStringId = 0;
     QRect m_rcText;
     int m_nPressed = 2;

@@ -748,8 +748,9 @@ void CController::WriteProgram()
         EndWorkflow(false);
         return;
     }
-    if (!m_view.CheckDiagram()) {
-        ShowString(62133);
+    // The refusal names the block at fault, as entering the front panel does.
+    if (const auto fault = m_view.DiagramFaultMessage()) {
+        Say(fault->first, fault->second);
         EndWorkflow(false);
         return;
     }

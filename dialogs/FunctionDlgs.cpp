@@ -205,7 +205,7 @@ void CTimerDlg::accept()
         return;
     // Refused here, before the caller writes anything, so that the user can choose another mode.
     if (m_nMode == 6 && !m_bSecondNumberFree) {
-        ShowMessageId(IDS_TIMER_NONE_FREE);
+        RefuseField(IDC_TIMER_MODE, IDS_TIMER_NONE_FREE);
         return;
     }
     m_fTime1 = m_fCurTime1;
@@ -405,9 +405,17 @@ void CRTCDlg::accept()
         m_nOnDay = ToInt(m_editOnDay);
         m_nOffMonth = ToInt(m_editOffMonth);
         m_nOffDay = ToInt(m_editOffDay);
-        if (!dialogs::IsValidDate(onYear, m_nOnMonth, m_nOnDay) ||
-            !dialogs::IsValidDate(offYear, m_nOffMonth, m_nOffDay)) {
-            ShowMessageId(IDS_RTC_BAD_DATE);
+        // The month named when no day could make the date valid, else the day.
+        const auto badDate = [](int nYear, int nMonth, int nDay, int nMonthId, int nDayId) {
+            if (dialogs::IsValidDate(nYear, nMonth, nDay))
+                return 0;
+            return dialogs::DaysInMonth(nYear, nMonth) == 0 ? nMonthId : nDayId;
+        };
+        int nField = badDate(onYear, m_nOnMonth, m_nOnDay, IDC_RTC_ON_MONTH, IDC_RTC_ON_DAY);
+        if (nField == 0)
+            nField = badDate(offYear, m_nOffMonth, m_nOffDay, IDC_RTC_OFF_MONTH, IDC_RTC_OFF_DAY);
+        if (nField != 0) {
+            RefuseField(nField, IDS_RTC_BAD_DATE);
             return;
         }
     } else {
@@ -415,10 +423,15 @@ void CRTCDlg::accept()
         m_nOnMinute = ToInt(m_editOnMinute);
         m_nOffHour = ToInt(m_editOffHour);
         m_nOffMinute = ToInt(m_editOffMinute);
-        if (!dialogs::IsValidTime(m_nOnHour, m_nOnMinute) ||
-            !dialogs::IsValidTime(m_nOffHour, m_nOffMinute)) {
-            ShowMessageId(IDS_RTC_BAD_TIME);
-            return;
+        const std::pair<int, bool> fields[] = {{IDC_RTC_ON_HOUR, dialogs::IsValidTime(m_nOnHour, 0)},
+                                               {IDC_RTC_ON_MINUTE, dialogs::IsValidTime(0, m_nOnMinute)},
+                                               {IDC_RTC_OFF_HOUR, dialogs::IsValidTime(m_nOffHour, 0)},
+                                               {IDC_RTC_OFF_MINUTE, dialogs::IsValidTime(0, m_nOffMinute)}};
+        for (const auto &[nField, bValid] : fields) {
+            if (!bValid) {
+                RefuseField(nField, IDS_RTC_BAD_TIME);
+                return;
+            }
         }
         m_nDayFrom = m_cbDayFrom->currentIndex();
         m_nDayTo = m_cbDayTo->currentIndex();

@@ -77,9 +77,62 @@ QString CMaskBehavior::FoldInput(const QString &text)
     return folded;
 }
 
+bool CMaskBehavior::IsDecimalSeparator(QChar ch)
+{
+    return ch == QLatin1Char('.') || ch == QLatin1Char(',');
+}
+
+bool CMaskBehavior::TypeSeparator(CMaskEditState &state, QChar ch) const
+{
+    // A user's "," is a decimal separator as much as "." is: numbers never follow the desktop's
+    // locale, but the key a user reaches for does.
+    const int point = static_cast<int>(m_strMask.indexOf(QLatin1Char('.')));
+    if (point < 0 || !IsDecimalSeparator(ch) || !IsCharAllowed(QLatin1Char('.')))
+        return false;
+    const int n = static_cast<int>(state.text.size());
+    const int s = std::clamp(state.selStart, 0, n);
+    if (s > point)
+        return false;
+    // The digits typed before the separator are the whole number: they move to the right of the
+    // integer places, with zeros ahead of them, and the caret goes on after the point.
+    QString digits;
+    for (int i = 0; i < s; ++i)
+        if (IsDigit(state.text[i]))
+            digits += state.text[i];
+    QString whole = m_strMask.left(point);
+    for (int j = point - 1; j >= 0; --j) {
+        if (whole[j] != kHash)
+            continue;
+        if (digits.isEmpty()) {
+            whole[j] = QLatin1Char('0');
+        } else {
+            whole[j] = digits.back();
+            digits.chop(1);
+        }
+    }
+    state.text = whole + QLatin1Char('.') + state.text.mid(point + 1);
+    state.selStart = state.selEnd = point + 1;
+    return true;
+}
+
 void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
 {
     const QChar ch = FoldInput(typed);
+    if (!m_strMask.isEmpty() && ch.isPrint()) {
+        const int n = static_cast<int>(state.text.size());
+        const int s = std::clamp(state.selStart, 0, n);
+        // A selection that reaches the end of the text is replaced by what is typed, as the Delete
+        // key may take it away; one inside the text keeps the places after it.
+        if (state.selEnd > s && state.selEnd >= n) {
+            CMaskEditState replaced{state.text.left(s), s, s};
+            OnChar(replaced, ch);
+            if (replaced.text.size() > s)
+                state = replaced;
+            return;
+        }
+        if (TypeSeparator(state, ch))
+            return;
+    }
     const int n = static_cast<int>(state.text.size());
     const int m = static_cast<int>(m_strMask.size());
     const int s = std::clamp(state.selStart, 0, n);
@@ -183,6 +236,15 @@ void CMaskBehavior::OnClear(CMaskEditState &state) const
 
 void CMaskBehavior::OnPaste(CMaskEditState &state, const QString &clip) const
 {
+    // A decimal number goes in as if typed, so that its separator finds the mask's point.
+    const QString number = FoldInput(clip).trimmed();
+    if (m_strMask.contains(QLatin1Char('.')) && number.size() > 1 &&
+        std::all_of(number.begin(), number.end(), [](QChar c) { return IsDigit(c) || IsDecimalSeparator(c); }) &&
+        number.count(QLatin1Char('.')) + number.count(QLatin1Char(',')) == 1) {
+        for (const QChar c : number)
+            OnChar(state, c);
+        return;
+    }
     const CMaskEditState before = state;
     ReplaceSelection(state, FoldInput(clip));
     const QString valid = GetValidText(state.text);

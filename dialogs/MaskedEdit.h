@@ -33,7 +33,10 @@ public:
     QString GetValidText(const QString &text) const;
 
     // A typed character (backspace is 8). Digits overwrite in place, literals are filled in ahead
-    // of a digit, anything that cannot stand at the caret is dropped.
+    // of a digit, anything that cannot stand at the caret is dropped. A selection reaching the
+    // end of the text is replaced by the character. A decimal separator ("." or ",") typed in the
+    // integer places of a mask with a point ends the whole number there: "1.5" typed over "12.34"
+    // gives "01.5".
     void OnChar(CMaskEditState &state, QChar ch) const;
     // The Delete key removes characters only from the end of the text, so the positions of the
     // others never shift under the mask. True when it deleted (or would delete) anything.
@@ -43,7 +46,8 @@ public:
     QString OnCut(CMaskEditState &state) const;
     void OnClear(CMaskEditState &state) const;
     // Paste replaces the selection; text that then breaks the mask is cut back to its valid part,
-    // and the selection before the paste comes back.
+    // and the selection before the paste comes back. A decimal number ("1.5", "1,5") is typed in
+    // as OnChar takes it, so its separator lands on the mask's point.
     void OnPaste(CMaskEditState &state, const QString &clip) const;
 
     // Full-width digits and signs, as a Chinese input method commits them, read as their ASCII
@@ -58,6 +62,10 @@ protected:
 
 private:
     static void ReplaceSelection(CMaskEditState &state, const QString &with);
+    static bool IsDecimalSeparator(QChar ch);
+    // The separator rule of OnChar; false when the character is not a separator this mask and
+    // caret take.
+    bool TypeSeparator(CMaskEditState &state, QChar ch) const;
 };
 
 class CMaskedEdit : public QLineEdit, public CMaskBehavior

@@ -60,12 +60,10 @@ bool CPWMDlg::OnOKValue()
     m_nPeriod = periods;
     m_nPulse = pulses;
     if (const dialogs::Refusal refusal = dialogs::CheckPwmValues(periods, pulses)) {
-        ShowMessageId(refusal.nMessage);
-        // The field at fault gets the focus, so the user sees which of the sixteen it is.
-        const std::size_t step = static_cast<std::size_t>(refusal.nStep);
-        CMaskedEdit *pEdit = refusal.bPulse ? m_editPulse[step] : m_editPeriod[step];
-        pEdit->setFocus();
-        pEdit->selectAll();
+        // The field at fault is named with its step and gets the focus, so the user sees which of
+        // the sixteen it is.
+        const int nField = (refusal.bPulse ? IDC_PWM_SMALL_T1 : IDC_PWM_T1) + refusal.nStep;
+        RefuseField(nField, refusal.nMessage, {}, FieldName(nField) + QString::number(refusal.nStep + 1));
         return false;
     }
     return true;
@@ -216,9 +214,7 @@ bool CLinkDlg::OnOKValue()
     m_nFirst = *first;
     m_nCount = *count;
     if (const dialogs::Refusal refusal = dialogs::CheckLinkRange(m_nAddress, m_nCount, m_nFirst, m_nKindCount)) {
-        ShowMessageId(refusal.nMessage);
-        if (QWidget *pField = Control(refusal.nStep == 0 ? IDC_LINK_FIRST : IDC_LINK_COUNT))
-            pField->setFocus();
+        RefuseField(refusal.nStep == 0 ? IDC_LINK_FIRST : IDC_LINK_COUNT, refusal.nMessage);
         return false;
     }
     return true;

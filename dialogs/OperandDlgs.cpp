@@ -139,7 +139,7 @@ bool CHSInputDlg::OnOKValue()
 {
     const int value = std::atoi(m_editValue->GetText().toLatin1().constData());
     if (!dialogs::IsHsValueValid(value)) {
-        ShowMessageId(IDS_HS_VALUE_RANGE);
+        RefuseField(IDC_HSINPUT_VALUE, IDS_HS_VALUE_RANGE);
         return false;
     }
     m_nValue = value;

@@ -209,16 +209,38 @@ QString CPropertyDlg::GetControlText(int nId) const
     return {};
 }
 
+QString CPropertyDlg::FieldName(int nId) const
+{
+    QString name = ControlText(nId);
+    // "&&" stands for one "&"; a single "&" marks the accelerator.
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+    name.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    name = name.trimmed();
+    while (name.endsWith(QLatin1Char(':')) || name.endsWith(QChar(0xFF1A)))
+        name = name.chopped(1).trimmed();
+    return name;
+}
+
+void CPropertyDlg::RefuseField(int nId, int nStringId, const QString &text, const QString &strName)
+{
+    const QString reason = text.isEmpty() ? LoadDlgString(nStringId) : text;
+    const QString name = strName.isEmpty() ? FieldName(nId) : strName;
+    ShowMessageId(nStringId, name.isEmpty() ? reason : LoadDlgString(IDS_FIELD_REFUSED).arg(name, reason));
+    if (QWidget *w = Control(nId)) {
+        w->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->selectAll();
+    }
+}
+
 std::optional<std::string> CPropertyDlg::TakeTypedText(int nId)
 {
     const QString text = GetControlText(nId);
     if (auto bytes = platform::FromUnicodeExact(text))
         return bytes;
-    ShowMessageId(IDS_TEXT_NOT_IN_CODE_PAGE,
-                  LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE)
-                      .arg(platform::CharactersNotInCodePage(text, platform::ProjectCodePage())));
-    if (QWidget *w = Control(nId))
-        w->setFocus();
+    RefuseField(nId, IDS_TEXT_NOT_IN_CODE_PAGE,
+                LoadDlgString(IDS_TEXT_NOT_IN_CODE_PAGE)
+                    .arg(platform::CharactersNotInCodePage(text, platform::ProjectCodePage())));
     return std::nullopt;
 }
 
@@ -227,14 +249,11 @@ std::optional<int> CPropertyDlg::TakeInt(int nId, int nMin, int nMax)
     bool ok = false;
     const int value = GetControlText(nId).trimmed().toInt(&ok);
     if (!ok) {
-        ShowMessageId(IDS_NOT_A_NUMBER);
-    } else if (value < nMin || value > nMax) {
-        ShowMessageId(IDS_OUT_OF_RANGE, LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax));
-        ok = false;
+        RefuseField(nId, IDS_NOT_A_NUMBER);
+        return std::nullopt;
     }
-    if (!ok) {
-        if (QWidget *w = Control(nId))
-            w->setFocus();
+    if (value < nMin || value > nMax) {
+        RefuseField(nId, IDS_OUT_OF_RANGE, LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax));
         return std::nullopt;
     }
     return value;
@@ -242,12 +261,14 @@ std::optional<int> CPropertyDlg::TakeInt(int nId, int nMin, int nMax)
 
 std::optional<float> CPropertyDlg::TakeFloat(int nId)
 {
+    // Read with a point whatever the desktop's locale; a user's one "," is the separator too.
+    QString text = GetControlText(nId).trimmed();
+    if (!text.contains(QLatin1Char('.')) && text.count(QLatin1Char(',')) == 1)
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const float value = GetControlText(nId).trimmed().toFloat(&ok);
+    const float value = text.toFloat(&ok);
     if (!ok) {
-        ShowMessageId(IDS_NOT_A_NUMBER);
-        if (QWidget *w = Control(nId))
-            w->setFocus();
+        RefuseField(nId, IDS_NOT_A_NUMBER);
         return std::nullopt;
     }
     return value;

@@ -30,6 +30,8 @@ public:
     QWidget *Control(int nId) const;
     // True while the control and its label are to be shown (also before the dialog is shown).
     bool IsControlShown(int nId) const;
+    // The field as a refusal names it: its label without the accelerator mark and the colon.
+    QString FieldName(int nId) const;
 
 protected:
     CPropertyDlg(int nTemplate, QWidget *parent);
@@ -63,12 +65,17 @@ protected:
     // the project cannot store (the field keeps what was typed and gets the focus).
     std::optional<std::string> TakeTypedText(int nId);
     // Plain number fields: a value, or nullopt after the prompt (not a number / out of range).
+    // A decimal number may be typed with "," as well as ".".
     std::optional<int> TakeInt(int nId, int nMin, int nMax);
     std::optional<float> TakeFloat(int nId);
 
     void ShowMessageId(int nStringId);
     // A library string with its "%1"... filled in: the box still knows which string it shows.
     void ShowMessageId(int nStringId, const QString &text);
+    // Refuses what a field holds: the message names the field (strName, or its FieldName) before
+    // the library string (or text, that string with its "%1"... filled in), and the field gets the
+    // focus with its text selected.
+    void RefuseField(int nId, int nStringId, const QString &text = {}, const QString &strName = {});
 
 private:
     QWidget *AddRow(int nId, QWidget *pControl, bool bSameRow);

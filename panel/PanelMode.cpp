@@ -316,13 +316,8 @@ void CQuillPCView::OnPanelView()
         KillTimer(viewtimers::kConnection);
         StartViewTimer(viewtimers::kGoOnline);
     }
-    if (const auto fault = FindDiagramFault()) {
-        // Name the block and what it lacks: "check every input" sends the user looking at the
-        // wrong place when an output drives nothing.
-        QString text = app::LoadString(fault->nStringId).arg(QString::fromStdString(fault->block));
-        if (!fault->pin.empty())
-            text = text.arg(QString::fromStdString(fault->pin));
-        ShowModelText(text);
+    if (const auto fault = DiagramFaultMessage()) {
+        ShowModelText(fault->second, fault->first);
         return;
     }
     m_bPanelMode = 1;

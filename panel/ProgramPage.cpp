@@ -16,6 +16,11 @@ namespace panel {
 namespace {
 
 constexpr LcdCode kDash = 292;
+// A PWM's first and last inputs enter at the frame's corners. The character table's "~" and "}"
+// (373, 372) are characters, not frame pieces: these corners take the line pieces with an arm to
+// the left.
+constexpr LcdCode kCornerInputTop = 273;
+constexpr LcdCode kCornerInputBottom = 274;
 constexpr std::array<std::pair<int, LcdCode>, 5> kPulsePicture{{{16, 265}, {17, 342}, {18, 266}, {28, 486}, {29, 267}}};
 
 void Put(std::span<LcdCode> cells, int nCell, LcdCode code)
@@ -46,12 +51,12 @@ void BuildOutputSide(std::span<LcdCode> cells, const CDiagram &diagram, const CI
     for (const int c : {4, 5, 6, 7, 40, 41, 42, 43})
         Put(cells, c, kDash);
     const bool pwm = nType == ITEM_PWM;
-    Put(cells, 3, pwm ? 373 : 477);
+    Put(cells, 3, pwm ? kCornerInputTop : 477);
     Put(cells, 15, pwm || nType == ITEM_SHIFT ? 407 : 371);
     Put(cells, 20, 371);
     Put(cells, 32, 371);
     Put(cells, 27, 407);
-    Put(cells, 39, pwm ? 372 : 472);
+    Put(cells, 39, pwm ? kCornerInputBottom : 472);
     Put(cells, 8, 476);
     Put(cells, 44, 474);
 }

@@ -96,6 +96,9 @@ const std::uint8_t *CArchiveReader::Take(std::size_t n)
         return nullptr;
     if (n > Size() - m_pos) {
         Fail(ArchiveError::UnexpectedEnd);
+        // Data that ends early stops making sense where it ends, whichever value the end cuts
+        // through: every such file is named at its size.
+        m_errorOffset = Size();
         return nullptr;
     }
     const auto *p = reinterpret_cast<const std::uint8_t *>(m_data.constData()) + m_pos;

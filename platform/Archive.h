@@ -64,7 +64,8 @@ public:
 
     bool Ok() const { return m_error == ArchiveError::None; }
     ArchiveError Error() const { return m_error; }
-    // Offset of the value whose read failed (the first failure).
+    // Where the data stops making sense (the first failure): the first byte of a value no writer
+    // produces, or, for data that ends early, its size (the first byte that is missing).
     std::size_t ErrorOffset() const { return m_errorOffset; }
     std::size_t Position() const { return m_pos; }
     std::size_t Remaining() const { return Ok() ? Size() - m_pos : 0; }

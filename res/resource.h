@@ -73,6 +73,8 @@ constexpr int IDS_PANEL_NEEDS_CONNECTION = 62117;
 // Data-exchange prompts of our own (validated edits): "%1" is the field's range.
 constexpr int IDS_NOT_A_NUMBER = 62300;
 constexpr int IDS_OUT_OF_RANGE = 62301;
+// A refused value named by its field: %1 the field's label, %2 why it is refused.
+constexpr int IDS_FIELD_REFUSED = 62303;
 // Junction pairs of our own: the "1nn" names hold 49 pairs at a time.
 constexpr int IDS_JUNCTION_LIMIT = 62320;
 // A print job of our own that has no page: no printout chosen, or only empty ones.

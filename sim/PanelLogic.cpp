@@ -84,7 +84,13 @@ int ScrollValuePosition(int nType, int nPos, int nCode, int nSliderPos)
 
 float NumberOfText(const std::string &text)
 {
-    // A leading number as the C library reads it; text that is not a number reads 0.
+    // A leading number as the C library reads it in the "C" locale; text that is not a number
+    // reads 0. A user's one "," is the decimal separator as much as a point is.
+    if (text.find('.') == std::string::npos && std::count(text.begin(), text.end(), ',') == 1) {
+        std::string pointed = text;
+        pointed[pointed.find(',')] = '.';
+        return static_cast<float>(platform::ReadNumber(pointed));
+    }
     return static_cast<float>(platform::ReadNumber(text));
 }
 

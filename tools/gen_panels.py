@@ -313,7 +313,10 @@ def lcd_codes():
     for k in range(265, 279):
         specials[k] = [0x2500, 0x2502, 0x250C, 0x2510, 0x2514, 0x2518, 0x251C, 0x2524, 0x252C,
                        0x2534, 0x253C, 0x2550, 0x2551, 0x2592][k - 265]
-    specials[374] = 0x2302  # ⌂ (0x7F + 247)
+    # The programming page's block frames (374, 407, 472, 474, 476, 477): pieces of a box whose
+    # top and bottom edges are "-" cells, with the stubs where an input enters on the left and
+    # where the output leaves on the right. No HMI byte maps onto these codes.
+    specials[374] = 0x251C  # ├ right edge, the output leaving
     # 0x80..0x9F: Latin letters with marks and symbols (code page 437 order, upper half)
     cp437 = [0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB,
              0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4,
@@ -323,18 +326,19 @@ def lcd_codes():
         specials[375 + k] = cp437[k]
     for k in range(407, 413):
         specials[k] = [0x2191, 0x2193, 0x2190, 0x2192, 0x2195, 0x2194][k - 407]
+    specials[407] = 0x2524  # ┤ left edge, an input entering
     for k in range(413, 470):  # 0xA0..0xD8: ISO 8859-1
         cp = 0xA0 + (k - 413)
         specials[k] = 0x00B0 if cp == 0xA0 else cp
     specials[426] = 0x2010  # the soft hyphen has no glyph of its own: a visible hyphen
     specials[470] = 0x2264  # ≤
     specials[471] = 0x2265  # ≥
-    specials[472] = 0x2260  # ≠
+    specials[472] = 0x2514  # └ frame, bottom left
     specials[473] = 0x00B1  # ±
-    specials[474] = 0x221E  # ∞
+    specials[474] = 0x2518  # ┘ frame, bottom right
     specials[475] = 0x00F7  # ÷
     for k in range(476, 482):
-        specials[k] = [0x03B1, 0x03B2, 0x03BC, 0x03A9, 0x03C0, 0x03A3][k - 476]
+        specials[k] = [0x2510, 0x250C, 0x03BC, 0x03A9, 0x03C0, 0x03A3][k - 476]  # ┐ ┌ frame, top
     specials[482] = 0x25BA  # ► current choice
     for k in range(483, 496):
         specials[k] = 0x00D9 + (k - 483) if k >= 487 else [0x25B2, 0x25BC, 0x25C4, 0x2022][k - 483]

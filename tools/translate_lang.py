@@ -18,9 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LANG = os.path.normpath(os.path.join(HERE, '..', 'res', 'lang'))
 
 ZH = {
-    'Quill FBD': 'Quill FBD 编程软件',
-    '\\nProject\\nQuill FBD Project\\nFBD Files (*.kfb)\\n.kfb\\nFBD.Document\\nFBD Project':
-        '\\n工程\\nQuill FBD 工程\\nFBD 文件 (*.kfb)\\n.kfb\\nFBD.Document\\nFBD 工程',
+    'QuillPC': 'QuillPC 编程软件',
+    '\\nProject\\nQuillPC Project\\nQuillPC Files (*.kfb)\\n.kfb\\nFBD.Document\\nQuillPC Project':
+        '\\n工程\\nQuillPC 工程\\nQuillPC 工程文件 (*.kfb)\\n.kfb\\nFBD.Document\\nQuillPC 工程',
     'Ready': '就绪',
     'Firmware: 00.00.00': '固件版本: 00.00.00',
     'Mode: Simulation ': '状态: 仿真运行中 ',
@@ -34,8 +34,8 @@ ZH = {
     'Not connected': '未连接',
     'A file the program needs cannot be opened. Check the installation folder.':
         '无法打开程序所需的文件。请检查安装文件夹。',
-    'The file is not a Quill FBD project (*.kfb), or a data file is damaged.':
-        '该文件不是 Quill FBD 工程文件 (*.kfb)，或数据文件已损坏。',
+    'The file is not a QuillPC project (*.kfb), or a data file is damaged.':
+        '该文件不是 QuillPC 工程文件 (*.kfb)，或数据文件已损坏。',
     'The new language is used from the next start of the program. Continue?':
         '新语言将在程序下次启动时生效。是否继续？',
     'The project has been changed. Save the changes?': '工程已修改。是否保存修改？',
@@ -282,7 +282,7 @@ ZH = {
     'Stop the program': '停止程序', 'Stop': '停止',
     'Set the controller clock': '设置控制器时钟', 'Clock': '时钟',
     'Start or end the simulation': '开始或结束仿真', 'Simulation': '仿真',
-    'Show the controller front panel': '显示控制器面板', 'Front panel': '面板',
+    'Show the controller front panel': '显示控制器面板', 'Front panel': '控制器面板',
     'Show the diagram': '显示图形', 'Diagram': '图形',
     'Show the digital inputs and outputs': '显示数字量输入和输出', 'Digital I/O': '数字量 I/O',
     'Show the link points': '显示连接点', 'Link points': '连接点',
@@ -330,10 +330,10 @@ ZH = {
     # Menus (mnemonic and shortcut added by the script)
     'File': '文件', 'New...': '新建...', 'Open...': '打开...', 'Print Setup...': '打印设置...',
     'View': '视图', 'Language': '语言', 'User Guide': '用户指南',
-    'About Quill FBD...': '关于 Quill FBD...', 'Close All': '全部关闭', 'Save As...': '另存为...',
+    'About QuillPC...': '关于 QuillPC...', 'Close All': '全部关闭', 'Save As...': '另存为...',
     'Project Information...': '工程信息...', 'Print...': '打印...', 'Print Preview': '打印预览',
     'Edit': '编辑', 'Select All': '全选', 'Find...': '查找...', 'Delete All Texts': '删除所有文本',
-    'Front Panel': '面板', 'Zoom In': '放大', 'Zoom Out': '缩小', 'Normal Size': '正常大小',
+    'Front Panel': '控制器面板', 'Zoom In': '放大', 'Zoom Out': '缩小', 'Normal Size': '正常大小',
     'I/O Blocks': 'I/O 功能块', 'Logic Blocks': '逻辑功能块', 'Function Blocks': '特殊功能块',
     'Display Option': '显示选项', 'Controller': '控制器',
     'Digital I/O Panel': '数字量 I/O 面板', 'Link Panel': '连接点面板',
@@ -352,7 +352,7 @@ ZH = {
     'Change Model...': '更改型号...', 'Page': '页面', 'Paste Here': '粘贴到此处',
     'List Selected Blocks...': '列出所选功能块...', 'Selection': '所选内容',
     # Dialogs
-    'About Quill FBD': '关于 Quill FBD', 'OK': '确定', 'Cancel': '取消',
+    'About QuillPC': '关于 QuillPC', 'OK': '确定', 'Cancel': '取消',
     'Controller Model': '控制器型号', 'Model:': '型号：', 'Yes': '是', 'No': '否',
     'Name:': '名称：', 'Analog Input': '模拟量输入', 'Value (V):': '数值 (V)：',
     'Frequency (Hz):': '频率 (Hz)：', 'Screen:': '画面：', 'High-Speed Inputs': '高速输入',
@@ -519,8 +519,8 @@ def main():
         for line in master:
             if line[:1].strip() and not line.startswith('#'):
                 block = line.split('"')[0].strip()
-            if line.startswith('# Quill FBD language library'):
-                out.append(f'# Quill FBD language library: {title} '
+            if line.startswith('# QuillPC language library'):
+                out.append(f'# QuillPC language library: {title} '
                            f'(library "{lib.replace(".txt", ".dll")}").')
                 continue
             m = QUOTED.search(line)

@@ -651,11 +651,11 @@ void CQuillPCView::PasteClipboard(int dx, int dy, bool bTextsFirst)
             bottom = std::max(bottom, pItem->m_nY);
         for (const CTextBox &box : m_texts)
             bottom = std::max(bottom, box.m_nY);
-        // Pasted blocks stay within the eighth page, but one standing at its foot would count a
-        // ninth. Pages an automatic layout stacked past the eighth stay, so that its blocks do
-        // not fall off the last page; a paste never adds pages beyond them.
+        // A paste adds the pages its blocks need and never takes away pages the user set (or an
+        // automatic layout stacked past the eighth). Pasted blocks stay within the eighth page,
+        // but one standing at its foot would count a ninth.
         const int needed = (bottom + 60) / g_nPageHeight + 1;
-        m_nPages = std::min(needed, std::max(kMaxPages, m_nPages));
+        m_nPages = std::max(m_nPages, std::min(needed, kMaxPages));
         PushUndoState();
         MarkModified();
     }

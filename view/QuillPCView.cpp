@@ -168,15 +168,29 @@ CQuillPCView::~CQuillPCView()
 
 void CQuillPCView::ShowModelMessage(int nStringId)
 {
-    ShowModelText(app::LoadString(nStringId));
+    ShowModelText(app::LoadString(nStringId), nStringId);
 }
 
-void CQuillPCView::ShowModelText(const QString &text)
+void CQuillPCView::ShowModelText(const QString &text, int nStringId)
 {
     // The view's one-button message box (template 776, its only button the cancel id 2), run
     // through the dialog runner so that scripted tests answer it.
     const QString button = app::DialogControlText(776, 2);
     CMessageBoxWindow box(776, text, {{2, button.isEmpty() ? QStringLiteral("OK") : button}}, this);
+    box.SetStringId(nStringId);
     box.FitToText(true);
     platform::RunModal(box);
+}
+
+std::optional<std::pair<int, QString>> CQuillPCView::DiagramFaultMessage() const
+{
+    const auto fault = FindDiagramFault();
+    if (!fault)
+        return std::nullopt;
+    // Name the block and what it lacks: "check every input" sends the user looking at the wrong
+    // place when an output drives nothing.
+    QString text = app::LoadString(fault->nStringId).arg(QString::fromStdString(fault->block));
+    if (!fault->pin.empty())
+        text = text.arg(QString::fromStdString(fault->pin));
+    return std::pair{fault->nStringId, text};
 }

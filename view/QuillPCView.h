@@ -92,8 +92,11 @@ public:
     int SelectWireSplitPoints() { return CDiagram::SelectWireSplitPoints(m_selItems, m_nSelItems, m_selWires); }
     // Message of the diagram operations: a string of the language library in the view's box.
     void ShowModelMessage(int nStringId);
-    // The same box with a text made for the occasion.
-    void ShowModelText(const QString &text);
+    // The same box with a text made for the occasion (from that string, when one is given).
+    void ShowModelText(const QString &text, int nStringId = 0);
+    // Why the diagram cannot run, as the refusal of the front panel and of a program write says
+    // it: the string id of the first fault and its text naming the block; nullopt when complete.
+    std::optional<std::pair<int, QString>> DiagramFaultMessage() const;
 
 
     // ===== Shell: mode toggles the frames and the document call, model flags (app/) =====
@@ -551,6 +554,7 @@ protected:
 public:
     // Transient state of the mouse editors, meaningful during one press, drag or wire.
     CPoint m_ptDownPage;                      // page point of the last press
+    int m_nClickedPage = 1;                   // page of the last click: the status bar's page pane
     CPoint m_ptRubberPage;                    // page point where this press started
     CRect m_rcRubber;                         // rubber band, client coordinates
     int m_bRubberBand = 0;                    // this press started a rubber band

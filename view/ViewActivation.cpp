@@ -108,6 +108,9 @@ void CQuillPCView::OnActivateView(bool bActivate, CQuillPCView *pActivateView, C
                                                                                                      : IDS_MODE_STOPPED));
     frame->SetStatusText(4, pDoc && pDoc->m_pModel ? app::ToDisplayText(pDoc->m_pModel->m_strName) : QString());
     frame->SetStatusText(3, app::LoadString(m_bPortOpen ? IDS_CONNECTED : IDS_NOT_CONNECTED));
+    // The page pane is the project's too: a new project shows its first page, not the page the
+    // last click on another project's diagram hit.
+    frame->SetStatusText(5, QString::number(pActivateView->m_nClickedPage));
 
     if (bActivate) {
         // The palettes and the status pane of the page are the frame's from now on.

@@ -33,7 +33,9 @@ TEST(MessageBoxLayout, ShortTextKeepsTheSizeAndCentresTheOnlyButton)
 
 TEST(MessageBoxLayout, LongLineWidensToTextPlusFortyAndCentresTheButton)
 {
-    const QString text(120, QChar('W'));
+    const QString text(50, QChar('W'));
+    ASSERT_EQ(CMessageBoxWindow::MeasureText(text).height(), CMessageBoxWindow::MeasureText("W").height())
+        << "a line within the readable width stays one line";
     auto box = MessageWindow(text);
     const int w = CMessageBoxWindow::MeasureText(text).width();
     box->FitToText(true);
@@ -44,7 +46,7 @@ TEST(MessageBoxLayout, LongLineWidensToTextPlusFortyAndCentresTheButton)
 
 TEST(MessageBoxLayout, QuestionBoxWidensToTextPlusTwentyAndShiftsButtonsByHalf)
 {
-    const QString text(120, QChar('W'));
+    const QString text(50, QChar('W'));
     auto box = QuestionWindow(text);
     const int oldWidth = box->width();
     const int yesX = box->Button(1)->x();
@@ -57,6 +59,36 @@ TEST(MessageBoxLayout, QuestionBoxWidensToTextPlusTwentyAndShiftsButtonsByHalf)
     EXPECT_EQ(box->Button(1)->x(), yesX + widening / 2);
     EXPECT_EQ(box->Button(1323)->x(), noX + widening / 2);
     EXPECT_EQ(box->TextRect().topLeft(), QPoint(10, 10));
+}
+
+// A refusal of one long sentence, a Chinese text without blanks and a long path all wrap at the
+// readable width, every character kept, and the box grows in height instead of running off the
+// screen.
+TEST(MessageBoxLayout, LongLinesWrapToAReadableWidth)
+{
+    const QString sentence = QStringLiteral(
+        "Preset and reference inputs take values, and value outputs feed only those inputs: wire them "
+        "from an analog input or from the value output of a timer or counter.");
+    const QString texts[] = {sentence, QString(90, QChar(0x63A5)),
+                             QStringLiteral("/home/user/") + QString(150, QChar('a')) + QStringLiteral(".kfb"),
+                             QStringLiteral("Short first line\n") + sentence};
+    for (const QString &text : texts) {
+        auto box = MessageWindow(text);
+        const QSize oneLine = CMessageBoxWindow::MeasureText(QStringLiteral("W"));
+        box->FitToText(true);
+        EXPECT_LE(box->width(), CMessageBoxWindow::ReadableWidth() + 40) << text.toStdString();
+        EXPECT_GT(box->width(), CMessageBoxWindow::ReadableWidth() / 2) << text.toStdString();
+        const QStringList lines = box->ShownText().split('\n');
+        EXPECT_GE(lines.size(), 2) << text.toStdString();
+        EXPECT_EQ(box->TextRect().height(), CMessageBoxWindow::MeasureText(text).height());
+        EXPECT_GE(box->TextRect().height(), lines.size() * oneLine.height());
+        QString joined = box->ShownText();
+        joined.remove('\n').remove(' ');
+        QString original = text;
+        original.remove('\n').remove(' ');
+        EXPECT_EQ(joined, original) << "nothing is lost but blanks at the breaks";
+        EXPECT_EQ(box->Text(), text) << "the box keeps the text it was given";
+    }
 }
 
 TEST(MessageBoxLayout, ManyLinesGrowOnlyByWhatExceedsTheRoomAboveTheButtons)

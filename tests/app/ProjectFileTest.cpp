@@ -596,14 +596,26 @@ TEST(ProjectFileRefusedOperands, NumbersAndNamesOutsideTheModel)
     }
 }
 
-TEST(ProjectFileDamaged, EveryTruncationIsRefusedWithoutCrashing)
+// A file cut anywhere is refused. One that ends early is named at its end, its size, whichever
+// value the cut goes through; one whose count claims more records than the rest could hold is
+// named at that count.
+TEST(ProjectFileDamaged, EveryTruncationIsRefusedAndNamedAtItsEnd)
 {
     const QByteArray bytes = FullDiagram().Write();
+    int endsEarly = 0;
     for (int cut = 0; cut < bytes.size(); ++cut) {
         const LoadResult r = Read(bytes.left(cut));
         ASSERT_FALSE(r.project) << "cut at " << cut;
-        EXPECT_NE(r.error, LoadError::None) << "cut at " << cut;
+        ASSERT_TRUE(r.error == LoadError::Truncated || r.error == LoadError::CountTooLarge) << "cut at " << cut;
+        if (r.error == LoadError::Truncated) {
+            ++endsEarly;
+            EXPECT_EQ(r.nErrorOffset, static_cast<std::size_t>(cut)) << "cut at " << cut;
+            EXPECT_TRUE(LoadErrorText(r).contains(QString::number(cut))) << LoadErrorText(r).toStdString();
+        } else {
+            EXPECT_LE(r.nErrorOffset + 4, static_cast<std::size_t>(cut)) << "the count stands in the file";
+        }
     }
+    EXPECT_GT(endsEarly, bytes.size() / 2);
 }
 
 TEST(ProjectFileDamaged, RandomByteDamageNeverCrashes)

@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -360,6 +361,55 @@ TEST_F(ShellTest, ProjectWindowBarsAndTheLastCloseGiveBackTheStartBar)
         EXPECT_FALSE(bar->isVisible()) << bar->objectName().toStdString();
     EXPECT_FALSE(frame.m_wndStatusBar->isVisible());
     EXPECT_EQ(frame.m_bIoPaletteVisible, 1) << "the palette flags stay as they were";
+}
+
+// Exit with several changed projects asks about each in turn, its window in front: the windows
+// behind the first one closed stay maximised, their diagrams in view, instead of falling back to
+// small empty windows.
+TEST_F(ShellTest, ExitWithSeveralChangedProjectsKeepsTheOthersMaximised)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame &frame = *m_app->MainFrame();
+    frame.resize(1400, 1000);
+    frame.show();
+    std::vector<CQuillPCDoc *> docs;
+    for (int i = 0; i < 3; ++i) {
+        CQuillPCDoc *doc = NewProject();
+        ASSERT_TRUE(doc);
+        doc->SetModifiedFlag(true);
+        docs.push_back(doc);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(docs.back()->GetFrame()->isMaximized());
+
+    bool askedMaximised = false;
+    int viewportWidth = 0;
+    Script().Click("1323").Then([&](QDialog &box) {
+        if (CChildFrame *asked = g_pDocTemplate->ActiveFrame()) {
+            askedMaximised = asked->isMaximized();
+            viewportWidth = asked->GetActiveView()->viewport()->width();
+        }
+        box.reject();
+    });
+    frame.Commands().Action(ID_APP_EXIT).trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 2) << "the first discarded, the second question cancelled";
+    EXPECT_TRUE(askedMaximised) << "the project asked about next";
+    EXPECT_GT(viewportWidth, 1000) << "the project asked about shows its diagram";
+    // Whichever the user brings forward next is maximised as well.
+    for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
+        frame.MdiArea()->setActiveSubWindow(doc->GetFrame());
+        QApplication::processEvents();
+        EXPECT_TRUE(doc->GetFrame()->isMaximized()) << doc->GetTitle().toStdString();
+    }
+
+    // File > Close of the project in front leaves the last one maximised as well.
+    CQuillPCDoc *front = g_pDocTemplate->ActiveFrame()->GetActiveView()->GetDocument();
+    Script().Click("1323");
+    front->OnFileClose();
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_TRUE(g_pDocTemplate->GetDocuments().front()->GetFrame()->isMaximized());
+    g_pDocTemplate->GetDocuments().front()->SetModifiedFlag(false);
 }
 
 TEST_F(ShellTest, CloseRequestWhilePreviewShowsAsksNothing)

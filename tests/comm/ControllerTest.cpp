@@ -837,6 +837,46 @@ TEST_F(ViewFixture, DownloadRefusesWhatCouldNotBeReadBackBeforeSendingAnything)
     refused("B03");
 }
 
+// A diagram that cannot run is refused before anything is sent, with the message that names the
+// block at fault and what it lacks, as the front panel's refusal does.
+TEST_F(ViewFixture, AWriteOfAnIncompleteDiagramNamesTheBlockAtFault)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(m_view->CheckDiagram());
+    struct Case
+    {
+        const char *block;
+        int type;
+        int message;
+    };
+    const Case cases[] = {{"Q03", ITEM_OUTPUT, IDS_CHECK_NO_INPUT}, {"I03", ITEM_INPUT, IDS_CHECK_DRIVES_NOTHING}};
+    for (const Case &c : cases) {
+        if (c.type == ITEM_INPUT)
+            Add(std::make_unique<CInput>(), c.block, {"0"}, 0);
+        else
+            Add(std::make_unique<COutput>(), c.block, {"0"}, 1);
+        m_view->RebuildOperandUsage();
+        m_messages.clear();
+        m_ids.clear();
+        m_emu.ClearLog();
+        m_view->OnWriteProgram();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(m_bLastOk) << c.block;
+        EXPECT_EQ(m_ids, std::vector<int>{c.message}) << c.block;
+        ASSERT_EQ(m_messages.size(), 1u) << c.block;
+        EXPECT_EQ(m_messages.front(), app::LoadString(c.message).arg(c.block)) << c.block;
+        for (const emu::LogEntry &e : m_emu.Log()) {
+            if (e.bFromHost && e.bytes.size() > 6) {
+                EXPECT_EQ(e.bytes.substr(5, 2), "BR") << c.block;
+            }
+        }
+        EXPECT_TRUE(m_emu.Blocks().empty());
+        m_view->m_items.RemoveAt(m_view->m_items.FindByName(c.block));
+        m_view->RebuildOperandUsage();
+    }
+}
+
 TEST_F(ViewFixture, RefusedRecordEndsTheDownloadWithTheControllersText)
 {
     ASSERT_TRUE(Connect());

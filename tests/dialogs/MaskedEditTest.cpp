@@ -77,8 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"backspace at the end deletes", "##.##", "12.34", 5, 5, "\b", "12.3", 4},
                       EditCase{"a letter is dropped", "##.##", "", 0, 0, "a", "", 0},
                       EditCase{"the literal itself is taken", "##.##", "12", 2, 2, ".", "12.", 3},
-                      EditCase{"a selection is overwritten at its start only", "##.##", "12.34", 0, 5, "7",
-                               "72.34", 1},
+                      EditCase{"a selection to the end is replaced", "##.##", "12.34", 0, 5, "7", "7", 1},
+                      EditCase{"a selection inside is overwritten at its start only", "##.##", "12.34", 0, 2,
+                               "7", "72.34", 1},
+                      EditCase{"a dropped key keeps the selection's text", "##.##", "12.34", 0, 5, "a", "12.34", 0},
+                      EditCase{"a point ends the whole number", "##.##", "12.34", 0, 5, "1.5", "01.5", 4},
+                      EditCase{"a comma too", "##.##", "12.34", 0, 5, "1,5", "01.5", 4},
+                      EditCase{"a point typed first", "#.##", "", 0, 0, ",25", "0.25", 4},
+                      EditCase{"three integer places", "###.#", "123.4", 0, 5, "5,5", "005.5", 5},
+                      EditCase{"a point inside the whole number keeps the fraction", "##.##", "12.34", 1, 1, ".",
+                               "01.34", 3},
+                      EditCase{"a point in the fraction is dropped", "##.##", "12.3", 4, 4, ",", "12.3", 4},
+                      EditCase{"a comma where the mask has no point", "####", "", 0, 0, ",1", "1", 1},
                       EditCase{"an empty mask takes anything", "", "ab", 2, 2, "c-", "abc-", 4}));
 
 TEST(MaskBehaviorTest, DeleteAndCutRemoveOnlyFromTheEnd)
@@ -123,6 +133,13 @@ TEST(MaskBehaviorTest, PasteIsCheckedAgainstTheMask)
     CMaskEditState empty{"", 0, 0};
     mask.OnPaste(empty, "xy");
     EXPECT_EQ(empty.text, QString());
+
+    // A decimal number pasted over the text goes in as typed, its separator on the point.
+    for (const char *clip : {"1.5", "1,5", " 1,5 "}) {
+        CMaskEditState number{"12.34", 0, 5};
+        mask.OnPaste(number, clip);
+        EXPECT_EQ(number.text, QStringLiteral("01.5")) << clip;
+    }
 }
 
 void Type(QWidget &w, int key, const QString &text, Qt::KeyboardModifiers mods = Qt::NoModifier)

@@ -1,5 +1,7 @@
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "dialogs/MaskedEdit.h"
+#include "dialogs/PropertyDlg.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "platform/InstallDir.h"
@@ -7,8 +9,11 @@
 #include "res/resource.h"
 #include "view/ViewFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <map>
 #include <vector>
@@ -267,6 +272,41 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
     }
 }
 
+// A decimal typed over the whole of a masked time field, with a point or a comma, ends its whole
+// number at the separator: "1.5" is 1.5 s, not 15. A plain number field takes the comma too.
+TEST_F(PropertyDispatchTest, ADecimalTypedWithPointOrCommaKeepsItsFraction)
+{
+    for (const char separator : {'.', ','}) {
+        m_view->m_items.RemoveAll();
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        AddBlock(ITEM_TIMER, 100, 100);
+        ScopedDialogScript script;
+        QString shown;
+        script.Then([&](QDialog &d) {
+            auto *time = d.findChild<CMaskedEdit *>(QString::number(IDC_TIMER_TIME1));
+            ASSERT_NE(time, nullptr);
+            ASSERT_EQ(time->Mask(), "##.##");
+            time->setFocus();
+            time->selectAll();
+            for (const char c : {'1', separator, '5'}) {
+                const int key = c == ',' ? Qt::Key_Comma : c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0');
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+                QApplication::sendEvent(time, &press);
+            }
+            shown = time->GetText();
+            d.findChild<QLineEdit *>(QString::number(IDC_TIMER_VALUE1))->setText(QStringLiteral("0") + separator + QStringLiteral("5"));
+            d.findChild<QPushButton *>("1")->click();
+        });
+        m_view->EditItemProperties(0);
+        EXPECT_EQ(script.Unfinished(), 0) << separator << ": no refusal";
+        EXPECT_EQ(shown, "01.5") << separator;
+        const auto *timer = static_cast<const CTimer *>(m_view->m_items.GetAt(0));
+        EXPECT_FLOAT_EQ(timer->m_fPreset1, 1.5f) << separator;
+        EXPECT_FLOAT_EQ(timer->m_fCurrent1, 0.5f) << separator;
+    }
+}
+
 // A block kept from a larger model bears a name this model does not have: renaming it must not
 // free another block's name, and with no free name left it keeps its own.
 TEST_F(PropertyDispatchTest, BlockNamedOutsideTheModelKeepsOrLeavesItsNameCleanly)
@@ -330,24 +370,29 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
         int type;
         std::vector<std::pair<const char *, const char *>> fields;
         int message;
-        int focus = 0; // the field that gets the focus, where the dialog points at it
+        int field; // the field the message names and that gets the focus
+        const char *step = ""; // PWM: the step named with the field
     };
     const Case cases[] = {
-        {4, {{"1003", "0"}}, IDS_HS_VALUE_RANGE},
-        {11, {{"1007", "0"}}, IDS_PWM_PERIOD_RANGE, 1007},
-        {11, {{"1010", "40000"}}, IDS_PWM_PERIOD_RANGE, 1010},
-        {11, {{"1007", "32767"}, {"1095", "40000"}}, IDS_PWM_PULSE_RANGE, 1095},
-        {11, {{"1008", "5"}, {"1096", "6"}}, IDS_PWM_INVALID, 1096},
-        {12, {{"1326", "9"}}, IDS_OUT_OF_RANGE},
+        {4, {{"1003", "0"}}, IDS_HS_VALUE_RANGE, 1003},
+        {11, {{"1007", "0"}}, IDS_PWM_PERIOD_RANGE, 1007, "1"},
+        {11, {{"1010", "40000"}}, IDS_PWM_PERIOD_RANGE, 1010, "4"},
+        {11, {{"1007", "32767"}, {"1095", "40000"}}, IDS_PWM_PULSE_RANGE, 1095, "1"},
+        {11, {{"1008", "5"}, {"1096", "6"}}, IDS_PWM_INVALID, 1096, "2"},
+        {12, {{"1326", "9"}}, IDS_OUT_OF_RANGE, 1326},
         {13, {{"1237", "0"}}, IDS_LINK_FIRST_RANGE, 1237},
         {13, {{"1237", "-1"}}, IDS_LINK_FIRST_RANGE, 1237},
         {13, {{"1008", "0"}}, IDS_LINK_COUNT_RANGE, 1008},
         {13, {{"1008", "-1"}}, IDS_LINK_COUNT_RANGE, 1008},
         {13, {{"1237", "6"}, {"1008", "4"}}, IDS_LINK_RANGE, 1237},
         {13, {{"1016", ""}, {"1009", "57-64"}, {"1008", "9"}}, IDS_LINK_ADDRESS_RANGE, 1008},
-        {22, {{"1010", "60"}}, IDS_RTC_BAD_TIME},
-        {20, {{"1002", "7"}}, IDS_TIMER_NONE_FREE},
+        {22, {{"1010", "60"}}, IDS_RTC_BAD_TIME, 1010},
+        {22, {{"1002", "3"}, {"1011", "13"}}, IDS_RTC_BAD_DATE, 1011},
+        {22, {{"1002", "3"}, {"1011", "12"}, {"1013", "1"}, {"1138", "2"}, {"1014", "30"}}, IDS_RTC_BAD_DATE,
+         1014},
+        {20, {{"1002", "7"}}, IDS_TIMER_NONE_FREE, 1002},
         {21, {{"1100", "x"}}, IDS_NOT_A_NUMBER, 1100},
+        {21, {{"1100", "1,5"}}, IDS_NOT_A_NUMBER, 1100},
     };
     for (const Case &c : cases) {
         m_view->m_items.RemoveAll();
@@ -362,6 +407,7 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
                                   c.fields.front().second;
         int shown = 0;
         QString text;
+        QString fieldName;
         QString focus;
         ScopedDialogScript script;
         for (const auto &[field, value] : c.fields) {
@@ -374,6 +420,8 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
         script.Then([&](QDialog &box) {
             shown = static_cast<CMessageBoxWindow &>(box).StringId();
             text = static_cast<CMessageBoxWindow &>(box).Text();
+            if (const auto *dlg = qobject_cast<const CPropertyDlg *>(box.parentWidget()))
+                fieldName = dlg->FieldName(c.field);
             box.reject();
         });
         script.Then([&](QDialog &d) {
@@ -382,10 +430,10 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
         });
         m_view->EditItemProperties(0);
         EXPECT_EQ(shown, c.message) << where;
-        EXPECT_FALSE(text.isEmpty()) << where;
-        if (c.focus != 0) {
-            EXPECT_EQ(focus, QString::number(c.focus)) << where;
-        }
+        EXPECT_FALSE(fieldName.isEmpty()) << where;
+        EXPECT_TRUE(text.startsWith(fieldName + c.step + ": ")) << where << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(app::LoadString(c.message).section('%', 0, 0))) << where;
+        EXPECT_EQ(focus, QString::number(c.field)) << where;
         EXPECT_EQ(script.Unfinished(), 0) << where;
         EXPECT_EQ(item.m_strComment, "kept") << where;
         EXPECT_EQ(m_doc.m_pOperandTable->m_timers.m_nFree, freeTimers) << where;

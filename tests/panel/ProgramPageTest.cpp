@@ -6,7 +6,11 @@
 #include "panel/LcdCodes.h"
 #include "panel/ProgramBuild.h"
 #include "panel/ProgramPage.h"
+#include "platform/InstallDir.h"
+#include "platform/ResourceLibrary.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -175,6 +179,87 @@ TEST(ProgramPage, OutputSideRowsFollowTheBlock)
     EXPECT_EQ(Text(cells, 12, 3), "Nop");
     EXPECT_EQ(Text(cells, 24, 3), "Nop");
     EXPECT_EQ(Text(cells, 36, 3), "   ");
+}
+
+namespace {
+
+// The arms of a frame piece as its LCD bitmap draws them: a line from the middle of the cell up,
+// down, to the left or to the right edge.
+struct Arms
+{
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool operator==(const Arms &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Arms &a)
+{
+    return os << (a.up ? "up " : "") << (a.down ? "down " : "") << (a.left ? "left " : "") << (a.right ? "right" : "");
+}
+
+Arms ArmsOf(const QImage &glyph)
+{
+    // Lines of the 8 x 16 glyph body drawn at (1, 1): the vertical one in column 5, the
+    // horizontal one in row 8.
+    const auto dark = [&glyph](int x, int y) { return QColor(glyph.pixel(x, y)).lightness() < 128; };
+    const auto any = [&](int x0, int x1, int y0, int y1) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y)
+                if (dark(x, y))
+                    return true;
+        return false;
+    };
+    return {any(5, 5, 2, 4), any(5, 5, 13, 15), any(1, 2, 8, 8), any(8, 8, 8, 8)};
+}
+
+} // namespace
+
+// The programming page draws each block in a frame: its corners, edges and the stubs where an
+// input enters and the output leaves are frame pieces, not the letters and signs that share the
+// character table.
+TEST(ProgramPage, BlockFramesAreDrawnWithFramePieces)
+{
+    platform::CResourceLibrary lib;
+    ASSERT_TRUE(lib.Load(platform::DefaultInstallDir(), "FBDsrc.dll"));
+    constexpr Arms kTopLeft{false, true, false, true}, kTopRight{false, true, true, false},
+        kBottomLeft{true, false, false, true}, kBottomRight{true, false, true, false}, kEdge{true, true, false, false},
+        kInput{true, true, true, false}, kOutput{true, true, false, true}, kTopInput{false, true, true, true},
+        kBottomInput{true, false, true, true};
+    struct Case
+    {
+        const char *what;
+        int type;
+        std::vector<std::pair<int, Arms>> cells;
+    };
+    const Case cases[] = {
+        {"an output", ITEM_OUTPUT,
+         {{3, kTopLeft}, {8, kTopRight}, {15, kEdge}, {20, kEdge}, {27, kInput}, {32, kEdge}, {39, kBottomLeft},
+          {44, kBottomRight}}},
+        {"a shift block", ITEM_SHIFT, {{3, kTopLeft}, {15, kInput}, {27, kInput}, {39, kBottomLeft}}},
+        {"a PWM block", ITEM_PWM, {{3, kTopInput}, {15, kInput}, {27, kInput}, {39, kBottomInput}, {8, kTopRight}}},
+        {"a gate", ITEM_AND, {{8, kTopRight}, {20, kEdge}, {32, kOutput}, {44, kBottomRight}}},
+    };
+    for (const Case &c : cases) {
+        CDiagram d;
+        Add(d, c.type, c.type == ITEM_AND ? "B01" : c.type == ITEM_OUTPUT ? "Q01" : c.type == ITEM_PWM ? "P01" : "S01");
+        std::array<LcdCode, 48> cells{};
+        cells.fill(lcd::kBlank);
+        panel::BuildBlockEditPage(cells, d, *d.m_items[0], "Q01", "I01");
+        for (const auto &[cell, arms] : c.cells) {
+            const LcdCode code = cells[static_cast<std::size_t>(cell)];
+            const QImage glyph = lib.LoadBitmap(code);
+            ASSERT_EQ(glyph.size(), QSize(10, 18)) << c.what << ", cell " << cell << ", code " << code;
+            EXPECT_EQ(ArmsOf(glyph), arms) << c.what << ", cell " << cell << ", code " << code;
+        }
+        // The top and bottom edges between the corners stay the dash of the character table.
+        for (const int cell : {4, 5, 6, 7, 40, 41, 42, 43}) {
+            if (c.type != ITEM_AND) {
+                EXPECT_EQ(cells[static_cast<std::size_t>(cell)], lcd::CharToLcdCode('-')) << c.what << ", cell " << cell;
+            }
+        }
+    }
 }
 
 TEST(ProgramOperands, NamesAndNumbers)

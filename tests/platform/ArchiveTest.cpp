@@ -209,14 +209,14 @@ TEST(Archive, EveryTruncationIsAnErrorNeverAnOverread)
         const Record rec = ReadRecord(r);
         EXPECT_FALSE(r.Ok());
         EXPECT_EQ(r.Error(), ArchiveError::UnexpectedEnd);
-        EXPECT_LE(r.ErrorOffset(), static_cast<std::size_t>(cut));
+        EXPECT_EQ(r.ErrorOffset(), static_cast<std::size_t>(cut)) << "named where the data ends";
         EXPECT_EQ(rec.tail, 0);
         EXPECT_EQ(r.Remaining(), 0u);
     }
 }
 
-// Each length form cut inside its prefix and one byte short of its text: the reader fails at the
-// string's start and returns nothing, whatever the form.
+// Each length form cut inside its prefix and one byte short of its text: the reader fails where
+// the data ends and returns nothing, whatever the form.
 TEST_P(ArchiveStringPrefix, CutInsidePrefixOrTextFails)
 {
     const PrefixCase &c = GetParam();
@@ -235,7 +235,7 @@ TEST_P(ArchiveStringPrefix, CutInsidePrefixOrTextFails)
         EXPECT_EQ(reader.ReadInt32(), 42);
         EXPECT_FALSE(reader.TryReadString().has_value());
         EXPECT_EQ(reader.Error(), ArchiveError::UnexpectedEnd);
-        EXPECT_GE(reader.ErrorOffset(), 4u);
+        EXPECT_EQ(reader.ErrorOffset(), static_cast<std::size_t>(cut));
     }
 }
 
@@ -243,7 +243,7 @@ TEST(Archive, FailureIsStickyAndTryReadsAreEmpty)
 {
     CArchiveReader r(Bytes({1, 0}));
     EXPECT_FALSE(r.TryReadInt32().has_value());
-    EXPECT_EQ(r.ErrorOffset(), 0u);
+    EXPECT_EQ(r.ErrorOffset(), 2u) << "the data ends at its size";
     // Two bytes are there, but after a failure nothing is read any more.
     EXPECT_EQ(r.ReadByte(), 0);
     EXPECT_FALSE(r.TryReadString().has_value());

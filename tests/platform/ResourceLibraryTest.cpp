@@ -67,7 +67,7 @@ TEST_F(ResourceLibraryTest, StringsAndMissingIds)
 {
     EXPECT_TRUE(m_lib.HasString(IDS_CANNOT_OPEN_FILE));
     EXPECT_FALSE(m_lib.LoadString(IDS_CANNOT_OPEN_FILE).isEmpty());
-    EXPECT_EQ(m_lib.LoadString(IDR_MAINFRAME), "Quill FBD");
+    EXPECT_EQ(m_lib.LoadString(IDR_MAINFRAME), "QuillPC");
     EXPECT_FALSE(m_lib.HasString(1));
     EXPECT_TRUE(m_lib.LoadString(1).isEmpty());
     EXPECT_FALSE(m_lib.HasMenu(1));
@@ -152,7 +152,7 @@ TEST(ResourceLibraryGlobals, CurrentAndBaseLibrary)
     EXPECT_TRUE(platform::BaseLibrary().IsLoaded());
     ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), "FBDsrc.dll"));
     EXPECT_EQ(&platform::CurrentLibrary(), &platform::BaseLibrary());
-    EXPECT_EQ(platform::LoadResString(IDR_MAINFRAME), "Quill FBD");
+    EXPECT_EQ(platform::LoadResString(IDR_MAINFRAME), "QuillPC");
 }
 
 // ---- Text source parser ----------------------------------------------------------------------

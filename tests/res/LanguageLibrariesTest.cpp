@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using platform::CResourceLibrary;
@@ -137,6 +140,95 @@ TEST_P(LanguageLibraryTest, LanguageCommandsAreInBothMenus)
         walk(m_lib.LoadMenu(menuId)->items);
         EXPECT_EQ(found, 3) << "menu " << menuId;
     }
+}
+
+namespace {
+
+void CollectMenuTexts(const std::vector<platform::CMenuItem> &items, QStringList &texts)
+{
+    for (const platform::CMenuItem &item : items) {
+        texts << item.text;
+        CollectMenuTexts(item.children, texts);
+    }
+}
+
+} // namespace
+
+// The program has one name: the window title, About, the message boxes, the file type and the
+// user guide all call it QuillPC, as its binary, file type and README do.
+TEST_P(LanguageLibraryTest, TheProgramIsCalledQuillPCEverywhere)
+{
+    QStringList texts;
+    for (const int id : m_lib.StringIds())
+        texts << m_lib.LoadString(id);
+    for (const int id : {128, 129, 183, 185})
+        if (const auto menu = m_lib.LoadMenu(id))
+            CollectMenuTexts(menu->items, texts);
+    for (const int id : kDialogs) {
+        if (const auto dialog = m_lib.LoadDialog(id)) {
+            texts << dialog->caption;
+            for (const auto &[control, text] : dialog->controls)
+                texts << text;
+        }
+    }
+    QFile guide(QDir(platform::DefaultInstallDir()).filePath(m_lib.LoadString(IDS_HELP_FILE)));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString guideText = QString::fromUtf8(guide.readAll());
+    texts << guideText;
+    const QRegularExpression otherName(QStringLiteral("Quill\\s*FBD"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &text : texts)
+        EXPECT_FALSE(text.contains(otherName)) << text.left(200).toStdString();
+    for (const int id : {IDR_MAINFRAME, IDS_FILE_FILTER})
+        EXPECT_TRUE(m_lib.LoadString(id).startsWith(QStringLiteral("QuillPC"))) << id;
+    EXPECT_EQ(m_lib.LoadString(IDR_PROJECTTYPE).count(QStringLiteral("QuillPC")), 3);
+    EXPECT_TRUE(m_lib.LoadDialog(100)->caption.contains(QStringLiteral("QuillPC")));
+    for (const int id : {775, 776, 778})
+        EXPECT_TRUE(m_lib.LoadDialog(id)->caption.startsWith(QStringLiteral("QuillPC"))) << id;
+    EXPECT_TRUE(guideText.contains(QStringLiteral("<title>QuillPC")));
+}
+
+namespace {
+
+// A menu text as a guide writes it: without the accelerator, the shortcut and the dots.
+QString PlainMenuText(QString text)
+{
+    text = text.section(QLatin1Char('\t'), 0, 0);
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.')) || text.endsWith(QChar(0x2026)))
+        text.chop(1);
+    return text.trimmed();
+}
+
+const platform::CMenuItem *FindEntry(const std::vector<platform::CMenuItem> &items, const QString &text)
+{
+    for (const platform::CMenuItem &item : items)
+        if (!item.separator && PlainMenuText(item.text) == text)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+// Every menu path the user guide names ("View > Front Panel") is an entry of the library's menus
+// with those words, so a reader finds what the guide describes.
+TEST_P(LanguageLibraryTest, TheGuideNamesMenuEntriesAsTheMenusShowThem)
+{
+    QFile guide(QDir(platform::DefaultInstallDir()).filePath(m_lib.LoadString(IDS_HELP_FILE)));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << guide.fileName().toStdString();
+    const QString text = QString::fromUtf8(guide.readAll());
+    const std::optional<platform::CMenu> project = m_lib.LoadMenu(IDR_PROJECTTYPE);
+    ASSERT_TRUE(project);
+    const QRegularExpression path(QStringLiteral("<b>([^<>]+?) &gt; ([^<>]+?)</b>"));
+    int paths = 0;
+    for (auto it = path.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        ++paths;
+        const platform::CMenuItem *menu = FindEntry(project->items, match.captured(1).trimmed());
+        ASSERT_NE(menu, nullptr) << match.captured(0).toStdString();
+        EXPECT_NE(FindEntry(menu->children, match.captured(2).trimmed()), nullptr) << match.captured(0).toStdString();
+    }
+    EXPECT_GE(paths, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, LanguageLibraryTest,

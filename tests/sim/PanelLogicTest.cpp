@@ -113,6 +113,10 @@ TEST(ValueDialogRules, TypedValues)
     EXPECT_FLOAT_EQ(ReadTypedValue(3, "9.99").fValue, 9.99f);
     EXPECT_FLOAT_EQ(ReadTypedValue(4, "").fValue, 0.0f) << "no number reads 0";
     EXPECT_FLOAT_EQ(NumberOfText("abc"), 0.0f);
+    // A decimal comma is read as the point, whatever the desktop's locale.
+    EXPECT_FLOAT_EQ(ReadTypedValue(3, "2,5").fValue, 2.5f);
+    EXPECT_FLOAT_EQ(NumberOfText("0,75"), 0.75f);
+    EXPECT_FLOAT_EQ(NumberOfText("1.5,2"), 1.5f) << "after a point a comma ends the number";
 }
 
 // A click on the digital I/O panel: control, model flags, simulating, online; what happens.

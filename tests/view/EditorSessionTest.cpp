@@ -2,11 +2,13 @@
 // undo, all through the main frame's commands and mouse events on the project window's view.
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
+#include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCApp.h"
 #include "app/QuillPCDoc.h"
+#include "dialogs/PageCountDlg.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -23,6 +25,7 @@
 #include <QMouseEvent>
 #include <QHash>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -314,4 +317,69 @@ TEST_F(FrameSession, AZoomStepDrawsTheDiagramAndLeavesTheFramesBars)
     m_frame->m_wndLogicPalette->hide();
     m_view->OnZoomIn();
     EXPECT_TRUE(m_frame->m_wndLogicPalette->isVisible());
+}
+
+// Diagram > Pages sets four pages; copying and pasting a block keeps them, and Undo takes back the
+// paste and then the page count, in the order they were made.
+TEST_F(FrameSession, APasteKeepsThePageCountTheUserSet)
+{
+    const view::Pt c = m_view->Mapping().PageToClient(400, 100);
+    m_frame->Commands().Action(ID_TOOL_OUTPUT).trigger();
+    Click(m_view->viewport(), QPoint(c.x + 1, c.y + 1));
+    m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    ASSERT_EQ(m_view->m_items.GetCount(), 1);
+
+    m_frame->Commands().Action(ID_PAGE_COUNT).trigger();
+    CPageCountDlg *dlg = m_view->PageCountDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Combo()->setCurrentIndex(3);
+    dlg->findChild<QPushButton *>("1")->click();
+    ASSERT_EQ(m_view->m_nPages, 4);
+
+    m_frame->Commands().Action(ID_EDIT_SELECT_ALL).trigger();
+    m_frame->Commands().Action(ID_EDIT_COPY).trigger();
+    m_frame->Commands().UpdateAll();
+    QAction &paste = m_frame->Commands().Action(ID_EDIT_PASTE);
+    ASSERT_TRUE(paste.isEnabled());
+    paste.trigger();
+    ASSERT_EQ(m_view->m_items.GetCount(), 2);
+    EXPECT_EQ(m_view->m_nPages, 4) << "the paste keeps the pages set";
+
+    QAction &undo = m_frame->Commands().Action(ID_EDIT_UNDO);
+    undo.trigger();
+    EXPECT_EQ(m_view->m_items.GetCount(), 1);
+    EXPECT_EQ(m_view->m_nPages, 4) << "undoing the paste leaves the page count";
+    undo.trigger();
+    EXPECT_EQ(m_view->m_nPages, 1) << "the next undo takes the page count back";
+    m_frame->Commands().Action(ID_EDIT_REDO).trigger();
+    m_frame->Commands().Action(ID_EDIT_REDO).trigger();
+    EXPECT_EQ(m_view->m_nPages, 4);
+    EXPECT_EQ(m_view->m_items.GetCount(), 2);
+}
+
+// The page pane shows the page of the last click on the active project's diagram: a new project
+// shows its first page, and going back to the first project shows its page again.
+TEST_F(FrameSession, ThePagePaneBelongsToTheActiveProject)
+{
+    m_view->m_nPages = 3;
+    m_view->UpdateScrollSizes();
+    const view::Pt c = m_view->Mapping().PageToClient(500, 2 * 680 + 100);
+    Click(m_view->viewport(), QPoint(c.x + 1, c.y + 1));
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 3");
+
+    {
+        platform::ScopedDialogScript script;
+        script.Then([](QDialog &d) { static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(0); })
+            .Accept();
+        m_frame->Commands().Action(ID_FILE_NEW_MODEL).trigger();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 2);
+    ASSERT_NE(g_pDocTemplate->ActiveView(), m_view);
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 1") << "the new project's own page";
+
+    m_doc->GetFrame()->ActivateFrame();
+    QApplication::processEvents();
+    ASSERT_EQ(g_pDocTemplate->ActiveView(), m_view);
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 3");
 }
