@@ -9,7 +9,9 @@
 #include "app/QuillPCDoc.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
+#include "model/ItemType.h"
 #include "res/resource.h"
+#include "support/EditProject.h"
 #include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
@@ -23,6 +25,7 @@
 #include <QMouseEvent>
 #include <QHash>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -314,4 +317,57 @@ TEST_F(FrameSession, AZoomStepDrawsTheDiagramAndLeavesTheFramesBars)
     m_frame->m_wndLogicPalette->hide();
     m_view->OnZoomIn();
     EXPECT_TRUE(m_frame->m_wndLogicPalette->isVisible());
+}
+
+// Zoomed in and scrolled, the view below the frame's menu and tool bars is painted down to its last
+// row: what the window shows of the view is what the view paints on its own, blocks and the wire
+// between them in the lowest rows included.
+TEST_F(FrameSession, TheViewBelowTheBarsIsPaintedToItsLastRowAtEveryZoomAndScroll)
+{
+    QWidget *viewport = m_view->viewport();
+    const QPoint place = viewport->mapTo(m_frame, QPoint(0, 0));
+    ASSERT_GT(place.y(), 40) << "the view starts below the menu and the tool bars";
+    // On the second page, so that every zoom can scroll it to the view's bottom edge.
+    m_view->m_nPages = 2;
+    AddTestBlock(*m_view, ITEM_INPUT, "I01", 100, 1000);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q01", 700, 1000);
+    AddTestWire(*m_view, "I01", "0", "Q01", "1"); // level at page y 1030
+    for (const int zoomIns : {1, 3, 5}) {
+        m_view->OnZoomReset();
+        for (int i = 0; i < zoomIns; ++i)
+            m_view->OnZoomIn();
+        QApplication::processEvents();
+        m_view->UpdateScrollSizes();
+        QApplication::processEvents(); // the scroll bars come and go
+        const int ch = viewport->height();
+        // The wire runs 12 pixels above the view's bottom edge, its blocks reach below it.
+        for (const int above : {12, 40}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << m_view->m_fZoom << ", wire " << above << " px above the edge");
+            QScrollBar *v = m_view->verticalScrollBar();
+            QScrollBar *h = m_view->horizontalScrollBar();
+            h->setValue(h->value() + m_view->Mapping().PageToClient(400, 1030).x - viewport->width() / 2);
+            v->setValue(v->value() + m_view->Mapping().PageToClient(400, 1030).y - (ch - above));
+            const view::Pt wire = m_view->Mapping().PageToClient(400, 1030);
+            ASSERT_EQ(wire.y, ch - above) << "scrolled to the wire";
+
+            const QImage own = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown =
+                m_frame->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(place, viewport->size()));
+            ASSERT_EQ(own.size(), shown.size());
+            EXPECT_EQ(own.pixel(wire.x, wire.y), qRgb(0, 0, 0)) << "the view paints the wire";
+            int differ = 0;
+            int firstRow = -1;
+            for (int y = 0; y < own.height(); ++y) {
+                for (int x = 0; x < own.width(); ++x) {
+                    if (own.pixel(x, y) != shown.pixel(x, y)) {
+                        ++differ;
+                        if (firstRow < 0)
+                            firstRow = y;
+                    }
+                }
+            }
+            EXPECT_EQ(differ, 0) << "the window lacks pixels of the view from row " << firstRow << " of " << ch;
+            EXPECT_EQ(shown.pixel(wire.x, wire.y), qRgb(0, 0, 0)) << "the window shows the wire";
+        }
+    }
 }
