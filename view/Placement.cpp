@@ -10,9 +10,14 @@
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
+#include "sim/ViewTimers.h"
 #include "view/ViewGeometry.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <algorithm>
 
 std::string CQuillPCView::GetTypePrefix(int nType)
 {
@@ -132,13 +137,12 @@ bool CQuillPCView::PlaceBlock(CPoint page)
     const int type = pItem->m_nType;
     const std::string prefix = GetTypePrefix(type);
     // A block dropped over another, even partly, would hide it from the eye but not from the
-    // clicks, and a double click meant for the block under the pointer would drop one first.
-    const CRect square{page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()};
-    for (const auto &pOther : m_items) {
-        if (pOther && pOther->HitTestRect(square)) {
-            ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
-            return false;
-        }
+    // clicks. The refusal waits for the double-click time: this press may be the first of a
+    // double click that opens the dialog of the block under the pointer, and a box shown at once
+    // would take the second click.
+    if (!IsPlaceFree({page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()})) {
+        SetTimer(viewtimers::kPlaceRefusal, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return false;
     }
 
     if (type >= 2 && type <= 13) {
@@ -191,6 +195,20 @@ bool CQuillPCView::PlaceBlock(CPoint page)
     InvalidateView();
     MarkModified();
     return true;
+}
+
+void CQuillPCView::OnPlaceRefusalTick()
+{
+    KillTimer(viewtimers::kPlaceRefusal);
+    if (m_bPanelMode || m_bSimulate || m_bOnline)
+        return;
+    ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
+}
+
+bool CQuillPCView::IsPlaceFree(const CRect &square) const
+{
+    return std::none_of(m_items.begin(), m_items.end(),
+                        [&square](const auto &pItem) { return pItem && pItem->HitTestRect(square); });
 }
 
 bool CQuillPCView::RunPlacementDialog(CItemBase &item)

@@ -463,6 +463,12 @@ public:
     void OnDiagramLButtonDown(unsigned int nFlags, CPoint point);
     void OnDiagramMouseMove(unsigned int nFlags, CPoint point);
     void OnDiagramLButtonUp(unsigned int nFlags, CPoint point);
+    // A block tool's press on a block says it cannot place there once the double-click time has
+    // passed without a double click, which opens the block's dialog instead (timer 20).
+    void OnPlaceRefusalTick();
+    // True when a block standing on the square (page units) would cover no other block, not even
+    // partly.
+    bool IsPlaceFree(const CRect &square) const;
 
     // Selection and deletion.
     void ClearSelection();

@@ -2,16 +2,19 @@
 // undo, all through the main frame's commands and mouse events on the project window's view.
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
+#include "app/MessageDlg.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCApp.h"
 #include "app/QuillPCDoc.h"
+#include "dialogs/OperandDlgs.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
 #include "model/ItemType.h"
 #include "res/resource.h"
 #include "support/EditProject.h"
+#include "support/WindowMouse.h"
 #include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
@@ -26,9 +29,14 @@
 #include <QHash>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -370,4 +378,56 @@ TEST_F(FrameSession, TheViewBelowTheBarsIsPaintedToItsLastRowAtEveryZoomAndScrol
             EXPECT_EQ(shown.pixel(wire.x, wire.y), qRgb(0, 0, 0)) << "the window shows the wire";
         }
     }
+}
+
+// With a block tool chosen, a user's double click on a block (press, release, press, release, as
+// the window system gives them to the project window) opens that block's dialog and drops no
+// block; the refusal to place one there never shows, or it would take the second click. A single
+// click there is refused, once the double-click time has passed.
+TEST_F(FrameSession, ADoubleClickOnABlockWithAToolChosenOpensTheBlocksDialog)
+{
+    m_view->UseManualClock();
+    const int doubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QWidget &viewport = *m_view->viewport();
+    const auto client = [&](int px, int py) {
+        const view::Pt c = m_view->Mapping().PageToClient(px, py);
+        return QPoint(c.x + 1, c.y + 1);
+    };
+    m_frame->Commands().Action(ID_PALETTE_IO).trigger(); // the input tool
+    CWindowMouse mouse;
+    mouse.Click(viewport, client(300, 200));
+    ASSERT_EQ(m_view->m_items.GetCount(), 1);
+    const std::string name = m_view->m_items[0]->m_strName;
+    const auto shown = [&](const std::function<void()> &step) {
+        std::vector<std::string> seen;
+        platform::ScopedDialogScript script;
+        for (int i = 0; i < 3; ++i) {
+            script.Then([&](QDialog &dialog) {
+                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
+                    seen.push_back("box " + std::to_string(pBox->StringId()));
+                else if (auto *pInput = dynamic_cast<CInputDlg *>(&dialog))
+                    seen.push_back("input " + pInput->m_strName);
+                else
+                    seen.push_back(dialog.metaObject()->className());
+                dialog.reject();
+            });
+        }
+        step();
+        return seen;
+    };
+
+    EXPECT_EQ(shown([&] {
+                  mouse.DoubleClick(viewport, client(320, 230));
+                  m_view->AdvanceClock(2 * doubleClickTime);
+              }),
+              std::vector<std::string>{"input " + name});
+    EXPECT_EQ(m_view->m_items.GetCount(), 1);
+
+    EXPECT_EQ(shown([&] {
+                  mouse.Click(viewport, client(320, 230));
+                  EXPECT_EQ(m_view->m_items.GetCount(), 1);
+                  m_view->AdvanceClock(doubleClickTime);
+              }),
+              std::vector<std::string>{"box " + std::to_string(IDS_PLACE_ON_BLOCK)});
+    EXPECT_EQ(m_view->m_items.GetCount(), 1);
 }
