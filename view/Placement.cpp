@@ -1,5 +1,5 @@
 // The diagram's left-button press: mapping, branching by mode and tool, and block and text box
-// placement with the lowest free operand or block number.
+// placement with the lowest free operand or block number; the free places of blocks.
 #include "view/QuillPCView.h"
 
 #include "app/MessageDlg.h"
@@ -18,6 +18,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <optional>
 
 std::string CQuillPCView::GetTypePrefix(int nType)
 {
@@ -209,6 +210,43 @@ bool CQuillPCView::IsPlaceFree(const CRect &square) const
 {
     return std::none_of(m_items.begin(), m_items.end(),
                         [&square](const auto &pItem) { return pItem && pItem->HitTestRect(square); });
+}
+
+std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, std::optional<CPoint> near) const
+{
+    // Room around the block for its name above it and the stubs and first runs of its wires
+    // beside it; it keeps the page frame clear too.
+    constexpr int kRoom = 20;
+    const int w = block.Width();
+    const int h = block.Height();
+    const int pages = std::clamp(m_nPages, 1, 8);
+    const auto scan = [&](int firstX, int firstY, int stepX, int stepY) -> std::optional<CPoint> {
+        std::optional<CPoint> best;
+        long long nBest = 0;
+        for (int page = 0; page < pages; ++page) {
+            const int top = page * g_nPageHeight;
+            for (int y = top + firstY; y + h + kRoom <= top + g_nPageHeight; y += stepY) {
+                for (int x = firstX; x + w + kRoom <= g_nPageWidth; x += stepX) {
+                    if (!IsPlaceFree({x - kRoom, y - kRoom, x + w + kRoom, y + h + kRoom}))
+                        continue;
+                    if (!near)
+                        return CPoint{x, y};
+                    const long long dx = x - near->x;
+                    const long long dy = y - near->y;
+                    if (!best || dx * dx + dy * dy < nBest) {
+                        best = CPoint{x, y};
+                        nBest = dx * dx + dy * dy;
+                    }
+                }
+            }
+        }
+        return best;
+    };
+    // The cells of the automatic layout first (its first cell is at (65, 40)), so that the block
+    // lines up with laid-out ones; then any place with room on the pages.
+    if (const auto cell = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep()))
+        return cell;
+    return scan(kRoom, kRoom, 10, 10);
 }
 
 bool CQuillPCView::RunPlacementDialog(CItemBase &item)
