@@ -69,6 +69,13 @@ void CHoverButton::mouseMoveEvent(QMouseEvent *event)
         CancelHover();
 }
 
+void CHoverButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second press of a double click presses the button again, so its release is a second
+    // click: the owner counts both.
+    mousePressEvent(event);
+}
+
 void CHoverButton::leaveEvent(QEvent *event)
 {
     QPushButton::leaveEvent(event);

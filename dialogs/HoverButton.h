@@ -2,7 +2,8 @@
 // The owner-drawn push button of the simulation panels: a 3D border, raised when released and
 // sunken when pressed (or while m_bDown holds it down), a centred caption and a focus rectangle.
 // In flat mode it follows the pointer and repaints as the pointer enters and leaves, with no
-// focus rectangle. Clicks reach the owner as the button's ordinary clicked signal.
+// focus rectangle. Clicks reach the owner as the button's ordinary clicked signal; a double click
+// is two clicks, as a quick user means it on a panel's lamp.
 #include <QColor>
 #include <QPushButton>
 
@@ -49,6 +50,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void DrawBackground(QPainter &painter, const QRect &rect);

@@ -26,6 +26,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 // The panel's way into the view, made of the view's own operations.
@@ -321,6 +324,9 @@ void CQuillPCView::OnPanelView()
         return;
     }
     m_bPanelMode = 1;
+    m_panelEntryPlaces.clear();
+    for (const auto &pItem : m_items)
+        m_panelEntryPlaces[pItem->m_strName] = {pItem->m_nX, pItem->m_nY};
     if (m_panelModeChanged)
         m_panelModeChanged(true);
     UpdateScrollSizes();
@@ -367,8 +373,11 @@ void CQuillPCView::OnDiagramView()
         if (confirm.DoModal() == 1) {
             AutoLayout();
             RouteInputWires();
+        } else {
+            PlacePanelBuiltBlocks();
         }
     }
+    m_panelEntryPlaces.clear();
     StartViewTimer(viewtimers::kConnection);
 
     if (CMainFrame *frame = AfxGetMainWnd()) {
@@ -404,6 +413,67 @@ void CQuillPCView::OnDiagramView()
     UpdateScrollSizes();
     InvalidateView();
     UpdateFrameCommands();
+}
+
+void CQuillPCView::PlacePanelBuiltBlocks()
+{
+    // A block that replaced one of its name on the panel took that block's place; every other
+    // block the diagram did not hold still stands where the factory put it, on the others.
+    std::vector<CItemBase *> built;
+    for (const auto &pItem : m_items) {
+        const auto it = m_panelEntryPlaces.find(pItem->m_strName);
+        if (it == m_panelEntryPlaces.end() || !(it->second == CPoint{pItem->m_nX, pItem->m_nY}))
+            built.push_back(pItem.get());
+    }
+    if (built.empty())
+        return;
+    // Until each has found its place, the blocks waiting for one stand off the pages, so that
+    // none is in the way of another.
+    constexpr int kOffThePages = -1000000;
+    std::vector<CPoint> factoryPlaces;
+    for (CItemBase *pItem : built) {
+        factoryPlaces.push_back({pItem->m_nX, pItem->m_nY});
+        pItem->m_nX = kOffThePages;
+    }
+    // Near the blocks it is wired to that have a place: between its sources and what it feeds.
+    const auto neighbours = [this](const CItemBase &item) -> std::optional<CPoint> {
+        std::set<std::string> wired;
+        for (const CPinInfo &pin : m_pins) {
+            if (pin.m_strOwner == item.m_strName && !pin.IsOutput() && !pin.m_strPeer.empty())
+                wired.insert(pin.m_strPeer);
+            else if (pin.m_strPeer == item.m_strName && !pin.IsOutput())
+                wired.insert(pin.m_strOwner);
+        }
+        long long x = 0;
+        long long y = 0;
+        int n = 0;
+        for (const std::string &name : wired) {
+            const CItemBase *pOther = m_items.GetAt(m_items.FindByName(name));
+            if (pOther == nullptr || pOther == &item || pOther->m_nX == kOffThePages)
+                continue;
+            x += pOther->m_nX;
+            y += pOther->m_nY;
+            ++n;
+        }
+        if (n == 0)
+            return std::nullopt;
+        return CPoint{static_cast<int>(x / n), static_cast<int>(y / n)};
+    };
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        CItemBase &item = *built[i];
+        const CPoint place = FindFreePlace(item, neighbours(item)).value_or(factoryPlaces[i]);
+        item.m_nX = place.x;
+        item.m_nY = place.y;
+        LayoutItemPins(&item);
+        names.insert(item.m_strName);
+    }
+    // Their wires are routed anew, around the blocks; the others keep their bends.
+    for (CWire &wire : m_wires) {
+        if (names.count(wire.m_strFrom) != 0 || names.count(wire.m_strTo) != 0)
+            wire.m_points.clear();
+    }
+    UntangleWires();
 }
 
 CPoint CQuillPCView::ClientToPanel(CPoint client) const

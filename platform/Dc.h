@@ -202,9 +202,10 @@ private:
         bool hasDevice = false;
         qreal dpr = 1;
         QRect pixels;              // the device, in its own pixels
+        QRect target;              // where the device lies in the pixels the painter writes
         bool moveOnly = false;     // device is a translation at most
         bool wholePixelMoves = false; // device is a translation by whole pixels at most
-        QSizeF reach;                 // what culling takes for the device's size, in device pixels
+        QRectF reach;                 // what culling takes for the device's area, in device pixels
     };
     const DeviceFacts &Device() const;
     // Where the pixels of the painted image can be written straight, and what of the painter's clip

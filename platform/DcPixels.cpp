@@ -36,9 +36,21 @@ const CDC::DeviceFacts &CDC::Device() const
     facts.moveOnly = facts.device.type() <= QTransform::TxTranslate;
     facts.wholePixelMoves = facts.moveOnly && facts.device.dx() == std::floor(facts.device.dx()) &&
                             facts.device.dy() == std::floor(facts.device.dy());
+    // Where the device lies in the pixels the painter writes: a widget drawn into its window's
+    // picture lies where the widget stands in the window (the diagram below the menu and tool
+    // bars), and the device transform moves every shape there. That transform is the painter's
+    // own followed by the move (and the screen's pixel ratio): what is left of it once the
+    // painter's own is undone places the device.
+    facts.target = facts.pixels;
+    bool bInvertible = false;
+    const QTransform fromLogical = m_painter.combinedTransform().inverted(&bInvertible);
+    if (bInvertible)
+        facts.target = (fromLogical * facts.device).mapRect(facts.pixels);
     // Generous bounds in device pixels: a widget measures itself in logical pixels, an image in
     // device pixels.
-    facts.reach = QSizeF(facts.pixels.width() * facts.dpr + 1, facts.pixels.height() * facts.dpr + 1);
+    facts.reach = QRectF(facts.target.topLeft(),
+                         QSizeF(std::max<qreal>(facts.target.width(), facts.pixels.width() * facts.dpr) + 1,
+                                std::max<qreal>(facts.target.height(), facts.pixels.height() * facts.dpr) + 1));
     m_device = facts;
     return m_device;
 }
@@ -65,7 +77,7 @@ const CDC::ClipFacts &CDC::Clip() const
         facts.painterClip = m_painter.clipRegion();
     const DeviceFacts &device = Device();
     if (device.hasDevice && device.device.type() <= QTransform::TxScale && device.device.isInvertible()) {
-        const QRectF onDevice = device.device.inverted().mapRect(QRectF(QPointF(0, 0), device.reach));
+        const QRectF onDevice = device.device.inverted().mapRect(device.reach);
         std::vector<QRectF> areas;
         if (facts.painterClip) {
             for (const QRect &r : *facts.painterClip) {
@@ -152,11 +164,12 @@ bool CDC::RectVisible(const QRectF &rect) const
         // Most shapes are only moved: the same test without mapping a rectangle through a transform.
         const qreal left = shape.x() + device.device.dx() - pen;
         const qreal top = shape.y() + device.device.dy() - pen;
-        return left < device.reach.width() && 0 < left + (shape.width() + 2 * pen) &&
-               top < device.reach.height() && 0 < top + (shape.height() + 2 * pen);
+        const QRectF &reach = device.reach;
+        return left < reach.right() && reach.left() < left + (shape.width() + 2 * pen) && top < reach.bottom() &&
+               reach.top() < top + (shape.height() + 2 * pen);
     }
     const QRectF drawn = device.device.mapRect(shape).adjusted(-pen, -pen, pen, pen);
-    return drawn.intersects(QRectF(QPointF(0, 0), device.reach));
+    return drawn.intersects(device.reach);
 }
 
 bool CDC::InsideDevice(const QRect &rect) const
@@ -164,7 +177,7 @@ bool CDC::InsideDevice(const QRect &rect) const
     const DeviceFacts &device = Device();
     if (!device.hasDevice)
         return false;
-    return device.pixels.contains(device.device.mapRect(rect));
+    return device.target.contains(device.device.mapRect(rect));
 }
 
 bool CDC::FillsHairlines() const

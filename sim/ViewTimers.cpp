@@ -11,7 +11,7 @@ namespace viewtimers {
 
 namespace {
 
-constexpr std::array<CTimerEntry, 13> kTable{{
+constexpr std::array<CTimerEntry, 14> kTable{{
     {kSimulationStep, 400, 0, &CQuillPCView::OnSimulationStep},
     {kTiming, 400, 0, &CQuillPCView::OnTimingTick},
     {kFixedTime, 500, 0, &CQuillPCView::OnFixedTimeTick},
@@ -23,6 +23,8 @@ constexpr std::array<CTimerEntry, 13> kTable{{
     {kDownload, 400, 0, nullptr},
     {kRunRequest, 400, 0, nullptr},
     {kGoOnline, 1000, 0, nullptr},
+    // Started with the desktop's double-click time, which the table cannot know.
+    {kPlaceRefusal, 0, 0, &CQuillPCView::OnPlaceRefusalTick},
     {kBlockPoll, 800, 0, nullptr},
     {kStatusPoll, 4000, 2000, nullptr},
 }};

@@ -21,6 +21,7 @@ enum : int
     kDownload = 12,      // one-shot: program write
     kRunRequest = 13,    // one-shot: run request after going online
     kGoOnline = 15,      // one-shot: starts the polls of a new connection
+    kPlaceRefusal = 20,  // one-shot: a block tool's press on a block, unless a double click follows
     kBlockPoll = 100,    // block values of the controller
     kStatusPoll = 101,   // controller status (alternate: after the new-project model dialog)
 };

@@ -1,5 +1,5 @@
 // The diagram's left-button press: mapping, branching by mode and tool, and block and text box
-// placement with the lowest free operand or block number.
+// placement with the lowest free operand or block number; the free places of blocks.
 #include "view/QuillPCView.h"
 
 #include "app/MessageDlg.h"
@@ -10,9 +10,15 @@
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
+#include "sim/ViewTimers.h"
 #include "view/ViewGeometry.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <optional>
 
 std::string CQuillPCView::GetTypePrefix(int nType)
 {
@@ -134,13 +140,12 @@ bool CQuillPCView::PlaceBlock(CPoint page)
     const int type = pItem->m_nType;
     const std::string prefix = GetTypePrefix(type);
     // A block dropped over another, even partly, would hide it from the eye but not from the
-    // clicks, and a double click meant for the block under the pointer would drop one first.
-    const CRect square{page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()};
-    for (const auto &pOther : m_items) {
-        if (pOther && pOther->HitTestRect(square)) {
-            ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
-            return false;
-        }
+    // clicks. The refusal waits for the double-click time: this press may be the first of a
+    // double click that opens the dialog of the block under the pointer, and a box shown at once
+    // would take the second click.
+    if (!IsPlaceFree({page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()})) {
+        SetTimer(viewtimers::kPlaceRefusal, QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        return false;
     }
 
     if (type >= 2 && type <= 13) {
@@ -193,6 +198,57 @@ bool CQuillPCView::PlaceBlock(CPoint page)
     InvalidateView();
     MarkModified();
     return true;
+}
+
+void CQuillPCView::OnPlaceRefusalTick()
+{
+    KillTimer(viewtimers::kPlaceRefusal);
+    if (m_bPanelMode || m_bSimulate || m_bOnline)
+        return;
+    ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
+}
+
+bool CQuillPCView::IsPlaceFree(const CRect &square) const
+{
+    return std::none_of(m_items.begin(), m_items.end(),
+                        [&square](const auto &pItem) { return pItem && pItem->HitTestRect(square); });
+}
+
+std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, std::optional<CPoint> near) const
+{
+    // Room around the block for its name above it and the stubs and first runs of its wires
+    // beside it; it keeps the page frame clear too.
+    constexpr int kRoom = 20;
+    const int w = block.Width();
+    const int h = block.Height();
+    const int pages = std::clamp(m_nPages, 1, 8);
+    const auto scan = [&](int firstX, int firstY, int stepX, int stepY) -> std::optional<CPoint> {
+        std::optional<CPoint> best;
+        long long nBest = 0;
+        for (int page = 0; page < pages; ++page) {
+            const int top = page * g_nPageHeight;
+            for (int y = top + firstY; y + h + kRoom <= top + g_nPageHeight; y += stepY) {
+                for (int x = firstX; x + w + kRoom <= g_nPageWidth; x += stepX) {
+                    if (!IsPlaceFree({x - kRoom, y - kRoom, x + w + kRoom, y + h + kRoom}))
+                        continue;
+                    if (!near)
+                        return CPoint{x, y};
+                    const long long dx = x - near->x;
+                    const long long dy = y - near->y;
+                    if (!best || dx * dx + dy * dy < nBest) {
+                        best = CPoint{x, y};
+                        nBest = dx * dx + dy * dy;
+                    }
+                }
+            }
+        }
+        return best;
+    };
+    // The cells of the automatic layout first (its first cell is at (65, 40)), so that the block
+    // lines up with laid-out ones; then any place with room on the pages.
+    if (const auto cell = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep()))
+        return cell;
+    return scan(kRoom, kRoom, 10, 10);
 }
 
 bool CQuillPCView::RunPlacementDialog(CItemBase &item)

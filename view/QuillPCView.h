@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -238,6 +239,11 @@ public:
     // Panel mode (32777) and back to the diagram (32778); the update handlers give the check mark.
     void OnPanelView();
     void OnDiagramView();
+    // Where each block stood as panel mode began: the blocks the keys build have no place yet.
+    std::map<std::string, CPoint> m_panelEntryPlaces;
+    // Leaving the panel without the automatic layout: each block built from the keys gets a free
+    // place of its own, and its wires a route, while every other block stays where it is.
+    void PlacePanelBuiltBlocks();
     bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
     bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
     // Layout of the picture for the model, the mode and the screen; the second makes it again only
@@ -456,6 +462,16 @@ public:
     void OnDiagramLButtonDown(unsigned int nFlags, CPoint point);
     void OnDiagramMouseMove(unsigned int nFlags, CPoint point);
     void OnDiagramLButtonUp(unsigned int nFlags, CPoint point);
+    // A block tool's press on a block says it cannot place there once the double-click time has
+    // passed without a double click, which opens the block's dialog instead (timer 20).
+    void OnPlaceRefusalTick();
+    // True when a block standing on the square (page units) would cover no other block, not even
+    // partly: the one test of a free place, for a placement by click and for blocks given a place.
+    bool IsPlaceFree(const CRect &square) const;
+    // A place on the pages where the block stands clear of every other block with room for its
+    // name and its wires: a cell of the layout's grid where one is free, the one nearest to near
+    // (page units) when it is given, else the first; nullopt when the pages are full.
+    std::optional<CPoint> FindFreePlace(const CItemBase &block, std::optional<CPoint> near = std::nullopt) const;
 
     // Selection and deletion.
     void ClearSelection();

@@ -6,6 +6,7 @@
 #include "dialogs/TextEntryDlg.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
+#include "sim/ViewTimers.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -237,6 +238,10 @@ void CQuillPCView::OnLButtonDblClk(unsigned int /*nFlags*/, CPoint point)
         m_nSelTexts = 1;
     }
     InvalidateView();
+    // With a block tool chosen, the first press of this double click was refused for the block
+    // under it; the double click opens that block, which says more than the refusal would.
+    if (m_bHasSelection)
+        KillTimer(viewtimers::kPlaceRefusal);
 
     if (!m_bHasSelection)
         return;

@@ -137,23 +137,90 @@ TEST_F(PanelLeaveView, AParameterEditKeepsTheLayoutAndIsOneUndoStep)
     EXPECT_EQ(Places(), before);
 }
 
+// Leaving the panel asks whether to lay the diagram out. Declined, every block that was there
+// stays where it stood, and each block built from the keys gets a free place of its own on the
+// page, clear of the frame, with its wires routed around the blocks; no two blocks share a place.
+// Agreed, the layout moves the blocks.
 TEST_F(PanelLeaveView, BlocksBuiltFromTheKeysAreLaidOutOnlyWhenTheUserAgrees)
 {
     for (const bool agree : {false, true}) {
         SCOPED_TRACE(agree ? "OK" : "Cancel");
+        const auto entry = Places();
         EnterPanel();
         // Programming from the keys: a new gate on Q01's input.
         for (const int key : {Back, Ok, Left, Select, Plus, Ok})
             m_view->m_panel.RunKey(key, 0, {});
         ASSERT_EQ(m_view->m_panel.m_bPanelEdited, 1);
         const auto before = Places();
+        ASSERT_GT(before.size(), entry.size()) << "the keys built a block";
         const std::vector<int> asked =
             Leave([agree](QDialog &box) { agree ? box.accept() : box.reject(); });
         EXPECT_EQ(asked, std::vector<int>{IDS_PANEL_LAYOUT});
-        if (agree)
+        if (agree) {
             EXPECT_NE(Places(), before);
-        else
-            EXPECT_EQ(Places(), before);
+            continue;
+        }
+        const auto after = Places();
+        std::vector<std::string> built;
+        for (const auto &[name, place] : after) {
+            const auto it = entry.find(name);
+            if (it != entry.end())
+                EXPECT_EQ(place, it->second) << name << " stays where it stood";
+            else
+                built.push_back(name);
+        }
+        ASSERT_FALSE(built.empty());
+        for (const auto &pItem : m_view->m_items) {
+            for (const auto &pOther : m_view->m_items) {
+                if (pItem != pOther) {
+                    EXPECT_FALSE(pItem->HitTestRect({pOther->m_nX, pOther->m_nY, pOther->m_nX + pOther->Width(),
+                                                     pOther->m_nY + pOther->Height()}))
+                        << pItem->m_strName << " stands on " << pOther->m_strName;
+                }
+            }
+        }
+        for (const std::string &name : built) {
+            const CItemBase &item = *m_view->m_items.GetAt(m_view->m_items.FindByName(name));
+            EXPECT_GE(item.m_nX, 20) << name << " keeps clear of the page frame";
+            EXPECT_GE(item.m_nY, 20) << name;
+            for (const CPinInfo &pin : m_view->m_pins) {
+                if (pin.m_strOwner == name) {
+                    EXPECT_TRUE(pin.m_nX == item.m_nX || pin.m_nX == item.m_nX + item.Width())
+                        << name << "'s pins are at its new place";
+                }
+            }
+            for (const CWire &wire : m_view->m_wires) {
+                if (wire.m_strFrom != name && wire.m_strTo != name)
+                    continue;
+                ASSERT_EQ(wire.m_points.size(), 2u) << "a wire of " << name << " is routed";
+                const CPinInfo *pFrom = m_view->m_pins.FindById(wire.m_nFromPin);
+                const CPinInfo *pTo = m_view->m_pins.FindById(wire.m_nToPin);
+                ASSERT_TRUE(pFrom && pTo);
+                const CPoint route[] = {{pFrom->m_nX, pFrom->m_nY}, wire.m_points[0], wire.m_points[1],
+                                        {pTo->m_nX, pTo->m_nY}};
+                for (int k = 0; k + 1 < 4; ++k) {
+                    const CRect run{std::min(route[k].x, route[k + 1].x), std::min(route[k].y, route[k + 1].y),
+                                    std::max(route[k].x, route[k + 1].x) + 1, std::max(route[k].y, route[k + 1].y) + 1};
+                    EXPECT_GT(run.left, 0) << "a wire of " << name << " runs along the page frame";
+                    for (const auto &pBlock : m_view->m_items) {
+                        // Inside a block's box, away from its pins' edges.
+                        const CRect inside{pBlock->m_nX + 11, pBlock->m_nY + 1, pBlock->m_nX + pBlock->Width() - 11,
+                                           pBlock->m_nY + pBlock->Height() - 1};
+                        EXPECT_FALSE(run.Intersects(inside)) << "a wire of " << name << " crosses " << pBlock->m_strName;
+                    }
+                }
+            }
+        }
+        // On the screen: nothing is drawn along the inside of the page's left edge.
+        const QImage picture = Render().convertToFormat(QImage::Format_RGB32);
+        int inked = 0;
+        for (int y = 10; y < 670; ++y) {
+            for (int x = 1; x < 6; ++x) {
+                const view::Pt c = m_view->Mapping().PageToClient(x, y);
+                inked += picture.pixel(c.x, c.y) != qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(inked, 0) << "pixels drawn along the page frame";
     }
 }
 

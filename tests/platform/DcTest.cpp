@@ -4,11 +4,13 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -268,6 +270,68 @@ TEST_F(DcCanvas, DrawingThatReachesIntoTheTargetFromOutsideShowsItsVisiblePart)
     }
     EXPECT_GT(inked, 0) << "the letters cut by the left edge";
     EXPECT_EQ(At(5, 60), qRgb(0, 255, 0));
+}
+
+namespace {
+
+// A widget that draws through a CDC straight onto whatever its paint event gives it.
+class CDcWidget : public QWidget
+{
+public:
+    CDcWidget(QWidget *parent, std::function<void(CDC &)> draw) : QWidget(parent), m_draw(std::move(draw)) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        CDC dc(painter);
+        m_draw(dc);
+    }
+
+private:
+    std::function<void(CDC &)> m_draw;
+};
+
+} // namespace
+
+// A widget below others in its window is drawn into the window's picture where it stands: what
+// it draws in its lowest rows, as deep as it stands from the window's top, is shown all the same,
+// by every kind of drawing, and nothing of it lands outside the widget.
+TEST(Dc, AWidgetLowInItsWindowShowsItsLastRows)
+{
+    QWidget window;
+    window.resize(100, 150);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    window.setPalette(palette);
+    CDcWidget view(&window, [](CDC &dc) {
+        dc.FillSolidRect(0, 0, 100, 90, QColor(Qt::white));
+        dc.MoveTo(0, 85);
+        dc.LineTo(100, 85);
+        dc.Rectangle(10, 60, 30, 80);
+        dc.Ellipse(40, 60, 50, 70);
+        dc.SetBkMode(BkMode::Transparent);
+        dc.SelectFont(platform::PointFont("Courier New", 80));
+        dc.TextOut(60, 62, std::string("W"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(qRgb(0, 255, 0));
+        dc.StretchBlt(80, 60, 8, 8, picture, 0, 0, 8, 8, RasterOp::SrcAnd);
+    });
+    view.setGeometry(0, 60, 100, 90);
+    const QImage own = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(own.pixel(50, 85), kBlack);
+    const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int differ = 0;
+    for (int y = 0; y < 90; ++y) {
+        for (int x = 0; x < 100; ++x)
+            differ += own.pixel(x, y) != shown.pixel(x, y + 60) ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 100; ++x)
+            ASSERT_EQ(shown.pixel(x, y), qRgb(0, 0, 255)) << x << ", " << y << ": drawn outside the widget";
+    }
 }
 
 TEST_F(DcCanvas, ShapesReachingTheIntegerLimitsShowTheirVisiblePart)

@@ -9,6 +9,7 @@
 #include "sim/PanelLogic.h"
 #include "sim/SimPanels.h"
 #include "support/EditProject.h"
+#include "support/WindowMouse.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -220,6 +221,31 @@ TEST_F(SimPanels, AnalogChannelsEchoOnInputsNineToTwelve)
     qobject_cast<QPushButton *>(analog.Control(IDC_AIN_LAMP_FIRST + 3))->click();
     EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[1], 4.99f);
     EXPECT_EQ(m_view->m_sim.m_ioI[9], 0);
+}
+
+// A quick user's double click on an echo lamp (press, release, press, release, as the window
+// system gives them to the panel) is two clicks, both of which reach the panel: the second sets the
+// channel again after the value was changed in between.
+TEST_F(SimPanels, ADoubleClickOnAnEchoLampIsTwoClicks)
+{
+    Add(ITEM_AINPUT, "Ai01", 100, 340);
+    m_view->OnSimulation();
+    ASSERT_TRUE(m_view->m_pAnalogInputDlg);
+    CAnalogInputDlg &analog = *m_view->m_pAnalogInputDlg;
+    ASSERT_TRUE(analog.isVisible());
+    auto &lamp = *qobject_cast<CHoverButton *>(analog.Control(IDC_AIN_LAMP_FIRST + 1)); // channel 1 off
+    int clicks = 0;
+    QObject::connect(&lamp, &QPushButton::clicked, [&] {
+        ++clicks;
+        // Between the clicks something else moves the channel: only a second click sets it back.
+        if (clicks == 1)
+            m_view->m_sim.m_fAnalogIn[0] = 7.0f;
+    });
+    CWindowMouse mouse;
+    mouse.DoubleClick(lamp, lamp.rect().center());
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[0], 4.99f) << "the second click set the channel";
+    m_view->DestroySimulationPanels();
 }
 
 TEST_F(SimPanels, AnAnalogInputPanelOpenedOnAnEchoThatIsOnKeepsItOn)

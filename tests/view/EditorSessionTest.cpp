@@ -3,15 +3,20 @@
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
 #include "app/ChildFrame.h"
+#include "app/MessageDlg.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCApp.h"
 #include "app/QuillPCDoc.h"
 #include "dialogs/PageCountDlg.h"
+#include "dialogs/OperandDlgs.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
+#include "model/ItemType.h"
 #include "res/resource.h"
+#include "support/EditProject.h"
+#include "support/WindowMouse.h"
 #include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
@@ -26,9 +31,15 @@
 #include <QHash>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleHints>
 #include <QStatusBar>
 #include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -382,4 +393,109 @@ TEST_F(FrameSession, ThePagePaneBelongsToTheActiveProject)
     QApplication::processEvents();
     ASSERT_EQ(g_pDocTemplate->ActiveView(), m_view);
     EXPECT_EQ(m_frame->PaneText(5), "Page: 3");
+}
+
+// Zoomed in and scrolled, the view below the frame's menu and tool bars is painted down to its last
+// row: what the window shows of the view is what the view paints on its own, blocks and the wire
+// between them in the lowest rows included.
+TEST_F(FrameSession, TheViewBelowTheBarsIsPaintedToItsLastRowAtEveryZoomAndScroll)
+{
+    QWidget *viewport = m_view->viewport();
+    const QPoint place = viewport->mapTo(m_frame, QPoint(0, 0));
+    ASSERT_GT(place.y(), 40) << "the view starts below the menu and the tool bars";
+    // On the second page, so that every zoom can scroll it to the view's bottom edge.
+    m_view->m_nPages = 2;
+    AddTestBlock(*m_view, ITEM_INPUT, "I01", 100, 1000);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q01", 700, 1000);
+    AddTestWire(*m_view, "I01", "0", "Q01", "1"); // level at page y 1030
+    for (const int zoomIns : {1, 3, 5}) {
+        m_view->OnZoomReset();
+        for (int i = 0; i < zoomIns; ++i)
+            m_view->OnZoomIn();
+        QApplication::processEvents();
+        m_view->UpdateScrollSizes();
+        QApplication::processEvents(); // the scroll bars come and go
+        const int ch = viewport->height();
+        // The wire runs 12 pixels above the view's bottom edge, its blocks reach below it.
+        for (const int above : {12, 40}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << m_view->m_fZoom << ", wire " << above << " px above the edge");
+            QScrollBar *v = m_view->verticalScrollBar();
+            QScrollBar *h = m_view->horizontalScrollBar();
+            h->setValue(h->value() + m_view->Mapping().PageToClient(400, 1030).x - viewport->width() / 2);
+            v->setValue(v->value() + m_view->Mapping().PageToClient(400, 1030).y - (ch - above));
+            const view::Pt wire = m_view->Mapping().PageToClient(400, 1030);
+            ASSERT_EQ(wire.y, ch - above) << "scrolled to the wire";
+
+            const QImage own = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shown =
+                m_frame->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(place, viewport->size()));
+            ASSERT_EQ(own.size(), shown.size());
+            EXPECT_EQ(own.pixel(wire.x, wire.y), qRgb(0, 0, 0)) << "the view paints the wire";
+            int differ = 0;
+            int firstRow = -1;
+            for (int y = 0; y < own.height(); ++y) {
+                for (int x = 0; x < own.width(); ++x) {
+                    if (own.pixel(x, y) != shown.pixel(x, y)) {
+                        ++differ;
+                        if (firstRow < 0)
+                            firstRow = y;
+                    }
+                }
+            }
+            EXPECT_EQ(differ, 0) << "the window lacks pixels of the view from row " << firstRow << " of " << ch;
+            EXPECT_EQ(shown.pixel(wire.x, wire.y), qRgb(0, 0, 0)) << "the window shows the wire";
+        }
+    }
+}
+
+// With a block tool chosen, a user's double click on a block (press, release, press, release, as
+// the window system gives them to the project window) opens that block's dialog and drops no
+// block; the refusal to place one there never shows, or it would take the second click. A single
+// click there is refused, once the double-click time has passed.
+TEST_F(FrameSession, ADoubleClickOnABlockWithAToolChosenOpensTheBlocksDialog)
+{
+    m_view->UseManualClock();
+    const int doubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QWidget &viewport = *m_view->viewport();
+    const auto client = [&](int px, int py) {
+        const view::Pt c = m_view->Mapping().PageToClient(px, py);
+        return QPoint(c.x + 1, c.y + 1);
+    };
+    m_frame->Commands().Action(ID_PALETTE_IO).trigger(); // the input tool
+    CWindowMouse mouse;
+    mouse.Click(viewport, client(300, 200));
+    ASSERT_EQ(m_view->m_items.GetCount(), 1);
+    const std::string name = m_view->m_items[0]->m_strName;
+    const auto shown = [&](const std::function<void()> &step) {
+        std::vector<std::string> seen;
+        platform::ScopedDialogScript script;
+        for (int i = 0; i < 3; ++i) {
+            script.Then([&](QDialog &dialog) {
+                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
+                    seen.push_back("box " + std::to_string(pBox->StringId()));
+                else if (auto *pInput = dynamic_cast<CInputDlg *>(&dialog))
+                    seen.push_back("input " + pInput->m_strName);
+                else
+                    seen.push_back(dialog.metaObject()->className());
+                dialog.reject();
+            });
+        }
+        step();
+        return seen;
+    };
+
+    EXPECT_EQ(shown([&] {
+                  mouse.DoubleClick(viewport, client(320, 230));
+                  m_view->AdvanceClock(2 * doubleClickTime);
+              }),
+              std::vector<std::string>{"input " + name});
+    EXPECT_EQ(m_view->m_items.GetCount(), 1);
+
+    EXPECT_EQ(shown([&] {
+                  mouse.Click(viewport, client(320, 230));
+                  EXPECT_EQ(m_view->m_items.GetCount(), 1);
+                  m_view->AdvanceClock(doubleClickTime);
+              }),
+              std::vector<std::string>{"box " + std::to_string(IDS_PLACE_ON_BLOCK)});
+    EXPECT_EQ(m_view->m_items.GetCount(), 1);
 }

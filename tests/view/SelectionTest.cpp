@@ -2,13 +2,19 @@
 
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "dialogs/OperandDlgs.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
+#include "sim/ViewTimers.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QStyleHints>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 class SelectionTest : public ViewFixture
 {
@@ -520,10 +526,13 @@ TEST_F(SelectionTest, ClicksActOnTheBlockDrawnOnTop)
     EXPECT_GE(m_view->m_items.FindByName("Q01"), 0) << "the block under it stays";
 }
 
-// A block is never dropped over another, not even partly: the press is refused with its message,
-// and nothing is added, numbered or recorded; right beside it, edge to edge, is a place of its own.
+// A block is never dropped over another, not even partly: the press is refused with its message
+// once the double-click time has passed, and nothing is added, numbered or recorded; right beside
+// it, edge to edge, is a place of its own.
 TEST_F(SelectionTest, PlacementOverABlockIsRefusedWithItsMessage)
 {
+    m_view->UseManualClock();
+    const int doubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     for (const int nType : {2, 24}) {
         SCOPED_TRACE(nType);
         m_view->OnTool(nType);
@@ -544,12 +553,15 @@ TEST_F(SelectionTest, PlacementOverABlockIsRefusedWithItsMessage)
                     dialog.reject();
                 });
                 ClickPage(at.x, at.y);
+                EXPECT_TRUE(messages.isEmpty()) << "not while the press may begin a double click";
+                m_view->AdvanceClock(doubleClickTime);
             }
             EXPECT_EQ(messages, QStringList{app::LoadString(IDS_PLACE_ON_BLOCK)});
             EXPECT_EQ(m_view->m_items.GetCount(), nBlocks);
             EXPECT_EQ(m_view->m_pins.GetCount(), nPins);
             EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, nSteps);
             EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
+            EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kPlaceRefusal)) << "said once";
         }
         ClickPage(660, 300);
         EXPECT_EQ(m_view->m_items.GetCount(), nBlocks + 1);
@@ -560,29 +572,36 @@ TEST_F(SelectionTest, PlacementOverABlockIsRefusedWithItsMessage)
 }
 
 // With a block tool still chosen after a placement, a double click on a block drops no block on
-// it: it opens the dialog of the block that is there.
+// it and says nothing of the place: it opens the dialog of the block that is there, and only that.
 TEST_F(SelectionTest, DoubleClickOnABlockWithAToolChosenDropsNoBlock)
 {
+    m_view->UseManualClock();
     m_view->OnTool(2);
     ClickPage(600, 300);
     ClickPage(800, 300);
     const int nBlocks = m_view->m_items.GetCount();
     const int nFreeInputs = m_doc.m_pOperandTable->GroupOfType(2)->m_nFree;
     const std::string under = Item(nBlocks - 1)->m_strName;
-    QStringList seen;
+    std::vector<std::string> seen;
     {
         platform::ScopedDialogScript script;
         for (int i = 0; i < 3; ++i) {
             script.Then([&](QDialog &dialog) {
-                seen << dialog.metaObject()->className();
+                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
+                    seen.push_back("box " + std::to_string(pBox->StringId()));
+                else if (auto *pInput = dynamic_cast<CInputDlg *>(&dialog))
+                    seen.push_back("input " + pInput->m_strName);
+                else
+                    seen.push_back(dialog.metaObject()->className());
                 dialog.reject();
             });
         }
         const CPoint on = At(820, 320);
         Move(on);
         DoubleClick(on);
+        m_view->AdvanceClock(2 * QGuiApplication::styleHints()->mouseDoubleClickInterval());
     }
     EXPECT_EQ(m_view->m_items.GetCount(), nBlocks) << "no block over " << under;
     EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
-    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen, std::vector<std::string>{"input " + under});
 }

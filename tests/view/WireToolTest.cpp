@@ -141,6 +141,64 @@ TEST_F(WireToolTest, ADragFromPinToPinMakesTheWire)
     EXPECT_EQ(m_view->m_wires.GetCount(), 2);
 }
 
+// A wire dragged from pin to pin, or a wire's end dragged to another pin, that the typed rules or
+// the loop check refuse says which rule: each case with its own text, and no wire changes.
+TEST_F(WireToolTest, ADragRefusedByARuleSaysWhichRule)
+{
+    Place(24, 600, 300);                                         // AND B02: inputs (600, 315)..(600, 345), output (660, 330)
+    ASSERT_EQ(Item(Place(4, 100, 500))->m_nType, ITEM_HSINPUT); // HS-I01: output (160, 530)
+    const std::string q02 = Item(Place(5, 700, 500))->m_strName; // input (700, 530)
+    DrawWire(460, 130, 600, 315);                                // B01 into B02
+    Wire(PinOf("I02", "0", 1), PinOf(q02, "1", 0));
+    m_view->OnToolSplit();
+    ClickPage(560, 530); // a junction on I02's wire, on its last run
+    int entryWire = -1;
+    for (int w = 0; w < m_view->m_wires.GetCount(); ++w) {
+        if (IsJunctionName(m_view->m_wires[w].m_strTo))
+            entryWire = w;
+    }
+    ASSERT_GE(entryWire, 0) << "the wire has its junction";
+    m_view->OnToolPointer();
+
+    const auto toolDrag = [&](CPoint from, CPoint to) {
+        return [=, this] {
+            m_view->OnToolWire();
+            DragPage(from.x, from.y, to.x, to.y);
+            EXPECT_EQ(m_view->m_bWireIdle, 1);
+            m_view->OnToolPointer();
+        };
+    };
+    const auto endDrag = [&](int nWire, CPoint from, CPoint to) {
+        return [=, this] {
+            m_view->ClearSelection();
+            m_view->SelectWire(nWire);
+            DragPage(from.x, from.y, to.x, to.y);
+        };
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void()> drag;
+        int refusal;
+    };
+    const Case cases[] = {
+        {"B02's output back into B01, which feeds it", toolDrag({660, 330}, {400, 145}), IDS_WIRE_LOOP},
+        {"a high-speed input into a gate", toolDrag({160, 530}, {400, 145}), IDS_WIRE_HIGH_SPEED},
+        {"the start of the wire into a junction onto another output", endDrag(entryWire, {160, 330}, {160, 130}),
+         IDS_WIRE_REFUSED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<CWire> wires(m_view->m_wires.begin(), m_view->m_wires.end());
+        EXPECT_EQ(MessagesOf(c.drag), Said(c.refusal));
+        ASSERT_EQ(m_view->m_wires.GetCount(), static_cast<int>(wires.size()));
+        for (std::size_t w = 0; w < wires.size(); ++w) {
+            EXPECT_EQ(m_view->m_wires[static_cast<int>(w)].m_nFromPin, wires[w].m_nFromPin);
+            EXPECT_EQ(m_view->m_wires[static_cast<int>(w)].m_nToPin, wires[w].m_nToPin);
+        }
+    }
+}
+
 // Every point of a drawn stub is a target for the wire tool, at the default zoom and at twice
 // the size, not only the few pixels around its tip.
 TEST_F(WireToolTest, TheWholeVisibleStubIsATarget)
