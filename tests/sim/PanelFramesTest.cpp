@@ -1,23 +1,36 @@
-// The simulation panels of a project in the started application: they hide while another
-// project window is active and come back with their own.
+// The simulation panels of a project in the started application, driven through the main frame's
+// commands, the view's mouse input and the panels' own controls: they belong to the main window,
+// open clear of each other, hide while another project window is active, and leave the project
+// as it was.
 #include "app/AppGlobals.h"
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
+#include "app/MainFrame.h"
+#include "app/MessageDlg.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCApp.h"
 #include "app/QuillPCDoc.h"
+#include "dialogs/FunctionDlgs.h"
+#include "dialogs/NamedFunctionDlgs.h"
+#include "model/Blocks.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
+#include "support/ViewClicks.h"
 #include "view/QuillPCView.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +48,8 @@ protected:
         m_script = std::make_unique<platform::ScopedDialogScript>();
         m_app = std::make_unique<CQuillPCApp>();
         ASSERT_TRUE(m_app->InitInstance({}, false));
+        // The program's start: the main window shows, and the panels have a window to belong to.
+        Frame().show();
     }
     void TearDown() override
     {
@@ -44,16 +59,84 @@ protected:
         QCoreApplication::setApplicationName(m_strApplicationName);
     }
 
-    CQuillPCDoc *NewProject(int nPos)
+    CMainFrame &Frame() { return *m_app->MainFrame(); }
+
+    // A fresh script (the previous one ends).
+    platform::ScopedDialogScript &Script()
     {
-        // One script at a time: the old one ends before the new one starts.
         m_script.reset();
         m_script = std::make_unique<platform::ScopedDialogScript>();
-        m_script->Then([nPos](QDialog &d) { static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(nPos); })
+        return *m_script;
+    }
+
+    CQuillPCDoc *NewProject(int nPos)
+    {
+        Script().Then([nPos](QDialog &d) { static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(nPos); })
             .Accept();
         m_app->OnFileNewModel();
+        Script();
         const auto docs = g_pDocTemplate->GetDocuments();
         return docs.empty() ? nullptr : docs.back();
+    }
+
+    // A command chosen from its menu, which brings the commands' states up to date as it opens;
+    // false when the entry is not there or is disabled.
+    bool Choose(int nId)
+    {
+        platform::CCommandRegistry &commands = Frame().Commands();
+        commands.UpdateAll();
+        QAction &action = commands.Action(nId);
+        if (!action.isVisible() || !action.isEnabled())
+            return false;
+        action.trigger();
+        return true;
+    }
+
+    // A block placed with its tool at a page point; returns its name.
+    static std::string Placed(CQuillPCView &view, int px, int py)
+    {
+        const int before = view.m_items.GetCount();
+        ClickPage(view, px, py);
+        return view.m_items.GetCount() > before ? view.m_items.GetAt(before)->m_strName : std::string();
+    }
+
+    static CPoint PinPoint(const CQuillPCView &view, const std::string &owner, const char *pin, int nDirection)
+    {
+        for (const CPinInfo &p : view.m_pins)
+            if (p.m_strOwner == owner && p.m_strPin == pin && p.m_nDirection == nDirection)
+                return {p.m_nX, p.m_nY};
+        ADD_FAILURE() << "no pin " << pin << " of " << owner;
+        return {};
+    }
+
+    // A wire drawn with the wire tool from a block's output to an input of another.
+    void DrawWire(CQuillPCView &view, const std::string &from, const std::string &to, const char *toPin)
+    {
+        ASSERT_TRUE(Choose(ID_TOOL_WIRE));
+        const CPoint a = PinPoint(view, from, "0", 1);
+        const CPoint b = PinPoint(view, to, toPin, 0);
+        ClickPage(view, a.x, a.y);
+        ClickPage(view, b.x, b.y);
+        ASSERT_TRUE(Choose(ID_TOOL_POINTER));
+    }
+
+    static void ClickBlock(CQuillPCView &view, const std::string &name)
+    {
+        const CItemBase *pItem = view.m_items.GetAt(view.m_items.FindByName(name));
+        ASSERT_NE(pItem, nullptr) << name;
+        ClickPage(view, pItem->m_nX + 30, pItem->m_nY + 30);
+    }
+
+    static void Type(QWidget *edit, const QString &text)
+    {
+        auto *line = qobject_cast<QLineEdit *>(edit);
+        ASSERT_NE(line, nullptr);
+        line->setText(text);
+    }
+    static QString TextOf(QWidget *edit)
+    {
+        auto *line = qobject_cast<QLineEdit *>(edit);
+        return line ? line->text() : QString();
     }
 
     std::unique_ptr<platform::ScopedTestSettings> m_settings;
@@ -97,6 +180,51 @@ TEST_F(PanelFrames, PanelsHideWhileAnotherProjectIsActive)
     EXPECT_TRUE(view->m_pIOSimDlg->isVisible());
     view->OnSimulation();
     EXPECT_FALSE(view->m_pIOSimDlg);
+}
+
+// On a model with high-speed inputs a counter offers the high-speed modes, so a high-speed input
+// can be wired to the counter that counts it, and the front panel runs the diagram.
+TEST_F(PanelFrames, HighSpeedInputFeedsItsCounterAndTheFrontPanelRunsTheDiagram)
+{
+    CQuillPCDoc *doc = NewProject(0);
+    ASSERT_TRUE(doc);
+    ASSERT_GT(doc->m_pModel->m_nFastInputs, 0);
+    CQuillPCView &view = *doc->GetFirstView();
+    ASSERT_TRUE(Choose(ID_TOOL_HSINPUT));
+    const std::string high = Placed(view, 100, 100);
+    ASSERT_TRUE(Choose(ID_TOOL_OUTPUT));
+    const std::string output = Placed(view, 700, 100);
+
+    QStringList offered;
+    Script()
+        .Then([&](QDialog &d) {
+            QComboBox *modes = static_cast<CCounterDlg &>(d).m_cbMode;
+            for (int i = 0; i < modes->count(); ++i)
+                offered << modes->itemText(i);
+            modes->setCurrentIndex(modes->findText("7"));
+        })
+        .Accept();
+    ASSERT_TRUE(Choose(ID_TOOL_COUNTER));
+    const std::string counter = Placed(view, 400, 100);
+    Script();
+    ASSERT_FALSE(counter.empty());
+    EXPECT_EQ(offered, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    ASSERT_EQ(dynamic_cast<const CCounter &>(*view.m_items.GetAt(view.m_items.FindByName(counter))).m_nMode, 6);
+
+    DrawWire(view, high, counter, "1");
+    DrawWire(view, counter, output, "1");
+    ASSERT_EQ(view.m_wires.GetCount(), 2) << "the high-speed input reaches its counter";
+
+    QStringList said;
+    Script().Then([&](QDialog &d) {
+        if (auto *box = qobject_cast<CMessageBoxWindow *>(&d))
+            said << box->Text();
+        d.reject();
+    });
+    ASSERT_TRUE(Choose(ID_VIEW_PANEL));
+    Script();
+    EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    EXPECT_TRUE(view.m_bPanelMode);
 }
 
 } // namespace
