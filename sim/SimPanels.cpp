@@ -127,8 +127,10 @@ void CSpinButton::Step(int nDelta)
 // ---------------------------------------------------------------------------------------------
 // CSimPanelDlg
 // ---------------------------------------------------------------------------------------------
+// Without a parent of its own a panel belongs to the view's window, and so to the main window: it
+// stays in front of that window when the diagram is clicked, and goes with the project.
 CSimPanelDlg::CSimPanelDlg(int nTemplate, CQuillPCView *pView, QWidget *parent)
-    : QDialog(parent), m_pView(pView), m_nTemplate(nTemplate)
+    : QDialog(parent ? parent : pView), m_pView(pView), m_nTemplate(nTemplate)
 {
     setModal(false);
     setWindowTitle(app::DialogCaption(nTemplate));
@@ -377,10 +379,8 @@ void CTogglePanelDlg::Toggle(int nId)
 // ---------------------------------------------------------------------------------------------
 // CAnalogInputDlg
 // ---------------------------------------------------------------------------------------------
-// Without a parent of its own the panel belongs to the view's window, as the I/O panel does, so
-// it stays in front of the main window when the diagram is clicked.
 CAnalogInputDlg::CAnalogInputDlg(CQuillPCView *pView, QWidget *parent)
-    : CSimPanelDlg(IDD_ANALOG_INPUT, pView, parent ? parent : pView)
+    : CSimPanelDlg(IDD_ANALOG_INPUT, pView, parent)
 {
     m_nChannels = AnalogInputChannels(ModelFlags());
     auto *layout = new QVBoxLayout(this);

@@ -406,11 +406,13 @@ public:
     static constexpr unsigned int MK_CONTROL = 0x0008;
     static constexpr unsigned int MK_MBUTTON = 0x0010;
 
-    // Enabled state and check mark of a command for menus and tool bars.
+    // Enabled state and check mark of a command for menus and tool bars; a command the project's
+    // model cannot use at all is left out of them.
     struct CommandState
     {
         bool enabled = true;
         bool checked = false;
+        bool shown = true;
     };
     enum class Palette
     {

@@ -78,7 +78,8 @@ void RouteCommands(CMainFrame &frame)
             const auto state = view ? view->CommandStateOf(id) : std::nullopt;
             if (!state)
                 return std::nullopt;
-            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, IsCheckCommand(*view, id)};
+            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, IsCheckCommand(*view, id),
+                                                          state->shown};
         },
         [](int id) {
             if (CQuillPCView *view = CQuillPCView::ActiveDiagramView()) {

@@ -182,6 +182,62 @@ TEST_F(PanelFrames, PanelsHideWhileAnotherProjectIsActive)
     EXPECT_FALSE(view->m_pIOSimDlg);
 }
 
+// Every floating panel of a project is a window the window system keeps in front of the main
+// window (its transient parent), so a click on the diagram never sends one behind it, and the
+// check mark of its menu entry tells the truth. Each opens where it covers none of the others.
+TEST_F(PanelFrames, FloatingPanelsStayAboveTheMainWindowAndOpenClearOfEachOther)
+{
+    struct Case
+    {
+        const char *what;
+        int nModel;     // position in the model list
+        int nTool;      // the input whose click opens the value dialog
+        int nPanel;     // the panel a user opens from the menu as well
+    };
+    const Case cases[] = {
+        {"large unit with link blocks", 14, ID_TOOL_AINPUT, ID_TOGGLE_PANEL},
+        {"unit with high-speed inputs", 0, ID_TOOL_HSINPUT, ID_HSINPUT_PANEL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CQuillPCDoc *doc = NewProject(c.nModel);
+        ASSERT_TRUE(doc);
+        CQuillPCView &view = *doc->GetFirstView();
+        ASSERT_TRUE(Choose(c.nTool));
+        const std::string input = Placed(view, 700, 450);
+        ASSERT_FALSE(input.empty());
+
+        ASSERT_TRUE(Choose(ID_SIMULATION));
+        ASSERT_TRUE(Choose(c.nPanel));
+        ClickBlock(view, input);
+        ASSERT_TRUE(view.m_pValueDlg);
+        std::vector<QWidget *> open;
+        for (QWidget *panel : CChildFrame::Panels(&view))
+            if (panel != nullptr && panel->isVisible())
+                open.push_back(panel);
+        ASSERT_EQ(open.size(), c.nModel == 0 ? 3u : 4u) << "I/O, value dialog, the chosen one (and analog inputs)";
+
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            const QWidget &panel = *open[i];
+            SCOPED_TRACE(panel.windowTitle().toStdString());
+            ASSERT_NE(panel.windowHandle(), nullptr);
+            EXPECT_EQ(panel.windowHandle()->transientParent(), Frame().windowHandle());
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_FALSE(panel.frameGeometry().intersects(open[j]->frameGeometry()))
+                    << "covers " << open[j]->windowTitle().toStdString();
+        }
+
+        // A click on the diagram leaves the panel chosen from the menu open and checked, so the
+        // next choice of the entry closes a window the user sees.
+        ClickPage(view, 100, 900);
+        Frame().Commands().UpdateAll();
+        EXPECT_TRUE(Frame().Commands().Action(c.nPanel).isChecked());
+        ASSERT_TRUE(Choose(c.nPanel));
+        EXPECT_FALSE(Frame().Commands().Action(c.nPanel).isChecked());
+        ASSERT_TRUE(Choose(ID_SIMULATION));
+    }
+}
+
 // On a model with high-speed inputs a counter offers the high-speed modes, so a high-speed input
 // can be wired to the counter that counts it, and the front panel runs the diagram.
 TEST_F(PanelFrames, HighSpeedInputFeedsItsCounterAndTheFrontPanelRunsTheDiagram)
@@ -225,6 +281,41 @@ TEST_F(PanelFrames, HighSpeedInputFeedsItsCounterAndTheFrontPanelRunsTheDiagram)
     Script();
     EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
     EXPECT_TRUE(view.m_bPanelMode);
+}
+
+// The analog panel of Ai05 to Ai08 is in the menu only for a model that has those inputs; no
+// shipped model has them, and none shows a menu entry that can never be chosen.
+TEST_F(PanelFrames, AnalogPanelForInputsFiveToEightIsInTheMenuOnlyForAModelThatHasThem)
+{
+    platform::CCommandRegistry &commands = Frame().Commands();
+    QAction &entry = commands.Action(ID_ANALOG_SIM_PANEL);
+    for (const int nModel : {0, 1, 8, 14}) {
+        SCOPED_TRACE(nModel);
+        CQuillPCDoc *doc = NewProject(nModel);
+        ASSERT_TRUE(doc);
+        ASSERT_LE(doc->m_pModel->m_nAnalogInputs, 4);
+        ASSERT_TRUE(Choose(ID_SIMULATION));
+        EXPECT_FALSE(entry.isVisible());
+        EXPECT_FALSE(doc->GetFirstView()->m_pAnalogSimDlg);
+        ASSERT_TRUE(Choose(ID_SIMULATION));
+        commands.UpdateAll();
+        EXPECT_FALSE(entry.isVisible());
+    }
+
+    CQuillPCDoc *doc = g_pDocTemplate->GetDocuments().back();
+    CQuillPCView &view = *doc->GetFirstView();
+    doc->m_pModel->m_nAnalogInputs = 8;
+    commands.UpdateAll();
+    EXPECT_TRUE(entry.isVisible());
+    EXPECT_FALSE(entry.isEnabled()) << "only while simulating";
+    ASSERT_TRUE(Choose(ID_SIMULATION));
+    ASSERT_TRUE(view.m_pAnalogSimDlg) << "it opens with the simulation";
+    EXPECT_EQ(view.m_pAnalogSimDlg->windowHandle()->transientParent(), Frame().windowHandle());
+    ASSERT_TRUE(Choose(ID_ANALOG_SIM_PANEL));
+    EXPECT_FALSE(view.m_pAnalogSimDlg);
+    ASSERT_TRUE(Choose(ID_ANALOG_SIM_PANEL));
+    EXPECT_TRUE(view.m_pAnalogSimDlg);
+    ASSERT_TRUE(Choose(ID_SIMULATION));
 }
 
 } // namespace
