@@ -202,7 +202,7 @@ void CQuillPCView::ShowValueDialog(int nItem, CPoint client)
     if (const auto *pHigh = dynamic_cast<const CHSInput *>(pItem); pHigh && pItem->m_nType == ITEM_HSINPUT)
         fValue = static_cast<float>(pHigh->m_nValue);
     else if (const auto *pAnalog = dynamic_cast<const CAinput *>(pItem); pAnalog && pItem->m_nType == ITEM_AINPUT)
-        fValue = pAnalog->m_fValue;
+        fValue = pAnalog->ShownValue();
     else
         return;
     m_pValueDlg = MakeOwned<CValueDlg>(this, this);
@@ -211,6 +211,21 @@ void CQuillPCView::ShowValueDialog(int nItem, CPoint client)
     m_pValueDlg->m_fValue = fValue;
     m_pValueDlg->SetRangeByType();
     PlaceAndShow(*m_pValueDlg, viewport()->mapToGlobal(QPoint(client.x, client.y)), *this);
+}
+
+void CQuillPCView::SetAnalogIn(int nChannel, float fValue, const QWidget *pSource)
+{
+    m_sim.SetAnalogIn(nChannel, fValue);
+    if (CAnalogInputDlg *analog = m_pAnalogInputDlg.get(); analog && analog != pSource && nChannel < 4)
+        analog->FollowChannel(nChannel, fValue);
+    if (CAnalogSimDlg *upper = m_pAnalogSimDlg.get(); upper && upper != pSource && nChannel >= 4)
+        upper->FollowChannel(nChannel - 4, fValue);
+    if (CValueDlg *value = m_pValueDlg.get(); value && value != pSource && value->m_nType == ITEM_AINPUT) {
+        const CItemBase *pItem = m_items.GetAt(value->m_nItem);
+        if (pItem != nullptr && pItem == m_sim.AnalogInputBlock(nChannel))
+            value->FollowValue(fValue);
+    }
+    InvalidateView();
 }
 
 void CQuillPCView::FollowPanelMode(bool bPanelMode)

@@ -301,6 +301,10 @@ public:
     bool OnUpdateHSInputSetPanel() const;
     // The value dialog of block nItem with its top-left corner at a client point; -1 closes it.
     void ShowValueDialog(int nItem, CPoint client);
+    // A simulated analog channel (0 for Ai01) takes a value set in one of the run's windows (the
+    // source; null for none): the run keeps it apart from the analog input block's own value,
+    // and every other window that shows the channel follows.
+    void SetAnalogIn(int nChannel, float fValue, const QWidget *pSource);
     // Destroys the window of every simulation panel that has one.
     void DestroySimulationPanels();
     // Routing of the panel commands; false / nullopt for other ids.

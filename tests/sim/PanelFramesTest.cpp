@@ -283,6 +283,53 @@ TEST_F(PanelFrames, HighSpeedInputFeedsItsCounterAndTheFrontPanelRunsTheDiagram)
     EXPECT_TRUE(view.m_bPanelMode);
 }
 
+// The values a simulation gives the analog inputs are the run's: the blocks keep their own, which
+// the project stores, and every window that shows a channel shows the same value.
+TEST_F(PanelFrames, SimulatedAnalogValuesLeaveTheProjectAsItWas)
+{
+    CQuillPCDoc *doc = NewProject(1);
+    ASSERT_TRUE(doc);
+    CQuillPCView &view = *doc->GetFirstView();
+    ASSERT_TRUE(Choose(ID_TOOL_AINPUT));
+    const std::string name = Placed(view, 100, 100);
+    ASSERT_EQ(name, "Ai01");
+    ASSERT_TRUE(Choose(ID_TOOL_POINTER));
+    Script().SetText(QString::number(IDC_AINPUT_VALUE), "2.50").Accept();
+    DoubleClickPage(view, 130, 130);
+    Script();
+    auto &input = dynamic_cast<CAinput &>(*view.m_items.GetAt(view.m_items.FindByName(name)));
+    ASSERT_FLOAT_EQ(input.m_fValue, 2.5f);
+    doc->SetModifiedFlag(false);
+    const QByteArray stored = doc->Serialize();
+
+    ASSERT_TRUE(Choose(ID_SIMULATION));
+    ASSERT_TRUE(view.m_pAnalogInputDlg);
+    QWidget *channel = view.m_pAnalogInputDlg->Control(IDC_AIN_EDIT_1);
+    EXPECT_EQ(TextOf(channel), "2.50") << "the run starts from the block's own value";
+
+    // The value dialog of the block sets the channel, and the analog input panel shows it.
+    ClickBlock(view, name);
+    ASSERT_TRUE(view.m_pValueDlg);
+    Type(view.m_pValueDlg->Control(IDC_VALUE_EDIT), "7.5");
+    EXPECT_FLOAT_EQ(view.m_sim.m_fAnalogIn[0], 7.5f);
+    EXPECT_EQ(TextOf(channel), "7.50");
+    EXPECT_NE(input.Caption().find("7.50"), std::string::npos) << input.Caption();
+    // And the other way round.
+    Type(channel, "3.25");
+    EXPECT_EQ(TextOf(view.m_pValueDlg->Control(IDC_VALUE_EDIT)), "3.25");
+    EXPECT_NE(input.Caption().find("3.25"), std::string::npos) << input.Caption();
+
+    ASSERT_TRUE(Choose(ID_SIMULATION));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->Serialize(), stored);
+    EXPECT_NE(input.Caption().find("2.50"), std::string::npos) << "the block's own value again: " << input.Caption();
+
+    ASSERT_TRUE(Choose(ID_SIMULATION));
+    ASSERT_TRUE(view.m_pAnalogInputDlg);
+    EXPECT_EQ(TextOf(view.m_pAnalogInputDlg->Control(IDC_AIN_EDIT_1)), "2.50") << "the next run starts there too";
+    ASSERT_TRUE(Choose(ID_SIMULATION));
+}
+
 // The analog panel of Ai05 to Ai08 is in the menu only for a model that has those inputs; no
 // shipped model has them, and none shows a menu entry that can never be chosen.
 TEST_F(PanelFrames, AnalogPanelForInputsFiveToEightIsInTheMenuOnlyForAModelThatHasThem)
