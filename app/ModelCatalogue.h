@@ -34,3 +34,14 @@ std::optional<std::vector<std::string>> ReadModelDescriptions(const QString &ins
 
 // Feature flags byte of a catalogue index (fixed table; 0 outside it).
 int ModelFlagsOf(int nIndex);
+
+// Flag 8 of the byte: the model has high-speed inputs where the others have analog inputs. The
+// catalogue gives exactly these models their "1KHz Input" count, and the controller reports the
+// byte as its model code.
+inline constexpr int kModelFlagHighSpeed = 8;
+// The counters' high-speed modes 7 and 8 count a high-speed input on their first input, which
+// takes nothing else: a model offers them where it has high-speed inputs, and nowhere else.
+constexpr bool HasHighSpeedCounterModes(int nModelFlags)
+{
+    return (nModelFlags & kModelFlagHighSpeed) != 0;
+}

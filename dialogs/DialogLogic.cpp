@@ -1,5 +1,6 @@
 #include "dialogs/DialogLogic.h"
 
+#include "app/ModelCatalogue.h"
 #include "model/OperandTable.h"
 #include "platform/Numbers.h"
 #include "res/resource.h"
@@ -96,8 +97,8 @@ std::string FormatReference(float fValue)
 std::vector<int> OfferedCounterModes(int nModelFlags, int nFastCount, int nMode)
 {
     std::vector<int> modes = {0, 1, 2, 3, 4, 5};
-    const bool highModes = (nModelFlags & 8) == 0;
-    if (highModes && (nFastCount < 2 || nMode >= 6)) {
+    // Two high-speed inputs feed at most two counters in the high modes.
+    if (HasHighSpeedCounterModes(nModelFlags) && (nFastCount < 2 || nMode >= 6)) {
         modes.insert(modes.end(), {6, 7});
     } else if (nMode == 6 || nMode == 7) {
         // A loaded project may hold a high-mode counter the model has no high modes for: the

@@ -74,7 +74,9 @@ const char *DayName(int nDay)
 
 std::string CAinput::Caption() const
 {
-    return Labelled(IDS_INFO_VALUE, "Value:", m_fValue);
+    // While the diagram runs the block shows the value the run gives it, and its own value again
+    // after the run.
+    return Labelled(IDS_INFO_VALUE, "Value:", ShownValue());
 }
 
 std::string CHSInput::Caption() const

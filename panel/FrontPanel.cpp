@@ -529,16 +529,20 @@ void CFrontPanel::AdjustAnalog(int nChannel, int nButton)
     if (nChannel < 0 || nChannel >= static_cast<int>(m_anAnalogDigit.size()))
         return;
     int &digit = m_anAnalogDigit[static_cast<std::size_t>(nChannel)];
-    float &value = m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel)];
     if (nButton == 0) {
         digit = digit == 0 ? 2 : digit == 2 ? 3 : 0;
-    } else {
-        if (m_pHost)
-            m_pHost->MarkModified();
-        value = StepAnalogValue(value, digit, nButton == 2);
+        return;
     }
-    const std::string name = "Ai0" + std::to_string(nChannel + 1);
-    if (auto *ai = dynamic_cast<CAinput *>(m_diagram.m_items.GetAt(m_diagram.m_items.FindByName(name))))
+    const float value = StepAnalogValue(m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel)], digit, nButton == 2);
+    if (Simulating()) {
+        // The run's value: the block keeps its own, and the project is as it was.
+        m_sim.SetAnalogIn(nChannel, value);
+        return;
+    }
+    if (m_pHost)
+        m_pHost->MarkModified();
+    m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel)] = value;
+    if (CAinput *ai = m_sim.AnalogInputBlock(nChannel))
         ai->m_fValue = value;
 }
 

@@ -58,6 +58,7 @@ std::optional<CCommandRegistry::RouteState> CCommandRegistry::RoutedState(int nI
 void CCommandRegistry::ApplyRouteState(QAction &action, const std::optional<RouteState> &state) const
 {
     action.setEnabled(state && state->enabled);
+    action.setVisible(!state || state->shown);
     if (state && (state->checkable || state->checked)) {
         action.setCheckable(true);
         action.setChecked(state->checked);

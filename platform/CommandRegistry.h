@@ -32,6 +32,8 @@ public:
         bool checked = false;
         // Shown with a check mark or as a pressed button (also while unchecked).
         bool checkable = false;
+        // In the menus and bars at all: false leaves out a command the route can never run.
+        bool shown = true;
     };
     // The state of a command the route runs; nothing for a command it does not know.
     using RouteStateOf = std::function<std::optional<RouteState>(int)>;

@@ -18,20 +18,33 @@ namespace {
 
 constexpr int kFlagHighSpeed = 8;
 
-// Opens a panel with its top-left corner at a point of the screen, kept on the screen the view
-// is on: a window placed past the edge of a small screen could not be reached.
-void PlaceAndShow(QDialog &dialog, QPoint at, const QWidget &view, bool bShow = true)
+// Opens a panel of the view with its top-left corner at a point of the screen, or where it covers
+// none of the view's other panels nearest to that point, kept on the screen the view is on: a
+// window placed past the edge of a small screen could not be reached. A panel hidden by its Close
+// button or by the front panel comes back where it was, so its place stays taken.
+void PlaceAndShow(QDialog &dialog, QPoint at, CQuillPCView &view, bool bShow = true)
 {
     dialog.adjustSize();
     const QScreen *screen = view.screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    dialog.move(simpanels::ClampToScreen(at, dialog.frameGeometry().size(), available));
+    std::vector<QRect> taken;
+    for (const QWidget *panel : CChildFrame::Panels(&view))
+        if (panel && panel != &dialog)
+            taken.push_back(panel->frameGeometry());
+    // Before it is first shown a window knows no frame of its own: it will get one like the main
+    // window's.
+    QSize size = dialog.frameGeometry().size();
+    if (!dialog.isVisible()) {
+        const QWidget *main = view.window();
+        size += main->frameGeometry().size() - main->geometry().size();
+    }
+    dialog.move(simpanels::PlaceClear(at, size, taken, available));
     if (bShow)
         dialog.show();
 }
 
 // The analog simulation panel sets Ai05 to Ai08: a model with four analog inputs or fewer has
-// nothing there to set.
+// nothing there to set, and the panel neither opens nor shows in the menu.
 bool HasUpperAnalogInputs(const CQuillPCDoc *pDoc)
 {
     return pDoc && pDoc->m_pModel && pDoc->m_pModel->m_nAnalogInputs > 4;
@@ -62,7 +75,7 @@ bool CQuillPCView::OnUpdateIOSimPanel() const
 void CQuillPCView::OnTogglePanel()
 {
     if (!m_pTogglePanelDlg) {
-        m_pTogglePanelDlg = MakeOwned<CTogglePanelDlg>(this, nullptr);
+        m_pTogglePanelDlg = MakeOwned<CTogglePanelDlg>(this, this);
         m_pTogglePanelDlg->Refresh();
         m_pTogglePanelDlg->adjustSize();
         const int x = viewport()->width() - m_pTogglePanelDlg->frameGeometry().width();
@@ -95,7 +108,7 @@ void CQuillPCView::OnAnalogValueDialog()
         UpdateFrameCommands();
         return;
     }
-    m_pAnalogInputDlg = MakeOwned<CAnalogInputDlg>(this, nullptr);
+    m_pAnalogInputDlg = MakeOwned<CAnalogInputDlg>(this, this);
     CAnalogInputDlg &dlg = *m_pAnalogInputDlg;
     for (int c = 0; c < 4; ++c) {
         const auto i = static_cast<std::size_t>(c);
@@ -117,7 +130,8 @@ void CQuillPCView::OnAnalogValueDialog()
     dlg.adjustSize();
     const QSize view = viewport()->size();
     const QSize size = dlg.frameGeometry().size();
-    const QPoint at(view.width() - size.width(), view.height() / 2 - (view.height() - size.height()) / 2);
+    // At the view's right edge, centred on it from top to bottom.
+    const QPoint at(view.width() - size.width(), (view.height() - size.height()) / 2);
     PlaceAndShow(dlg, viewport()->mapToGlobal(at), *this);
     UpdateFrameCommands();
 }
@@ -153,7 +167,7 @@ void CQuillPCView::OnHSInputSetPanel()
     if (!m_pDocument || !(m_pDocument->m_nModelFlags & kFlagHighSpeed))
         return;
     if (!m_pHSInputSetDlg) {
-        m_pHSInputSetDlg = MakeOwned<CHSInputSetDlg>(nullptr);
+        m_pHSInputSetDlg = MakeOwned<CHSInputSetDlg>(this);
         m_pHSInputSetDlg->m_pView = this;
         m_pHSInputSetDlg->m_nValue1 = m_sim.m_nHSInputSetting[0];
         m_pHSInputSetDlg->m_nValue2 = m_sim.m_nHSInputSetting[1];
@@ -182,15 +196,30 @@ void CQuillPCView::ShowValueDialog(int nItem, CPoint client)
     if (const auto *pHigh = dynamic_cast<const CHSInput *>(pItem); pHigh && pItem->m_nType == ITEM_HSINPUT)
         fValue = static_cast<float>(pHigh->m_nValue);
     else if (const auto *pAnalog = dynamic_cast<const CAinput *>(pItem); pAnalog && pItem->m_nType == ITEM_AINPUT)
-        fValue = pAnalog->m_fValue;
+        fValue = pAnalog->ShownValue();
     else
         return;
-    m_pValueDlg = MakeOwned<CValueDlg>(this, nullptr);
+    m_pValueDlg = MakeOwned<CValueDlg>(this, this);
     m_pValueDlg->m_nType = pItem->m_nType;
     m_pValueDlg->m_nItem = nItem;
     m_pValueDlg->m_fValue = fValue;
     m_pValueDlg->SetRangeByType();
     PlaceAndShow(*m_pValueDlg, viewport()->mapToGlobal(QPoint(client.x, client.y)), *this);
+}
+
+void CQuillPCView::SetAnalogIn(int nChannel, float fValue, const QWidget *pSource)
+{
+    m_sim.SetAnalogIn(nChannel, fValue);
+    if (CAnalogInputDlg *analog = m_pAnalogInputDlg.get(); analog && analog != pSource && nChannel < 4)
+        analog->FollowChannel(nChannel, fValue);
+    if (CAnalogSimDlg *upper = m_pAnalogSimDlg.get(); upper && upper != pSource && nChannel >= 4)
+        upper->FollowChannel(nChannel - 4, fValue);
+    if (CValueDlg *value = m_pValueDlg.get(); value && value != pSource && value->m_nType == ITEM_AINPUT) {
+        const CItemBase *pItem = m_items.GetAt(value->m_nItem);
+        if (pItem != nullptr && pItem == m_sim.AnalogInputBlock(nChannel))
+            value->FollowValue(fValue);
+    }
+    InvalidateView();
 }
 
 void CQuillPCView::FollowPanelMode(bool bPanelMode)
@@ -241,6 +270,11 @@ void CQuillPCView::DestroySimulationPanels()
     m_pIOSimDlg.reset();
     m_pHSInputSetDlg.reset();
     m_pAnalogSimDlg.reset();
+}
+
+bool CQuillPCView::ShowsAnalogSimPanel() const
+{
+    return HasUpperAnalogInputs(m_pDocument);
 }
 
 std::array<QWidget *, CChildFrame::PanelCount> CChildFrame::Panels(CQuillPCView *pView)

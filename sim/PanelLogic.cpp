@@ -197,4 +197,42 @@ QPoint ClampToScreen(QPoint at, QSize window, const QRect &available)
     return {x, y};
 }
 
+QPoint PlaceClear(QPoint wanted, QSize window, const std::vector<QRect> &taken, const QRect &available)
+{
+    // A little air between windows, so that their frames do not touch.
+    constexpr int kGap = 4;
+    std::vector<int> xs{wanted.x()};
+    std::vector<int> ys{wanted.y()};
+    for (const QRect &r : taken) {
+        xs.insert(xs.end(), {r.left(), r.right() + 1 + kGap, r.left() - kGap - window.width()});
+        ys.insert(ys.end(), {r.top(), r.bottom() + 1 + kGap, r.top() - kGap - window.height()});
+    }
+    const QPoint origin = ClampToScreen(wanted, window, available);
+    const auto covered = [&](QPoint at) {
+        const QRect rect(at, window);
+        long long area = 0;
+        for (const QRect &r : taken) {
+            const QRect common = rect.intersected(r);
+            area += static_cast<long long>(common.width()) * common.height();
+        }
+        return area;
+    };
+    QPoint best = origin;
+    long long bestCovered = covered(origin);
+    int bestDistance = 0;
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QPoint at = ClampToScreen({x, y}, window, available);
+            const long long area = covered(at);
+            const int distance = (at - origin).manhattanLength();
+            if (area < bestCovered || (area == bestCovered && distance < bestDistance)) {
+                best = at;
+                bestCovered = area;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace simpanels

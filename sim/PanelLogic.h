@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <string>
+#include <vector>
 
 namespace simpanels {
 
@@ -111,5 +112,11 @@ std::string OperandName(const std::string &prefix, int nIndex);
 // A window's top-left corner kept on the available screen area, so that the whole window is
 // visible there (its top-left corner wins on a screen too small for it).
 QPoint ClampToScreen(QPoint at, QSize window, const QRect &available);
+
+// Where a window of that size opens beside the windows already there (their rectangles, frames
+// included), so that it covers none of them: at the wanted corner when that is clear, otherwise
+// at the clear place nearest to it among those that line up with the others' edges, always on the
+// available screen area. Where the screen has no clear place, the place that covers least.
+QPoint PlaceClear(QPoint wanted, QSize window, const std::vector<QRect> &taken, const QRect &available);
 
 } // namespace simpanels

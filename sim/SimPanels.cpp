@@ -127,8 +127,10 @@ void CSpinButton::Step(int nDelta)
 // ---------------------------------------------------------------------------------------------
 // CSimPanelDlg
 // ---------------------------------------------------------------------------------------------
+// Without a parent of its own a panel belongs to the view's window, and so to the main window: it
+// stays in front of that window when the diagram is clicked, and goes with the project.
 CSimPanelDlg::CSimPanelDlg(int nTemplate, CQuillPCView *pView, QWidget *parent)
-    : QDialog(parent), m_pView(pView), m_nTemplate(nTemplate)
+    : QDialog(parent ? parent : pView), m_pView(pView), m_nTemplate(nTemplate)
 {
     setModal(false);
     setWindowTitle(app::DialogCaption(nTemplate));
@@ -259,8 +261,9 @@ void CIOSimDlg::SetOperandState(const std::string &prefix, int nIndex, int nStat
             p->m_nRunValue = 1;
         break;
     case ITEM_AINPUT:
+        // The run's value: the block's own value is the project's.
         if (auto *p = dynamic_cast<CAinput *>(pItem); p && nIndex >= 0 && nIndex < 8)
-            p->m_fValue = m_pView->m_sim.m_fAnalogIn[static_cast<std::size_t>(nIndex)];
+            p->m_fRunValue = m_pView->m_sim.m_fAnalogIn[static_cast<std::size_t>(nIndex)];
         break;
     case ITEM_X:
         if (auto *p = dynamic_cast<CX *>(pItem))
@@ -299,8 +302,9 @@ void CIOSimDlg::OnCommand(int nId)
     const std::string prefix(1, click.kind);
     if (click.action == IoClick::Echo) {
         const int c = click.nChannel;
-        view.m_sim.m_fAnalogIn[static_cast<std::size_t>(c)] = nNew ? kEchoOnValue : kEchoOffValue;
-        if (CAnalogInputDlg *analog = view.m_pAnalogInputDlg.get()) {
+        CAnalogInputDlg *analog = view.m_pAnalogInputDlg.get();
+        view.SetAnalogIn(c, nNew ? kEchoOnValue : kEchoOffValue, analog);
+        if (analog != nullptr) {
             // The lamp command sets the channel to the same value and re-evaluates the echo from
             // the opposite state, so that it follows this click.
             analog->m_bDigital[static_cast<std::size_t>(c)] = nNew ? 0 : 1;
@@ -377,10 +381,8 @@ void CTogglePanelDlg::Toggle(int nId)
 // ---------------------------------------------------------------------------------------------
 // CAnalogInputDlg
 // ---------------------------------------------------------------------------------------------
-// Without a parent of its own the panel belongs to the view's window, as the I/O panel does, so
-// it stays in front of the main window when the diagram is clicked.
 CAnalogInputDlg::CAnalogInputDlg(CQuillPCView *pView, QWidget *parent)
-    : CSimPanelDlg(IDD_ANALOG_INPUT, pView, parent ? parent : pView)
+    : CSimPanelDlg(IDD_ANALOG_INPUT, pView, parent)
 {
     m_nChannels = AnalogInputChannels(ModelFlags());
     auto *layout = new QVBoxLayout(this);
@@ -468,8 +470,13 @@ void CAnalogInputDlg::ApplyChannelValue(int c, float fValue)
 {
     if (m_pView == nullptr || c < 0 || c > 3)
         return;
+    ApplyEcho(c);
+    m_pView->SetAnalogIn(c, fValue, this);
+}
+
+void CAnalogInputDlg::ApplyEcho(int c)
+{
     CQuillPCView &view = *m_pView;
-    view.m_sim.m_fAnalogIn[static_cast<std::size_t>(c)] = fValue;
     const int echo = m_bDigital[static_cast<std::size_t>(c)];
     view.m_sim.m_ioI[static_cast<std::size_t>(8 + c)] = echo;
     if (CIOSimDlg *io = view.m_pIOSimDlg.get())
@@ -478,13 +485,27 @@ void CAnalogInputDlg::ApplyChannelValue(int c, float fValue)
         pInput->m_nPrevState = pInput->m_nState;
         pInput->m_nState = echo;
     }
-    if (auto *pAnalog = dynamic_cast<CAinput *>(view.m_items.GetAt(view.m_items.FindByName(OperandName("Ai", c)))))
-        pAnalog->m_fValue = fValue;
-    view.InvalidateView();
+}
+
+void CAnalogInputDlg::FollowChannel(int c, float fValue)
+{
+    if (m_pView == nullptr || c < 0 || c > 3)
+        return;
+    m_fValue[static_cast<std::size_t>(c)] = fValue;
+    const int nPos = PositionOf(fValue, kAnalogInputMargin);
+    m_bFollowing = true;
+    Spin(c)->SetPos(nPos);
+    Slider(c)->setValue(nPos);
+    Edit(c)->SetText(QString::asprintf("%.2f", static_cast<double>(fValue)));
+    m_bFollowing = false;
+    UpdateDigitalState(c, nPos);
+    ApplyEcho(c);
 }
 
 void CAnalogInputDlg::OnChangeValue(int c)
 {
+    if (m_bFollowing)
+        return;
     const float v = NumberOfText(TextOf(Edit(c)));
     const int nPos = PositionOf(v, kAnalogInputMargin);
     m_fValue[static_cast<std::size_t>(c)] = static_cast<float>(nPos * 0.01);
@@ -584,6 +605,8 @@ QSlider *CAnalogSimDlg::Slider(int c) const
 
 void CAnalogSimDlg::OnChangeValue(int c)
 {
+    if (m_bFollowing)
+        return;
     const float v = NumberOfText(TextOf(Edit(c)));
     m_fValue[static_cast<std::size_t>(c)] = v;
     const int nPos = PositionOf(v, kAnalogSimMargin);
@@ -614,11 +637,17 @@ void CAnalogSimDlg::SetChannelValue(int c, float fValue)
 {
     if (m_pView == nullptr || c < 0 || c > 3)
         return;
-    CQuillPCView &view = *m_pView;
-    view.m_sim.m_fAnalogIn[static_cast<std::size_t>(4 + c)] = fValue;
-    if (auto *pAnalog = dynamic_cast<CAinput *>(view.m_items.GetAt(view.m_items.FindByName(OperandName("Ai", 4 + c)))))
-        pAnalog->m_fValue = fValue;
-    view.InvalidateView();
+    m_pView->SetAnalogIn(4 + c, fValue, this);
+}
+
+void CAnalogSimDlg::FollowChannel(int c, float fValue)
+{
+    if (c < 0 || c > 3)
+        return;
+    m_fValue[static_cast<std::size_t>(c)] = fValue;
+    m_bFollowing = true;
+    ShowValue(c, fValue);
+    m_bFollowing = false;
 }
 
 void CAnalogSimDlg::ShowValue(int c, float fValue)
@@ -741,6 +770,21 @@ void CValueDlg::OnChangeValue()
     UpdateBlock();
 }
 
+void CValueDlg::FollowValue(float fValue)
+{
+    m_fValue = fValue;
+    m_nPos = ValuePosition(m_nType, m_fValue);
+    if (auto *slider = qobject_cast<QSlider *>(Control(IDC_VALUE_SLIDER)))
+        slider->setValue(m_nPos);
+    if (auto *spin = qobject_cast<CSpinButton *>(Control(IDC_VALUE_SPIN)))
+        spin->SetPos(m_nPos);
+    if (auto *edit = qobject_cast<CMaskedEdit *>(Control(IDC_VALUE_EDIT))) {
+        m_bShowing = true;
+        edit->SetText(QString::asprintf("%f", static_cast<double>(m_fValue)));
+        m_bShowing = false;
+    }
+}
+
 void CValueDlg::UpdateBlock()
 {
     if (m_pView == nullptr)
@@ -752,11 +796,11 @@ void CValueDlg::UpdateBlock()
     const int n = ParseIoNumber(pItem->m_strName.substr(pItem->m_strName.size() - 1));
     bool bChanged = false;
     if (auto *pAnalog = dynamic_cast<CAinput *>(pItem); pAnalog && m_nType == ITEM_AINPUT) {
-        bChanged = pAnalog->m_fValue != m_fValue;
-        pAnalog->m_fValue = m_fValue;
-        // Only Ai01..Ai08 have a place in the image.
+        // Only Ai01..Ai08 have a place in the image; the panels that show the channel follow.
         if (n >= 1 && n <= static_cast<int>(view.m_sim.m_fAnalogIn.size()))
-            view.m_sim.m_fAnalogIn[static_cast<std::size_t>(n - 1)] = m_fValue;
+            view.SetAnalogIn(n - 1, m_fValue, this);
+        else
+            pAnalog->m_fRunValue = m_fValue;
     } else if (auto *pHigh = dynamic_cast<CHSInput *>(pItem); pHigh && m_nType == ITEM_HSINPUT) {
         const int nValue = static_cast<int>(std::trunc(m_fValue));
         bChanged = pHigh->m_nValue != nValue;
@@ -767,7 +811,7 @@ void CValueDlg::UpdateBlock()
             setting = nValue;
         }
     }
-    // The values are saved with the project: a change is offered for saving, a look is not.
+    // A high-speed input's value is saved with the project: a change is offered for saving.
     if (bChanged && view.GetDocument())
         view.GetDocument()->SetModifiedFlag(true);
     view.InvalidateView();

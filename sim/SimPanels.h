@@ -118,6 +118,8 @@ public:
     void SetChannelValue(int c, float fValue);
     void UpdateDigitalState(int c, int nPosition);
     void ApplyChannelValue(int c, float fValue);
+    // Shows a value another window set for the channel; the echo follows it.
+    void FollowChannel(int c, float fValue);
     void OnChangeValue(int c);
     void OnHScroll(int nCode, int nPos, int nSliderId);
     void OnVScroll(int nCode, int nPos, int nSpinId);
@@ -134,8 +136,11 @@ private:
     CSpinButton *Spin(int c) const;
     QSlider *Slider(int c) const;
     CHoverButton *Lamp(int c, bool bOn) const;
+    // The echo input of the channel (I09 to I0C) takes the echo state.
+    void ApplyEcho(int c);
 
     int m_nChannels = 4;
+    bool m_bFollowing = false; // FollowChannel is writing the controls
 };
 
 // Analog simulation panel (template 846): Ai05..Ai08 with an edit, a slider and a spin button.
@@ -150,6 +155,8 @@ public:
     void OnVScroll(int nCode, int nPos, int nSpinId);
     void SetChannelValue(int c, float fValue);
     void ShowValue(int c, float fValue);
+    // Shows a value another window set for the channel.
+    void FollowChannel(int c, float fValue);
 
     std::array<float, 4> m_fValue{};
 
@@ -159,6 +166,8 @@ private:
     CMaskedEdit *Edit(int c) const;
     CSpinButton *Spin(int c) const;
     QSlider *Slider(int c) const;
+
+    bool m_bFollowing = false; // FollowChannel is writing the controls
 };
 
 // The value of one analog input (type 3) or high-speed input (type 4) block (template 568).
@@ -173,6 +182,8 @@ public:
     void OnHScroll(int nCode, int nPos);
     void OnVScroll(int nCode, int nPos);
     void OnChangeValue();
+    // Shows the value another window set for the analog input.
+    void FollowValue(float fValue);
 
     int m_nPos = 0;
     float m_fValue = 0;
@@ -180,8 +191,9 @@ public:
     int m_nItem = -1;
 
 private:
-    // The block's value and the view's image from m_fValue; the project is marked modified only
-    // when this changes a value.
+    // The block's value from m_fValue. A high-speed input keeps it as its own value, in the
+    // project, which is marked modified only when this changes it; an analog input's value is the
+    // run's, which the project does not store.
     void UpdateBlock();
 
     bool m_bShowing = false; // ApplyValue is writing the edit

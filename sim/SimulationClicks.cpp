@@ -90,7 +90,7 @@ void CQuillPCView::OnSimulationLButtonUp(CPoint page)
         m_pIOSimDlg->UpdateStates(*this);
     // Inputs 9 to 12 double as the digital side of analog channels 1 to 4.
     if (nType == ITEM_INPUT && n >= 9 && n <= 12 && m_analogEcho) {
-        m_sim.m_fAnalogIn[static_cast<std::size_t>(n - 9)] = pItem->m_nState ? 9.98f : 4.99f;
+        SetAnalogIn(n - 9, pItem->m_nState ? 9.98f : 4.99f, m_pAnalogInputDlg.get());
         m_analogEcho(n - 8, pItem->m_nState);
     }
 }

@@ -194,6 +194,16 @@ void CSimulator::Enter()
         wire.m_bOnline = 0;
     }
     BuildEvalList();
+    // The analog inputs start from the blocks' own values; what the run sets stays apart from
+    // them.
+    for (const auto &pItem : m_diagram.m_items) {
+        if (auto *pAnalog = As<CAinput>(pItem.get(), ITEM_AINPUT)) {
+            const int n = diagram::AnalogChannelOf(*pAnalog);
+            if (n >= 1 && n <= static_cast<int>(m_fAnalogIn.size()))
+                m_fAnalogIn[static_cast<std::size_t>(n - 1)] = pAnalog->m_fValue;
+            pAnalog->m_fRunValue = pAnalog->m_fValue;
+        }
+    }
     // An input already on when the run starts makes no edge in its first step.
     for (int i = 0; i < m_diagram.m_items.GetCount(); ++i) {
         const CItemBase &item = *m_diagram.m_items[i];
@@ -385,8 +395,11 @@ void CSimulator::PrepareStep()
         }
         switch (item.m_nType) {
         case ITEM_AINPUT:
-            if (auto *p = dynamic_cast<CAinput *>(&item))
-                p->m_fRunValue = p->m_fValue;
+            if (auto *p = dynamic_cast<CAinput *>(&item)) {
+                const int n = diagram::AnalogChannelOf(*p);
+                if (n >= 1 && n <= static_cast<int>(m_fAnalogIn.size()))
+                    p->m_fRunValue = m_fAnalogIn[static_cast<std::size_t>(n - 1)];
+            }
             break;
         case ITEM_HSINPUT:
             if (auto *p = dynamic_cast<CHSInput *>(&item))
@@ -646,6 +659,23 @@ void CSimulator::PropagateSplitValues()
         if (const CItemBase *pSource = m_diagram.m_items.GetAt(IndexOf(source)))
             item.m_nState = pSource->m_nState;
     }
+}
+
+CAinput *CSimulator::AnalogInputBlock(int nChannel)
+{
+    if (nChannel < 0 || nChannel >= static_cast<int>(m_fAnalogIn.size()))
+        return nullptr;
+    const std::string name = "Ai0" + std::to_string(nChannel + 1);
+    return As<CAinput>(m_diagram.m_items.GetAt(m_diagram.m_items.FindByName(name)), ITEM_AINPUT);
+}
+
+void CSimulator::SetAnalogIn(int nChannel, float fValue)
+{
+    if (nChannel < 0 || nChannel >= static_cast<int>(m_fAnalogIn.size()))
+        return;
+    m_fAnalogIn[static_cast<std::size_t>(nChannel)] = fValue;
+    if (CAinput *pAnalog = AnalogInputBlock(nChannel))
+        pAnalog->m_fRunValue = fValue;
 }
 
 int *CSimulator::ImagePoint(int nKind, int n)

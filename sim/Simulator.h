@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class CAinput;
+
 // Local calendar time as the clock switches read it: two-digit year, weekday 0 (Sunday) to 6.
 struct CLocalTime
 {
@@ -99,6 +101,13 @@ public:
     void CopyIoToLink(int nAddress, int nKind, int nStart, int nCount);
     void CopyLinkToIo(int nAddress, int nKind, int nStart, int nCount);
 
+    // A simulated analog channel (0 for Ai01) takes a value from a panel, a value dialog or the
+    // front panel: the channel's image and the run value of its analog input block, which the
+    // block shows while the diagram runs. The block's own value, which the project stores, stays.
+    void SetAnalogIn(int nChannel, float fValue);
+    // The analog input block of a channel; null when the diagram has none.
+    CAinput *AnalogInputBlock(int nChannel);
+
     // Image point n (from 1) of a kind 0..5 = I, X, Q, Y, M, N; null outside the image.
     int *ImagePoint(int nKind, int n);
     // Image of the kind of a point block (types 2, 6, 5, 7, 8, 9) at the number its name ends
@@ -112,7 +121,9 @@ public:
     std::array<int, 12> m_ioY{};
     std::array<int, 15> m_ioM{};
     std::array<int, 15> m_ioN{};
-    std::array<float, 8> m_fAnalogIn{};           // Ai01 to Ai08; saved with the project
+    // Ai01 to Ai08: a run starts from the values the analog input blocks have (which the
+    // project stores, and which load and the blocks' dialogs put here) and ends with zeros.
+    std::array<float, 8> m_fAnalogIn{};
     std::array<int, 2> m_nHSInputSetting{1, 1};   // values of high-speed inputs 1 and 2; saved
     int m_nShiftStep = 1;                         // output the shift blocks drive, 1..count
     std::deque<int> m_evalList;                   // roots evaluated at every step, in order

@@ -3,6 +3,7 @@
 // target project, and a fragment the target cannot hold is refused whole, before anything changes.
 #include "view/Clipboard.h"
 
+#include "app/ModelCatalogue.h"
 #include "app/QuillPCDoc.h"
 #include "model/Blocks.h"
 #include "model/DiagramSupport.h"
@@ -349,9 +350,10 @@ bool CQuillPCView::CanPasteClipBlocks() const
 
     if (CountFunctionBlocks() + functionBlocks > kMaxFunctionBlocks)
         return false;
-    const int high = pDoc->m_nHighModeCounters + highCounters;
-    const int highLimit = (pDoc->m_nModelFlags & 8) ? 0 : 2;
-    if (high > 2 || high > highLimit)
+    // Counters in the high modes need the model's high-speed inputs, one each; a paste that
+    // brings none is not refused for those a loaded project already holds.
+    if (highCounters > 0 &&
+        (!HasHighSpeedCounterModes(pDoc->m_nModelFlags) || pDoc->m_nHighModeCounters + highCounters > 2))
         return false;
 
     int pairs = 0;

@@ -5,6 +5,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
 #include "app/MainFrame.h"
+#include "app/ModelCatalogue.h"
 #include "app/ModelInfo.h"
 #include "app/ModelSelectDlg.h"
 #include "app/QuillPCDoc.h"
@@ -62,8 +63,8 @@ bool ModelHolds(const CModelInfo &model, int nFlags, const DiagramDemand &demand
     if (!demand.timers.FitsIn(table.m_timers) || !demand.counters.FitsIn(table.m_counters) ||
         !demand.rtcs.FitsIn(table.m_rtcs) || !demand.comparators.FitsIn(table.m_comparators))
         return false;
-    // Models with flag 8 have no high counter modes.
-    return !(demand.bHighModeCounter && (nFlags & 8));
+    // A counter in a high mode counts a high-speed input, which only some models have.
+    return !demand.bHighModeCounter || HasHighSpeedCounterModes(nFlags);
 }
 
 } // namespace

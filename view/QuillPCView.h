@@ -303,9 +303,15 @@ public:
     bool OnUpdateTogglePanel() const;
     bool OnUpdateAnalogValueDialog() const;
     bool OnUpdateAnalogSimPanel() const;
+    // Whether the model has the analog inputs 5 to 8 the analog simulation panel sets.
+    bool ShowsAnalogSimPanel() const;
     bool OnUpdateHSInputSetPanel() const;
     // The value dialog of block nItem with its top-left corner at a client point; -1 closes it.
     void ShowValueDialog(int nItem, CPoint client);
+    // A simulated analog channel (0 for Ai01) takes a value set in one of the run's windows (the
+    // source; null for none): the run keeps it apart from the analog input block's own value,
+    // and every other window that shows the channel follows.
+    void SetAnalogIn(int nChannel, float fValue, const QWidget *pSource);
     // Destroys the window of every simulation panel that has one.
     void DestroySimulationPanels();
     // Online, a marker switched on the digital I/O panel is written to the controller (point
@@ -403,13 +409,16 @@ public:
     static constexpr unsigned int MK_CONTROL = 0x0008;
     static constexpr unsigned int MK_MBUTTON = 0x0010;
 
-    // Enabled state and check mark of a command for menus and tool bars.
+    // Enabled state and check mark of a command for menus and tool bars; a command the project's
+    // model cannot use at all is left out of them.
     struct CommandState
     {
         bool enabled = true;
         bool checked = false;
         // Shown with a check mark or as a pressed button (also while unchecked).
         bool checkable = false;
+        // In the menus and bars at all: false leaves out a command the view can never run.
+        bool shown = true;
     };
     enum class Palette
     {

@@ -50,7 +50,8 @@ void RouteCommands(CMainFrame &frame)
             const auto state = view ? view->CommandStateOf(id) : std::nullopt;
             if (!state)
                 return std::nullopt;
-            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, state->checkable};
+            return platform::CCommandRegistry::RouteState{state->enabled, state->checked, state->checkable,
+                                                          state->shown};
         },
         [](int id) {
             CQuillPCView *view = CQuillPCView::ActiveDiagramView();

@@ -189,7 +189,13 @@ const CQuillPCView::CommandRow *CQuillPCView::FindCommand(int nId)
             {[](const V &v) { return Checked(v.OnUpdateAnalogValueDialog(), IsShown(v.m_pAnalogInputDlg)); },
              [](V &v) { v.OnAnalogValueDialog(); }});
         add(ID_ANALOG_SIM_PANEL,
-            {[](const V &v) { return Checked(v.OnUpdateAnalogSimPanel(), v.m_pAnalogSimDlg != nullptr); },
+            {[](const V &v) {
+                 // The panel sets Ai05 to Ai08: on a model without them it has nothing to set, and
+                 // the entry is left out of the menu rather than shown disabled for good.
+                 State state = Checked(v.OnUpdateAnalogSimPanel(), v.m_pAnalogSimDlg != nullptr);
+                 state.shown = v.ShowsAnalogSimPanel();
+                 return state;
+             },
              [](V &v) { v.OnAnalogSimPanel(); }});
         add(ID_HSINPUT_PANEL,
             {[](const V &v) { return Checked(v.OnUpdateHSInputSetPanel(), IsShown(v.m_pHSInputSetDlg)); },

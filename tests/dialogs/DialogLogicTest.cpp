@@ -65,19 +65,22 @@ TEST(CounterModesTest, HighModesOnlyWhereModelAndDiagramAllowThem)
     };
     const std::vector<int> six = {0, 1, 2, 3, 4, 5};
     const std::vector<int> eight = {0, 1, 2, 3, 4, 5, 6, 7};
+    // The high modes count a high-speed input: only models with them (flag 8) offer the modes.
     const Case cases[] = {
-        {0, 0, 0, eight},
-        {0, 1, 3, eight},
-        {0, 2, 0, six},
-        {0, 2, 6, eight},
-        {0, 3, 7, eight},
-        {8, 0, 0, six},
-        {8, 0, 5, six},
+        {8, 0, 0, eight},
+        {8, 1, 3, eight},
+        {8, 2, 0, six},
+        {8, 2, 6, eight},
+        {8, 3, 7, eight},
+        {24, 0, 0, eight},
+        {0, 0, 0, six},
+        {0, 0, 5, six},
+        {16, 0, 0, six},
         // A loaded project may hold a high mode on a model without them: that mode is still
         // shown, and no other high mode is offered.
-        {8, 0, 6, {0, 1, 2, 3, 4, 5, 6}},
-        {8, 0, 7, {0, 1, 2, 3, 4, 5, 7}},
-        {8, 2, 7, {0, 1, 2, 3, 4, 5, 7}},
+        {0, 0, 6, {0, 1, 2, 3, 4, 5, 6}},
+        {0, 0, 7, {0, 1, 2, 3, 4, 5, 7}},
+        {0, 2, 7, {0, 1, 2, 3, 4, 5, 7}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(OfferedCounterModes(c.flags, c.fastCount, c.mode), c.offered)

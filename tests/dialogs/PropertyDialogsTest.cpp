@@ -136,9 +136,10 @@ TEST(CounterDlgTest, ModesOfferedAndTheFieldsOfModeSeven)
         int mode;
         int entries;
     };
-    // The last cases are projects from a model with the high modes, opened on one without: the
-    // block's own high mode stays on offer, the other one does not.
-    const Case cases[] = {{0, 0, 0, 8}, {8, 0, 0, 6}, {0, 2, 0, 6}, {0, 2, 6, 8}, {8, 1, 7, 7}, {8, 0, 6, 7}};
+    // The high modes are offered on the models with high-speed inputs (flag 8). The last cases
+    // are projects from such a model opened on one without: the block's own high mode stays on
+    // offer, the other one does not.
+    const Case cases[] = {{8, 0, 0, 8}, {0, 0, 0, 6}, {8, 2, 0, 6}, {8, 2, 6, 8}, {0, 1, 7, 7}, {0, 0, 6, 7}};
     for (const Case &c : cases) {
         const std::string where =
             std::to_string(c.flags) + " " + std::to_string(c.fastCount) + " " + std::to_string(c.mode);
@@ -153,7 +154,7 @@ TEST(CounterDlgTest, ModesOfferedAndTheFieldsOfModeSeven)
             entries << dlg.m_cbMode->itemText(i);
         EXPECT_TRUE(entries.contains(QString::number(c.mode + 1))) << where;
         EXPECT_EQ(dlg.m_cbMode->currentText(), QString::number(c.mode + 1)) << where;
-        if (c.flags & 8) {
+        if (!(c.flags & 8)) {
             EXPECT_EQ(entries.mid(0, 6), (QStringList{"1", "2", "3", "4", "5", "6"})) << where;
             EXPECT_EQ(entries.contains("7"), c.mode == 6) << where;
             EXPECT_EQ(entries.contains("8"), c.mode == 7) << where;
@@ -167,6 +168,7 @@ TEST(CounterDlgTest, ModesOfferedAndTheFieldsOfModeSeven)
     }
 
     CCounterDlg dlg;
+    dlg.m_nModelFlags = 8;
     dlg.m_nPreset = 42;
     dlg.m_fFixedTime = 5.0f;
     dlg.m_nUpper = 900;
@@ -201,7 +203,12 @@ TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
     };
     const Case cases[] = {
         {[] { return std::make_unique<CTimerDlg>(); }, IDC_TIMER_MODE, 6, 0, true},
-        {[] { return std::make_unique<CCounterDlg>(); }, IDC_COUNTER_MODE, 7, 0, true},
+        {[] {
+             auto counter = std::make_unique<CCounterDlg>();
+             counter->m_nModelFlags = 8; // mode 8 is offered where the model has high-speed inputs
+             return counter;
+         },
+         IDC_COUNTER_MODE, 7, 0, true},
         {[] { return std::make_unique<CRTCDlg>(); }, IDC_RTC_MODE, 2, 0, false},
         {[] { return std::make_unique<CAnalogCompareDlg>(); }, IDC_COMPARE_MODE, 0, 3, true},
     };
@@ -241,6 +248,7 @@ TEST(ModeDialogLayoutTest, DialogShrinksToTheControlsOfItsMode)
     }
 
     CCounterDlg counter;
+    counter.m_nModelFlags = 8; // a model with high-speed inputs: all eight modes
     counter.show();
     for (const int mode : {0, 7}) {
         counter.m_cbMode->setCurrentIndex(mode);

@@ -378,6 +378,15 @@ TEST_F(CountingPanel, AnalogButtonsSelectStepAndFollowTheBlock)
     EXPECT_EQ(m_panel.m_nPressedAnalogButton, 1);
     m_panel.OnPanelLButtonUp(0, button(0, 1));
     EXPECT_EQ(m_panel.m_nPressedAnalogButton, -1);
+
+    // While the diagram runs the value is the run's: the block shows it and keeps its own value,
+    // and the project is as it was.
+    const int nModified = m_host.m_nModified;
+    m_panel.OnPanelLButtonUp(0, button(1, 2));
+    EXPECT_FLOAT_EQ(m_sim.m_fAnalogIn[1], 2.09f);
+    EXPECT_FLOAT_EQ(ai.m_fRunValue, 2.09f);
+    EXPECT_FLOAT_EQ(ai.m_fValue, 1.09f);
+    EXPECT_EQ(m_host.m_nModified, nModified);
 }
 
 } // namespace

@@ -206,4 +206,33 @@ TEST(PanelPlacement, WindowsStayOnTheAvailableScreen)
     EXPECT_EQ(ClampToScreen({500, 500}, {300, 200}, QRect()), QPoint(500, 500));
 }
 
+TEST(PanelPlacement, APanelOpensWhereItCoversNoOther)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QRect io(2, 200, 400, 250); // the digital I/O panel at its corner
+    struct Case
+    {
+        const char *what;
+        QPoint wanted;
+        QSize size;
+        std::vector<QRect> taken;
+        QPoint placed;
+    };
+    const Case cases[] = {
+        {"nothing open", {2, 200}, {200, 100}, {}, {2, 200}},
+        {"the wanted corner is clear", {600, 200}, {200, 100}, {io}, {600, 200}},
+        {"over the I/O panel: just above it, the nearest clear place", {2, 200}, {200, 100}, {io}, {2, 96}},
+        {"no room above: below it", {2, 60}, {200, 100}, {QRect(2, 60, 400, 250)}, {2, 314}},
+        {"too tall for below: beside it", {2, 200}, {200, 400}, {io}, {406, 200}},
+        {"beside two panels in a row", {2, 200}, {200, 400}, {io, QRect(406, 200, 300, 300)}, {710, 200}},
+        {"kept on the screen", {900, 700}, {200, 100}, {}, {824, 668}},
+        {"no clear place: the least covered", {0, 0}, {1000, 700}, {QRect(0, 0, 100, 100)}, {24, 68}},
+    };
+    for (const Case &c : cases) {
+        const QPoint at = PlaceClear(c.wanted, c.size, c.taken, screen);
+        EXPECT_EQ(at, c.placed) << c.what;
+        EXPECT_TRUE(screen.contains(QRect(at, c.size))) << c.what;
+    }
+}
+
 } // namespace

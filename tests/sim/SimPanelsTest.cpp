@@ -192,7 +192,8 @@ TEST_F(SimPanels, AnalogChannelsEchoOnInputsNineToTwelve)
     EXPECT_EQ(echo(), 1);
     EXPECT_EQ(Block("I09").m_nState, 1);
     EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[0], 9.98f);
-    EXPECT_FLOAT_EQ(dynamic_cast<CAinput &>(Block("Ai01")).m_fValue, 9.98f);
+    EXPECT_FLOAT_EQ(dynamic_cast<CAinput &>(Block("Ai01")).m_fRunValue, 9.98f);
+    EXPECT_FLOAT_EQ(dynamic_cast<CAinput &>(Block("Ai01")).m_fValue, 0.0f) << "the block keeps its own value";
     EXPECT_EQ(qobject_cast<CHoverButton *>(analog.Control(IDC_AIN_LAMP_FIRST))->m_bDown, 1);
     Type(edit, "7");
     EXPECT_EQ(echo(), 1);
@@ -275,7 +276,7 @@ TEST_F(SimPanels, AnalogSimulationPanelSetsInputsFiveToEight)
     panel.OnHScroll(simpanels::kThumbTrack, 250, IDC_ASIM_SLIDER_1 + 2);
     EXPECT_EQ(TextOf(panel.Control(IDC_ASIM_EDIT_3)), "2.50");
     EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[6], 2.5f);
-    EXPECT_FLOAT_EQ(dynamic_cast<CAinput &>(Block("Ai07")).m_fValue, 2.5f);
+    EXPECT_FLOAT_EQ(dynamic_cast<CAinput &>(Block("Ai07")).m_fRunValue, 2.5f);
     panel.OnHScroll(simpanels::kPageRight, 0, IDC_ASIM_SLIDER_1 + 2);
     EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[6], 3.5f);
     Type(panel.Control(IDC_ASIM_EDIT_1), "1.25");
@@ -285,6 +286,34 @@ TEST_F(SimPanels, AnalogSimulationPanelSetsInputsFiveToEight)
     EXPECT_EQ(spin->GetPos(), 125);
     spin->Step(1);
     EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[4], 1.26f);
+}
+
+// Every window that shows an analog channel shows the value last set in any of them; the block
+// shows it while the diagram runs and keeps its own value.
+TEST_F(SimPanels, WindowsThatShowAChannelFollowEachOther)
+{
+    m_doc.m_pModel->m_nAnalogInputs = 8;
+    Add(ITEM_AINPUT, "Ai06", 100, 100);
+    auto &input = dynamic_cast<CAinput &>(Block("Ai06"));
+    input.m_fValue = 0.75f;
+    m_view->OnSimulation();
+    ASSERT_TRUE(m_view->m_pAnalogSimDlg);
+    CAnalogSimDlg &upper = *m_view->m_pAnalogSimDlg;
+    EXPECT_EQ(TextOf(upper.Control(IDC_ASIM_EDIT_2)), "0.75") << "the run starts from the block's own value";
+    ClickBlock("Ai06");
+    ASSERT_TRUE(m_view->m_pValueDlg);
+    CValueDlg &dlg = *m_view->m_pValueDlg;
+    EXPECT_EQ(TextOf(dlg.Control(IDC_VALUE_EDIT)), "0.75");
+
+    Type(dlg.Control(IDC_VALUE_EDIT), "4.2");
+    EXPECT_EQ(TextOf(upper.Control(IDC_ASIM_EDIT_2)), "4.20");
+    Type(upper.Control(IDC_ASIM_EDIT_2), "1.5");
+    EXPECT_EQ(TextOf(dlg.Control(IDC_VALUE_EDIT)), "1.50");
+    EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[5], 1.5f);
+    EXPECT_FLOAT_EQ(input.ShownValue(), 1.5f);
+    EXPECT_FLOAT_EQ(input.m_fValue, 0.75f);
+    m_view->OnSimulation();
+    EXPECT_FLOAT_EQ(input.ShownValue(), 0.75f);
 }
 
 TEST_F(SimPanels, ValueDialogSetsAHighSpeedInputAndTheCounterFollows)
@@ -350,7 +379,8 @@ TEST_F(SimPanels, ClickingAnAnalogInputOpensItsValueDialog)
     EXPECT_EQ(dlg.m_nType, ITEM_AINPUT);
     Type(dlg.Control(IDC_VALUE_EDIT), "2.5");
     EXPECT_NEAR(m_view->m_sim.m_fAnalogIn[1], 2.5f, 1e-6f);
-    EXPECT_NEAR(dynamic_cast<CAinput &>(Block("Ai02")).m_fValue, 2.5f, 1e-6f);
+    EXPECT_NEAR(dynamic_cast<CAinput &>(Block("Ai02")).m_fRunValue, 2.5f, 1e-6f);
+    EXPECT_FALSE(m_doc.IsModified()) << "the run's value is not the project's";
     ClickPage(900, 600);
     EXPECT_FALSE(m_view->m_pValueDlg);
     m_view->OnSimulation();

@@ -152,10 +152,9 @@ TEST(TimedBlocks, WiredPresetIsWrittenIntoTheBlockAndComparedInWholeTenths)
     timer.m_nTimeBase1 = 1;
     timer.m_fPreset1 = 9.0f;
     d.Add(ITEM_INPUT, "I01");
-    d.Add(ITEM_AINPUT, "Ai01");
+    d.Add<CAinput>(ITEM_AINPUT, "Ai01").m_fValue = 0.04f; // 4 tenths, where the run starts
     d.Wire("I01", "0", "B01", "1");
     d.Wire("Ai01", "0", "B01", "2");
-    d.m_sim.m_fAnalogIn[0] = 0.04f; // 4 tenths
     d.m_sim.Enter();
     d.Set("I01", 1);
     d.Tick();
@@ -560,7 +559,7 @@ TEST(TimedBlocks, AnalogInputThroughAJunctionReachesTheComparator)
     compare.m_fRef = 3.0f;
     d.Add(ITEM_HIGH, "High1");
     d.Add<CAinput>(ITEM_AINPUT, "Ai01").m_fValue = 3.5f;
-    d.Add<CAinput>(ITEM_AINPUT, "Ai02");
+    d.Add<CAinput>(ITEM_AINPUT, "Ai02").m_fValue = 2.5f;
     d.AddJunction(101);
     d.AddJunction(103);
     d.Wire("High1", "0", "B01", "1");
@@ -568,8 +567,8 @@ TEST(TimedBlocks, AnalogInputThroughAJunctionReachesTheComparator)
     d.Wire("102", "", "B01", "2");
     d.Wire("Ai02", "0", "103", "");
     d.Wire("104", "", "B01", "3");
-    d.m_sim.m_fAnalogIn[1] = 2.5f;
     d.m_sim.Enter();
+    EXPECT_FLOAT_EQ(d.m_sim.m_fAnalogIn[1], 2.5f) << "the run starts from the blocks' own values";
     d.m_sim.Step();
     EXPECT_FLOAT_EQ(compare.m_fValue1, 3.5f);
     EXPECT_FLOAT_EQ(compare.m_fRef, 2.5f) << "the reference input takes the channel's value";

@@ -363,10 +363,10 @@ TEST_P(PasteRefusal, ChangesNothingAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PasteRefusal,
-                         ::testing::Values(RefusalCase{"TooFewOutputs", 2, 0, 0, 0},
-                                           RefusalCase{"HundredFunctionBlocks", 4, 98, 0, 0},
-                                           RefusalCase{"ThreeHighModeCounters", 4, 0, 2, 0},
-                                           RefusalCase{"ModelWithoutHighModes", 4, 0, 0, 8}),
+                         ::testing::Values(RefusalCase{"TooFewOutputs", 2, 0, 0, 8},
+                                           RefusalCase{"HundredFunctionBlocks", 4, 98, 0, 8},
+                                           RefusalCase{"ThreeHighModeCounters", 4, 0, 2, 8},
+                                           RefusalCase{"ModelWithoutHighSpeedInputs", 4, 0, 0, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ClipboardTest, PasteFitsExactlyAtTheLimits)

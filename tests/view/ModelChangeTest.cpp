@@ -21,7 +21,7 @@ namespace {
 
 // A catalogue of twelve models, index i with every count 4 + i ("Test4" .. "Test15"), so that a
 // diagram needing n operands of a kind allows indices n - 4 and up. Feature flags come from the
-// fixed table: indices 0, 4, 7 and 11 carry flag 8 (no high counter modes).
+// fixed table: indices 0, 4, 7 and 11 carry flag 8 (high-speed inputs, so the counters' high modes).
 std::vector<CModelInfo> TestCatalogue()
 {
     std::vector<CModelInfo> models;
@@ -105,12 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
                         timer.m_nNumber2 = 9;
                     },
                     Range(5, 11)},
-        AllowedCase{"HighModeCounterExcludesFlag8Models",
+        AllowedCase{"HighModeCounterNeedsAModelWithHighSpeedInputs",
                     [](CQuillPCView &v) {
                         const int n = AddTestBlock(v, ITEM_COUNTER, "B01", 0, 0, 1);
                         static_cast<CCounter &>(*v.m_items[n]).m_nMode = 7;
                     },
-                    Range(0, 11, {0, 4, 7, 11})},
+                    std::deque<int>{0, 4, 7, 11}},
         AllowedCase{"GatesAndFunctionBlocksNeverRestrict",
                     [](CQuillPCView &v) {
                         for (int i = 0; i < 20; ++i)

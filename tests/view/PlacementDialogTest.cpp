@@ -97,7 +97,7 @@ TEST_F(PlacementDialogTest, CancelOrTooFewNumbersPlaceNothing)
 
 TEST_F(PlacementDialogTest, CounterAndClockKeepWhatTheirDialogsSay)
 {
-    m_doc.m_nModelFlags = 0; // a model with the counters' high modes
+    m_doc.m_nModelFlags = 8; // a model with high-speed inputs, which the high modes count
     ScopedDialogScript script;
     script.SetText("1006", "8").Accept();
     script.SetText("1002", "3").SetText("1134", "24").SetText("1011", "12").SetText("1013", "31").Accept();

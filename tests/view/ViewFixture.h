@@ -5,6 +5,7 @@
 #include "platform/Dc.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
+#include "support/ViewClicks.h"
 #include "view/QuillPCView.h"
 
 #include <QApplication>
@@ -45,19 +46,7 @@ protected:
 
     // The client point that the view maps back to exactly this page point (the nearest one
     // when the zoom makes it unreachable).
-    CPoint At(int px, int py) const
-    {
-        const view::ViewMapping map = m_view->Mapping();
-        const view::Pt c = map.PageToClient(px, py);
-        for (int dy = -1; dy <= 2; ++dy) {
-            for (int dx = -1; dx <= 2; ++dx) {
-                const view::Pt back = map.ClientToPage(c.x + dx, c.y + dy);
-                if (back.x == px && back.y == py)
-                    return {c.x + dx, c.y + dy};
-            }
-        }
-        return {c.x, c.y};
-    }
+    CPoint At(int px, int py) const { return ClientPointOf(*m_view, px, py); }
 
     void Send(QEvent::Type type, CPoint c, Qt::MouseButton button, Qt::MouseButtons buttons,
               Qt::KeyboardModifiers mods = Qt::NoModifier)
