@@ -630,8 +630,10 @@ void CFrontPanel::ShowHMIMessage()
     const auto fdigit = [&](int i) { return static_cast<float>(digit(i)); };
 
     bool bChanged = false;
+    bool bParamChanged = false;
     const std::string point = PointAtCursor(line, m_nLcdCursor);
     if (!point.empty()) {
+        // A point's state is a value of the run, not of the project: nothing to save or undo.
         for (const auto &pItem : m_diagram.m_items)
             if (pItem && pItem->m_strName == point)
                 pItem->m_nState = m_nHmiEditBit;
@@ -758,13 +760,15 @@ void CFrontPanel::ShowHMIMessage()
             m_fnWriteParamToDevice(*pChanged, pin, bReference ? k : -1, bReference ? n : 0,
                                    bReference ? 1 : 0);
         bChanged = true;
+        bParamChanged = true;
     }
     if (bChanged) {
         m_bHmiFieldEdit = 0;
         m_diagram.RefreshLinkedParameters();
         ShowHMIScreen(m_nHmiScreen);
         StoreCursorGlyph();
-        MarkParamEdited();
+        if (bParamChanged)
+            MarkParamEdited();
     }
     Repaint();
 }

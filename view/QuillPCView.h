@@ -235,6 +235,10 @@ public:
     // Panel mode (32777) and back to the diagram (32778); the update handlers give the check mark.
     void OnPanelView();
     void OnDiagramView();
+    // Before a command pushes its own undo step while the panel shows: the edits made on the
+    // panel so far become a step of their own, so each action stays one step (the layout question
+    // on leaving still comes for blocks built from the keys).
+    void SettlePanelEdits();
     bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
     bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
     // Routing of 32777 and 32778: false for other ids; their check mark, -1 for other ids.
@@ -316,6 +320,10 @@ public:
     // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires, the
     // page count and the user glyphs, appended to the six histories after the redo tail is dropped.
     void PushUndoState();
+    // The same step, pushed only when the diagram differs from the snapshot it matches: for a
+    // user action that may have changed nothing (leaving the panel, an editor's OK). True when
+    // pushed.
+    bool PushUndoStateIfChanged();
     CUserGlyphSnapshot UserGlyphSnapshot() const;
     // Makes the live diagram the only snapshot: nothing to undo or redo.
     void ResetUndoHistory();
