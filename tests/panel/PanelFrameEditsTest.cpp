@@ -1,5 +1,5 @@
 // Edits on the front panel run through the main frame's commands as a user chooses them: which of
-// them are undo steps when the panel is left.
+// them are undo steps when the panel is left, and an edit open on an HMI screen when the run stops.
 #include "PanelViewFixture.h"
 
 #include "hmi/HmiCells.h"
@@ -127,6 +127,26 @@ TEST_F(PanelFrameEdits, AnHmiEditorOkOnThePanelIsAStepOfItsOwn)
     Trigger(ID_EDIT_REDO);
     EXPECT_EQ(Hmi().m_cellChar[0], 'Q');
     EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+}
+
+// An HMI field edit open when the run stops ends with it: the stopped panel shows the run screen,
+// and a confirm there must not write the run screen's digits into the timer. (The line is the last
+// one, where the run screen keeps its cursor.)
+TEST_F(PanelFrameEdits, AnHmiFieldEditOpenWhenTheRunStopsEndsUnwritten)
+{
+    PutCells(36, {hmi::HMI_LINE_SETTING, 'T', '1', ' ', '1'});
+    Trigger(ID_VIEW_PANEL);
+    RunWithTheScreenOn();
+    ClickKeys({Select, Select, Plus});
+    ASSERT_EQ(m_view->m_panel.m_bHmiFieldEdit, 1);
+    Trigger(ID_SIMULATION);
+    ASSERT_FALSE(m_view->m_bSimulate);
+    EXPECT_EQ(m_view->m_panel.m_bHmiFieldEdit, 0);
+    ASSERT_EQ(m_view->m_panel.m_nLcdCursor / lcd::kColumns, 3);
+    ClickKeys({Ok});
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
+    EXPECT_EQ(m_view->m_panel.m_bParamEdited, 0);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 } // namespace
