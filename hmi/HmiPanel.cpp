@@ -279,13 +279,12 @@ LineParam FindLineParam(CDiagram &diagram, const HmiLine &line)
         auto *pCompare = FindNumbered<CAnalogCompare>(diagram, ITEM_ANALOG_COMPARE, line.number);
         if (!pCompare)
             return p;
-        const bool bTwoInputs = pCompare->m_nMode <= 2;
-        const int refParam = bTwoInputs ? 3 : 2;
-        if (line.param < 1 || line.param > refParam)
+        const int param = hmi::CompareLineParam(pCompare->m_nMode, line.param);
+        if (param == 0)
             return p;
         p.pBlock = pCompare;
-        p.pin = line.param + 1;
-        p.bCompareInput = line.param != refParam;
+        p.pin = param + 1;
+        p.bCompareInput = param != (pCompare->m_nMode <= 2 ? 3 : 2);
         return p;
     }
     default:

@@ -331,6 +331,7 @@ struct ReferenceCase
 {
     const char *name;
     std::string owner; // the block whose setting line is inserted
+    int compareMode;   // the mode of comparator B03
     int param;         // the parameter row of the setting
     int pin;           // its input that carries the setting
     int sourceType;
@@ -354,6 +355,7 @@ TEST_P(HmiReferenceInsertTest, ShowsTheReferenceAsTheLcdShowsIt)
     const ReferenceCase &c = GetParam();
     auto *compare = AddBlock<CAnalogCompare>(diagram, "B03");
     compare->m_nNumber = 1;
+    compare->m_nMode = c.compareMode;
     std::unique_ptr<CItemBase> source;
     if (c.sourceType == ITEM_TIMER) {
         auto t = std::make_unique<CTimer>();
@@ -402,11 +404,14 @@ TEST_P(HmiReferenceInsertTest, ShowsTheReferenceAsTheLcdShowsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, HmiReferenceInsertTest,
-    ::testing::Values(ReferenceCase{"TimerPresetFromCounterTwelve", "B01", 0, 2, ITEM_COUNTER, 0, 12, 0, "1", "CC"},
-                      ReferenceCase{"CounterPresetFromTimerTen", "B02", 0, 4, ITEM_TIMER, 0, 10, 0, "1", "TA"},
-                      ReferenceCase{"TimerPresetFromTheSecondTimerFifteen", "B01", 0, 2, ITEM_TIMER, 6, 4, 15, "2", "TF"},
-                      ReferenceCase{"ComparatorReferenceFromCounterEleven", "B03", 2, 4, ITEM_COUNTER, 0, 11, 0, "1", "CB"},
-                      ReferenceCase{"TimerPresetFromCounterNine", "B01", 0, 2, ITEM_COUNTER, 0, 9, 0, "1", "C9"}),
+    ::testing::Values(ReferenceCase{"TimerPresetFromCounterTwelve", "B01", 0, 0, 2, ITEM_COUNTER, 0, 12, 0, "1", "CC"},
+                      ReferenceCase{"CounterPresetFromTimerTen", "B02", 0, 0, 4, ITEM_TIMER, 0, 10, 0, "1", "TA"},
+                      ReferenceCase{"TimerPresetFromTheSecondTimerFifteen", "B01", 0, 0, 2, ITEM_TIMER, 6, 4, 15, "2", "TF"},
+                      ReferenceCase{"ComparatorReferenceFromCounterEleven", "B03", 0, 2, 4, ITEM_COUNTER, 0, 11, 0, "1", "CB"},
+                      // One input: the reference is the second row, and its line still says '3'.
+                      ReferenceCase{"OneInputComparatorReferenceFromCounterThirteen", "B03", 3, 1, 3, ITEM_COUNTER, 0,
+                                    13, 0, "1", "CD"},
+                      ReferenceCase{"TimerPresetFromCounterNine", "B01", 0, 0, 2, ITEM_COUNTER, 0, 9, 0, "1", "C9"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A project saved by an older editor holds "C1" for counter 12 in a reference's cells. The editor

@@ -299,6 +299,24 @@ TEST_F(HmiPanel, ComparatorInputCyclesOnlyReferences)
     EXPECT_EQ(Cells(4, 2), (std::vector<int>{'A' + 247, D(1)}));
 }
 
+// The editor writes a comparator's reference line with the digit 3 in every mode: a comparator
+// with one input (modes 3 and 4) shows that line as its reference and edits it from the keys.
+TEST_F(HmiPanel, AOneInputComparatorsReferenceLineFromTheEditorShowsAndEdits)
+{
+    CHMI &h = Screen("H01");
+    Put(h, 0, {hmi::HMI_LINE_SETTING, 'G', '1', ' ', '3'});
+    auto &g = static_cast<CAnalogCompare &>(AddEditorBlock(ITEM_ANALOG_COMPARE, "B01", 3, 1));
+    g.m_fRef = 1.5f;
+    m_panel.RefreshHMIScreen();
+    EXPECT_EQ(Cells(4, 5), (std::vector<int>{D(0), D(1), hmi::kCodeDot, D(5), D(0)}));
+    Select();
+    ASSERT_EQ(m_panel.m_nLcdCursor, 4);
+    Select();
+    Press({Key::Plus, Key::Ok});
+    EXPECT_FLOAT_EQ(g.m_fRef, 11.5f);
+    EXPECT_EQ(m_params, (std::vector<ParamWrite>{{"B01", 3, -1, 0, 0}}));
+}
+
 TEST_F(HmiPanel, AnalogReferenceWrapsAtTheModelsInputCount)
 {
     CHMI &h = Screen("H01");
