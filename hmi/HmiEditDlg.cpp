@@ -514,6 +514,9 @@ void CHMIEditDlg::OnChannelSettings()
 
 void CHMIEditDlg::OnOK()
 {
+    // Edits made on the front panel before the editor opened are not part of this OK's step.
+    if (m_model && m_pView && m_model->DiffersFromDiagram())
+        m_pView->SettlePanelEdits();
     if (m_model)
         m_bChanged = m_model->WriteBack();
     // A message shown on the emulated LCD's home screen shows the new screen at once.

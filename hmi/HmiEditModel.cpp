@@ -219,6 +219,7 @@ void CHMIEditModel::LoadScreens()
         std::copy(hmi->m_cellChar.begin(), hmi->m_cellChar.end(), rec.m_cellChar.begin());
         rec.m_nSetting = hmi->m_nSetting;
     }
+    m_loaded = m_screens;
     if (m_screens[0].Tag(0) == Rec::TAG_DIGIT_ROW)
         m_bDigitRow = 1;
     m_userGlyphs = m_diagram.m_userGlyphs;
@@ -638,9 +639,21 @@ bool CHMIEditModel::NeedsCloseQuestion() const
     return false;
 }
 
+bool CHMIEditModel::ScreenEdited(std::size_t i) const
+{
+    if (i >= m_loaded.size())
+        return true;
+    const Rec &rec = m_screens[i];
+    const Rec &opened = m_loaded[i];
+    return rec.m_cellAttr != opened.m_cellAttr || rec.m_cellChar != opened.m_cellChar ||
+           rec.m_nSetting != opened.m_nSetting;
+}
+
 bool CHMIEditModel::DiffersFromDiagram() const
 {
     for (std::size_t i = 0; i < m_hmiItems.size() && i < m_screens.size(); ++i) {
+        if (!ScreenEdited(i))
+            continue;
         const auto *hmi = static_cast<const CHMI *>(Item(m_hmiItems[i]));
         const Rec &rec = m_screens[i];
         if (!std::equal(rec.m_cellAttr.begin(), rec.m_cellAttr.end(), hmi->m_cellAttr.begin()) ||
@@ -655,13 +668,19 @@ bool CHMIEditModel::DiffersFromDiagram() const
 bool CHMIEditModel::WriteBack()
 {
     const bool changed = DiffersFromDiagram();
+    // Only the screens the user changed are written: an untouched screen keeps the bytes it was
+    // stored with, whichever form an older editor gave its cells, and an OK that changes nothing
+    // changes no byte of the project.
     for (std::size_t i = 0; i < m_hmiItems.size() && i < m_screens.size(); ++i) {
+        if (!ScreenEdited(i))
+            continue;
         auto *hmi = static_cast<CHMI *>(Item(m_hmiItems[i]));
         const Rec &rec = m_screens[i];
         std::copy(rec.m_cellAttr.begin(), rec.m_cellAttr.end(), hmi->m_cellAttr.begin());
         std::copy(rec.m_cellChar.begin(), rec.m_cellChar.end(), hmi->m_cellChar.begin());
         hmi->m_nSetting = rec.m_nSetting;
     }
+    m_loaded = m_screens;
     m_diagram.m_userGlyphs = m_userGlyphs;
     m_diagram.m_nUserGlyphs = kUserGlyphs;
     return changed;
@@ -887,12 +906,15 @@ void Set(std::array<LcdCode, kCols> &codes, int column, const std::vector<LcdCod
         codes[static_cast<std::size_t>(column++)] = v;
 }
 
-// The two cells of a source name ("T1", "A3"), or nothing when the pin is free.
+// The two cells of a source name, or nothing when the pin is free: the letter and the number as
+// one hexadecimal digit ("T1", "A3", "CC" for counter 12), as the LCD shows the reference and its
+// keys step it, so a screen reads the same in the editor, on the LCD and on paper.
 std::optional<std::array<LcdCode, 2>> SourceCodes(const std::string &source)
 {
     if (source == " " || source.size() < 2)
         return std::nullopt;
-    return std::array<LcdCode, 2>{CHMIEditModel::CharToCellCode(source[0]), CHMIEditModel::CharToCellCode(source[1])};
+    const std::string cells = ReferenceCells(source);
+    return std::array<LcdCode, 2>{CHMIEditModel::CharToCellCode(cells[0]), CHMIEditModel::CharToCellCode(cells[1])};
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -176,8 +177,8 @@ public:
     // --- closing ---
     // The close box asks only when something changed and the diagram has an HMI block.
     bool NeedsCloseQuestion() const;
-    // Writes the bound screens into their HMI blocks and the user glyphs into the diagram; true
-    // when any stored byte changed.
+    // Writes the bound screens the user changed into their HMI blocks and the user glyphs into
+    // the diagram; true when any stored byte changed.
     bool WriteBack();
     // True when WriteBack would change anything.
     bool DiffersFromDiagram() const;
@@ -202,6 +203,8 @@ public:
 
 private:
     CItemBase *Item(int index) const;
+    // Screen i differs from what the editor opened with (or last wrote back).
+    bool ScreenEdited(std::size_t i) const;
     CItemBase *BlockOfRow(int row) const;
     void ClearRtcRows();
     bool RefuseShort(int limit) const;
@@ -210,6 +213,9 @@ private:
     void PutLineField(int rowStart, std::uint8_t marker, char letter, char number, int param,
                       const std::array<LcdCode, kColumns> &codes);
 
+    // The screens as they were opened (or last written back): they show a stored screen as the
+    // LCD does, so they tell which screens the user changed.
+    std::vector<CHMIScreenRec> m_loaded;
     CDiagram &m_diagram;
     const CModelInfo *m_pModel;
     const COperandTable *m_pTable;

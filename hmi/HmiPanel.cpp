@@ -279,13 +279,12 @@ LineParam FindLineParam(CDiagram &diagram, const HmiLine &line)
         auto *pCompare = FindNumbered<CAnalogCompare>(diagram, ITEM_ANALOG_COMPARE, line.number);
         if (!pCompare)
             return p;
-        const bool bTwoInputs = pCompare->m_nMode <= 2;
-        const int refParam = bTwoInputs ? 3 : 2;
-        if (line.param < 1 || line.param > refParam)
+        const int param = hmi::CompareLineParam(pCompare->m_nMode, line.param);
+        if (param == 0)
             return p;
         p.pBlock = pCompare;
-        p.pin = line.param + 1;
-        p.bCompareInput = line.param != refParam;
+        p.pin = param + 1;
+        p.bCompareInput = param != (pCompare->m_nMode <= 2 ? 3 : 2);
         return p;
     }
     default:
@@ -630,8 +629,10 @@ void CFrontPanel::ShowHMIMessage()
     const auto fdigit = [&](int i) { return static_cast<float>(digit(i)); };
 
     bool bChanged = false;
+    bool bParamChanged = false;
     const std::string point = PointAtCursor(line, m_nLcdCursor);
     if (!point.empty()) {
+        // A point's state is a value of the run, not of the project: nothing to save or undo.
         for (const auto &pItem : m_diagram.m_items)
             if (pItem && pItem->m_strName == point)
                 pItem->m_nState = m_nHmiEditBit;
@@ -758,13 +759,15 @@ void CFrontPanel::ShowHMIMessage()
             m_fnWriteParamToDevice(*pChanged, pin, bReference ? k : -1, bReference ? n : 0,
                                    bReference ? 1 : 0);
         bChanged = true;
+        bParamChanged = true;
     }
     if (bChanged) {
         m_bHmiFieldEdit = 0;
         m_diagram.RefreshLinkedParameters();
         ShowHMIScreen(m_nHmiScreen);
         StoreCursorGlyph();
-        MarkParamEdited();
+        if (bParamChanged)
+            MarkParamEdited();
     }
     Repaint();
 }

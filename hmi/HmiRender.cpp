@@ -74,6 +74,14 @@ int GetNameNumber(std::string_view name)
     return value;
 }
 
+int CompareLineParam(int mode, int param)
+{
+    const bool bTwoInputs = mode <= 2;
+    if (!bTwoInputs && param == 3)
+        return 2;
+    return param >= 1 && param <= (bTwoInputs ? 3 : 2) ? param : 0;
+}
+
 std::string ReferenceCells(const std::string &source)
 {
     if (source.empty())
@@ -842,12 +850,11 @@ void ScreenRenderer::RenderCompareLine(const ParamLine &p, int x0)
         return;
     WriteHeader(p, x0);
     Set(x0 + 9, CharCode('V'));
-    const bool bTwoInputs = pCompare->m_nMode <= 2;
-    const int refParam = bTwoInputs ? 3 : 2;
-    if (p.param < 1 || p.param > refParam)
+    const int param = CompareLineParam(pCompare->m_nMode, p.param);
+    if (param == 0)
         return;
-    const bool bReference = p.param == refParam;
-    const int pin = p.param + 1;
+    const bool bReference = param == (pCompare->m_nMode <= 2 ? 3 : 2);
+    const int pin = param + 1;
     std::string source = m_src.PinSourceName(*pCompare, pin);
     float value = pCompare->m_fRef;
     if (!bReference) {
@@ -856,9 +863,9 @@ void ScreenRenderer::RenderCompareLine(const ParamLine &p, int x0)
             source = "A1";
             value = m_src.AnalogIn(1);
         } else {
-            value = p.param == 1 ? pCompare->m_fValue1 : pCompare->m_fValue2;
+            value = param == 1 ? pCompare->m_fValue1 : pCompare->m_fValue2;
         }
-        Set(x0 + 11, CharCode(p.param == 1 ? 'x' : 'y'));
+        Set(x0 + 11, CharCode(param == 1 ? 'x' : 'y'));
     }
     const bool bLinked = source != " ";
     Flag(x0 + (bLinked ? 5 : 4));

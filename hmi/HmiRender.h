@@ -95,6 +95,11 @@ int GetNameNumber(std::string_view name);
 // digit ("T12" shows "TC"), as the keys step it; '#' for a number the cell cannot hold.
 std::string ReferenceCells(const std::string &source);
 
+// The parameter a comparator's line names: 1 the input Ax, 2 the input Ay (modes 0..2) or the
+// reference (modes 3 and 4), 3 the reference (modes 0..2); 0 for none. The editor writes '3' for
+// the reference in every mode, so in modes 3 and 4 a 3 names the reference too.
+int CompareLineParam(int mode, int param);
+
 // Renders the screen into lcd (cells 0..47, field cells, edit copies). A null block leaves the
 // cleared window.
 void RenderScreen(const CHMI *pHmi, const IHmiValueSource &src, LcdState &lcd);

@@ -397,8 +397,10 @@ void CQuillPCView::OnDiagramView()
     if (m_panelModeChanged)
         m_panelModeChanged(false);
 
+    // The panel's edits since the last step are one step; edits that came to nothing (a value
+    // confirmed as it was, or already in a step of their own) push none.
     if (m_panel.m_bPanelEdited || m_panel.m_bParamEdited)
-        PushUndoState();
+        PushUndoStateIfChanged();
     ClearNewestWireHighlights();
     if (m_bSimulate || m_bOnline) {
         for (const auto &pItem : m_items) {
@@ -474,6 +476,14 @@ void CQuillPCView::PlacePanelBuiltBlocks()
             wire.m_points.clear();
     }
     UntangleWires();
+}
+
+void CQuillPCView::SettlePanelEdits()
+{
+    if (!m_bPanelMode || !(m_panel.m_bPanelEdited || m_panel.m_bParamEdited))
+        return;
+    PushUndoStateIfChanged();
+    m_panel.m_bParamEdited = 0;
 }
 
 CPoint CQuillPCView::ClientToPanel(CPoint client) const

@@ -3,7 +3,7 @@
 //
 // Printing never changes the live diagram: diagram pages are drawn from copies of the blocks,
 // wires and text boxes (their drawing sets page-mode and page fields and may route wires),
-// and the HMI page reads the screens the blocks store instead of filling the view's LCD.
+// and the HMI page renders the blocks' screens apart instead of filling the view's LCD.
 
 #include "hmi/HmiRender.h"
 #include "model/Blocks.h"
@@ -263,23 +263,18 @@ printing::LcdSources CQuillPCView::PrintLcdSources() const
 std::array<printing::LcdScreen, printing::kHmiScreens> CQuillPCView::HmiPrintScreens() const
 {
     std::array<printing::LcdScreen, printing::kHmiScreens> screens;
-    // While the diagram runs the screens print with their live values, as the LCD shows them;
-    // otherwise as the HMI editor last rendered them.
+    // Each screen prints as the LCD shows it: with its live values while the diagram runs,
+    // otherwise as the stopped controller shows it (the editor opens a screen the same way), so
+    // a reference stored by an older editor prints as the LCD shows it too.
     const hmi::DiagramValueSource values = m_panel.HmiValueSource();
-    const bool bLive = values.m_bSimulate || values.m_bOnline;
     for (int n = 1; n <= printing::kHmiScreens; ++n) {
         printing::LcdScreen &cells = screens[static_cast<std::size_t>(n - 1)];
         cells.fill(printing::kBlankCell);
         const std::string name = "H0" + std::string(1, HexDigitChar(n));
         for (const auto &item : m_items) {
             if (item->m_nType == ITEM_HMI && item->m_strName == name) {
-                const auto &hmi = static_cast<const CHMI &>(*item);
-                if (bLive) {
-                    const hmi::CellCodes live = hmi::RenderCells(hmi, values);
-                    std::copy_n(live.begin(), cells.size(), cells.begin());
-                } else {
-                    std::copy_n(hmi.m_cellAttr.begin(), cells.size(), cells.begin());
-                }
+                const hmi::CellCodes shown = hmi::RenderCells(static_cast<const CHMI &>(*item), values);
+                std::copy_n(shown.begin(), cells.size(), cells.begin());
                 break;
             }
         }

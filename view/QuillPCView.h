@@ -244,6 +244,10 @@ public:
     // Leaving the panel without the automatic layout: each block built from the keys gets a free
     // place of its own, and its wires a route, while every other block stays where it is.
     void PlacePanelBuiltBlocks();
+    // Before a command pushes its own undo step while the panel shows: the edits made on the
+    // panel so far become a step of their own, so each action stays one step (the layout question
+    // on leaving still comes for blocks built from the keys).
+    void SettlePanelEdits();
     bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
     bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
     // Layout of the picture for the model, the mode and the screen; the second makes it again only
@@ -324,6 +328,10 @@ public:
     // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires, the
     // page count and the user glyphs, appended to the six histories after the redo tail is dropped.
     void PushUndoState();
+    // The same step, pushed only when the diagram differs from the snapshot it matches: for a
+    // user action that may have changed nothing (leaving the panel, an editor's OK). True when
+    // pushed.
+    bool PushUndoStateIfChanged();
     CUserGlyphSnapshot UserGlyphSnapshot() const;
     // Makes the live diagram the only snapshot: nothing to undo or redo.
     void ResetUndoHistory();

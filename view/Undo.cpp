@@ -292,22 +292,72 @@ void RestAfterSimulation(CItemBase &item, bool bKeepCounts)
 
 } // namespace
 
-void CQuillPCView::PushUndoState()
+namespace {
+
+// One snapshot of each of the six histories, taken together.
+struct CUndoStep
+{
+    CUndoHistory<CPinList>::Snapshot pins;
+    CItemSnapshot items;
+    CUndoHistory<CTextBoxList>::Snapshot texts;
+    CUndoHistory<CWireList>::Snapshot wires;
+    int nPages = 0;
+    CUserGlyphSnapshot glyphs;
+};
+
+CUndoStep TakeUndoStep(const CQuillPCView &view)
 {
     // A snapshot holds the diagram at rest, whichever command takes it while the simulation runs:
     // undo and redo after leaving must not bring back the run's values and colours.
     std::function<void(CItemBase &)> atRest;
-    if (m_bSimulate) {
-        const bool bKeepCounts = m_deviceSettings[3] == 1;
+    if (view.m_bSimulate) {
+        const bool bKeepCounts = view.m_deviceSettings[3] == 1;
         atRest = [bKeepCounts](CItemBase &item) { RestAfterSimulation(item, bKeepCounts); };
     }
-    PushSnapshot(m_undoPins, SharedSnapshot(m_undoPins, m_pins));
-    PushSnapshot(m_undoItems,
-                 CItemSnapshot(m_items, CurrentSnapshot(m_undoItems.m_snapshots, m_undoItems.m_nCurrent), atRest));
-    PushSnapshot(m_undoTexts, SharedSnapshot(m_undoTexts, m_texts));
-    PushSnapshot(m_undoWires, SharedSnapshot(m_undoWires, m_wires));
-    PushSnapshot(m_undoPages, int(m_nPages));
-    PushSnapshot(m_undoGlyphs, UserGlyphSnapshot());
+    return {SharedSnapshot(view.m_undoPins, view.m_pins),
+            CItemSnapshot(view.m_items, CurrentSnapshot(view.m_undoItems.m_snapshots, view.m_undoItems.m_nCurrent),
+                          atRest),
+            SharedSnapshot(view.m_undoTexts, view.m_texts),
+            SharedSnapshot(view.m_undoWires, view.m_wires),
+            int(view.m_nPages),
+            view.UserGlyphSnapshot()};
+}
+
+} // namespace
+
+void CQuillPCView::PushUndoState()
+{
+    CUndoStep step = TakeUndoStep(*this);
+    PushSnapshot(m_undoPins, std::move(step.pins));
+    PushSnapshot(m_undoItems, std::move(step.items));
+    PushSnapshot(m_undoTexts, std::move(step.texts));
+    PushSnapshot(m_undoWires, std::move(step.wires));
+    PushSnapshot(m_undoPages, step.nPages);
+    PushSnapshot(m_undoGlyphs, std::move(step.glyphs));
+}
+
+bool CQuillPCView::PushUndoStateIfChanged()
+{
+    CUndoStep step = TakeUndoStep(*this);
+    const auto *pPins = CurrentSnapshot(m_undoPins.m_snapshots, m_undoPins.m_nCurrent);
+    const auto *pItems = CurrentSnapshot(m_undoItems.m_snapshots, m_undoItems.m_nCurrent);
+    const auto *pTexts = CurrentSnapshot(m_undoTexts.m_snapshots, m_undoTexts.m_nCurrent);
+    const auto *pWires = CurrentSnapshot(m_undoWires.m_snapshots, m_undoWires.m_nCurrent);
+    const auto *pPages = CurrentSnapshot(m_undoPages.m_snapshots, m_undoPages.m_nCurrent);
+    const auto *pGlyphs = CurrentSnapshot(m_undoGlyphs.m_snapshots, m_undoGlyphs.m_nCurrent);
+    // The snapshots share every element the diagram left alone, so an unchanged diagram gives
+    // the current snapshots back.
+    if (pPins && pItems && pTexts && pWires && pPages && pGlyphs && step.pins.SameAs(*pPins) &&
+        step.items.SameAs(*pItems) && step.texts.SameAs(*pTexts) && step.wires.SameAs(*pWires) &&
+        step.nPages == *pPages && step.glyphs == *pGlyphs)
+        return false;
+    PushSnapshot(m_undoPins, std::move(step.pins));
+    PushSnapshot(m_undoItems, std::move(step.items));
+    PushSnapshot(m_undoTexts, std::move(step.texts));
+    PushSnapshot(m_undoWires, std::move(step.wires));
+    PushSnapshot(m_undoPages, step.nPages);
+    PushSnapshot(m_undoGlyphs, std::move(step.glyphs));
+    return true;
 }
 
 CUserGlyphSnapshot CQuillPCView::UserGlyphSnapshot() const

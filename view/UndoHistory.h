@@ -113,6 +113,14 @@ public:
         return built;
     }
 
+    // Whether this snapshot holds what another holds, every element shared and standing where the
+    // other holds it: what Build makes of a collection that did not change since the other.
+    bool SameAs(const CSharedElements &other) const
+    {
+        return m_nCount == other.m_nCount && m_nLevels == other.m_nLevels && m_root.p == other.m_root.p &&
+               m_root.offset == other.m_root.offset;
+    }
+
     // Gives this snapshot copies of its own of every element, which may then be changed in place
     // through MutableAt without touching any other snapshot.
     void Unshare()
@@ -274,6 +282,8 @@ public:
 
     int GetCount() const { return m_elements.GetCount(); }
     const T &operator[](int i) const { return m_elements.At(i); }
+    // Built from a collection that did not change since the other snapshot was taken.
+    bool SameAs(const CValueSnapshot &other) const { return m_elements.SameAs(other.m_elements); }
     // The element the snapshot shares at an index, wherever it holds it: equal for two snapshots
     // that share it.
     const void *SharedElement(int i) const { return m_elements.RefAt(i).pElement.get(); }
@@ -355,6 +365,8 @@ public:
 
     int GetCount() const { return m_elements.GetCount(); }
     const CItemBase *operator[](int i) const { return &m_elements.At(i); }
+    // Built from blocks that did not change since the other snapshot was taken.
+    bool SameAs(const CItemSnapshot &other) const { return m_elements.SameAs(other.m_elements); }
     const void *SharedElement(int i) const { return m_elements.RefAt(i).pElement.get(); }
 
     // Fresh clones of the blocks, for the live diagram.

@@ -12,12 +12,15 @@
 #include "hmi/HmiCells.h"
 #include "hmi/HmiEditDlg.h"
 #include "hmi/HmiEditModel.h"
+#include "model/Blocks.h"
+#include "model/ItemFactory.h"
 #include "panel/LcdCodes.h"
 #include "platform/Dc.h"
 #include "platform/InstallDir.h"
 #include "platform/Settings.h"
 #include "res/LcdGlyphs.h"
 #include "res/resource.h"
+#include "view/PrintLayout.h"
 #include "view/QuillPCView.h"
 
 #include <QComboBox>
@@ -184,6 +187,53 @@ TEST_F(VocabularyGlyphsTest, AnHmiScreenShowsAVocabularyWordAsTheFontDrawsIt)
     for (const auto &[cell, glyph] : {std::pair{14, 4}, std::pair{16, 5}}) {
         const QRect rect = model.ScreenCellRect(cell);
         EXPECT_TRUE(ShowsGlyph(image, rect.topLeft() + QPoint(2, 0), VocabularyGlyph(glyph))) << "cell " << cell;
+    }
+}
+
+// The printed HMI page draws a vocabulary word with the glyphs the program read from its font
+// file: each glyph pixel is a square of the printed cell, black for a set bit.
+TEST_F(VocabularyGlyphsTest, ThePrintedHmiPageShowsAVocabularyWordAsTheFontDrawsIt)
+{
+    ASSERT_TRUE(Start());
+    CQuillPCView *view = NewProjectView();
+    ASSERT_NE(view, nullptr);
+    std::unique_ptr<CItemBase> block = NewBlockOfType(ITEM_HMI);
+    auto &hmi = static_cast<CHMI &>(*block);
+    hmi.m_strName = "H01";
+    // The word at columns 2..5 of line 1: vocabulary glyphs 4 and 5.
+    for (const auto &[cell, glyph] : {std::pair{14, 4}, std::pair{16, 5}}) {
+        hmi.m_cellChar[static_cast<std::size_t>(cell)] = hmi::HMI_FIXED_GLYPH;
+        hmi.m_cellChar[static_cast<std::size_t>(cell) + 1] = static_cast<std::uint8_t>(glyph);
+        hmi.m_cellAttr[static_cast<std::size_t>(cell)] = lcd::kLeadFixed;
+        hmi.m_cellAttr[static_cast<std::size_t>(cell) + 1] = glyph;
+    }
+    view->m_items.Add(std::move(block));
+    view->m_bPrintHmi = 1;
+    const int page = view->PreparePrintPages(); // the HMI page comes last
+    const QSize size(3508, 2480);               // A4 landscape at 300 dpi
+    const QImage image = view->RenderPrintPage(page, size);
+
+    // Where the first screen's cells print (its column starts at the left margin).
+    const printing::PageGeometry g = printing::PageGeometry::FromRect(size.width(), size.height());
+    const double U = size.width() / 288;
+    const double V = size.height() / 201;
+    const double pitch = static_cast<int>(20 * g.S) / 20.0; // one pixel of the 20 x 20 glyph box
+    ASSERT_GE(pitch, 2.0);
+    for (const auto &[cell, glyph] : {std::pair{14, 4}, std::pair{16, 5}}) {
+        const int x = static_cast<int>(g.M + (4 * (cell % 12) + 15) * U);
+        const int y = static_cast<int>((7 * (cell / 12) + 10) * V + g.T);
+        const Glyph16 font = VocabularyGlyph(glyph);
+        int set = 0;
+        for (int r = 0; r < 16; ++r) {
+            for (int c = 0; c < 16; ++c) {
+                const bool bit = (font[static_cast<std::size_t>(2 * r + c / 8)] & (0x80 >> (c % 8))) != 0;
+                set += bit ? 1 : 0;
+                const QPoint at(x + static_cast<int>((2.5 + c) * pitch), y + static_cast<int>((2.5 + r) * pitch));
+                const bool black = qGray(image.pixel(at)) < 128;
+                ASSERT_EQ(black, bit) << "glyph " << glyph << ", row " << r << ", column " << c;
+            }
+        }
+        EXPECT_GT(set, 0) << "the font's glyph " << glyph << " is empty: nothing to compare";
     }
 }
 

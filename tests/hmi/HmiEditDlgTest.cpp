@@ -8,6 +8,7 @@
 #include "support/EditProject.h"
 #include "app/AppGlobals.h"
 #include "app/AppResources.h"
+#include "app/MainFrame.h"
 #include "app/MessageDlg.h"
 #include "app/ProjectFile.h"
 #include "model/Blocks.h"
@@ -17,6 +18,7 @@
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -495,4 +497,95 @@ TEST_F(HmiEditDlgTest, AUserGlyphEditIsAnUndoStepThatRestoresThem)
     EXPECT_EQ(view.m_userGlyphs, before);
     view.OnCommand(ID_EDIT_REDO);
     EXPECT_EQ(view.m_userGlyphs, after);
+}
+
+namespace {
+
+// The editor as a user opens it: from the main frame's command, over the active project.
+class HmiEditFrameTest : public HmiEditDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        HmiEditDlgTest::SetUp();
+        m_frame = std::make_unique<CMainFrame>();
+        ASSERT_TRUE(m_frame->LoadFrame(IDR_PROJECTTYPE));
+        SetMainWnd(m_frame.get());
+        project.view->OnActivateView(true, project.view.get(), nullptr);
+    }
+    void TearDown() override
+    {
+        project.view.reset();
+        SetMainWnd(nullptr);
+        m_frame.reset();
+        HmiEditDlgTest::TearDown();
+    }
+    void Trigger(int id)
+    {
+        m_frame->Commands().UpdateAll();
+        QAction &action = m_frame->Commands().Action(id);
+        ASSERT_TRUE(action.isEnabled()) << id;
+        action.trigger();
+    }
+    // A value wire as the editor leaves it: the source block's output pin into the block's input.
+    void ValueWire(const std::string &from, const std::string &fromPin, const std::string &to, const std::string &toPin)
+    {
+        CQuillPCView &view = *project.view;
+        CPinInfo out;
+        out.m_nId = view.m_pins.GetMaxId() + 1;
+        out.m_strOwner = from;
+        out.m_strPin = fromPin;
+        out.m_nDirection = 1;
+        view.m_pins.Add(out);
+        CPinInfo in;
+        in.m_nId = out.m_nId + 1;
+        in.m_strOwner = to;
+        in.m_strPin = toPin;
+        in.m_strPeer = from;
+        in.m_nPeerIndex = out.m_nId;
+        in.m_nPeerPin = 1;
+        view.m_pins.Add(in);
+    }
+
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+} // namespace
+
+// Timer 1's preset read from counter 12: the editor stores the reference as the LCD shows it
+// ("CC"), and opening the editor again and pressing OK changes no byte and adds no undo step.
+TEST_F(HmiEditFrameTest, AReferenceToCounterTwelveIsStoredAsTheLcdShowsItAndAnUntouchedOkIsNoStep)
+{
+    CQuillPCView &view = *project.view;
+    AddTestBlock(view, ITEM_COUNTER, "B02", 300, 100, 12);
+    ValueWire("B02", "1", "B01", "2");
+    ASSERT_EQ(view.GetPinSourceName(view.m_items.GetAt(view.m_items.FindByName("B01")), 2), "C12");
+    view.PushUndoState();
+    {
+        platform::ScopedDialogScript script;
+        script.Then(On<CHMIEditDlg>([&](CHMIEditDlg &dlg) {
+            dlg.OnLButtonDown(dlg.Model()->ScreenCellRect(12).center());
+            dlg.OnBlockListChanged(0); // B01
+            dlg.OnParamListClick(0);   // its setting as a whole line
+        }));
+        script.Click("1");
+        Trigger(ID_HMI_EDITOR);
+        EXPECT_EQ(script.Unfinished(), 0);
+    }
+    EXPECT_EQ(H01().m_cellAttr[16], 'C' + 247);
+    EXPECT_EQ(H01().m_cellAttr[17], 'C' + 247) << "counter 12 as one hexadecimal digit";
+    CFrontPanel &panel = view.m_panel;
+    panel.ShowHMIScreen(1);
+    EXPECT_TRUE(std::equal(H01().m_cellAttr.begin() + 12, H01().m_cellAttr.begin() + 24, panel.m_lcd.begin() + 12))
+        << "the LCD shows the line the editor stored";
+
+    const QByteArray bytes = project.doc->Serialize();
+    const std::size_t steps = view.m_undoItems.m_snapshots.size();
+    {
+        platform::ScopedDialogScript script;
+        script.Click("1");
+        Trigger(ID_HMI_EDITOR);
+    }
+    EXPECT_EQ(view.m_undoItems.m_snapshots.size(), steps);
+    EXPECT_TRUE(project.doc->Serialize() == bytes) << "no byte of the project changed";
 }

@@ -238,7 +238,7 @@ TEST_F(HmiEditModelTest, TheTextRowShowsWhatTheLcdShows)
 {
     auto &m = Model();
     m.OnDigitRowCheck(1);
-    for (const std::string refused : {std::string("A\xF2"), std::string("\xD6\xD0"), std::string("a\tb"),
+    for (const std::string &refused : {std::string("A\xF2"), std::string("\xD6\xD0"), std::string("a\tb"),
                                       std::string("\x7F")}) {
         EXPECT_FALSE(m.OnRowTextChange(refused)) << refused;
         EXPECT_TRUE(m.m_strRowText.empty()) << refused;
@@ -323,6 +323,144 @@ INSTANTIATE_TEST_SUITE_P(
                   {279, 279, 279, 279, 279, 279, 279, 279, 279, 282, 324, 312}},
         FieldCase{"WholeInput", "I01", 1, 12, 0, std::string("\xF1I1 ", 4), {279, 320, 296, 308, 282, 282, 282, 279}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A setting fed by another block shows that block's letter and number, the number as one
+// hexadecimal digit: the editor writes what the LCD shows, so a screen reads alike in the editor,
+// on the LCD and on paper, and reopening the editor finds it unchanged.
+struct ReferenceCase
+{
+    const char *name;
+    std::string owner; // the block whose setting line is inserted
+    int compareMode;   // the mode of comparator B03
+    int param;         // the parameter row of the setting
+    int pin;           // its input that carries the setting
+    int sourceType;
+    int sourceMode;
+    int sourceNumber, sourceNumber2;
+    std::string sourcePin; // the output the wire leaves
+    std::string shown;     // cells 4 and 5
+};
+
+void PrintTo(const ReferenceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HmiReferenceInsertTest : public HmiEditModelTest, public ::testing::WithParamInterface<ReferenceCase>
+{
+};
+
+TEST_P(HmiReferenceInsertTest, ShowsTheReferenceAsTheLcdShowsIt)
+{
+    const ReferenceCase &c = GetParam();
+    auto *compare = AddBlock<CAnalogCompare>(diagram, "B03");
+    compare->m_nNumber = 1;
+    compare->m_nMode = c.compareMode;
+    std::unique_ptr<CItemBase> source;
+    if (c.sourceType == ITEM_TIMER) {
+        auto t = std::make_unique<CTimer>();
+        t->m_nMode = c.sourceMode;
+        t->m_nNumber = c.sourceNumber;
+        t->m_nNumber2 = c.sourceNumber2;
+        source = std::move(t);
+    } else {
+        auto k = std::make_unique<CCounter>();
+        k->m_nNumber = c.sourceNumber;
+        source = std::move(k);
+    }
+    source->m_strName = "B09";
+    diagram.m_items.Add(std::move(source));
+    CPinInfo out;
+    out.m_nId = 1;
+    out.m_strOwner = "B09";
+    out.m_strPin = c.sourcePin;
+    out.m_nDirection = 1;
+    diagram.m_pins.Add(out);
+    CPinInfo in;
+    in.m_nId = 2;
+    in.m_strOwner = c.owner;
+    in.m_strPin = std::to_string(c.pin);
+    in.m_strPeer = "B09";
+    in.m_nPeerIndex = 1;
+    in.m_nPeerPin = 1;
+    diagram.m_pins.Add(in);
+
+    auto &m = Model();
+    m.m_nCursor = 12;
+    Insert(c.owner, c.param);
+    EXPECT_EQ(Codes(16, 2), (std::vector<LcdCode>{c.shown[0] + 247, c.shown[1] + 247}));
+
+    ASSERT_TRUE(m.WriteBack());
+    const hmi::DiagramValueSource atRest(diagram);
+    const hmi::CellCodes lcd = hmi::RenderCells(*h02, atRest);
+    EXPECT_EQ(std::vector<LcdCode>(h02->m_cellAttr.begin() + 12, h02->m_cellAttr.begin() + 24),
+              std::vector<LcdCode>(lcd.begin() + 12, lcd.begin() + 24))
+        << "the stored line is the line the LCD shows";
+    CHMIEditModel reopened(diagram, nullptr);
+    reopened.Init();
+    EXPECT_FALSE(reopened.DiffersFromDiagram());
+    EXPECT_FALSE(reopened.WriteBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, HmiReferenceInsertTest,
+    ::testing::Values(ReferenceCase{"TimerPresetFromCounterTwelve", "B01", 0, 0, 2, ITEM_COUNTER, 0, 12, 0, "1", "CC"},
+                      ReferenceCase{"CounterPresetFromTimerTen", "B02", 0, 0, 4, ITEM_TIMER, 0, 10, 0, "1", "TA"},
+                      ReferenceCase{"TimerPresetFromTheSecondTimerFifteen", "B01", 0, 0, 2, ITEM_TIMER, 6, 4, 15, "2", "TF"},
+                      ReferenceCase{"ComparatorReferenceFromCounterEleven", "B03", 0, 2, 4, ITEM_COUNTER, 0, 11, 0, "1", "CB"},
+                      // One input: the reference is the second row, and its line still says '3'.
+                      ReferenceCase{"OneInputComparatorReferenceFromCounterThirteen", "B03", 3, 1, 3, ITEM_COUNTER, 0,
+                                    13, 0, "1", "CD"},
+                      ReferenceCase{"TimerPresetFromCounterNine", "B01", 0, 0, 2, ITEM_COUNTER, 0, 9, 0, "1", "C9"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A project saved by an older editor holds "C1" for counter 12 in a reference's cells. The editor
+// shows the screen as the LCD does ("CC"); an OK with nothing changed writes nothing, and an edit
+// of another screen leaves that screen's bytes as they were stored.
+TEST_F(HmiEditModelTest, AnOkWithoutChangesKeepsTheBytesAnOlderEditorStored)
+{
+    auto *source = AddBlock<CCounter>(diagram, "B09");
+    source->m_nNumber = 12;
+    CPinInfo out;
+    out.m_nId = 1;
+    out.m_strOwner = "B09";
+    out.m_strPin = "1";
+    out.m_nDirection = 1;
+    diagram.m_pins.Add(out);
+    CPinInfo in;
+    in.m_nId = 2;
+    in.m_strOwner = "B01";
+    in.m_strPin = "2";
+    in.m_strPeer = "B09";
+    in.m_nPeerIndex = 1;
+    in.m_nPeerPin = 1;
+    diagram.m_pins.Add(in);
+    {
+        CHMIEditModel first(diagram, nullptr);
+        first.Init();
+        first.m_nCursor = 0;
+        first.OnBlockListChanged(0);
+        for (std::size_t i = 0; i < first.m_blockRows.size(); ++i)
+            if (first.m_blockRows[i].name == "B01")
+                first.OnBlockListChanged(static_cast<int>(i));
+        first.OnParamListClick(0);
+        ASSERT_TRUE(first.WriteBack());
+    }
+    h02->m_cellAttr[5] = '1' + 247; // as the older editor wrote it
+    const auto stored = h02->m_cellAttr;
+
+    auto &m = Model();
+    EXPECT_EQ(Codes(4, 2), (std::vector<LcdCode>{'C' + 247, 'C' + 247})) << "shown as the LCD shows it";
+    EXPECT_FALSE(m.DiffersFromDiagram());
+    EXPECT_FALSE(m.WriteBack());
+    EXPECT_EQ(h02->m_cellAttr, stored);
+
+    m.OnSelChangeScreen(1);
+    m.PickCell('Q' - 0x20);
+    EXPECT_TRUE(m.WriteBack());
+    EXPECT_EQ(h0c->m_cellChar[0], 'Q');
+    EXPECT_EQ(h02->m_cellAttr, stored) << "the screen left alone keeps its bytes";
+}
 
 TEST_F(HmiEditModelTest, ShortInsertsPastTheirColumnAreRefused)
 {

@@ -165,14 +165,21 @@ TEST_F(HmiPanel, PlusAndMinusBrowseScreensWhenNoneIsOn)
     EXPECT_EQ(m_panel.m_nHmiScreen, 6);
 }
 
+// A message without fields has nothing to select: the select key leaves the keys following the
+// messages, so the run screen comes back when the message's block switches off.
 TEST_F(HmiPanel, SelectOnAScreenWithoutFieldsChangesNothing)
 {
     CHMI &h = Screen("H01");
     Put(h, 0, {'a', 'b'});
     m_panel.RefreshHMIScreen();
+    ASSERT_EQ(Cell(0), 'a' + 247);
     Select();
     EXPECT_EQ(m_panel.m_bHmiFieldCursor, 0);
     EXPECT_EQ(m_panel.m_bHmiFieldEdit, 0);
+    EXPECT_EQ(m_panel.m_bHmiKeyMode, 0) << "the keys do not take the message over";
+    h.m_nState = 0;
+    m_panel.RefreshHMIScreen();
+    EXPECT_NE(Cell(0), 'a' + 247) << "the run screen is back";
 }
 
 TEST_F(HmiPanel, CounterPresetTypedFromTheKeys)
@@ -290,6 +297,24 @@ TEST_F(HmiPanel, ComparatorInputCyclesOnlyReferences)
     EXPECT_EQ(Cell(4), 'C' + 247);
     Select();
     EXPECT_EQ(Cells(4, 2), (std::vector<int>{'A' + 247, D(1)}));
+}
+
+// The editor writes a comparator's reference line with the digit 3 in every mode: a comparator
+// with one input (modes 3 and 4) shows that line as its reference and edits it from the keys.
+TEST_F(HmiPanel, AOneInputComparatorsReferenceLineFromTheEditorShowsAndEdits)
+{
+    CHMI &h = Screen("H01");
+    Put(h, 0, {hmi::HMI_LINE_SETTING, 'G', '1', ' ', '3'});
+    auto &g = static_cast<CAnalogCompare &>(AddEditorBlock(ITEM_ANALOG_COMPARE, "B01", 3, 1));
+    g.m_fRef = 1.5f;
+    m_panel.RefreshHMIScreen();
+    EXPECT_EQ(Cells(4, 5), (std::vector<int>{D(0), D(1), hmi::kCodeDot, D(5), D(0)}));
+    Select();
+    ASSERT_EQ(m_panel.m_nLcdCursor, 4);
+    Select();
+    Press({Key::Plus, Key::Ok});
+    EXPECT_FLOAT_EQ(g.m_fRef, 11.5f);
+    EXPECT_EQ(m_params, (std::vector<ParamWrite>{{"B01", 3, -1, 0, 0}}));
 }
 
 TEST_F(HmiPanel, AnalogReferenceWrapsAtTheModelsInputCount)
@@ -519,6 +544,48 @@ TEST_F(HmiPanel, AClockLineStartsItsEditFromItsOwnClockSwitch)
     EXPECT_EQ(r1.m_nOnHour, 9);
     EXPECT_EQ(r1.m_nOnMinute, 0);
     EXPECT_EQ(r2.m_nOnHour, 17);
+}
+
+// The date lines of two clock switches in date mode share the edit copies with every clock line
+// and the clock page: an edit starts from its own switch's date, whatever the other line or the
+// clock page left in them.
+TEST_F(HmiPanel, AClockDateLineStartsItsEditFromItsOwnClockSwitch)
+{
+    CHMI &h = Screen("H01");
+    Put(h, 0, {hmi::HMI_LINE_SETTING, 'R', '1', ' ', '2'});
+    Put(h, 12, {hmi::HMI_LINE_SETTING, 'R', '2', ' ', '2'});
+    auto &r1 = static_cast<CRTC &>(AddEditorBlock(ITEM_RTC, "B01", 2, 1));
+    r1.m_strOnYear = "24";
+    r1.m_nOnMonth = 3;
+    r1.m_nOnDay = 15;
+    auto &r2 = static_cast<CRTC &>(AddEditorBlock(ITEM_RTC, "B02", 2, 2));
+    r2.m_strOnYear = "24";
+    r2.m_nOnMonth = 11;
+    r2.m_nOnDay = 30;
+    // The clock page's edit fields are the same copies.
+    m_panel.m_nEditMonth = 6;
+    m_panel.m_nEditDay = 1;
+    m_panel.RefreshHMIScreen();
+    ASSERT_EQ(Cells(4, 5), (std::vector<int>{D(0), D(3), hmi::kCodeDot, D(1), D(5)}));
+    Select();
+    ASSERT_EQ(m_panel.m_nLcdCursor, 5);
+    Select();
+    Press({Key::Ok});
+    EXPECT_EQ(r1.m_nOnMonth, 3);
+    EXPECT_EQ(r1.m_nOnDay, 15);
+    // A step starts from the line's own date too.
+    Select();
+    Press({Key::Plus, Key::Ok});
+    EXPECT_EQ(r1.m_nOnMonth, 4);
+    EXPECT_EQ(r1.m_nOnDay, 15);
+    // The second switch's line, below.
+    Press({Key::Minus});
+    ASSERT_EQ(m_panel.m_nLcdCursor, 17);
+    Select();
+    Press({Key::Plus, Key::Ok});
+    EXPECT_EQ(r2.m_nOnMonth, 12);
+    EXPECT_EQ(r2.m_nOnDay, 30);
+    EXPECT_EQ(r1.m_nOnMonth, 4);
 }
 
 TEST_F(HmiPanel, AReferenceToCounterTwelveShowsAsCAndAnUntouchedConfirmKeepsIt)

@@ -21,24 +21,8 @@ protected:
         m_view->OnCommand(ID_VIEW_PANEL);
         ASSERT_TRUE(m_view->m_bPanelMode);
     }
-    void Key(int key)
-    {
-        const QPolygon &p = m_view->m_panel.m_layout.keyPolygons[static_cast<std::size_t>(key)];
-        int x = 0;
-        int y = 0;
-        for (const QPoint &q : p) {
-            x += q.x();
-            y += q.y();
-        }
-        const int n = static_cast<int>(p.size());
-        ASSERT_GT(n, 0);
-        Click({x / n - m_view->horizontalScrollBar()->value(), y / n - m_view->verticalScrollBar()->value()});
-    }
-    void Keys(std::initializer_list<int> keys)
-    {
-        for (const int key : keys)
-            Key(key);
-    }
+    void Key(int key) { ClickKey(key); }
+    void Keys(std::initializer_list<int> keys) { ClickKeys(keys); }
 };
 
 enum : int { Select = 1, Back = 2, Ok = 3, Plus = 4, Minus = 5, Left = 6, Right = 7 };

@@ -59,19 +59,27 @@ TEST_F(PanelSimulation, TheMainMenuFollowsRunAndStop)
     Toggle();
     ASSERT_TRUE(m_view->m_bSimulate);
     EXPECT_EQ(panel.m_nLcdMenuPage, 0);
-    EXPECT_NE(Window(), stopped) << "the running menu is shown";
+    const std::vector<int> running = Window();
+    EXPECT_NE(running, stopped) << "the running menu is shown";
     Toggle();
     EXPECT_EQ(Window(), stopped);
 
-    // The station page, opened while stopped.
+    // The station page, opened while stopped, with an edit of the ID number open on it: the run
+    // shows the running menu, and the edit ends unapplied.
+    const int station = m_view->m_pPanelHost->Settings().nStationNo;
     panel.m_nLcdCursor = 6 * lcd::kColumns;
     Keys({Ok});
     ASSERT_EQ(panel.m_nLcdMenuPage, 7);
+    Keys({Select, Plus});
+    ASSERT_EQ(panel.m_nPanelEditState, 10);
     Toggle();
     EXPECT_EQ(panel.m_nLcdMenuPage, 0);
     EXPECT_EQ(panel.m_nLcdCursor, 0);
     EXPECT_EQ(panel.m_nPanelEditState, 0);
-    EXPECT_NE(Window(), stopped);
+    EXPECT_EQ(Window(), running) << "the running menu, built for the run";
+    Toggle();
+    EXPECT_EQ(Window(), stopped);
+    EXPECT_EQ(m_view->m_pPanelHost->Settings().nStationNo, station) << "the ID number edit was not applied";
 }
 
 TEST_F(PanelSimulation, AParameterEditOpenWhenTheRunStartsEndsUnapplied)

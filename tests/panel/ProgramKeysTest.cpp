@@ -462,6 +462,99 @@ TEST_F(ProgramKeys, AComparatorsOpenReferenceStaysItsOwnValueAfterAModeChange)
     EXPECT_TRUE(Downloads(m_diagram, error)) << error;
 }
 
+// Mode 6 runs two timers: the keys offer it to a timer only while the model has a number free for
+// its second one, counting the number the timer already holds.
+TEST_F(ProgramKeys, ModeSixIsOfferedOnlyWhileASecondTimerNumberIsFree)
+{
+    struct Case
+    {
+        const char *name;
+        int timers;     // the model's timer numbers
+        int others;     // timers of the diagram besides B01 (numbers 2, 3, ...)
+        bool bOffered;
+    };
+    for (const Case c : {Case{"one number free", 3, 1, true}, Case{"every number taken", 3, 2, false},
+                         Case{"a two-timer model", 2, 0, true}, Case{"a two-timer model, both taken", 2, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        m_diagram.m_items.RemoveAll();
+        m_diagram.m_pins.RemoveAll();
+        m_diagram.m_wires.RemoveAll();
+        m_host.m_model.m_nTimers = c.timers;
+        AddEditorBlock(ITEM_INPUT, "I01");
+        AddEditorBlock(ITEM_TIMER, "B01", 0, 1);
+        AddEditorBlock(ITEM_OUTPUT, "Q01");
+        for (int k = 0; k < c.others; ++k)
+            AddEditorBlock(ITEM_TIMER, "B0" + std::to_string(k + 2), 0, k + 2);
+        Connect("I01", "0", "B01", "1");
+        Connect("B01", "0", "Q01", "1");
+        m_panel.m_nLcdScreen = 1;
+        StartProgramming();
+        Press({Left, Left});
+        ASSERT_EQ(m_panel.m_nPanelItem, Block("B01"));
+        Press({Select});
+        std::vector<int> modes;
+        for (int k = 0; k < 7; ++k) {
+            Press({Plus});
+            modes.push_back(diagram::ItemMode(m_panel.m_nPanelItem));
+        }
+        EXPECT_EQ(std::count(modes.begin(), modes.end(), 6), c.bOffered ? 1 : 0);
+        if (c.bOffered && std::count(modes.begin(), modes.end(), 6) == 1) {
+            for (int k = 0; k < 7 && diagram::ItemMode(m_panel.m_nPanelItem) != 6; ++k)
+                Press({Plus});
+            Press({Ok});
+            const auto *pTimer = dynamic_cast<const CTimer *>(Block("B01"));
+            ASSERT_NE(pTimer, nullptr);
+            EXPECT_EQ(pTimer->m_nMode, 6);
+            EXPECT_EQ(pTimer->m_nNumber, 1);
+            EXPECT_EQ(pTimer->m_nNumber2, c.others + 2) << "the free number";
+        }
+        Press({Back, Back, Back, Back});
+    }
+}
+
+// A high-speed counter changed from mode 6 to mode 7 on its page: the pins become the editor's
+// for mode 7, the counted input and the preset keep their sources, the input whose meaning
+// changes is left open, as the editor's mode change leaves them.
+TEST_F(ProgramKeys, ACounterModeChangeFromTheKeysMovesThePinsAsTheEditorDoes)
+{
+    AddEditorBlock(ITEM_HSINPUT, "HS-I01");
+    AddEditorBlock(ITEM_INPUT, "I02");
+    AddEditorBlock(ITEM_INPUT, "I03");
+    AddEditorBlock(ITEM_AINPUT, "Ai01");
+    AddEditorBlock(ITEM_COUNTER, "B01", 6, 1);
+    AddEditorBlock(ITEM_OUTPUT, "Q01");
+    Connect("HS-I01", "0", "B01", "1");
+    Connect("I02", "0", "B01", "2");
+    Connect("I03", "0", "B01", "3");
+    Connect("Ai01", "0", "B01", "4");
+    Connect("B01", "0", "Q01", "1");
+    ASSERT_TRUE(m_diagram.CheckDiagram());
+
+    StartProgramming();
+    Press({Left, Left});
+    ASSERT_EQ(m_panel.m_nPanelItem, Block("B01"));
+    Press({Select, Plus, Ok}); // mode 7
+    const auto *pCounter = dynamic_cast<const CCounter *>(Block("B01"));
+    ASSERT_NE(pCounter, nullptr);
+    EXPECT_EQ(pCounter->m_nMode, 7);
+    EXPECT_EQ(pCounter->m_nInputCount, 7);
+    EXPECT_EQ(pCounter->m_nNumber, 1);
+    std::vector<std::pair<std::string, int>> editorPins;
+    for (const view::NewPin &np : view::PlacementPins(ITEM_COUNTER, 7, 7, 0, 0))
+        editorPins.emplace_back(np.number, np.direction);
+    std::sort(editorPins.begin(), editorPins.end());
+    EXPECT_EQ(PinsOf(m_diagram, "B01"), editorPins);
+    EXPECT_EQ(Source("B01", "1"), "HS-I01");
+    EXPECT_EQ(Source("B01", "2"), "I02");
+    EXPECT_EQ(Source("B01", "3"), "") << "the fixed time is not the direction input";
+    EXPECT_EQ(Source("B01", "4"), "Ai01");
+    EXPECT_EQ(Source("B01", "5"), "") << "the new lower limit starts open";
+    EXPECT_EQ(Source("Q01", "1"), "B01");
+    EXPECT_TRUE(m_diagram.CheckDiagram());
+    std::string error;
+    EXPECT_TRUE(Downloads(m_diagram, error)) << error;
+}
+
 TEST_F(ProgramKeys, TheSourceRingOffersOnlyTheModelsOperands)
 {
     // Eight inputs (I01 to I06, I09, I0A), no X and no Y.

@@ -398,21 +398,33 @@ TEST(PanelBlocks, SourceOfABlockOutsideTheDiagramChangesOnlyThePendingRecord)
     EXPECT_TRUE(d.m_pins.IsEmpty());
 }
 
+// A new timer takes the first number of the model's pool that no timer holds; a timer changed to
+// mode 6 keeps its number and takes a free one for its second timer. (The keys build a timer, or
+// offer mode 6, only while the numbers it needs are free.)
 TEST(PanelBlocks, NewTimersTakeFreeNumbersOfTheModel)
 {
     CDiagram d;
     auto &first = static_cast<CTimer &>(Add(d, ITEM_TIMER, "B01"));
-    first.m_nNumber = 1;
+    first.m_nNumber = 2;
     panel::CPanelBlocks blocks(d);
     CModelInfo model = panel::BiggestModel();
-    model.m_nTimers = 2;
+    model.m_nTimers = 3;
     blocks.SetModel(model);
+    EXPECT_EQ(blocks.FreeNumbers(ITEM_TIMER), 2);
     auto *pSecond = static_cast<CTimer *>(blocks.CommitPanelBlock(blocks.FindOrCreateBlock(ITEM_TIMER, ""), false));
     ASSERT_NE(pSecond, nullptr);
-    EXPECT_EQ(pSecond->m_nNumber, 2);
-    auto *pThird = static_cast<CTimer *>(blocks.CommitPanelBlock(blocks.FindOrCreateBlock(ITEM_TIMER, ""), false));
-    ASSERT_NE(pThird, nullptr);
-    EXPECT_EQ(pThird->m_nNumber, 0) << "a full pool gives no number";
+    EXPECT_EQ(pSecond->m_nNumber, 1);
+    EXPECT_EQ(blocks.FreeNumbers(ITEM_TIMER), 1);
+
+    CItemBase *pSix = blocks.ChangeBlockMode(first, 6);
+    ASSERT_NE(pSix, nullptr);
+    blocks.RelabelBlock(*pSix, first);
+    auto *pHeld = static_cast<CTimer *>(blocks.CommitPanelBlock(pSix, true));
+    ASSERT_NE(pHeld, nullptr);
+    EXPECT_EQ(pHeld->m_nMode, 6);
+    EXPECT_EQ(pHeld->m_nNumber, 2) << "the changed timer keeps its number";
+    EXPECT_EQ(pHeld->m_nNumber2, 3) << "its second timer takes the free one";
+    EXPECT_EQ(blocks.FreeNumbers(ITEM_TIMER), 0);
 }
 
 } // namespace

@@ -505,6 +505,47 @@ TEST_F(PrintTest, EveryKindOfPageRendersIntoAnImage)
     }
 }
 
+// A setting fed by counter 12 prints as the LCD shows it, "CC", whichever form the stored cells
+// hold: an older editor stored "C1" there.
+TEST_F(PrintTest, TheHmiPagePrintsAReferenceAsTheLcdShowsIt)
+{
+    auto *timer = static_cast<CTimer *>(Add(ITEM_TIMER, "B01", 100, 100));
+    timer->m_nNumber = 1;
+    auto *counter = static_cast<CCounter *>(Add(ITEM_COUNTER, "B02", 300, 100));
+    CPinInfo out;
+    out.m_nId = 1;
+    out.m_strOwner = "B02";
+    out.m_strPin = "1";
+    out.m_nDirection = 1;
+    m_view.m_pins.Add(out);
+    CPinInfo in;
+    in.m_nId = 2;
+    in.m_strOwner = "B01";
+    in.m_strPin = "2";
+    in.m_strPeer = "B02";
+    in.m_nPeerIndex = 1;
+    in.m_nPeerPin = 1;
+    m_view.m_pins.Add(in);
+    auto *hmi = static_cast<CHMI *>(Add(ITEM_HMI, "H01", 500, 100));
+    const std::uint8_t line[] = {0xF0, 'T', '1', ' ', '1'};
+    std::copy(std::begin(line), std::end(line), hmi->m_cellChar.begin());
+    const std::vector<LcdCode> codes = {279, 'T' + 247, '1' + 247, 308, 'C' + 247, '1' + 247,
+                                        279, 279,       279,       330, 348,       346};
+    std::copy(codes.begin(), codes.end(), hmi->m_cellAttr.begin());
+
+    const int page = m_view.PreparePrintPages();
+    const QSize size(1754, 1240);
+    const auto print = [&](int number, LcdCode storedDigit) {
+        counter->m_nNumber = number;
+        hmi->m_cellAttr[5] = storedDigit;
+        return m_view.RenderPrintPage(page, size);
+    };
+    const QImage olderForm = print(12, '1' + 247);
+    const QImage lcdForm = print(12, 'C' + 247);
+    EXPECT_TRUE(olderForm == lcdForm) << "the stored form does not change the printout";
+    EXPECT_FALSE(olderForm == print(1, '1' + 247)) << "counter 12 does not print as counter 1";
+}
+
 TEST(PrintHmiPage, GlyphPairsDrawOnceAndLeadCodesWithoutIndexPrintBlank)
 {
     std::array<printing::LcdScreen, printing::kHmiScreens> screens;
