@@ -323,17 +323,21 @@ CUndoStep TakeUndoStep(const CQuillPCView &view)
             view.UserGlyphSnapshot()};
 }
 
+void PushUndoStep(CQuillPCView &view, CUndoStep step)
+{
+    PushSnapshot(view.m_undoPins, std::move(step.pins));
+    PushSnapshot(view.m_undoItems, std::move(step.items));
+    PushSnapshot(view.m_undoTexts, std::move(step.texts));
+    PushSnapshot(view.m_undoWires, std::move(step.wires));
+    PushSnapshot(view.m_undoPages, step.nPages);
+    PushSnapshot(view.m_undoGlyphs, std::move(step.glyphs));
+}
+
 } // namespace
 
 void CQuillPCView::PushUndoState()
 {
-    CUndoStep step = TakeUndoStep(*this);
-    PushSnapshot(m_undoPins, std::move(step.pins));
-    PushSnapshot(m_undoItems, std::move(step.items));
-    PushSnapshot(m_undoTexts, std::move(step.texts));
-    PushSnapshot(m_undoWires, std::move(step.wires));
-    PushSnapshot(m_undoPages, step.nPages);
-    PushSnapshot(m_undoGlyphs, std::move(step.glyphs));
+    PushUndoStep(*this, TakeUndoStep(*this));
 }
 
 bool CQuillPCView::PushUndoStateIfChanged()
@@ -351,12 +355,7 @@ bool CQuillPCView::PushUndoStateIfChanged()
         step.items.SameAs(*pItems) && step.texts.SameAs(*pTexts) && step.wires.SameAs(*pWires) &&
         step.nPages == *pPages && step.glyphs == *pGlyphs)
         return false;
-    PushSnapshot(m_undoPins, std::move(step.pins));
-    PushSnapshot(m_undoItems, std::move(step.items));
-    PushSnapshot(m_undoTexts, std::move(step.texts));
-    PushSnapshot(m_undoWires, std::move(step.wires));
-    PushSnapshot(m_undoPages, step.nPages);
-    PushSnapshot(m_undoGlyphs, std::move(step.glyphs));
+    PushUndoStep(*this, std::move(step));
     return true;
 }
 
