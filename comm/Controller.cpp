@@ -261,7 +261,7 @@ QString CController::FailureText(const comm::CExchangeResult &r)
         // The port is named: several adapters may be plugged in.
         const QString port = CProtocol::Port().m_strPort;
         const QString text = platform::LoadResString(IDS_COMM_PORT_FAILED).arg(what);
-        return port.isEmpty() ? text : QStringLiteral("%1: %2").arg(port, text);
+        return port.isEmpty() ? text : QStringLiteral("%1: %2").arg(comm::PortLabel(port), text);
     }
     case comm::Outcome::Cancelled:
         return platform::LoadResString(IDS_COMM_CANCELLED).arg(what);

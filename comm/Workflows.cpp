@@ -91,9 +91,10 @@ QString PassTextOf(int nIndex, bool bUpload, char letter = 'Q')
 
 QString PortOpenFailureText(std::uint32_t err, const QString &port)
 {
+    const QString label = comm::PortLabel(port);
     if (err == EACCES || err == EPERM)
-        return platform::LoadResString(IDS_PORT_PERMISSION).arg(port);
-    return platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(port).arg(err);
+        return platform::LoadResString(IDS_PORT_PERMISSION).arg(label);
+    return platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(label).arg(err);
 }
 
 } // namespace
@@ -205,9 +206,7 @@ void CController::Connect()
         return;
     }
     if (opened != CSerialPort::kOk) {
-        // A port that cannot be opened (no adapter behind it, or not the user's) is named.
-        Say(opened == EACCES || opened == EPERM ? IDS_PORT_PERMISSION : IDS_PORT_SETUP_FAILED,
-            PortOpenFailureText(opened, name));
+        // The port said why it cannot be opened, naming the port and its device.
         EndWorkflow(false, QStringLiteral("port"));
         return;
     }

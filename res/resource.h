@@ -125,7 +125,7 @@ constexpr int IDS_CHECK_NO_INPUT = 62578;       // %1 block name
 constexpr int IDS_CHECK_INPUT_OPEN = 62579;     // %1 block name, %2 input number
 
 // ---- Device communication -------------------------------------------------------------------
-constexpr int IDS_PORT_OPEN_FAILED = 62206;
+constexpr int IDS_PORT_OPEN_FAILED = 62206;     // %1 port and device, %2 the system's reason
 constexpr int IDS_PORT_ALREADY_OPEN = 62207;
 constexpr int IDS_CONTROLLER_NOT_FOUND = 62126;
 constexpr int IDS_ADOPT_STATION = 62157;

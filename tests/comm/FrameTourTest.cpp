@@ -233,6 +233,47 @@ protected:
             ClickOk(d);
         });
     }
+    // The same with "Search station IDs" over a range.
+    void AnswerPortDialogSearching(int nFrom, int nTo)
+    {
+        const QString path = QString::fromStdString(m_emu.SlavePath());
+        m_answers->Expect(QStringLiteral("CCommPortDlg"), [path, nFrom, nTo](QDialog &d) {
+            d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+            d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+            d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+            d.findChild<QRadioButton *>(QStringLiteral("1333"))->click();
+            d.findChild<QLineEdit *>(QStringLiteral("1003"))->setText(QString::number(nFrom));
+            d.findChild<QLineEdit *>(QStringLiteral("1007"))->setText(QString::number(nTo));
+            ClickOk(d);
+        });
+    }
+    // Connect from the menu with the README's port dialog, until the link is up and quiet.
+    bool ConnectView(CQuillPCView &view)
+    {
+        AnswerPortDialog();
+        return ClickWhenEnabled(ID_CONNECT) && PumpUntil([&] { return view.m_bPortOpen != 0; }) && Idle(view);
+    }
+    // The controller's requests with these letters since the log was last cleared.
+    int Sent(const std::string &letters) const
+    {
+        int n = 0;
+        for (const emu::LogEntry &e : m_emu.Log())
+            n += e.bFromHost && e.bytes.size() > 7 && e.bytes.compare(5, letters.size(), letters) == 0 ? 1 : 0;
+        return n;
+    }
+    // Holds the line with the next poll whose request starts with letters (the clock read while
+    // connected, any read while online), whose reply comes late, until the poll is on it.
+    bool HoldLineWithAPoll(CQuillPCView &view, const std::string &letters = "BRR")
+    {
+        m_emu.InjectLateReply(std::chrono::milliseconds(450), 1, letters);
+        // The fault is taken when the poll's request has come: its reply is on its way, late.
+        return PumpUntil([&] { return m_emu.PendingFaults() == 0 && view.Controller().Line().IsBusy(); });
+    }
+    // The line is free now, and nothing else takes it before the next step in this turn.
+    bool FreeLine(CQuillPCView &view)
+    {
+        return PumpUntil([&] { return !view.Controller().Line().IsBusy() && !view.Controller().IsBusy(); });
+    }
     bool Idle(CQuillPCView &view, int nMs = 20000)
     {
         return PumpUntil([&] {
@@ -521,5 +562,31 @@ TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)
     ASSERT_TRUE(PumpUntil([&] { return view->m_items.GetCount() > 0; }, 20000));
     ASSERT_TRUE(Idle(*view));
     EXPECT_EQ(Names(*view), (std::vector<std::string>{"B01", "High01", "I01", "M01", "Q01", "Q02"}));
+    ExpectNothingUnexpected();
+}
+
+// ---- the port named -------------------------------------------------------------------------------
+
+// A port whose device is not there is said once, naming the port and the device.
+TEST_F(FrameTour, APortWithoutItsDeviceIsSaidOnceNamingIt)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    const QString path = QStringLiteral("/dev/quill-no-such-adapter");
+    m_answers->Expect(QStringLiteral("CCommPortDlg"), [path](QDialog &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+        d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+        d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+        ClickOk(d);
+    });
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_PORT_OPEN_FAILED));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ASSERT_TRUE(Idle(*view));
+    commtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_answers->Messages().size(), 1) << m_answers->Messages().join(" | ").toStdString();
+    EXPECT_TRUE(m_answers->Messages().front().contains(QStringLiteral("COM1 (%1)").arg(path)));
+    EXPECT_FALSE(view->m_bPortOpen);
     ExpectNothingUnexpected();
 }
