@@ -135,7 +135,15 @@ public:
     void Reconnect();
     void SwitchOnline();
     // Off: with "ST" unless the view's skip flag is set; bStopController false leaves it running.
-    void SwitchOffline(bool bStopController);
+    // stopped runs once the stop has been answered or has failed (at once when none goes out); a
+    // failed stop is said, since the controller then runs on under a view that shows it offline.
+    void SwitchOffline(bool bStopController, std::function<void()> stopped = {});
+    // The project closes while online: the controller is stopped, and the event loop runs (without
+    // the user's input) until the stop has been answered or has failed and been said. The stop
+    // gets its own attempts but no search for the controller: the port closes right after.
+    void StopForClosing();
+    // True while a closing project waits for its controller's stop.
+    static bool IsStoppingForClose();
     void ReadProgram();
     void WriteProgram();
     void Run();
@@ -251,6 +259,7 @@ private:
     std::unique_ptr<comm::CLineExchange> m_pLine;
     int m_nBusyScopes = 0;
     bool m_bRecovering = false;
+    bool m_bClosingStop = false; // the stop being queued is the closing project's
     QPointer<CStationSearchDlg> m_pSearch;
     std::unique_ptr<CUploadedDiagram> m_pUpload;
     std::shared_ptr<bool> m_pTransferCancelled; // set by the user's Cancel only

@@ -22,6 +22,8 @@
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -642,10 +644,13 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     });
 }
 
-void CController::SwitchOffline(bool bStopController)
+void CController::SwitchOffline(bool bStopController, std::function<void()> stopped)
 {
-    if (!m_view.m_bOnline)
+    if (!m_view.m_bOnline) {
+        if (stopped)
+            stopped();
         return;
+    }
     m_view.m_bOnline = 0;
     m_view.m_bRunning = 0;
     m_view.m_panel.m_nPanelEditState = 0;
@@ -699,18 +704,74 @@ void CController::SwitchOffline(bool bStopController)
     };
     if (!bSend) {
         rest();
+        if (stopped)
+            stopped();
         return;
     }
     QPointer<CController> self(this);
-    const auto sent = [self, rest](const comm::CExchangeResult &r) {
+    const auto sent = [self, rest, stopped](const comm::CExchangeResult &r) {
         if (!self)
             return;
+        // The view is offline either way; a controller that did not take the stop runs on, and
+        // the user must know it, as a failed Stop says.
         if (r.Ok())
             self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
+        else
+            self->SayUnsaidFailure(r);
         rest();
+        if (stopped)
+            stopped();
     };
-    // A poll may be on the line: the stop goes right after it.
-    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent);
+    // A poll may be on the line: the stop goes right after it. A closing project's stop is not
+    // followed by a search for the controller: its port closes next.
+    const Options options = m_bClosingStop ? Options{false, true, true} : Options{};
+    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent, options);
+}
+
+namespace {
+int g_nClosingStops = 0;
+}
+
+bool CController::IsStoppingForClose()
+{
+    return g_nClosingStops > 0;
+}
+
+void CController::StopForClosing()
+{
+    if (!m_view.m_bOnline)
+        return;
+    // A program read still on its records ends first (the stop must not go out between them);
+    // the view goes away with it.
+    CancelTransfer();
+    struct Wait
+    {
+        bool bDone = false;
+        QPointer<QEventLoop> loop;
+    };
+    auto wait = std::make_shared<Wait>();
+    m_bClosingStop = true;
+    SwitchOffline(true, [wait] {
+        wait->bDone = true;
+        if (wait->loop)
+            wait->loop->quit();
+    });
+    m_bClosingStop = false;
+    if (wait->bDone)
+        return;
+    QEventLoop loop;
+    wait->loop = &loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // The exchange ends within the line's own limits; this only guards the close against a line
+    // that never frees.
+    QTimer::singleShot(std::chrono::seconds(30), &loop, &QEventLoop::quit);
+    ++g_nClosingStops;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Nothing the user clicks meanwhile acts on a project about to close; a message the stop
+    // shows still takes its answer in its own loop.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QGuiApplication::restoreOverrideCursor();
+    --g_nClosingStops;
 }
 
 void CController::Run()

@@ -590,3 +590,99 @@ TEST_F(FrameTour, APortWithoutItsDeviceIsSaidOnceNamingIt)
     EXPECT_FALSE(view->m_bPortOpen);
     ExpectNothingUnexpected();
 }
+
+// ---- closing a project while it talks to the controller --------------------------------------------
+
+namespace {
+
+// Which window the user closes, whether the project has unsaved changes, and whether the
+// controller answers the stop.
+struct CloseOnlineCase
+{
+    const char *name;
+    bool bMainWindow;
+    bool bModified;
+    bool bStopAnswered;
+};
+
+class FrameCloseOnline : public FrameTour, public ::testing::WithParamInterface<CloseOnlineCase>
+{
+};
+
+} // namespace
+
+// "Go offline?" OK stops the controller before the port closes: the stop goes out and is answered
+// (or fails and is said) whatever question follows and whichever window closes.
+TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
+{
+    const CloseOnlineCase &c = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(c.bModified);
+    // A poll is on the line when the user closes: the stop waits for it, and the window for the stop.
+    ASSERT_TRUE(HoldLineWithAPoll(*view, "BR"));
+    if (!c.bStopAnswered)
+        m_emu.InjectFault(emu::Fault::Silence, 3, '1', "ST");
+    m_emu.ClearLog();
+
+    m_answers->ExpectMessage(IDS_LEAVE_ONLINE, true);
+    if (!c.bStopAnswered)
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                          platform::LoadResString(IDS_COMM_SILENCE));
+    if (c.bModified)
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) {
+            d.findChild<QPushButton *>(QString::number(IDC_NO))->click();
+        });
+    if (c.bMainWindow)
+        Frame().close();
+    else
+        view->GetDocument()->GetFrame()->close();
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 20000))
+        << m_answers->Messages().join(" | ").toStdString();
+    ExpectNothingUnexpected();
+    EXPECT_GE(Sent("ST"), 1) << "the stop the user confirmed went out";
+    if (c.bStopAnswered) {
+        EXPECT_FALSE(m_emu.Running());
+    }
+    EXPECT_EQ(m_answers->SaidString(IDS_COMM_SILENCE), !c.bStopAnswered);
+    EXPECT_FALSE(CProtocol::Port().IsOpen()) << "the port closes with the project";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FrameCloseOnline,
+    ::testing::Values(CloseOnlineCase{"ProjectWindow", false, false, true},
+                      CloseOnlineCase{"ProjectWindowModified", false, true, true},
+                      CloseOnlineCase{"MainWindow", true, false, true},
+                      CloseOnlineCase{"MainWindowModified", true, true, true},
+                      CloseOnlineCase{"ProjectWindowStopUnanswered", false, false, false}),
+    [](const ::testing::TestParamInfo<CloseOnlineCase> &info) { return std::string(info.param.name); });
+
+// Online chosen again stops the controller; a stop it does not take is said, as Stop says it,
+// since the view shows offline over a controller that runs on.
+TEST_F(FrameTour, LeavingOnlineSaysAStopTheControllerDidNotTake)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    // Every stop the line carries goes unanswered; the controller is found again in between.
+    m_emu.InjectFault(emu::Fault::Silence, 6, '1', "ST");
+    m_answers->ExpectMessage(IDS_COMM_SILENCE, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_COMM_SILENCE); }))
+        << m_answers->Messages().join(" | ").toStdString();
+    EXPECT_FALSE(view->m_bOnline);
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+}
