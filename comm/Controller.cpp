@@ -10,6 +10,7 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "comm/UploadDiagram.h"
+#include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -158,7 +159,10 @@ void CController::ReleasePort()
 {
     if (m_pLine->IsBusy())
         m_pLine->Cancel();
-    if (m_view.m_bPortOpen && CProtocol::Port().IsOpen())
+    // The port this view's connect opened is closed in every state: also while the connect or a
+    // recovery searches the ID numbers, when the link is not marked open.
+    const bool bOpenedHere = m_view.m_bPortOpen || g_pCommView == &m_view;
+    if (bOpenedHere && CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
     m_view.m_bPortOpen = 0;
 }
@@ -311,8 +315,21 @@ void CController::AdoptStation(int nId)
 
 void CController::SetStatus(int nCode, const QString &text)
 {
+    // The panes take the project's code page, as every status text does.
     if (m_view.m_statusText)
-        m_view.m_statusText(nCode, text.toStdString());
+        m_view.m_statusText(nCode, platform::FromUnicode(text));
+}
+
+void CController::ShowLinkState()
+{
+    // The panes are the active project's: another project's link does not write over them.
+    const CQuillPCView *pActive = CQuillPCView::ActiveDiagramView();
+    if (pActive && pActive != &m_view)
+        return;
+    const CQuillPCView::LinkPanes panes = m_view.LinkStatusTexts();
+    SetStatus(1, panes.firmware);
+    SetStatus(2, panes.mode);
+    SetStatus(3, panes.link);
 }
 
 void CController::HideProgress()
@@ -370,6 +387,8 @@ bool CController::CloseLink(bool bMessage)
     m_view.m_sim.m_controllerClock.reset();
     if (CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
+    // The status bar no longer tells a link, a firmware or a running mode that are gone.
+    ShowLinkState();
     m_view.InvalidateView();
     m_view.UpdateFrameCommands();
     if (bSay)
@@ -637,6 +656,7 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
     struct State
     {
         bool bEnded = false;
+        bool bCancelled = false;
         bool bProjectTried = false;
     };
     auto state = std::make_shared<State>();
@@ -658,16 +678,19 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
             self->m_pSearch = nullptr;
         done(nFound);
     };
-    dlg->m_onCancel = [self, finish] {
+    dlg->m_onCancel = [self, state, finish] {
+        state->bCancelled = true;
         if (self && self->m_pLine->IsBusy())
             self->m_pLine->Cancel();
-        (*finish)(-1);
+        // Ended from the event loop, not inside the dialog's own Cancel: what follows may show a
+        // message, whose loop would delete the dialog under its handler.
+        QTimer::singleShot(0, self.data(), [finish] { (*finish)(-1); });
     };
     // One probe per turn, 40 ms apart, so the window is served between them.
     auto probe = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> weakProbe = probe;
     *probe = [self, pDlg, state, finish, weakProbe, bForTransaction] {
-        if (!self || !pDlg || state->bEnded)
+        if (!self || !pDlg || state->bEnded || state->bCancelled)
             return;
         CController &c = *self;
         const int nId = state->bProjectTried ? c.DocumentStation() : pDlg->m_nCurrentId;

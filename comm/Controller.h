@@ -150,8 +150,8 @@ public:
     void Stop();
     // Closes the port and puts menus, timers and flags in their offline state.
     void Disconnect();
-    // The view goes away: the exchange on the line ends and the port this view holds is closed,
-    // so that another project can connect.
+    // The view goes away: the exchange on the line ends and the port opened for this view is
+    // closed, so that another project can connect.
     void ReleasePort();
     // The view's timer ticks of the connection; false for ids that are not the connection's.
     bool OnTimer(int nId);
@@ -197,6 +197,8 @@ private:
     void AdoptStation(int nId);
     void EndWorkflow(bool bOk, const QString &failure = {});
     void SetStatus(int nCode, const QString &text);
+    // The status panes of the link (firmware, mode, connection) as the link stands now.
+    void ShowLinkState();
 
     // Connect steps.
     void ConnectAfterFirstMR(const comm::CExchangeResult &mr);

@@ -686,3 +686,135 @@ TEST_F(FrameTour, LeavingOnlineSaysAStopTheControllerDidNotTake)
     ASSERT_TRUE(Idle(*view));
     ExpectNothingUnexpected();
 }
+
+// ---- the port a search holds ---------------------------------------------------------------------
+
+namespace {
+
+class FrameCloseDuringSearch : public FrameTour, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// A project closed while Connect's station search (false) or a recovery's search (true) holds the
+// port gives the port back: the next project connects.
+TEST_P(FrameCloseDuringSearch, GivesThePortBackToTheNextConnect)
+{
+    const bool bRecovery = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    if (!bRecovery)
+        m_emu.SetStationId(60); // nobody answers in 10..40 nor as the project's ID
+    AnswerPortDialogSearching(10, 40);
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    if (bRecovery) {
+        ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+        ASSERT_TRUE(Idle(*view));
+        m_emu.SetStationId(60); // the controller is gone from the project's ID: the poll's recovery searches
+    }
+    ASSERT_TRUE(PumpUntil([&] { return view->Controller().SearchDialog() != nullptr; }, 20000));
+    ASSERT_FALSE(view->m_bPortOpen);
+    ASSERT_TRUE(CProtocol::Port().IsOpen());
+    view->GetDocument()->GetFrame()->close();
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }));
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+
+    CQuillPCView *next = NewProject();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(ConnectView(*next));
+    EXPECT_FALSE(m_answers->SaidString(IDS_PORT_ALREADY_OPEN));
+    ExpectNothingUnexpected();
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, FrameCloseDuringSearch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("Recovery") : std::string("Connect");
+                         });
+
+// ---- the status bar tells the link as it is --------------------------------------------------------
+
+namespace {
+
+struct LinkEndCase
+{
+    const char *name;
+    bool bSearch; // connected with "Search station IDs" (0 to 1)
+    // Ends the link of a view online with the controller (or only connected, for Close port).
+    std::function<void(FrameTour &, CQuillPCView &)> end;
+};
+
+} // namespace
+
+class FrameLinkEnds : public FrameTour, public ::testing::WithParamInterface<LinkEndCase>
+{
+public:
+    using FrameTour::AnswerPortDialogSearching;
+    using FrameTour::Frame;
+    using FrameTour::Idle;
+    using FrameTour::m_answers;
+    using FrameTour::m_emu;
+    using FrameTour::Click;
+    using FrameTour::ClickWhenEnabled;
+};
+
+TEST_P(FrameLinkEnds, TheStatusBarNoLongerShowsTheLink)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    if (GetParam().bSearch)
+        AnswerPortDialogSearching(0, 1);
+    else
+        AnswerPortDialog();
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    const auto pane = [this](int n) { return Frame().PaneText(n).trimmed(); };
+    ASSERT_EQ(pane(3), platform::LoadResString(IDS_CONNECTED).trimmed());
+    ASSERT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_RUNNING)));
+    ASSERT_TRUE(pane(1).endsWith(QStringLiteral("2.5")));
+    ExpectNothingUnexpected();
+
+    GetParam().end(*this, *view);
+    ASSERT_TRUE(PumpUntil([&] { return !view->m_bPortOpen && !CProtocol::Port().IsOpen(); }, 30000));
+    ASSERT_TRUE(Idle(*view, 30000));
+    EXPECT_EQ(pane(3), platform::LoadResString(IDS_NOT_CONNECTED).trimmed());
+    EXPECT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_STOPPED))) << pane(2).toStdString();
+    EXPECT_TRUE(pane(1).endsWith(QStringLiteral("*.*"))) << pane(1).toStdString();
+    EXPECT_TRUE(m_answers->AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FrameLinkEnds,
+    ::testing::Values(
+        LinkEndCase{"ClosePort", false,
+                    [](FrameTour &t, CQuillPCView &view) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        ASSERT_TRUE(f.ClickWhenEnabled(ID_ONLINE));
+                        ASSERT_TRUE(PumpUntil([&] { return !view.m_bOnline; }));
+                        ASSERT_TRUE(f.Idle(view));
+                        f.m_answers->Expect(QStringLiteral("CCommPortDlg"), [](QDialog &d) {
+                            d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
+                        });
+                        ASSERT_TRUE(f.ClickWhenEnabled(ID_CONNECT));
+                    }},
+        LinkEndCase{"LineLost", false,
+                    [](FrameTour &t, CQuillPCView &) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        f.m_emu.DropEveryNth(1);
+                        f.m_answers->ExpectMessage(IDS_CONTROLLER_NOT_FOUND, true);
+                    }},
+        LinkEndCase{"SearchCancelled", true,
+                    [](FrameTour &t, CQuillPCView &view) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        f.m_emu.SetStationId(60);
+                        ASSERT_TRUE(PumpUntil([&] { return view.Controller().SearchDialog() != nullptr; }, 20000));
+                        f.m_answers->ExpectMessage(IDS_CONTROLLER_NOT_FOUND, true);
+                        view.Controller().SearchDialog()->reject();
+                    }}),
+    [](const ::testing::TestParamInfo<LinkEndCase> &info) { return std::string(info.param.name); });
