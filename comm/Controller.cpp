@@ -313,6 +313,20 @@ void CController::AdoptStation(int nId)
     g_nStationId = nId;
 }
 
+void CController::StationTaken(int nId)
+{
+    const bool bChanged = DocumentStation() != nId;
+    AdoptStation(nId);
+    if (!bChanged)
+        return;
+    if (CQuillPCDoc *pDoc = m_view.GetDocument())
+        pDoc->SetModifiedFlag(true);
+    // The link blocks and a front-panel page that shows the number follow it.
+    m_view.UpdateLinkAddresses();
+    if (m_view.m_deviceSetupDone)
+        m_view.m_deviceSetupDone();
+}
+
 void CController::SetStatus(int nCode, const QString &text)
 {
     // The panes take the project's code page, as every status text does.
@@ -438,8 +452,28 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
     // sent again: nothing else goes out meanwhile.
     if (m_pLine->IsBusy() || m_bRecovering || m_pSearch)
         return false;
-    const comm::CRequest kept = request;
     QPointer<CController> self(this);
+    if (request.wanted && !request.wanted()) {
+        // Left before it went out: nothing is sent, and its caller hears so from the event loop.
+        comm::CExchangeResult dropped;
+        dropped.outcome = comm::Outcome::Cancelled;
+        QTimer::singleShot(0, this, [done, dropped] {
+            if (done)
+                done(dropped);
+        });
+        return true;
+    }
+    // Once the controller has taken a new ID number, it answers to nothing else: the program and
+    // the project follow it whoever asked, a dialog or page the user closed meanwhile included.
+    if (const int nNewStation = StationSetBy(request); nNewStation >= 0) {
+        done = [self, done, nNewStation](const comm::CExchangeResult &r) {
+            if (self && r.Ok())
+                self->StationTaken(nNewStation);
+            if (done)
+                done(r);
+        };
+    }
+    const comm::CRequest kept = request;
     return m_pLine->Start(std::move(request), [self, kept, done, options](const comm::CExchangeResult &r) {
         if (!self)
             return;

@@ -195,6 +195,8 @@ private:
     void HideProgress();
     int DocumentStation() const;
     void AdoptStation(int nId);
+    // The controller took a new ID number ("IW" answered): the program and the project use it.
+    void StationTaken(int nId);
     void EndWorkflow(bool bOk, const QString &failure = {});
     void SetStatus(int nCode, const QString &text);
     // The status panes of the link (firmware, mode, connection) as the link stands now.

@@ -1756,7 +1756,7 @@ TEST_F(ViewFixture, ASettingsRequestWaitsForTheTransferAndItsRefusalLeavesItAlon
     m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "XR");
     std::optional<devdlg::CLinkResult> setup;
     ASSERT_TRUE(m_view->DeviceLink()(comm::CMD_XR, &CProtocol::BuildXR,
-                                     [&setup](const devdlg::CLinkResult &r) { setup = r; }));
+                                     [&setup](const devdlg::CLinkResult &r) { setup = r; }, {}));
     ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && setup.has_value(); }, 30000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(m_bLastOk);

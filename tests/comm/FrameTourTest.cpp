@@ -18,6 +18,7 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "model/Blocks.h"
+#include "panel/LcdCodes.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
@@ -818,3 +819,98 @@ INSTANTIATE_TEST_SUITE_P(
                         view.Controller().SearchDialog()->reject();
                     }}),
     [](const ::testing::TestParamInfo<LinkEndCase> &info) { return std::string(info.param.name); });
+
+// ---- a new ID number written while the user leaves -----------------------------------------------
+
+namespace {
+
+// Whether the "IW" was already on the line when the user left (else it still waited for a poll).
+class FrameIdWrittenWhileLeaving : public FrameTour, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // After the polls have run a while: what the controller, the project and the program use.
+    void ExpectStation(CQuillPCView &view, int nId)
+    {
+        commtest::PumpUntil([] { return false; }, 1500);
+        ASSERT_TRUE(Idle(view));
+        EXPECT_EQ(m_emu.StationId(), nId);
+        EXPECT_EQ(view.GetDocument()->m_nStationNo, nId);
+        EXPECT_EQ(g_nStationId, nId);
+        EXPECT_TRUE(view.m_bPortOpen) << "the polls go on with the ID in force";
+        ExpectNothingUnexpected(); // no question about a controller with another ID
+    }
+};
+
+} // namespace
+
+// Controller Setup cancelled while its "IW" is on the line (taken: everyone uses the new ID) or
+// still waits for a poll (not sent: everyone keeps the old one).
+TEST_P(FrameIdWrittenWhileLeaving, ControllerSetupCancelled)
+{
+    const bool bOnLine = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_emu.ClearLog();
+    bool bWasOnLine = false;
+    m_answers->Expect(QStringLiteral("CDeviceSetupDlg"), [&](QDialog &d) {
+        static_cast<CDeviceSetupDlg &>(d).IdEdit()->setText(QStringLiteral("7"));
+        if (bOnLine ? !FreeLine(*view) : !HoldLineWithAPoll(*view))
+            return d.reject();
+        ClickOk(d);
+        // The line was free a moment ago: whatever holds it now is the "IW".
+        bWasOnLine = view->Controller().Line().IsBusy();
+        d.reject();
+    });
+    ASSERT_TRUE(ClickWhenEnabled(ID_DEVICE_SETUP));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); }));
+    if (bOnLine) {
+        ASSERT_TRUE(bWasOnLine);
+        ExpectStation(*view, 7);
+    } else {
+        ExpectStation(*view, 0);
+        EXPECT_EQ(Sent("IW"), 0);
+    }
+}
+
+// OK on the front panel's station page, then back while the "IW" is on the line or still waits.
+TEST_P(FrameIdWrittenWhileLeaving, StationPageLeftWithBack)
+{
+    const bool bOnLine = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Click(ID_VIEW_PANEL));
+    CFrontPanel &p = view->m_panel;
+    constexpr int kSelect = 1, kBack = 2, kOk = 3, kPlus = 4;
+    // The main menu's station line, as the keys reach it; the page reads the controller first.
+    p.m_nLcdScreen = 2;
+    p.m_nLcdMenuPage = 0;
+    p.m_nPanelEditState = 0;
+    p.m_nLcdCursor = 6 * lcd::kColumns;
+    p.RunKey(kOk, 0, {});
+    ASSERT_TRUE(PumpUntil([&] { return !p.m_bPageWaiting; }));
+    ASSERT_EQ(p.m_nLcdMenuPage, 7);
+    ASSERT_EQ(p.m_nLcdCursor, 11);
+    p.RunKey(kSelect, 0, {});
+    p.RunKey(kPlus, 0, {}); // ID 0 becomes 1
+    ASSERT_TRUE(bOnLine ? FreeLine(*view) : HoldLineWithAPoll(*view));
+    m_emu.ClearLog();
+    p.RunKey(kOk, 0, {});
+    // Free a moment ago, the line holds the "IW" now; or the poll still holds it.
+    ASSERT_TRUE(view->Controller().Line().IsBusy());
+    p.RunKey(kBack, 0, {});
+    ASSERT_FALSE(p.m_bPageWaiting);
+    if (bOnLine) {
+        ExpectStation(*view, 1);
+        EXPECT_EQ(p.CellCode(11), 295 + 1) << "the page shows the number in force";
+    } else {
+        ExpectStation(*view, 0);
+        EXPECT_EQ(Sent("IW"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Write, FrameIdWrittenWhileLeaving, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("OnTheLine") : std::string("Waiting");
+                         });
