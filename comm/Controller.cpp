@@ -215,7 +215,11 @@ void CController::Say(int nStringId, const QString &text)
 
 bool CController::ConfirmString(int nStringId)
 {
-    const QString text = platform::LoadResString(nStringId);
+    return ConfirmText(platform::LoadResString(nStringId));
+}
+
+bool CController::ConfirmText(const QString &text)
+{
     if (m_confirm)
         return m_confirm(text);
     CConfirmDlg box;
@@ -598,7 +602,13 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
             // A new ID number whose reply was lost: the controller took it and answers to it, which
             // is what the user asked for, not another controller.
             const bool bTookNewId = nAnswered == StationSetBy(request);
-            if (nAnswered > 99 || (!bTookNewId && !c.ConfirmString(IDS_ADOPT_STATION))) {
+            // The question names the ID that answered: the user decides on a number, not on a
+            // controller he cannot tell apart.
+            const auto useAnswered = [&c, nAnswered] {
+                return c.ConfirmText(
+                    platform::LoadResString(IDS_ADOPT_STATION).arg(nAnswered).arg(c.DocumentStation()));
+            };
+            if (nAnswered > 99 || (!bTookNewId && !useAnswered())) {
                 // The user chose to keep the project's ID (or the controller's cannot be
                 // kept): the link ends as asked, with nothing more to say.
                 c.m_bRecovering = false;

@@ -118,6 +118,7 @@ public:
     // A message whose text was made from the string nStringId.
     void Say(int nStringId, const QString &text);
     bool ConfirmString(int nStringId);
+    bool ConfirmText(const QString &text);
     // The text of a refusal code, as the controller's error table gives it, and its string id.
     static QString RefusalText(char code);
     static int RefusalId(char code);

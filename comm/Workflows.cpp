@@ -4,6 +4,7 @@
 // puts the view back in a consistent offline or connected state.
 #include "comm/Controller.h"
 
+#include "app/AppResources.h"
 #include "app/MainFrame.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
@@ -57,6 +58,13 @@ int RecordNumberOf(const CItemBase &item)
     case 23: return static_cast<const CAnalogCompare &>(item).m_nNumber;
     default: return -1;
     }
+}
+
+// A record of the program itself, a block's or an operand's; the glyphs, the ID number, the
+// channels and the password are the controller's settings.
+bool IsBlockRecord(int nIndex)
+{
+    return (nIndex >= comm::CMD_DW_LOGIC && nIndex <= comm::CMD_OW_PWM) || nIndex == comm::CMD_OW_SHIFT;
 }
 
 // The kind of a download record for the progress window: its command, and for the coil records
@@ -322,6 +330,15 @@ void CController::ConnectAdopt()
             EndWorkflow(false, QStringLiteral("model"));
             return;
         }
+        // Said at once: the user's project stays behind, not connected, and the next command
+        // goes to the new one, whose window is in front; the user's is named by its title.
+        const auto modelName = [](const CQuillPCDoc *pModelDoc) {
+            return pModelDoc && pModelDoc->m_pModel ? app::ToDisplayText(pModelDoc->m_pModel->m_strName)
+                                                    : QString();
+        };
+        Say(IDS_MODEL_NEW_PROJECT, platform::LoadResString(IDS_MODEL_NEW_PROJECT)
+                                       .arg(modelName(pNew->GetDocument()), modelName(pDoc),
+                                            pDoc ? pDoc->GetTitle() : QString()));
         EndWorkflow(true);
         pNew->Controller().m_bSearchChosen = m_bSearchChosen;
         pNew->Controller().m_strPortName = m_strPortName;
@@ -837,6 +854,8 @@ void CController::WriteProgram()
         return;
     }
     const std::size_t nRecords = image->size();
+    const bool bErases = std::none_of(image->begin(), image->end(),
+                                      [](const comm::CRecord &rec) { return IsBlockRecord(rec.nIndex); });
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
     chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
@@ -862,7 +881,7 @@ void CController::WriteProgram()
         return r.Ok();
     });
     QPointer<CController> self(this);
-    chain->Run([self, nRecords](bool ok) {
+    chain->Run([self, nRecords, bErases](bool ok) {
         if (!self)
             return;
         CController &c = *self;
@@ -875,7 +894,7 @@ void CController::WriteProgram()
             const auto &s = c.m_view.m_deviceSettings;
             return CProtocol::BuildSW(c.m_view.m_nLcdLanguage, s[2], s[0], s[1], s[3]);
         };
-        const auto afterPassword = [self, settingsArgs, nRecords](bool bAccepted) {
+        const auto afterPassword = [self, settingsArgs, nRecords, bErases](bool bAccepted) {
             if (!self)
                 return;
             CController &c = *self;
@@ -885,7 +904,9 @@ void CController::WriteProgram()
                 return;
             }
             c.m_view.KillTimer(TIMER_CONNECTION);
-            if (!c.ConfirmString(IDS_CONFIRM_WRITE)) {
+            // A diagram without blocks writes no program: the controller's is cleared, and the
+            // question says so.
+            if (!c.ConfirmString(bErases ? IDS_CONFIRM_WRITE_ERASE : IDS_CONFIRM_WRITE)) {
                 c.RestoreConnectedState();
                 c.EndWorkflow(false, QStringLiteral("declined"));
                 return;

@@ -914,3 +914,55 @@ INSTANTIATE_TEST_SUITE_P(Write, FrameIdWrittenWhileLeaving, ::testing::Values(tr
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("OnTheLine") : std::string("Waiting");
                          });
+
+// ---- the station ID and the model ---------------------------------------------------------------
+
+// A new project (station ID 0) meets a controller that answers as 1: the question names both.
+TEST_F(FrameTour, TheStationQuestionNamesTheIdThatAnswered)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetDocument()->m_nStationNo, 0);
+    m_emu.SetStationId(1);
+    AnswerPortDialog();
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_ADOPT_STATION).arg(1).arg(0));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    EXPECT_EQ(view->GetDocument()->m_nStationNo, 1);
+}
+
+// A controller of another model gets a project of its own, and the user is told, with both
+// models named; the empty project's write asks whether to erase the controller's program.
+TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
+{
+    CQuillPCView *view = NewProject(); // a TKR12-A
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    m_emu.SetModelCode(8); // a TKR12-H
+    AnswerPortDialog();
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_MODEL_NEW_PROJECT)
+                          .arg(QStringLiteral("TKR12-H"), QStringLiteral("TKR12-A"),
+                               view->GetDocument()->GetTitle()));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 2; }));
+    CQuillPCView *added = g_pDocTemplate->GetDocuments().back()->GetFirstView();
+    ASSERT_TRUE(PumpUntil([&] { return added->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*added));
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(view->m_bPortOpen);
+    EXPECT_EQ(view->m_items.GetCount(), 6) << "the user's project is left as it was";
+    EXPECT_EQ(added->GetDocument()->m_nModel, 0);
+    ASSERT_EQ(CQuillPCView::ActiveDiagramView(), added);
+
+    m_emu.ClearLog();
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE_ERASE, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ASSERT_TRUE(Idle(*added));
+    EXPECT_EQ(Sent("CL"), 0) << "declined: the controller's program stays";
+    ExpectNothingUnexpected();
+}
