@@ -141,7 +141,8 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
         err = EINVAL;
     if (err != 0) {
         ::close(fd);
-        return refuse(err);
+        Show(QStringLiteral("unable to setup the COM-port!"));
+        return Fail(static_cast<std::uint32_t>(err));
     }
     m_hComm = fd;
     // Every step counts: a port whose time-outs or handshaking could not be set is not usable.

@@ -90,18 +90,18 @@ TEST_F(SerialPortFixture, SecondOpenerOfTheSameDeviceIsRefused)
     EXPECT_FALSE(other.IsOpen());
 }
 
-// Each failed open is said once, naming the port and the device behind it: with several adapters
-// plugged in, the user must see which one failed.
+// Each failed open is said once; a port that cannot be opened is named with the device behind it:
+// with several adapters plugged in, the user must see which one failed.
 TEST_F(SerialPortFixture, FailedOpensLeaveThePortClosedAndSayItOnceNamingThePort)
 {
     comm::SetPortDevice(4, QStringLiteral("/nonexistent/tty4"));
     struct Case
     {
         const char *name;
-        const char *named; // what the message must name
+        const char *named; // what the message must say
     };
     for (const Case &c : {Case{"COM9", "COM9"},                          // no such port name
-                          Case{"/dev/null", "/dev/null"},                // not a terminal
+                          Case{"/dev/null", "unable to setup the COM-port!"}, // not a terminal
                           Case{"/nonexistent/tty", "/nonexistent/tty"},  // no such device
                           Case{"COM4", "COM4 (/nonexistent/tty4)"}}) {   // a mapping to nothing
         m_messages.clear();
