@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMdiArea>
+#include <QPointer>
 #include <QToolBar>
 
 CChildFrame::CChildFrame(QWidget *parent) : QMdiSubWindow(parent)
@@ -68,7 +69,7 @@ bool CChildFrame::OnClose()
         return false;
     // The question pauses the whole simulation, the windows of the mode-7 counters with it.
     const bool bFixedTime = view->m_bSimulate && view->KillTimer(viewtimers::kFixedTime);
-    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true, .bLetPollFinish = true})) {
+    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true})) {
         if (bFixedTime && view->m_bSimulate)
             view->StartViewTimer(viewtimers::kFixedTime);
         return false;
@@ -116,14 +117,17 @@ void CChildFrame::closeEvent(QCloseEvent *event)
     // The frame is destroyed by its document's close, never by the window system; the questions
     // run after this event so that the close may delete the frame.
     event->ignore();
-    if (m_bClosing)
+    // One close at a time; none while a closing project waits for its controller to stop.
+    if (m_bClosing || app::IsWaitingForStop())
         return;
     m_bClosing = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_bClosing = false;
+            QPointer<CChildFrame> self(this);
             OnClose(); // may delete this frame
+            if (self)
+                m_bClosing = false;
         },
         Qt::QueuedConnection);
 }

@@ -306,7 +306,7 @@ bool CMainFrame::OnClose()
     bool bCancelled = false;
     for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
         if (CQuillPCView *view = doc->GetFirstView()) {
-            if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = false, .bLetPollFinish = true}))
+            if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = false}))
                 return false;
         }
         if (doc->IsModified())
@@ -320,6 +320,12 @@ bool CMainFrame::OnClose()
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    // A project closing meanwhile waits for its controller to stop; this close would close it
+    // under that wait.
+    if (app::IsWaitingForStop()) {
+        event->ignore();
+        return;
+    }
     if (OnClose())
         event->accept();
     else

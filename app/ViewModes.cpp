@@ -6,6 +6,7 @@
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
 #include "app/ModelCatalogue.h"
+#include "comm/Controller.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
@@ -55,7 +56,12 @@ bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
                 view.StartViewTimer(id);
             return false;
         }
-        view.OnOnline();
+        view.Controller().StopForClosing();
     }
     return true;
+}
+
+bool app::IsWaitingForStop()
+{
+    return CController::IsStoppingForClose();
 }

@@ -9,14 +9,17 @@ struct LeaveModeQuestion
 {
     // The child frame holds the simulation steps still during the question.
     bool bPauseSimulation = false;
-    // The frames let a poll already on the line finish; it does so from the event loop while the
-    // question is up, whoever asks.
-    bool bLetPollFinish = false;
 };
 
 // Asks before a simulating or online view goes away and leaves that mode when the user agrees;
 // a view in neither mode needs no question. False when the user keeps the mode: the view then
-// runs on as before.
+// runs on as before. An online view leaves with the controller stopped: this returns once the
+// stop has been answered or has failed (and been said), so the port does not close under it. A
+// poll already on the line finishes from the event loop while the question is up, whoever asks.
 bool ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how);
+
+// True while a closing project waits for its controller to stop: the frames take no other close
+// request meanwhile.
+bool IsWaitingForStop();
 
 } // namespace app

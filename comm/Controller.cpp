@@ -10,6 +10,7 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "comm/UploadDiagram.h"
+#include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -158,7 +159,10 @@ void CController::ReleasePort()
 {
     if (m_pLine->IsBusy())
         m_pLine->Cancel();
-    if (m_view.m_bPortOpen && CProtocol::Port().IsOpen())
+    // The port this view's connect opened is closed in every state: also while the connect or a
+    // recovery searches the ID numbers, when the link is not marked open.
+    const bool bOpenedHere = m_view.m_bPortOpen || g_pCommView == &m_view;
+    if (bOpenedHere && CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
     m_view.m_bPortOpen = 0;
 }
@@ -211,7 +215,11 @@ void CController::Say(int nStringId, const QString &text)
 
 bool CController::ConfirmString(int nStringId)
 {
-    const QString text = platform::LoadResString(nStringId);
+    return ConfirmText(platform::LoadResString(nStringId));
+}
+
+bool CController::ConfirmText(const QString &text)
+{
     if (m_confirm)
         return m_confirm(text);
     CConfirmDlg box;
@@ -261,7 +269,7 @@ QString CController::FailureText(const comm::CExchangeResult &r)
         // The port is named: several adapters may be plugged in.
         const QString port = CProtocol::Port().m_strPort;
         const QString text = platform::LoadResString(IDS_COMM_PORT_FAILED).arg(what);
-        return port.isEmpty() ? text : QStringLiteral("%1: %2").arg(port, text);
+        return port.isEmpty() ? text : QStringLiteral("%1: %2").arg(comm::PortLabel(port), text);
     }
     case comm::Outcome::Cancelled:
         return platform::LoadResString(IDS_COMM_CANCELLED).arg(what);
@@ -309,10 +317,37 @@ void CController::AdoptStation(int nId)
     g_nStationId = nId;
 }
 
+void CController::StationTaken(int nId)
+{
+    const bool bChanged = DocumentStation() != nId;
+    AdoptStation(nId);
+    if (!bChanged)
+        return;
+    if (CQuillPCDoc *pDoc = m_view.GetDocument())
+        pDoc->SetModifiedFlag(true);
+    // The link blocks and a front-panel page that shows the number follow it.
+    m_view.UpdateLinkAddresses();
+    if (m_view.m_deviceSetupDone)
+        m_view.m_deviceSetupDone();
+}
+
 void CController::SetStatus(int nCode, const QString &text)
 {
+    // The panes take the project's code page, as every status text does.
     if (m_view.m_statusText)
-        m_view.m_statusText(nCode, text.toStdString());
+        m_view.m_statusText(nCode, platform::FromUnicode(text));
+}
+
+void CController::ShowLinkState()
+{
+    // The panes are the active project's: another project's link does not write over them.
+    const CQuillPCView *pActive = CQuillPCView::ActiveDiagramView();
+    if (pActive && pActive != &m_view)
+        return;
+    const CQuillPCView::LinkPanes panes = m_view.LinkStatusTexts();
+    SetStatus(1, panes.firmware);
+    SetStatus(2, panes.mode);
+    SetStatus(3, panes.link);
 }
 
 void CController::HideProgress()
@@ -370,6 +405,8 @@ bool CController::CloseLink(bool bMessage)
     m_view.m_sim.m_controllerClock.reset();
     if (CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
+    // The status bar no longer tells a link, a firmware or a running mode that are gone.
+    ShowLinkState();
     m_view.InvalidateView();
     m_view.UpdateFrameCommands();
     if (bSay)
@@ -419,8 +456,28 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
     // sent again: nothing else goes out meanwhile.
     if (m_pLine->IsBusy() || m_bRecovering || m_pSearch)
         return false;
-    const comm::CRequest kept = request;
     QPointer<CController> self(this);
+    if (request.wanted && !request.wanted()) {
+        // Left before it went out: nothing is sent, and its caller hears so from the event loop.
+        comm::CExchangeResult dropped;
+        dropped.outcome = comm::Outcome::Cancelled;
+        QTimer::singleShot(0, this, [done, dropped] {
+            if (done)
+                done(dropped);
+        });
+        return true;
+    }
+    // Once the controller has taken a new ID number, it answers to nothing else: the program and
+    // the project follow it whoever asked, a dialog or page the user closed meanwhile included.
+    if (const int nNewStation = StationSetBy(request); nNewStation >= 0) {
+        done = [self, done, nNewStation](const comm::CExchangeResult &r) {
+            if (self && r.Ok())
+                self->StationTaken(nNewStation);
+            if (done)
+                done(r);
+        };
+    }
+    const comm::CRequest kept = request;
     return m_pLine->Start(std::move(request), [self, kept, done, options](const comm::CExchangeResult &r) {
         if (!self)
             return;
@@ -545,7 +602,13 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
             // A new ID number whose reply was lost: the controller took it and answers to it, which
             // is what the user asked for, not another controller.
             const bool bTookNewId = nAnswered == StationSetBy(request);
-            if (nAnswered > 99 || (!bTookNewId && !c.ConfirmString(IDS_ADOPT_STATION))) {
+            // The question names the ID that answered: the user decides on a number, not on a
+            // controller he cannot tell apart.
+            const auto useAnswered = [&c, nAnswered] {
+                return c.ConfirmText(
+                    platform::LoadResString(IDS_ADOPT_STATION).arg(nAnswered).arg(c.DocumentStation()));
+            };
+            if (nAnswered > 99 || (!bTookNewId && !useAnswered())) {
                 // The user chose to keep the project's ID (or the controller's cannot be
                 // kept): the link ends as asked, with nothing more to say.
                 c.m_bRecovering = false;
@@ -637,6 +700,7 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
     struct State
     {
         bool bEnded = false;
+        bool bCancelled = false;
         bool bProjectTried = false;
     };
     auto state = std::make_shared<State>();
@@ -658,16 +722,19 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
             self->m_pSearch = nullptr;
         done(nFound);
     };
-    dlg->m_onCancel = [self, finish] {
+    dlg->m_onCancel = [self, state, finish] {
+        state->bCancelled = true;
         if (self && self->m_pLine->IsBusy())
             self->m_pLine->Cancel();
-        (*finish)(-1);
+        // Ended from the event loop, not inside the dialog's own Cancel: what follows may show a
+        // message, whose loop would delete the dialog under its handler.
+        QTimer::singleShot(0, self.data(), [finish] { (*finish)(-1); });
     };
     // One probe per turn, 40 ms apart, so the window is served between them.
     auto probe = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> weakProbe = probe;
     *probe = [self, pDlg, state, finish, weakProbe, bForTransaction] {
-        if (!self || !pDlg || state->bEnded)
+        if (!self || !pDlg || state->bEnded || state->bCancelled)
             return;
         CController &c = *self;
         const int nId = state->bProjectTried ? c.DocumentStation() : pDlg->m_nCurrentId;

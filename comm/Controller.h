@@ -118,6 +118,7 @@ public:
     // A message whose text was made from the string nStringId.
     void Say(int nStringId, const QString &text);
     bool ConfirmString(int nStringId);
+    bool ConfirmText(const QString &text);
     // The text of a refusal code, as the controller's error table gives it, and its string id.
     static QString RefusalText(char code);
     static int RefusalId(char code);
@@ -135,15 +136,23 @@ public:
     void Reconnect();
     void SwitchOnline();
     // Off: with "ST" unless the view's skip flag is set; bStopController false leaves it running.
-    void SwitchOffline(bool bStopController);
+    // stopped runs once the stop has been answered or has failed (at once when none goes out); a
+    // failed stop is said, since the controller then runs on under a view that shows it offline.
+    void SwitchOffline(bool bStopController, std::function<void()> stopped = {});
+    // The project closes while online: the controller is stopped, and the event loop runs (without
+    // the user's input) until the stop has been answered or has failed and been said. The stop
+    // gets its own attempts but no search for the controller: the port closes right after.
+    void StopForClosing();
+    // True while a closing project waits for its controller's stop.
+    static bool IsStoppingForClose();
     void ReadProgram();
     void WriteProgram();
     void Run();
     void Stop();
     // Closes the port and puts menus, timers and flags in their offline state.
     void Disconnect();
-    // The view goes away: the exchange on the line ends and the port this view holds is closed,
-    // so that another project can connect.
+    // The view goes away: the exchange on the line ends and the port opened for this view is
+    // closed, so that another project can connect.
     void ReleasePort();
     // The view's timer ticks of the connection; false for ids that are not the connection's.
     bool OnTimer(int nId);
@@ -187,8 +196,12 @@ private:
     void HideProgress();
     int DocumentStation() const;
     void AdoptStation(int nId);
+    // The controller took a new ID number ("IW" answered): the program and the project use it.
+    void StationTaken(int nId);
     void EndWorkflow(bool bOk, const QString &failure = {});
     void SetStatus(int nCode, const QString &text);
+    // The status panes of the link (firmware, mode, connection) as the link stands now.
+    void ShowLinkState();
 
     // Connect steps.
     void ConnectAfterFirstMR(const comm::CExchangeResult &mr);
@@ -251,6 +264,7 @@ private:
     std::unique_ptr<comm::CLineExchange> m_pLine;
     int m_nBusyScopes = 0;
     bool m_bRecovering = false;
+    bool m_bClosingStop = false; // the stop being queued is the closing project's
     QPointer<CStationSearchDlg> m_pSearch;
     std::unique_ptr<CUploadedDiagram> m_pUpload;
     std::shared_ptr<bool> m_pTransferCancelled; // set by the user's Cancel only

@@ -24,10 +24,13 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
     // The connection's exchanges, queued behind whatever runs on the line (a poll); a program
     // transfer ends first, so that nothing of another command goes out between its records.
     QPointer<CQuillPCView> view(this);
-    return [view](int nIndex, std::function<std::string()> build, devdlg::LinkDone done) {
+    return [view](int nIndex, std::function<std::string()> build, devdlg::LinkDone done,
+                  std::function<bool()> wanted) {
         if (!view)
             return false;
-        view->Controller().EnqueueAfterTransfer(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
+        comm::CRequest request = comm::Req(nIndex, std::move(build));
+        request.wanted = std::move(wanted);
+        view->Controller().EnqueueAfterTransfer(std::move(request), [view, done](const comm::CExchangeResult &r) {
             // The dialog stays open on a failure; each is said once.
             if (view)
                 view->Controller().SayUnsaidFailure(r);

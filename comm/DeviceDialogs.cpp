@@ -75,6 +75,18 @@ QDialogButtonBox *CDeviceDialog::AddButtons()
     return m_pButtons;
 }
 
+void CDeviceDialog::done(int nResult)
+{
+    m_bClosed = true;
+    QDialog::done(nResult);
+}
+
+void CDeviceDialog::showEvent(QShowEvent *event)
+{
+    m_bClosed = false;
+    QDialog::showEvent(event);
+}
+
 bool CDeviceDialog::PortOpen() const
 {
     return m_pView && m_pView->m_bPortOpen != 0;
@@ -105,7 +117,9 @@ void CDeviceDialog::Send(int nIndex, std::function<std::string()> build, devdlg:
             self->m_exchangeEnded();
     };
     SetBusy(true);
-    if (!m_link || !m_link(nIndex, std::move(build), finish)) {
+    // A request the user has not let go out yet stays unsent once he closes the dialog.
+    const auto wanted = [self] { return self && !self->m_bClosed; };
+    if (!m_link || !m_link(nIndex, std::move(build), finish, wanted)) {
         // The line is taken by another exchange: the same as a failed one, reported later.
         QTimer::singleShot(0, this, [finish] { finish(CLinkResult{}); });
     }
@@ -701,14 +715,12 @@ void CDeviceSetupDlg::OnOK()
     }
     const std::array<int, 6> s = pView->m_deviceSettings;
     const int nLanguage = pView->m_nLcdLanguage;
-    // "IW" goes to the ID the controller has now; the project takes the new one only when the
-    // controller did, so the two never disagree.
-    Send(comm::CMD_IW, [nNewId] { return CProtocol::BuildIW(nNewId); }, [this, nNewId, s, nLanguage](const CLinkResult &iw) {
+    // "IW" goes to the ID the controller has now. The program and the project take the new one
+    // as the controller does, from the link (so even after the dialog has gone): "SW" and "XW"
+    // then go to the new ID.
+    Send(comm::CMD_IW, [nNewId] { return CProtocol::BuildIW(nNewId); }, [this, s, nLanguage](const CLinkResult &iw) {
         if (!iw.bOk)
             return;
-        g_nStationId = nNewId;
-        if (CQuillPCView *pv = View(); pv && pv->GetDocument())
-            pv->GetDocument()->m_nStationNo = nNewId;
         Send(comm::CMD_SW, [=] { return CProtocol::BuildSW(nLanguage, s[2], s[0], s[1], s[3]); },
              [this, s](const CLinkResult &sw) {
                  if (!sw.bOk)

@@ -33,7 +33,10 @@ public:
     // Called after each exchange of the dialog ended (tests wait on it).
     std::function<void()> m_exchangeEnded;
 
+    void done(int nResult) override;
+
 protected:
+    void showEvent(QShowEvent *event) override;
     // One exchange; done runs only while the dialog still exists. A busy line counts as failed.
     void Send(int nIndex, std::function<std::string()> build, devdlg::LinkDone done);
     QDialogButtonBox *AddButtons();
@@ -49,6 +52,7 @@ private:
     devdlg::LinkSend m_link;
     QDialogButtonBox *m_pButtons = nullptr;
     bool m_bBusy = false;
+    bool m_bClosed = false; // closed (OK or Cancel) since it was last shown
 };
 
 // Template 779: sets the password of a controller that has none.

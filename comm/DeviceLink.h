@@ -17,7 +17,9 @@ struct CLinkResult
 using LinkDone = std::function<void(const CLinkResult &)>;
 // Sends the request built by build (with the ID number in force when it goes out) of command
 // index nIndex; done is called later from the event loop. False when the line is busy: done is
-// then not called.
-using LinkSend = std::function<bool(int nIndex, std::function<std::string()> build, LinkDone done)>;
+// then not called. A request still waiting for the line when wanted no longer holds (its dialog
+// was closed) is not sent.
+using LinkSend = std::function<bool(int nIndex, std::function<std::string()> build, LinkDone done,
+                                    std::function<bool()> wanted)>;
 
 } // namespace devdlg

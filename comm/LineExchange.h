@@ -52,6 +52,9 @@ struct CRequest
     std::function<std::string()> build;
     int nAttempts = 3;
     bool bLive = false; // a live read while online: the counter read's two reply lengths
+    // Sent only while this holds: a request of a dialog or page the user has left meanwhile is
+    // dropped before it goes out. Empty: always wanted.
+    std::function<bool()> wanted;
 };
 
 // Reply length the request expects: what the attempt reads at most.

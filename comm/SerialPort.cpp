@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -97,17 +98,23 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
     m_dwLastError = 0;
     if (IsOpen())
         return Fail(kErrAlreadyOpen);
-    const std::optional<std::string> path = comm::DevicePathOf(QString::fromLocal8Bit(szPort ? szPort : ""));
-    if (!path) {
-        Show(platform::LoadResString(IDS_PORT_OPEN_FAILED));
-        return Fail(ENODEV);
-    }
-    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        Show(platform::LoadResString(IDS_PORT_OPEN_FAILED));
+    const QString name = QString::fromLocal8Bit(szPort ? szPort : "");
+    // One message for a port that cannot be opened, naming the port and the device behind it:
+    // with several adapters plugged in the user must see which one failed, and why.
+    const auto refuse = [this, &name](int err) {
+        if (err == EACCES || err == EPERM)
+            Show(platform::LoadResString(IDS_PORT_PERMISSION).arg(comm::PortLabel(name)));
+        else
+            Show(platform::LoadResString(IDS_PORT_OPEN_FAILED)
+                     .arg(comm::PortLabel(name), QString::fromLocal8Bit(std::strerror(err))));
         return Fail(static_cast<std::uint32_t>(err));
-    }
+    };
+    const std::optional<std::string> path = comm::DevicePathOf(name);
+    if (!path)
+        return refuse(ENODEV);
+    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(errno);
     // Exclusive: another program (or a second project window) must not share the line. The lock
     // holds for every user; the terminal's own exclusive mode keeps out programs that do not lock.
     int err = 0;
@@ -147,7 +154,7 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
     if (result != kOk) {
         ::close(m_hComm);
         m_hComm = -1;
-        return Fail(result);
+        return refuse(static_cast<int>(result));
     }
     return kOk;
 }
@@ -508,6 +515,15 @@ std::optional<std::string> DevicePathOf(const QString &portName)
     if (static_cast<std::size_t>(nPort) <= defaults.size())
         return defaults[static_cast<std::size_t>(nPort - 1)];
     return std::nullopt;
+}
+
+QString PortLabel(const QString &portName)
+{
+    if (portName.startsWith(QLatin1Char('/')))
+        return portName;
+    const std::optional<std::string> path = DevicePathOf(portName);
+    const QString device = path ? QString::fromStdString(*path) : platform::LoadResString(IDS_PORT_NO_DEVICE);
+    return QStringLiteral("%1 (%2)").arg(portName, device);
 }
 
 std::array<std::optional<std::string>, 8> PortDevicePaths()

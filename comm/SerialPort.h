@@ -101,6 +101,9 @@ namespace comm {
 // devices, then built-in ports); an absolute path stands for itself. Nothing when the name maps
 // to no device.
 std::optional<std::string> DevicePathOf(const QString &portName);
+// The port as messages name it: "COM1 (/dev/ttyUSB0)", the device alone when the name is a path,
+// and the port with the words for "no device" when nothing stands behind it.
+QString PortLabel(const QString &portName);
 // The defaults: device paths in the order COM1, COM2, ... take them.
 std::vector<std::string> DefaultDevicePaths();
 // Where COM1..COM8 lead, as DevicePathOf finds each, with one scan of the system's ports at most.

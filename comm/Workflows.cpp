@@ -4,6 +4,7 @@
 // puts the view back in a consistent offline or connected state.
 #include "comm/Controller.h"
 
+#include "app/AppResources.h"
 #include "app/MainFrame.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
@@ -22,6 +23,8 @@
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
@@ -55,6 +58,13 @@ int RecordNumberOf(const CItemBase &item)
     case 23: return static_cast<const CAnalogCompare &>(item).m_nNumber;
     default: return -1;
     }
+}
+
+// A record of the program itself, a block's or an operand's; the glyphs, the ID number, the
+// channels and the password are the controller's settings.
+bool IsBlockRecord(int nIndex)
+{
+    return (nIndex >= comm::CMD_DW_LOGIC && nIndex <= comm::CMD_OW_PWM) || nIndex == comm::CMD_OW_SHIFT;
 }
 
 // The kind of a download record for the progress window: its command, and for the coil records
@@ -91,9 +101,10 @@ QString PassTextOf(int nIndex, bool bUpload, char letter = 'Q')
 
 QString PortOpenFailureText(std::uint32_t err, const QString &port)
 {
+    const QString label = comm::PortLabel(port);
     if (err == EACCES || err == EPERM)
-        return platform::LoadResString(IDS_PORT_PERMISSION).arg(port);
-    return platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(port).arg(err);
+        return platform::LoadResString(IDS_PORT_PERMISSION).arg(label);
+    return platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(label).arg(err);
 }
 
 } // namespace
@@ -205,9 +216,7 @@ void CController::Connect()
         return;
     }
     if (opened != CSerialPort::kOk) {
-        // A port that cannot be opened (no adapter behind it, or not the user's) is named.
-        Say(opened == EACCES || opened == EPERM ? IDS_PORT_PERMISSION : IDS_PORT_SETUP_FAILED,
-            PortOpenFailureText(opened, name));
+        // The port said why it cannot be opened, naming the port and its device.
         EndWorkflow(false, QStringLiteral("port"));
         return;
     }
@@ -321,6 +330,15 @@ void CController::ConnectAdopt()
             EndWorkflow(false, QStringLiteral("model"));
             return;
         }
+        // Said at once: the user's project stays behind, not connected, and the next command
+        // goes to the new one, whose window is in front; the user's is named by its title.
+        const auto modelName = [](const CQuillPCDoc *pModelDoc) {
+            return pModelDoc && pModelDoc->m_pModel ? app::ToDisplayText(pModelDoc->m_pModel->m_strName)
+                                                    : QString();
+        };
+        Say(IDS_MODEL_NEW_PROJECT, platform::LoadResString(IDS_MODEL_NEW_PROJECT)
+                                       .arg(modelName(pNew->GetDocument()), modelName(pDoc),
+                                            pDoc ? pDoc->GetTitle() : QString()));
         EndWorkflow(true);
         pNew->Controller().m_bSearchChosen = m_bSearchChosen;
         pNew->Controller().m_strPortName = m_strPortName;
@@ -643,10 +661,13 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     });
 }
 
-void CController::SwitchOffline(bool bStopController)
+void CController::SwitchOffline(bool bStopController, std::function<void()> stopped)
 {
-    if (!m_view.m_bOnline)
+    if (!m_view.m_bOnline) {
+        if (stopped)
+            stopped();
         return;
+    }
     m_view.m_bOnline = 0;
     m_view.m_bRunning = 0;
     m_view.m_panel.m_nPanelEditState = 0;
@@ -700,18 +721,74 @@ void CController::SwitchOffline(bool bStopController)
     };
     if (!bSend) {
         rest();
+        if (stopped)
+            stopped();
         return;
     }
     QPointer<CController> self(this);
-    const auto sent = [self, rest](const comm::CExchangeResult &r) {
+    const auto sent = [self, rest, stopped](const comm::CExchangeResult &r) {
         if (!self)
             return;
+        // The view is offline either way; a controller that did not take the stop runs on, and
+        // the user must know it, as a failed Stop says.
         if (r.Ok())
             self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
+        else
+            self->SayUnsaidFailure(r);
         rest();
+        if (stopped)
+            stopped();
     };
-    // A poll may be on the line: the stop goes right after it.
-    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent);
+    // A poll may be on the line: the stop goes right after it. A closing project's stop is not
+    // followed by a search for the controller: its port closes next.
+    const Options options = m_bClosingStop ? Options{false, true, true} : Options{};
+    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent, options);
+}
+
+namespace {
+int g_nClosingStops = 0;
+}
+
+bool CController::IsStoppingForClose()
+{
+    return g_nClosingStops > 0;
+}
+
+void CController::StopForClosing()
+{
+    if (!m_view.m_bOnline)
+        return;
+    // A program read still on its records ends first (the stop must not go out between them);
+    // the view goes away with it.
+    CancelTransfer();
+    struct Wait
+    {
+        bool bDone = false;
+        QPointer<QEventLoop> loop;
+    };
+    auto wait = std::make_shared<Wait>();
+    m_bClosingStop = true;
+    SwitchOffline(true, [wait] {
+        wait->bDone = true;
+        if (wait->loop)
+            wait->loop->quit();
+    });
+    m_bClosingStop = false;
+    if (wait->bDone)
+        return;
+    QEventLoop loop;
+    wait->loop = &loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // The exchange ends within the line's own limits; this only guards the close against a line
+    // that never frees.
+    QTimer::singleShot(std::chrono::seconds(30), &loop, &QEventLoop::quit);
+    ++g_nClosingStops;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // Nothing the user clicks meanwhile acts on a project about to close; a message the stop
+    // shows still takes its answer in its own loop.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QGuiApplication::restoreOverrideCursor();
+    --g_nClosingStops;
 }
 
 void CController::Run()
@@ -777,6 +854,8 @@ void CController::WriteProgram()
         return;
     }
     const std::size_t nRecords = image->size();
+    const bool bErases = std::none_of(image->begin(), image->end(),
+                                      [](const comm::CRecord &rec) { return IsBlockRecord(rec.nIndex); });
     g_nStationId = DocumentStation();
     auto chain = CExchangeChain::Create(*this);
     chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
@@ -802,7 +881,7 @@ void CController::WriteProgram()
         return r.Ok();
     });
     QPointer<CController> self(this);
-    chain->Run([self, nRecords](bool ok) {
+    chain->Run([self, nRecords, bErases](bool ok) {
         if (!self)
             return;
         CController &c = *self;
@@ -815,7 +894,7 @@ void CController::WriteProgram()
             const auto &s = c.m_view.m_deviceSettings;
             return CProtocol::BuildSW(c.m_view.m_nLcdLanguage, s[2], s[0], s[1], s[3]);
         };
-        const auto afterPassword = [self, settingsArgs, nRecords](bool bAccepted) {
+        const auto afterPassword = [self, settingsArgs, nRecords, bErases](bool bAccepted) {
             if (!self)
                 return;
             CController &c = *self;
@@ -825,7 +904,9 @@ void CController::WriteProgram()
                 return;
             }
             c.m_view.KillTimer(TIMER_CONNECTION);
-            if (!c.ConfirmString(IDS_CONFIRM_WRITE)) {
+            // A diagram without blocks writes no program: the controller's is cleared, and the
+            // question says so.
+            if (!c.ConfirmString(bErases ? IDS_CONFIRM_WRITE_ERASE : IDS_CONFIRM_WRITE)) {
                 c.RestoreConnectedState();
                 c.EndWorkflow(false, QStringLiteral("declined"));
                 return;

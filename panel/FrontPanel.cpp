@@ -167,6 +167,13 @@ void CFrontPanel::CancelPageWait()
     EndPageWait();
 }
 
+std::function<bool()> CFrontPanel::PageWaitHolds() const
+{
+    if (!m_pPageWait)
+        return {};
+    return [wait = std::weak_ptr<const int>(m_pPageWait)] { return !wait.expired(); };
+}
+
 // ===== Layout and hit tests =====
 
 int CFrontPanel::KeyRegionSlot(int nKey)

@@ -295,6 +295,9 @@ public:
     // back, which drops the wait: what the controller answers later changes nothing.
     int m_bPageWaiting = 0;
     void CancelPageWait();
+    // Holds while the wait running now goes on (empty outside a wait): a request made for the
+    // page and still waiting for the line is not sent once back has dropped the wait.
+    std::function<bool()> PageWaitHolds() const;
     // Clock and password pages.
     int StepClockField(int up);
     void ApplyClock();

@@ -117,12 +117,10 @@ public:
     }
     void WriteStationNo(int n, panel::LinkDone<> done) override
     {
-        exchange(comm::CMD_IW, [n] { return CProtocol::BuildIW(n); }, [n, done](const panel::LinkResult &r, const std::string &) {
-            // The controller answers to its new number from now on.
-            if (r)
-                g_nStationId = n;
-            done(r, {});
-        });
+        // The connection makes the program and the project use the number once the controller
+        // has taken it, whether or not the page still waits.
+        exchange(comm::CMD_IW, [n] { return CProtocol::BuildIW(n); },
+                 [done](const panel::LinkResult &r, const std::string &) { done(r, {}); });
     }
     void ReadSettingDigits(panel::LinkDone<std::array<int, 6>> done) override
     {
@@ -269,7 +267,10 @@ void CQuillPCView::InitPanel()
             done(panel::NoLink(), {});
             return;
         }
-        Controller().Enqueue(comm::Req(nIndex, std::move(build)),
+        // A page the user has left sends nothing it had not sent yet.
+        comm::CRequest request = comm::Req(nIndex, std::move(build));
+        request.wanted = m_panel.PageWaitHolds();
+        Controller().Enqueue(std::move(request),
                              [done = std::move(done)](const comm::CExchangeResult &r) {
                                  if (r.Ok())
                                      done({true, {}}, r.reply);

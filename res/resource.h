@@ -125,10 +125,10 @@ constexpr int IDS_CHECK_NO_INPUT = 62578;       // %1 block name
 constexpr int IDS_CHECK_INPUT_OPEN = 62579;     // %1 block name, %2 input number
 
 // ---- Device communication -------------------------------------------------------------------
-constexpr int IDS_PORT_OPEN_FAILED = 62206;
+constexpr int IDS_PORT_OPEN_FAILED = 62206;     // %1 port and device, %2 the system's reason
 constexpr int IDS_PORT_ALREADY_OPEN = 62207;
 constexpr int IDS_CONTROLLER_NOT_FOUND = 62126;
-constexpr int IDS_ADOPT_STATION = 62157;
+constexpr int IDS_ADOPT_STATION = 62157;        // %1 the ID that answered, %2 the project's
 constexpr int IDS_ONLINE_READ_FIRST = 62147;
 constexpr int IDS_ONLINE_REFUSED = 62149;
 constexpr int IDS_PASSWORD_WRONG = 62150;
@@ -348,6 +348,9 @@ constexpr int IDS_PANEL_PARAMS_LIVE = 62752;       // the parameter page of a ru
 constexpr int IDS_PORT_MAP = 62760;       // the button that maps the chosen port to the typed device
 constexpr int IDS_PORT_DEVICE = 62761;    // label of the device path
 constexpr int IDS_PORT_NO_DEVICE = 62762; // shown beside a port no device stands behind
+// What connecting and writing tell of the controller's model and program (62790..62799).
+constexpr int IDS_MODEL_NEW_PROJECT = 62790;   // %1 the controller's model, %2 the project's, %3 its title
+constexpr int IDS_CONFIRM_WRITE_ERASE = 62791; // the write confirmation of a diagram without blocks
 
 // ---- HMI editor and LCD message editor (62840..62849) ----
 constexpr int IDS_LCD_GLYPHS_MISSING = 62840;   // %1 the typed characters the font has no glyph for

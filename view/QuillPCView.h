@@ -563,6 +563,13 @@ public:
     void OnActivateView(bool bActivate, CQuillPCView *pActivateView, CQuillPCView *pDeactiveView);
     // The view of the project window last activated; null when it is gone.
     static CQuillPCView *ActiveDiagramView();
+    // The status panes that tell the view's link as it stands: firmware (pane 1), mode (2) and
+    // connection (3). The activation writes them, and the connection whenever its link ends.
+    struct LinkPanes
+    {
+        QString firmware, mode, link;
+    };
+    LinkPanes LinkStatusTexts() const;
     // Re-evaluates the enabled and checked states of the frame's commands (after an edit).
     static void UpdateFrameCommands();
     // Right-button release: the pick cursor of the panel while its pick mode is on.

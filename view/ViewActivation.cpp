@@ -75,6 +75,15 @@ void CQuillPCView::UpdateFrameCommands()
         frame->Commands().UpdateAll();
 }
 
+CQuillPCView::LinkPanes CQuillPCView::LinkStatusTexts() const
+{
+    LinkPanes panes;
+    panes.firmware = m_bPortOpen ? app::ToDisplayText(m_strDeviceVersion) : QStringLiteral("*.*");
+    panes.mode = app::LoadString(m_bOnline || m_bSimulate ? IDS_MODE_RUNNING : IDS_MODE_STOPPED);
+    panes.link = app::LoadString(m_bPortOpen ? IDS_CONNECTED : IDS_NOT_CONNECTED);
+    return panes;
+}
+
 void CQuillPCView::OnActivateView(bool bActivate, CQuillPCView *pActivateView, CQuillPCView * /*pDeactiveView*/)
 {
     if (!pActivateView)
@@ -104,11 +113,11 @@ void CQuillPCView::OnActivateView(bool bActivate, CQuillPCView *pActivateView, C
     const CQuillPCDoc *pDoc = pActivateView->GetDocument();
     // The file's name, as opening and saving show it.
     frame->SetPaneText(0, pDoc && !pDoc->GetPathName().isEmpty() ? QFileInfo(pDoc->GetPathName()).fileName() : QString());
-    frame->SetStatusText(1, m_bPortOpen ? app::ToDisplayText(m_strDeviceVersion) : QStringLiteral("*.*"));
-    frame->SetStatusText(2, app::LoadString(pActivateView->m_bOnline || pActivateView->m_bSimulate ? IDS_MODE_RUNNING
-                                                                                                     : IDS_MODE_STOPPED));
+    const LinkPanes panes = pActivateView->LinkStatusTexts();
+    frame->SetStatusText(1, panes.firmware);
+    frame->SetStatusText(2, panes.mode);
     frame->SetStatusText(4, pDoc && pDoc->m_pModel ? app::ToDisplayText(pDoc->m_pModel->m_strName) : QString());
-    frame->SetStatusText(3, app::LoadString(m_bPortOpen ? IDS_CONNECTED : IDS_NOT_CONNECTED));
+    frame->SetStatusText(3, panes.link);
     // The page pane is the project's too: a new project shows its first page, not the page the
     // last click on another project's diagram hit.
     frame->SetStatusText(5, QString::number(pActivateView->m_nClickedPage));

@@ -995,11 +995,14 @@ TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
     m_emu.SetPacing(true);
     m_view->OnWriteProgram();
     ASSERT_TRUE(PumpUntil([&] { return m_emu.Requests() > 12; }));
+    const std::string path = m_emu.SlavePath();
     // The adapter goes: the terminal is closed under the program.
     m_pEmu.reset();
     ASSERT_TRUE(WaitIdle());
     EXPECT_FALSE(m_bLastOk);
     EXPECT_TRUE(Said(QStringLiteral("unplugged")));
+    // The failed port is named with its device: several adapters may be plugged in.
+    EXPECT_TRUE(Said(QStringLiteral("COM1 (%1)").arg(QString::fromStdString(path))));
     EXPECT_FALSE(Said(QStringLiteral("diagram has errors")));
     EXPECT_FALSE(m_view->m_bPortOpen);
     EXPECT_FALSE(m_view->m_bDownloadPending);
@@ -1257,9 +1260,15 @@ TEST_F(ViewFixture, PortTheUserMayNotOpenNamesTheSerialGroup)
     if (fd >= 0 || errno != EACCES)
         GTEST_SKIP() << "no path here refuses access";
     comm::SetPortDevice(1, QString::fromLatin1(path));
-    EXPECT_FALSE(Connect());
+    // The port says it, once, naming the port and its device.
+    CSerialPort::s_showMessage = [this](const QString &text) { m_messages.push_back(text); };
+    const bool bConnected = Connect();
+    CSerialPort::s_showMessage = nullptr;
+    EXPECT_FALSE(bConnected);
+    ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(Said(QStringLiteral("permission denied")));
     EXPECT_TRUE(Said(QStringLiteral("dialout")));
+    EXPECT_TRUE(Said(QStringLiteral("COM1 (%1)").arg(QString::fromLatin1(path))));
     EXPECT_FALSE(m_view->m_bPortOpen);
 }
 
@@ -1747,7 +1756,7 @@ TEST_F(ViewFixture, ASettingsRequestWaitsForTheTransferAndItsRefusalLeavesItAlon
     m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "XR");
     std::optional<devdlg::CLinkResult> setup;
     ASSERT_TRUE(m_view->DeviceLink()(comm::CMD_XR, &CProtocol::BuildXR,
-                                     [&setup](const devdlg::CLinkResult &r) { setup = r; }));
+                                     [&setup](const devdlg::CLinkResult &r) { setup = r; }, {}));
     ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before && setup.has_value(); }, 30000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(m_bLastOk);
@@ -1825,7 +1834,7 @@ INSTANTIATE_TEST_SUITE_P(
                           script.Accept();
                           f.m_view->OnConnect();
                       },
-                      {IDS_PORT_SETUP_FAILED}},
+                      {}}, // the port says it, once (the serial port's tests)
         SilentEndCase{"Online",
                       [](ViewFixture &f) {
                           ASSERT_TRUE(f.Connect());

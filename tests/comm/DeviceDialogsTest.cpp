@@ -31,7 +31,7 @@ class ScriptedLink
 public:
     devdlg::LinkSend Send()
     {
-        return [this](int nIndex, std::function<std::string()> build, devdlg::LinkDone done) {
+        return [this](int nIndex, std::function<std::string()> build, devdlg::LinkDone done, std::function<bool()>) {
             const std::string frame = build();
             m_sent.push_back(frame);
             m_indices.push_back(nIndex);
@@ -268,6 +268,20 @@ TEST_F(DeviceDialogs, ClockIsReadOnOpeningAndAFailedWriteKeepsTheDialogOpen)
     EXPECT_EQ(m_link.Sent().back(), "BWR0102004500240430");
 }
 
+// The clock goes to the ID that answers "IR": without an answer there is no ID to send it to, so
+// nothing more is sent and the dialog stays open.
+TEST_F(DeviceDialogs, ClockSendsNothingWhenTheStationReadFails)
+{
+    CSetClockDlg dlg(m_view.get(), m_link.Send());
+    m_link.m_replies = {std::nullopt, Frame("#011BW000")};
+    dlg.OnOK();
+    WaitIdle(dlg);
+    WaitIdle(dlg);
+    EXPECT_EQ(m_link.Sent(), (std::vector<std::string>{"IR"}));
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(g_nStationId, 1);
+}
+
 TEST_F(DeviceDialogs, ChannelsAreStoredAndSentUntilTheFirstFailure)
 {
     m_doc.m_nStationNo = 6;
@@ -316,7 +330,9 @@ TEST_F(DeviceDialogs, LanguageKeepsTheControllersOtherSettings)
     EXPECT_EQ(m_link.Sent().size(), 2u);
 }
 
-TEST_F(DeviceDialogs, SetupCommitsTheNewIdOnlyWhenTheControllerTookIt)
+// The ID number the project and the program use follows the controller's, which the link keeps
+// (the connection's tests show it): the dialog itself sends and closes.
+TEST_F(DeviceDialogs, SetupSendsTheNewIdThenTheSettingsAndClosesWhenAllAreTaken)
 {
     auto counter = std::make_unique<CCounter>();
     counter->m_strName = "B01";
@@ -342,13 +358,11 @@ TEST_F(DeviceDialogs, SetupCommitsTheNewIdOnlyWhenTheControllerTookIt)
     for (int i = 0; i < 3; ++i)
         WaitIdle(dlg);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(m_doc.m_nStationNo, 99);
-    EXPECT_EQ(g_nStationId, 99);
-    // "IW" went to the old ID, "SW" and "XW" to the new one.
+    // "IW" went to the old ID; "SW" and "XW" follow.
     ASSERT_EQ(m_link.m_sent.size(), 4u);
     EXPECT_EQ(m_link.m_sent[1].substr(2, 7), "041IW99");
-    EXPECT_EQ(m_link.m_sent[2].substr(2, 5), "991SW");
-    EXPECT_EQ(m_link.m_sent[3].substr(2, 5), "991XW");
+    EXPECT_EQ(m_link.m_sent[2].substr(5, 2), "SW");
+    EXPECT_EQ(m_link.m_sent[3].substr(5, 2), "XW");
     EXPECT_EQ(m_view->m_deviceSettings[3], 0);
     EXPECT_EQ(c.m_nCurrent, 0);
 }

@@ -18,6 +18,7 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "model/Blocks.h"
+#include "panel/LcdCodes.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
@@ -232,6 +233,47 @@ protected:
             d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
             ClickOk(d);
         });
+    }
+    // The same with "Search station IDs" over a range.
+    void AnswerPortDialogSearching(int nFrom, int nTo)
+    {
+        const QString path = QString::fromStdString(m_emu.SlavePath());
+        m_answers->Expect(QStringLiteral("CCommPortDlg"), [path, nFrom, nTo](QDialog &d) {
+            d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+            d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+            d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+            d.findChild<QRadioButton *>(QStringLiteral("1333"))->click();
+            d.findChild<QLineEdit *>(QStringLiteral("1003"))->setText(QString::number(nFrom));
+            d.findChild<QLineEdit *>(QStringLiteral("1007"))->setText(QString::number(nTo));
+            ClickOk(d);
+        });
+    }
+    // Connect from the menu with the README's port dialog, until the link is up and quiet.
+    bool ConnectView(CQuillPCView &view)
+    {
+        AnswerPortDialog();
+        return ClickWhenEnabled(ID_CONNECT) && PumpUntil([&] { return view.m_bPortOpen != 0; }) && Idle(view);
+    }
+    // The controller's requests with these letters since the log was last cleared.
+    int Sent(const std::string &letters) const
+    {
+        int n = 0;
+        for (const emu::LogEntry &e : m_emu.Log())
+            n += e.bFromHost && e.bytes.size() > 7 && e.bytes.compare(5, letters.size(), letters) == 0 ? 1 : 0;
+        return n;
+    }
+    // Holds the line with the next poll whose request starts with letters (the clock read while
+    // connected, any read while online), whose reply comes late, until the poll is on it.
+    bool HoldLineWithAPoll(CQuillPCView &view, const std::string &letters = "BRR")
+    {
+        m_emu.InjectLateReply(std::chrono::milliseconds(450), 1, letters);
+        // The fault is taken when the poll's request has come: its reply is on its way, late.
+        return PumpUntil([&] { return m_emu.PendingFaults() == 0 && view.Controller().Line().IsBusy(); });
+    }
+    // The line is free now, and nothing else takes it before the next step in this turn.
+    bool FreeLine(CQuillPCView &view)
+    {
+        return PumpUntil([&] { return !view.Controller().Line().IsBusy() && !view.Controller().IsBusy(); });
     }
     bool Idle(CQuillPCView &view, int nMs = 20000)
     {
@@ -521,5 +563,406 @@ TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)
     ASSERT_TRUE(PumpUntil([&] { return view->m_items.GetCount() > 0; }, 20000));
     ASSERT_TRUE(Idle(*view));
     EXPECT_EQ(Names(*view), (std::vector<std::string>{"B01", "High01", "I01", "M01", "Q01", "Q02"}));
+    ExpectNothingUnexpected();
+}
+
+// ---- the port named -------------------------------------------------------------------------------
+
+// A port whose device is not there is said once, naming the port and the device.
+TEST_F(FrameTour, APortWithoutItsDeviceIsSaidOnceNamingIt)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    const QString path = QStringLiteral("/dev/quill-no-such-adapter");
+    m_answers->Expect(QStringLiteral("CCommPortDlg"), [path](QDialog &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+        d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+        d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+        ClickOk(d);
+    });
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_PORT_OPEN_FAILED));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ASSERT_TRUE(Idle(*view));
+    commtest::PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(m_answers->Messages().size(), 1) << m_answers->Messages().join(" | ").toStdString();
+    EXPECT_TRUE(m_answers->Messages().front().contains(QStringLiteral("COM1 (%1)").arg(path)));
+    EXPECT_FALSE(view->m_bPortOpen);
+    ExpectNothingUnexpected();
+}
+
+// ---- closing a project while it talks to the controller --------------------------------------------
+
+namespace {
+
+// Which window the user closes, whether the project has unsaved changes, and whether the
+// controller answers the stop.
+struct CloseOnlineCase
+{
+    const char *name;
+    bool bMainWindow;
+    bool bModified;
+    bool bStopAnswered;
+};
+
+class FrameCloseOnline : public FrameTour, public ::testing::WithParamInterface<CloseOnlineCase>
+{
+};
+
+} // namespace
+
+// "Go offline?" OK stops the controller before the port closes: the stop goes out and is answered
+// (or fails and is said) whatever question follows and whichever window closes.
+TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
+{
+    const CloseOnlineCase &c = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(c.bModified);
+    // A poll is on the line when the user closes: the stop waits for it, and the window for the stop.
+    ASSERT_TRUE(HoldLineWithAPoll(*view, "BR"));
+    if (!c.bStopAnswered)
+        m_emu.InjectFault(emu::Fault::Silence, 3, '1', "ST");
+    m_emu.ClearLog();
+
+    m_answers->ExpectMessage(IDS_LEAVE_ONLINE, true);
+    if (!c.bStopAnswered)
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                          platform::LoadResString(IDS_COMM_SILENCE));
+    if (c.bModified)
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) {
+            d.findChild<QPushButton *>(QString::number(IDC_NO))->click();
+        });
+    if (c.bMainWindow)
+        Frame().close();
+    else
+        view->GetDocument()->GetFrame()->close();
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 20000))
+        << m_answers->Messages().join(" | ").toStdString();
+    ExpectNothingUnexpected();
+    EXPECT_GE(Sent("ST"), 1) << "the stop the user confirmed went out";
+    if (c.bStopAnswered) {
+        EXPECT_FALSE(m_emu.Running());
+    }
+    EXPECT_EQ(m_answers->SaidString(IDS_COMM_SILENCE), !c.bStopAnswered);
+    EXPECT_FALSE(CProtocol::Port().IsOpen()) << "the port closes with the project";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FrameCloseOnline,
+    ::testing::Values(CloseOnlineCase{"ProjectWindow", false, false, true},
+                      CloseOnlineCase{"ProjectWindowModified", false, true, true},
+                      CloseOnlineCase{"MainWindow", true, false, true},
+                      CloseOnlineCase{"MainWindowModified", true, true, true},
+                      CloseOnlineCase{"ProjectWindowStopUnanswered", false, false, false}),
+    [](const ::testing::TestParamInfo<CloseOnlineCase> &info) { return std::string(info.param.name); });
+
+// Online chosen again stops the controller; a stop it does not take is said, as Stop says it,
+// since the view shows offline over a controller that runs on.
+TEST_F(FrameTour, LeavingOnlineSaysAStopTheControllerDidNotTake)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    // Every stop the line carries goes unanswered; the controller is found again in between.
+    m_emu.InjectFault(emu::Fault::Silence, 6, '1', "ST");
+    m_answers->ExpectMessage(IDS_COMM_SILENCE, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_COMM_SILENCE); }))
+        << m_answers->Messages().join(" | ").toStdString();
+    EXPECT_FALSE(view->m_bOnline);
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+}
+
+// ---- the port a search holds ---------------------------------------------------------------------
+
+namespace {
+
+class FrameCloseDuringSearch : public FrameTour, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// A project closed while Connect's station search (false) or a recovery's search (true) holds the
+// port gives the port back: the next project connects.
+TEST_P(FrameCloseDuringSearch, GivesThePortBackToTheNextConnect)
+{
+    const bool bRecovery = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    if (!bRecovery)
+        m_emu.SetStationId(60); // nobody answers in 10..40 nor as the project's ID
+    AnswerPortDialogSearching(10, 40);
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    if (bRecovery) {
+        ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+        ASSERT_TRUE(Idle(*view));
+        m_emu.SetStationId(60); // the controller is gone from the project's ID: the poll's recovery searches
+    }
+    ASSERT_TRUE(PumpUntil([&] { return view->Controller().SearchDialog() != nullptr; }, 20000));
+    ASSERT_FALSE(view->m_bPortOpen);
+    ASSERT_TRUE(CProtocol::Port().IsOpen());
+    view->GetDocument()->GetFrame()->close();
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }));
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+
+    CQuillPCView *next = NewProject();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(ConnectView(*next));
+    EXPECT_FALSE(m_answers->SaidString(IDS_PORT_ALREADY_OPEN));
+    ExpectNothingUnexpected();
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, FrameCloseDuringSearch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("Recovery") : std::string("Connect");
+                         });
+
+// ---- the status bar tells the link as it is --------------------------------------------------------
+
+namespace {
+
+struct LinkEndCase
+{
+    const char *name;
+    bool bSearch; // connected with "Search station IDs" (0 to 1)
+    // Ends the link of a view online with the controller (or only connected, for Close port).
+    std::function<void(FrameTour &, CQuillPCView &)> end;
+};
+
+} // namespace
+
+class FrameLinkEnds : public FrameTour, public ::testing::WithParamInterface<LinkEndCase>
+{
+public:
+    using FrameTour::AnswerPortDialogSearching;
+    using FrameTour::Frame;
+    using FrameTour::Idle;
+    using FrameTour::m_answers;
+    using FrameTour::m_emu;
+    using FrameTour::Click;
+    using FrameTour::ClickWhenEnabled;
+};
+
+TEST_P(FrameLinkEnds, TheStatusBarNoLongerShowsTheLink)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    if (GetParam().bSearch)
+        AnswerPortDialogSearching(0, 1);
+    else
+        AnswerPortDialog();
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    const auto pane = [this](int n) { return Frame().PaneText(n).trimmed(); };
+    ASSERT_EQ(pane(3), platform::LoadResString(IDS_CONNECTED).trimmed());
+    ASSERT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_RUNNING)));
+    ASSERT_TRUE(pane(1).endsWith(QStringLiteral("2.5")));
+    ExpectNothingUnexpected();
+
+    GetParam().end(*this, *view);
+    ASSERT_TRUE(PumpUntil([&] { return !view->m_bPortOpen && !CProtocol::Port().IsOpen(); }, 30000));
+    ASSERT_TRUE(Idle(*view, 30000));
+    EXPECT_EQ(pane(3), platform::LoadResString(IDS_NOT_CONNECTED).trimmed());
+    EXPECT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_STOPPED))) << pane(2).toStdString();
+    EXPECT_TRUE(pane(1).endsWith(QStringLiteral("*.*"))) << pane(1).toStdString();
+    EXPECT_TRUE(m_answers->AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, FrameLinkEnds,
+    ::testing::Values(
+        LinkEndCase{"ClosePort", false,
+                    [](FrameTour &t, CQuillPCView &view) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        ASSERT_TRUE(f.ClickWhenEnabled(ID_ONLINE));
+                        ASSERT_TRUE(PumpUntil([&] { return !view.m_bOnline; }));
+                        ASSERT_TRUE(f.Idle(view));
+                        f.m_answers->Expect(QStringLiteral("CCommPortDlg"), [](QDialog &d) {
+                            d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
+                        });
+                        ASSERT_TRUE(f.ClickWhenEnabled(ID_CONNECT));
+                    }},
+        LinkEndCase{"LineLost", false,
+                    [](FrameTour &t, CQuillPCView &) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        f.m_emu.DropEveryNth(1);
+                        f.m_answers->ExpectMessage(IDS_CONTROLLER_NOT_FOUND, true);
+                    }},
+        LinkEndCase{"SearchCancelled", true,
+                    [](FrameTour &t, CQuillPCView &view) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        f.m_emu.SetStationId(60);
+                        ASSERT_TRUE(PumpUntil([&] { return view.Controller().SearchDialog() != nullptr; }, 20000));
+                        f.m_answers->ExpectMessage(IDS_CONTROLLER_NOT_FOUND, true);
+                        view.Controller().SearchDialog()->reject();
+                    }}),
+    [](const ::testing::TestParamInfo<LinkEndCase> &info) { return std::string(info.param.name); });
+
+// ---- a new ID number written while the user leaves -----------------------------------------------
+
+namespace {
+
+// Whether the "IW" was already on the line when the user left (else it still waited for a poll).
+class FrameIdWrittenWhileLeaving : public FrameTour, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // After the polls have run a while: what the controller, the project and the program use.
+    void ExpectStation(CQuillPCView &view, int nId)
+    {
+        commtest::PumpUntil([] { return false; }, 1500);
+        ASSERT_TRUE(Idle(view));
+        EXPECT_EQ(m_emu.StationId(), nId);
+        EXPECT_EQ(view.GetDocument()->m_nStationNo, nId);
+        EXPECT_EQ(g_nStationId, nId);
+        EXPECT_TRUE(view.m_bPortOpen) << "the polls go on with the ID in force";
+        ExpectNothingUnexpected(); // no question about a controller with another ID
+    }
+};
+
+} // namespace
+
+// Controller Setup cancelled while its "IW" is on the line (taken: everyone uses the new ID) or
+// still waits for a poll (not sent: everyone keeps the old one).
+TEST_P(FrameIdWrittenWhileLeaving, ControllerSetupCancelled)
+{
+    const bool bOnLine = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_emu.ClearLog();
+    bool bWasOnLine = false;
+    m_answers->Expect(QStringLiteral("CDeviceSetupDlg"), [&](QDialog &d) {
+        static_cast<CDeviceSetupDlg &>(d).IdEdit()->setText(QStringLiteral("7"));
+        if (bOnLine ? !FreeLine(*view) : !HoldLineWithAPoll(*view))
+            return d.reject();
+        ClickOk(d);
+        // The line was free a moment ago: whatever holds it now is the "IW".
+        bWasOnLine = view->Controller().Line().IsBusy();
+        d.reject();
+    });
+    ASSERT_TRUE(ClickWhenEnabled(ID_DEVICE_SETUP));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered() && !QApplication::activeModalWidget(); }));
+    if (bOnLine) {
+        ASSERT_TRUE(bWasOnLine);
+        ExpectStation(*view, 7);
+    } else {
+        ExpectStation(*view, 0);
+        EXPECT_EQ(Sent("IW"), 0);
+    }
+}
+
+// OK on the front panel's station page, then back while the "IW" is on the line or still waits.
+TEST_P(FrameIdWrittenWhileLeaving, StationPageLeftWithBack)
+{
+    const bool bOnLine = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Click(ID_VIEW_PANEL));
+    CFrontPanel &p = view->m_panel;
+    constexpr int kSelect = 1, kBack = 2, kOk = 3, kPlus = 4;
+    // The main menu's station line, as the keys reach it; the page reads the controller first.
+    p.m_nLcdScreen = 2;
+    p.m_nLcdMenuPage = 0;
+    p.m_nPanelEditState = 0;
+    p.m_nLcdCursor = 6 * lcd::kColumns;
+    p.RunKey(kOk, 0, {});
+    ASSERT_TRUE(PumpUntil([&] { return !p.m_bPageWaiting; }));
+    ASSERT_EQ(p.m_nLcdMenuPage, 7);
+    ASSERT_EQ(p.m_nLcdCursor, 11);
+    p.RunKey(kSelect, 0, {});
+    p.RunKey(kPlus, 0, {}); // ID 0 becomes 1
+    ASSERT_TRUE(bOnLine ? FreeLine(*view) : HoldLineWithAPoll(*view));
+    m_emu.ClearLog();
+    p.RunKey(kOk, 0, {});
+    // Free a moment ago, the line holds the "IW" now; or the poll still holds it.
+    ASSERT_TRUE(view->Controller().Line().IsBusy());
+    p.RunKey(kBack, 0, {});
+    ASSERT_FALSE(p.m_bPageWaiting);
+    if (bOnLine) {
+        ExpectStation(*view, 1);
+        EXPECT_EQ(p.CellCode(11), 295 + 1) << "the page shows the number in force";
+    } else {
+        ExpectStation(*view, 0);
+        EXPECT_EQ(Sent("IW"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Write, FrameIdWrittenWhileLeaving, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("OnTheLine") : std::string("Waiting");
+                         });
+
+// ---- the station ID and the model ---------------------------------------------------------------
+
+// A new project (station ID 0) meets a controller that answers as 1: the question names both.
+TEST_F(FrameTour, TheStationQuestionNamesTheIdThatAnswered)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->GetDocument()->m_nStationNo, 0);
+    m_emu.SetStationId(1);
+    AnswerPortDialog();
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_ADOPT_STATION).arg(1).arg(0));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    EXPECT_EQ(view->GetDocument()->m_nStationNo, 1);
+}
+
+// A controller of another model gets a project of its own, and the user is told, with both
+// models named; the empty project's write asks whether to erase the controller's program.
+TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
+{
+    CQuillPCView *view = NewProject(); // a TKR12-A
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    m_emu.SetModelCode(8); // a TKR12-H
+    AnswerPortDialog();
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_MODEL_NEW_PROJECT)
+                          .arg(QStringLiteral("TKR12-H"), QStringLiteral("TKR12-A"),
+                               view->GetDocument()->GetTitle()));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 2; }));
+    CQuillPCView *added = g_pDocTemplate->GetDocuments().back()->GetFirstView();
+    ASSERT_TRUE(PumpUntil([&] { return added->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*added));
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(view->m_bPortOpen);
+    EXPECT_EQ(view->m_items.GetCount(), 6) << "the user's project is left as it was";
+    EXPECT_EQ(added->GetDocument()->m_nModel, 0);
+    ASSERT_EQ(CQuillPCView::ActiveDiagramView(), added);
+
+    m_emu.ClearLog();
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE_ERASE, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ASSERT_TRUE(Idle(*added));
+    EXPECT_EQ(Sent("CL"), 0) << "declined: the controller's program stays";
     ExpectNothingUnexpected();
 }

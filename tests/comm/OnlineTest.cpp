@@ -360,7 +360,7 @@ TEST_F(OnlineFixture, ClosingAnOnlineProjectLetsThePollFinishWhileItAsks)
             bPollFinished = bPollFinished && !m_view->Controller().IsBusy();
         });
         script.Reject();
-        EXPECT_FALSE(app::ConfirmLeavingActiveMode(*m_view, {.bPauseSimulation = false, .bLetPollFinish = true}));
+        EXPECT_FALSE(app::ConfirmLeavingActiveMode(*m_view, {.bPauseSimulation = false}));
     }
     EXPECT_TRUE(bPollsStopped);
     EXPECT_TRUE(bPollFinished);

@@ -90,13 +90,26 @@ TEST_F(SerialPortFixture, SecondOpenerOfTheSameDeviceIsRefused)
     EXPECT_FALSE(other.IsOpen());
 }
 
-TEST_F(SerialPortFixture, FailedOpensLeaveThePortClosedAndReportIt)
+// Each failed open is said once; a port that cannot be opened is named with the device behind it:
+// with several adapters plugged in, the user must see which one failed.
+TEST_F(SerialPortFixture, FailedOpensLeaveThePortClosedAndSayItOnceNamingThePort)
 {
-    EXPECT_NE(m_port.Open("COM9", 2048, 2048), CSerialPort::kOk);      // no such port name
-    EXPECT_NE(m_port.Open("/dev/null", 2048, 2048), CSerialPort::kOk); // not a terminal
-    EXPECT_NE(m_port.Open("/nonexistent/tty", 2048, 2048), CSerialPort::kOk);
-    EXPECT_FALSE(m_port.IsOpen());
-    EXPECT_EQ(m_messages.size(), 3u);
+    comm::SetPortDevice(4, QStringLiteral("/nonexistent/tty4"));
+    struct Case
+    {
+        const char *name;
+        const char *named; // what the message must say
+    };
+    for (const Case &c : {Case{"COM9", "COM9"},                          // no such port name
+                          Case{"/dev/null", "unable to setup the COM-port!"}, // not a terminal
+                          Case{"/nonexistent/tty", "/nonexistent/tty"},  // no such device
+                          Case{"COM4", "COM4 (/nonexistent/tty4)"}}) {   // a mapping to nothing
+        m_messages.clear();
+        EXPECT_NE(m_port.Open(c.name, 2048, 2048), CSerialPort::kOk) << c.name;
+        EXPECT_FALSE(m_port.IsOpen());
+        ASSERT_EQ(m_messages.size(), 1u) << c.name;
+        EXPECT_TRUE(m_messages[0].contains(QString::fromLatin1(c.named))) << m_messages[0].toStdString();
+    }
 }
 
 TEST_F(SerialPortFixture, CloseOnAClosedPortShowsTheMessageAndSucceeds)
