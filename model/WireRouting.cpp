@@ -76,7 +76,7 @@ constexpr int kTriesPerDiagram = 5000;
 // Parallel runs nearer than this read as one bundle at the usual zoom: they cannot be followed.
 constexpr int kReadableGap = 8;
 // Half the width of the band around a pin's point where a vertical run reads as touching its stub.
-constexpr int kStubBand = 3;
+constexpr int kStubBand = kReadableGap - 1;
 
 // Indices of things by the cells of a coarse grid they touch, so that a run is compared only
 // with what lies near it. The grid covers the box given; what lies beyond it falls into its edge

@@ -132,7 +132,7 @@ std::vector<std::string> FalseContacts(const CDiagram &d)
         }
         if (Vertical(p)) {
             for (const CPinInfo &pin : d.m_pins) {
-                if (std::abs(pin.m_nX - p.a.x) <= 2 && Inside(pin.m_nY, p.a.y, p.b.y))
+                if (std::abs(pin.m_nX - p.a.x) < kReadableGap && Inside(pin.m_nY, p.a.y, p.b.y))
                     found.push_back(name + ": over pin " + pin.m_strPin + " of " + pin.m_strOwner);
             }
         }
