@@ -37,6 +37,12 @@ int Overlap(int a0, int a1, int b0, int b1)
     return std::max(0, std::min(a1, b1) - std::max(a0, b0));
 }
 
+// How far apart the intervals (a0, a1) and (b0, b1) end, 0 when they meet or overlap.
+int Apart(int a0, int a1, int b0, int b1)
+{
+    return std::max({0, std::min(b0, b1) - std::max(a0, a1), std::min(a0, a1) - std::max(b0, b1)});
+}
+
 bool Within(int v, int lo, int hi)
 {
     if (lo > hi)
@@ -341,7 +347,10 @@ private:
                                               : std::abs(s.a.y - o.a.y) < kReadableGap;
                 const int overlap =
                     Vertical(s) ? Overlap(s.a.y, s.b.y, o.a.y, o.b.y) : Overlap(s.a.x, s.b.x, o.a.x, o.b.x);
-                if (near && overlap > 0)
+                // Two runs on one line that end a few units apart read as one wire as well.
+                const int apart =
+                    Vertical(s) ? Apart(s.a.y, s.b.y, o.a.y, o.b.y) : Apart(s.a.x, s.b.x, o.a.x, o.b.x);
+                if (near && (overlap > 0 || apart < kReadableGap))
                     cost += kAlongWire;
             } else {
                 const Segment &v = Vertical(s) ? s : o;

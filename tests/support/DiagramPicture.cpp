@@ -166,7 +166,8 @@ std::vector<std::string> Bundles(const CDiagram &d)
             const int gap = Vertical(s) ? std::abs(s.a.x - t.a.x) : std::abs(s.a.y - t.a.y);
             const int along =
                 Vertical(s) ? Overlap(s.a.y, s.b.y, t.a.y, t.b.y) : Overlap(s.a.x, s.b.x, t.a.x, t.b.x);
-            if (gap < kReadableGap && along > 0)
+            // Runs on one line that end a few units apart read as one wire too.
+            if (gap < kReadableGap && along > -kReadableGap)
                 found.push_back(NameOf(d.m_wires[s.wire]) + " / " + NameOf(d.m_wires[t.wire]) + ": " +
                                 std::to_string(gap) + " apart");
         }

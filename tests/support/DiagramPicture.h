@@ -17,7 +17,8 @@ std::vector<std::string> FalseJoins(const CDiagram &d);
 // Runs that pass through a block, over the tip of a pin they do not end at, or have a corner on
 // a wire of another output.
 std::vector<std::string> FalseContacts(const CDiagram &d);
-// Parallel runs of wires of different outputs nearer than kReadableGap along a stretch.
+// Parallel runs of wires of different outputs nearer than kReadableGap along a stretch, or on one
+// line with their ends nearer than that.
 std::vector<std::string> Bundles(const CDiagram &d);
 // Blocks whose picture or texts cross a page boundary or the page frame's edge, and runs of wires
 // along one of them.

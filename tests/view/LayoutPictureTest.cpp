@@ -442,3 +442,25 @@ TEST_F(LayoutSession, AutoLayoutGivesTheBlocksTextsRoomAndKeepsWiresApart)
     EXPECT_EQ(picture::CaptionsOverNames(*m_view), std::vector<std::string>{});
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
+
+// The grid puts a block's sources in the next column by their own count, so an input can stand a
+// row above the block it feeds, level with the block below: its wire then leaves on the line on
+// which the other wire enters that block. Ending a few units apart on one line, the two read as
+// one wire; they keep a readable gap.
+TEST_F(LayoutSession, WiresOfNeighbouringRowsDoNotMeetEndToEnd)
+{
+    Add(ITEM_INPUT, "I01", 100, 40);
+    Add(ITEM_MARKER, "M01", 300, 40);
+    Join("I01", "M01", "1");
+    Add(ITEM_AND, "B01", 300, 140);
+    for (int k = 2; k <= 8; ++k) {
+        Add(ITEM_INPUT, "I0" + std::to_string(k), 100, 40 + 60 * k);
+        Add(ITEM_MARKER, "M0" + std::to_string(k), 300, 40 + 60 * k);
+        Join("I0" + std::to_string(k), "M0" + std::to_string(k), "1");
+    }
+    Add(ITEM_MARKER, "M09", 300, 600);
+    AutoLayout();
+    Pages().save(QDir::temp().filePath("layout_rows.png"));
+    EXPECT_EQ(picture::Bundles(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
