@@ -149,11 +149,25 @@ public:
     // After the grid placement: a source at or right of a block it feeds moves to a free cell
     // one column left of the left-most block it feeds, unless the wire closes a loop.
     void PullSourcesLeft();
+    // A loop wire runs back from right to left and can only reach its input along the block's
+    // edge: into an input with pins above and below it, it would pass over their tips. When the
+    // block it feeds also feeds its source directly, into an input reachable from above or below,
+    // the source moves left of that block, so that the wire which runs back is the clear one.
+    void PlaceLoopsForClearWires();
+    // The last step of the placement: the rows of the grid moved apart where the texts of a row's
+    // blocks need more room than the grid's pitch gives them, and down to the next page where a
+    // row would stand on a page boundary; rows move closer together only where that saves pages.
+    void SpaceRows();
     // The last step of RouteInputWires: a wire without bends gets its default route, and every
-    // wire whose bends take it through a block or a block's name, along another wire, over a
-    // row of pins or onto another wire's corner gets the two bends that avoid the most of that;
-    // the others keep theirs (model/WireRouting.cpp).
+    // wire whose bends take it through a block or a block's texts, along another wire or a page's
+    // edge, over a row of pins or onto another wire's corner gets the two bends that avoid the
+    // most of that; the others keep theirs (model/WireRouting.cpp).
     void UntangleWires();
+    // A wire the user has just drawn: its default route, or, when that would cross a block or a
+    // block's texts, run along another wire or a page's edge, pass over a pin or put a corner on
+    // another wire, the clear two bends UntangleWires would give it. Every other wire keeps its
+    // bends.
+    void RouteDrawnWire(int nWire);
 
     // --- consistency and numbering (model/Consistency.cpp) ---
     void RebuildOperandUsage();

@@ -70,5 +70,9 @@ void DrawSelectionMarks(CDC *pDC, const CItemBase &item, const Transform &t, int
 // Value caption under the block, left-aligned from the block's left edge; blue, then black,
 // unless bKeepColour (the PWM block leaves the text colour as it is).
 void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std::string &text, bool bKeepColour);
+// Where the block's value caption stands at zoom 1, in diagram units, as tall as it grows while
+// the diagram runs (a counter's current values, a PWM block's step); an empty box at the block's
+// bottom edge when the block draws none. The layout leaves it room, and wires keep off it.
+CRect CaptionBox(const CItemBase &item);
 
 } // namespace modeldraw

@@ -3,6 +3,13 @@
 #include "platform/Dc.h"
 #include "res/resource.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <unordered_map>
+
 using modeldraw::Transform;
 
 namespace {
@@ -109,4 +116,83 @@ void CSplitBlock::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, f
         modeldraw::DrawBlockPicture(pDC, modeldraw::BlockPicture(PictureIdFor()), *this, t, 48, 24, 48, 24);
     if (m_bSelected)
         modeldraw::DrawSelectionMarks(pDC, *this, t, 48, 24);
+}
+
+namespace {
+
+// The caption a block draws and its face, with every line it can show; empty when it draws none.
+std::pair<const char *, std::string> CaptionOf(const CItemBase &item)
+{
+    using modeldraw::kCourier;
+    using modeldraw::kTimes;
+    if (const auto *p = dynamic_cast<const CAinput *>(&item))
+        return {kCourier, p->Caption()};
+    if (const auto *p = dynamic_cast<const CHSInput *>(&item))
+        return {kCourier, p->Caption()};
+    if (const auto *p = dynamic_cast<const CPWM *>(&item))
+        return {kCourier, p->Caption()};
+    if (const auto *p = dynamic_cast<const CTimer *>(&item))
+        return {kTimes, p->Caption()};
+    if (const auto *p = dynamic_cast<const CRTC *>(&item))
+        return {kTimes, p->Caption()};
+    if (const auto *p = dynamic_cast<const CAnalogCompare *>(&item))
+        return {kTimes, p->Caption()};
+    if (dynamic_cast<const CCounter *>(&item)) {
+        // Building a counter's caption may clear a field of it: a copy, showing its current values.
+        std::unique_ptr<CItemBase> copy = item.Clone();
+        auto *pCounter = dynamic_cast<CCounter *>(copy.get());
+        if (!pCounter)
+            return {kTimes, {}};
+        pCounter->m_bShowCurrent = 1;
+        return {kTimes, pCounter->Caption()};
+    }
+    return {kTimes, {}};
+}
+
+} // namespace
+
+CRect modeldraw::CaptionBox(const CItemBase &item)
+{
+    auto [face, text] = CaptionOf(item);
+    // The line break that ends most captions opens no line that shows.
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    const int top = item.m_nY + 60;
+    if (text.empty())
+        return {item.m_nX, top, item.m_nX, top};
+    // Measured as the drawing measures it; the same few captions recur, so sizes are kept.
+    struct Key
+    {
+        const char *face;
+        std::string text;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const
+        {
+            return std::hash<std::string>()(k.text) ^ std::hash<const void *>()(k.face);
+        }
+    };
+    thread_local std::unordered_map<Key, std::pair<int, int>, KeyHash> sizes;
+    Key key{face, text};
+    auto it = sizes.find(key);
+    if (it == sizes.end()) {
+        // Without a display connection to measure with: the names' 8 units a character, 16 a line.
+        const int nLines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        std::pair<int, int> size{8 * static_cast<int>(text.size()), 16 * nLines};
+        if (QGuiApplication::instance() != nullptr) {
+            QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&image);
+            CDC dc(painter);
+            const modeldraw::ScopedBlockFont font(&dc, face, 1.0f);
+            CRect rect{0, 0, 0, 0};
+            dc.DrawText(text, rect, DT_LEFT | DT_CALCRECT);
+            size = {rect.right - rect.left, rect.bottom - rect.top};
+        }
+        if (sizes.size() >= 4096)
+            sizes.clear();
+        it = sizes.emplace(std::move(key), size).first;
+    }
+    return {item.m_nX, top, item.m_nX + it->second.first, top + it->second.second};
 }

@@ -4,11 +4,13 @@
 // block further left is then moved left of it, so that its wire need not run back through the
 // blocks between.
 #include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "res/resource.h"
 #include "model/Diagram.h"
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <unordered_set>
 
@@ -19,6 +21,15 @@ constexpr int kGridColumns = 8;
 constexpr int kMaxColumnEntries = 50;
 constexpr int kFirstColumnX = 65;
 constexpr int kFirstRowY = 40;
+
+// Room kept free between a row's blocks and captions and the names of the row below, for the
+// level runs of the wires that pass between them: two lanes a readable gap apart and from both.
+constexpr int kLaneRoom = 16;
+// Room under the last row of a page, so that wires leaving it downwards have a lane above the
+// page's lower edge.
+constexpr int kPageBottomRoom = 16;
+// A block's texts stand at least this far below a page's upper edge.
+constexpr int kPageTopRoom = 8;
 
 int ColumnStep()
 {
@@ -109,6 +120,8 @@ void CDiagram::AutoLayout()
 {
     LayoutGrid();
     PullSourcesLeft();
+    PlaceLoopsForClearWires();
+    SpaceRows();
 
     int nMaxY = 0;
     for (const auto &pItem : m_items)
@@ -361,6 +374,155 @@ void CDiagram::PullSourcesLeft()
             source.m_nY = kFirstRowY + nRow * nRowStep;
             LayoutItemPins(&source);
             moved = true;
+        }
+    }
+}
+
+void CDiagram::PlaceLoopsForClearWires()
+{
+    for (const auto &pItem : m_items) {
+        if (!pItem->m_bPlaced)
+            return;
+    }
+    const int nColStep = ColumnStep();
+    const int nRowStep = RowStep();
+    const auto columnOf = [&](const CItemBase &item) { return (item.m_nX - kFirstColumnX) / nColStep; };
+    const auto rowOf = [&](const CItemBase &item) { return (item.m_nY - kFirstRowY) / nRowStep; };
+    const diagram::CDiagramIndex index(m_items, m_pins);
+    const auto itemNamed = [&](const std::string &name) -> CItemBase * {
+        const std::vector<int> &found = index.ItemsNamed(name);
+        return found.empty() ? nullptr : m_items[found.front()];
+    };
+    // A wire coming down or up along the block's edge reaches the input without passing the tip
+    // of another input.
+    const auto reachable = [&](const CPinInfo &in) {
+        bool above = false;
+        bool below = false;
+        for (const int n : index.PinsOf(in.m_strOwner)) {
+            const CPinInfo &other = m_pins[n];
+            if (other.IsOutput() || other.m_nId == in.m_nId)
+                continue;
+            above = above || other.m_nY < in.m_nY;
+            below = below || other.m_nY > in.m_nY;
+        }
+        return !(above && below);
+    };
+    std::set<std::pair<int, int>> occupied;
+    for (const auto &pItem : m_items)
+        occupied.insert({columnOf(*pItem), rowOf(*pItem)});
+
+    bool moved = false;
+    for (int nIn = 0; nIn < m_pins.GetCount(); ++nIn) {
+        const CPinInfo &in = m_pins[nIn];
+        if (in.IsOutput() || in.m_strPeer.empty() || in.m_strPeer == in.m_strOwner || reachable(in))
+            continue;
+        CItemBase *pSource = itemNamed(in.m_strPeer);
+        const CItemBase *pTarget = itemNamed(in.m_strOwner);
+        if (pSource == nullptr || pTarget == nullptr || pSource->m_nType == ITEM_SPLIT ||
+            pTarget->m_nType == ITEM_SPLIT || columnOf(*pSource) < columnOf(*pTarget))
+            continue;
+        // The wire that runs back once the source stands left of the block.
+        bool clearBack = false;
+        for (const int n : index.PinsOf(pSource->m_strName)) {
+            const CPinInfo &q = m_pins[n];
+            clearBack = clearBack || (!q.IsOutput() && q.m_strPeer == pTarget->m_strName && reachable(q));
+        }
+        const int nTo = columnOf(*pTarget) - 1;
+        if (!clearBack || nTo < 0)
+            continue;
+        const int nRowNear = rowOf(*pTarget);
+        int nRow = nRowNear;
+        for (int d = 0;; ++d) {
+            if (!occupied.count({nTo, nRowNear + d})) {
+                nRow = nRowNear + d;
+                break;
+            }
+            if (nRowNear - d >= 0 && !occupied.count({nTo, nRowNear - d})) {
+                nRow = nRowNear - d;
+                break;
+            }
+        }
+        occupied.erase({columnOf(*pSource), rowOf(*pSource)});
+        occupied.insert({nTo, nRow});
+        pSource->m_nX = kFirstColumnX + nTo * nColStep;
+        pSource->m_nY = kFirstRowY + nRow * nRowStep;
+        for (const int n : index.PinsOf(pSource->m_strName))
+            PlacePin(m_pins[n], *pSource);
+        moved = true;
+    }
+    // The moved sources' own sources go left of them again.
+    if (moved)
+        PullSourcesLeft();
+}
+
+void CDiagram::SpaceRows()
+{
+    if (m_items.IsEmpty())
+        return;
+    for (const auto &pItem : m_items) {
+        if (!pItem->m_bPlaced)
+            return;
+    }
+    const int nRowStep = RowStep();
+    const int nPage = g_nPageHeight;
+    // What a row of the grid holds: how far its blocks' names and comments reach above the row's
+    // top, and how far its blocks and value captions reach below it.
+    struct Row
+    {
+        int above = 0;
+        int depth = 0;
+        std::vector<CItemBase *> items;
+    };
+    std::map<int, Row> byRow;
+    for (const auto &pItem : m_items) {
+        Row &row = byRow[(pItem->m_nY - kFirstRowY) / nRowStep];
+        const bool junction = pItem->m_nType == ITEM_SPLIT;
+        const int above = pItem->m_strComment.empty() ? (junction ? 0 : 16) : (junction ? 16 : 32);
+        const CRect caption = modeldraw::CaptionBox(*pItem);
+        row.above = std::max(row.above, above);
+        row.depth = std::max({row.depth, pItem->Height(), caption.bottom - pItem->m_nY});
+        row.items.push_back(pItem.get());
+    }
+    // The grid's empty rows between the used ones keep a lane's room.
+    std::vector<Row> rows(static_cast<std::size_t>(byRow.rbegin()->first + 1));
+    for (auto &[nRow, row] : byRow) {
+        if (nRow >= 0)
+            rows[static_cast<std::size_t>(nRow)] = std::move(row);
+        else
+            rows.front().items.insert(rows.front().items.end(), row.items.begin(), row.items.end());
+    }
+    // The rows' tops for a least pitch nBase, each row at least as far below the one above as
+    // their texts and a few wire lanes need, and none across a page boundary; gives the number
+    // of pages they take.
+    const auto stack = [&](int nBase, std::vector<int> &tops) {
+        tops.assign(rows.size(), kFirstRowY);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            int y = kFirstRowY;
+            if (r > 0)
+                y = tops[r - 1] + std::max(nBase, rows[r - 1].depth + kLaneRoom + rows[r].above);
+            const int top = y - rows[r].above;
+            const int page = top / nPage;
+            if (top - page * nPage < kPageTopRoom)
+                y = page * nPage + kFirstRowY;
+            else if (y + rows[r].depth + kPageBottomRoom > (page + 1) * nPage)
+                y = (page + 1) * nPage + kFirstRowY;
+            tops[r] = y;
+        }
+        return (tops.back() + rows.back().depth) / nPage + 1;
+    };
+    // The grid's pitch wherever it costs no page; closer rows where they save one.
+    std::vector<int> tops;
+    const int nFewest = stack(0, tops);
+    for (int nBase = nRowStep; nBase >= 0; nBase -= 4) {
+        if (stack(nBase, tops) <= nFewest)
+            break;
+    }
+    const diagram::CDiagramIndex index(m_items, m_pins);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (CItemBase *pItem : rows[r].items) {
+            pItem->m_nY = tops[r];
+            for (const int n : index.PinsOf(pItem->m_strName))
+                PlacePin(m_pins[n], *pItem);
         }
     }
 }

@@ -1,9 +1,11 @@
-// Wires routed around blocks and apart from each other after the automatic layout. The default
-// bends of neighbouring wires fall on the same spots, so that two wires drawn over one another, a
-// corner two wires share or a wire along a row of pins would show a connection that does not
-// exist, and a wire between distant blocks would run through the blocks between.
+// Wires routed around blocks and apart from each other, after the automatic layout and for a wire
+// the user draws. The default bends of neighbouring wires fall on the same spots, so that two wires
+// drawn over one another, a corner two wires share or a wire along a row of pins would show a
+// connection that does not exist, and a wire between distant blocks would run through the blocks
+// between.
 #include "model/Diagram.h"
 #include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,6 +37,12 @@ int Overlap(int a0, int a1, int b0, int b1)
     return std::max(0, std::min(a1, b1) - std::max(a0, b0));
 }
 
+// How far apart the intervals (a0, a1) and (b0, b1) end, 0 when they meet or overlap.
+int Apart(int a0, int a1, int b0, int b1)
+{
+    return std::max({0, std::min(b0, b1) - std::max(a0, a1), std::min(a0, a1) - std::max(b0, b1)});
+}
+
 bool Within(int v, int lo, int hi)
 {
     if (lo > hi)
@@ -49,18 +57,21 @@ bool OnSegment(const CPoint &p, const Segment &s)
     return p.y == s.a.y && Within(p.x, s.a.x, s.b.x);
 }
 
-// What a route costs: crossing a block or running along another net's wire most, a corner on
-// another wire or a run over a block's pins next, a plain crossing least.
+// What a route costs: crossing a block, running along another net's wire or along a page's edge
+// (where the separator hides it) most, a corner on another wire or a run over a block's pins
+// next, a run through a block's texts (its name, comment or value caption), a plain crossing least.
 constexpr long kThroughBlock = 1000;
 constexpr long kAlongWire = 500;
+constexpr long kAlongPageEdge = 500;
 constexpr long kAlongPins = 300;
 constexpr long kSharedPoint = 200;
-constexpr long kThroughName = 100;
+constexpr long kThroughText = 100;
 constexpr long kCrossing = 1;
-// The block's name stands above it.
+// The block's name stands above it, its comment above the name.
 constexpr int kNameHeight = 16;
+constexpr int kCommentHeight = 32;
 // Plain crossings are what a diagram has; a route is looked for again only for what reads wrong.
-constexpr long kLeastWorthMending = kThroughName;
+constexpr long kLeastWorthMending = kThroughText;
 // Runs are tried this far apart: wires that close stay apart at the smallest zoom.
 constexpr int kTryStep = 8;
 // At most about this many places are tried for each run, and this many for a whole diagram: a
@@ -68,11 +79,10 @@ constexpr int kTryStep = 8;
 // a large program read from the controller is laid out without holding up the window.
 constexpr int kMostTries = 60;
 constexpr int kTriesPerDiagram = 5000;
-// Two parallel runs this close look like one line.
-constexpr int kParallelGap = 3;
-// Half the width of the band at a block's edge where its pin stubs end; a vertical run within it
-// is on the block's edge, not through the block.
-constexpr int kStubBand = 3;
+// Parallel runs nearer than this read as one bundle at the usual zoom: they cannot be followed.
+constexpr int kReadableGap = 8;
+// Half the width of the band around a pin's point where a vertical run reads as touching its stub.
+constexpr int kStubBand = kReadableGap - 1;
 
 // Indices of things by the cells of a coarse grid they touch, so that a run is compared only
 // with what lies near it. The grid covers the box given; what lies beyond it falls into its edge
@@ -163,26 +173,42 @@ CRect RoutingBox(const CItemList &items, const CPinList &pins)
     return box;
 }
 
+// Whether the segment passes through the inside of the rectangle.
+bool Crosses(const Segment &s, const CRect &r)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return false;
+    if (Vertical(s))
+        return s.a.x > r.left && s.a.x < r.right && Overlap(s.a.y, s.b.y, r.top, r.bottom) > 0;
+    return s.a.y > r.top && s.a.y < r.bottom && Overlap(s.a.x, s.b.x, r.left, r.right) > 0;
+}
+
+// Where a block's texts stand: its name (and comment) above it, its value caption below.
+void AddTextsOf(const CItemBase &item, std::vector<CRect> &texts)
+{
+    const int width = item.Width();
+    const auto centred = [&](const std::string &text, int nAbove, int nHeight) {
+        const int nText = 8 * static_cast<int>(std::min<std::size_t>(text.size(), 64));
+        const int left = item.m_nX + std::min(0, (width - nText) / 2);
+        texts.push_back(
+            {left, item.m_nY - nAbove, left + std::max(width, nText), item.m_nY - nAbove + nHeight});
+    };
+    const bool junction = item.m_nType == ITEM_SPLIT;
+    if (!junction)
+        centred(item.m_strName, kNameHeight, kNameHeight);
+    if (!item.m_strComment.empty())
+        centred(item.m_strComment, junction ? kNameHeight : kCommentHeight, kNameHeight);
+    const CRect caption = modeldraw::CaptionBox(item);
+    if (caption.bottom > caption.top)
+        texts.push_back(caption);
+}
+
 class CRouter
 {
 public:
-    CRouter(const CItemList &items, const CPinList &pins, const CRect &box)
-        : m_blockCells(box.left, box.top, box.right, box.bottom), m_pinCells(box.left, box.top, box.right, box.bottom),
-          m_routedCells(box.left, box.top, box.right, box.bottom)
-    {
-        for (const auto &pItem : items) {
-            const CRect r{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(), pItem->m_nY + pItem->Height()};
-            m_blockCells.Insert(static_cast<int>(m_blocks.size()), r.left, r.top - kNameHeight, r.right, r.bottom);
-            m_blocks.push_back(r);
-        }
-        for (const CPinInfo &pin : pins) {
-            m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.m_nX - kStubBand, pin.m_nY, pin.m_nX + kStubBand,
-                              pin.m_nY);
-            m_pins.push_back({pin.m_nX, pin.m_nY});
-        }
-    }
+    CRouter(const CItemList &items, const CPinList &pins) : CRouter(items, pins, RoutingBox(items, pins)) {}
 
-    // What the route costs, counted until nLimit is reached: blocks and names first, which
+    // What the route costs, counted until nLimit is reached: blocks and texts first, which
     // turn most tries away, then pins, then the wires already routed.
     long Cost(const std::vector<Segment> &route, long nLimit) const
     {
@@ -192,7 +218,9 @@ public:
         if (cost >= nLimit)
             return cost;
         for (const Segment &s : route)
-            cost += PinCost(s);
+            cost += PinCost(s, route.front().a, route.back().b) + PageEdgeCost(s);
+        for (std::size_t k = 0; k + 1 < route.size(); ++k)
+            cost += CornerCost(route[k].b, route.front().a, route.back().b);
         if (cost >= nLimit)
             return cost;
         for (const Segment &s : route) {
@@ -206,14 +234,39 @@ public:
     void Add(const std::vector<Segment> &route)
     {
         for (const Segment &s : route) {
-            m_routedCells.Insert(static_cast<int>(m_routed.size()), std::min(s.a.x, s.b.x) - kParallelGap,
-                                 std::min(s.a.y, s.b.y) - kParallelGap, std::max(s.a.x, s.b.x) + kParallelGap,
-                                 std::max(s.a.y, s.b.y) + kParallelGap);
+            m_routedCells.Insert(static_cast<int>(m_routed.size()), std::min(s.a.x, s.b.x) - kReadableGap,
+                                 std::min(s.a.y, s.b.y) - kReadableGap, std::max(s.a.x, s.b.x) + kReadableGap,
+                                 std::max(s.a.y, s.b.y) + kReadableGap);
             m_routed.push_back(s);
         }
     }
 
 private:
+    CRouter(const CItemList &items, const CPinList &pins, const CRect &box)
+        : m_blockCells(box.left, box.top, box.right, box.bottom),
+          m_textCells(box.left, box.top, box.right, box.bottom),
+          m_pinCells(box.left, box.top, box.right, box.bottom),
+          m_routedCells(box.left, box.top, box.right, box.bottom)
+    {
+        for (const auto &pItem : items) {
+            const CRect r{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(),
+                          pItem->m_nY + pItem->Height()};
+            m_blockCells.Insert(static_cast<int>(m_blocks.size()), r.left, r.top, r.right, r.bottom);
+            m_blocks.push_back(r);
+            const std::size_t nFirst = m_texts.size();
+            AddTextsOf(*pItem, m_texts);
+            for (std::size_t n = nFirst; n < m_texts.size(); ++n) {
+                const CRect &t = m_texts[n];
+                m_textCells.Insert(static_cast<int>(n), t.left, t.top, t.right, t.bottom);
+            }
+        }
+        for (const CPinInfo &pin : pins) {
+            m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.m_nX - kStubBand, pin.m_nY,
+                              pin.m_nX + kStubBand, pin.m_nY);
+            m_pins.push_back({pin.m_nX, pin.m_nY});
+        }
+    }
+
     static bool Empty(const Segment &s) { return s.a.x == s.b.x && s.a.y == s.b.y; }
 
     long BlockCost(const Segment &s) const
@@ -222,37 +275,62 @@ private:
         if (Empty(s))
             return cost;
         m_blockCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
-            const CRect &r = m_blocks[static_cast<std::size_t>(n)];
-            if (Vertical(s)) {
-                if (s.a.x > r.left + kStubBand && s.a.x < r.right - kStubBand) {
-                    if (Overlap(s.a.y, s.b.y, r.top, r.bottom) > 0)
-                        cost += kThroughBlock;
-                    else if (Overlap(s.a.y, s.b.y, r.top - kNameHeight, r.top) > 0)
-                        cost += kThroughName;
-                }
-            } else if (Overlap(s.a.x, s.b.x, r.left, r.right) > 0) {
-                if (s.a.y > r.top && s.a.y < r.bottom)
-                    cost += kThroughBlock;
-                else if (s.a.y > r.top - kNameHeight && s.a.y <= r.top)
-                    cost += kThroughName;
-            }
+            // A run down a block's edge, where its pins are, is not through it.
+            if (Crosses(s, m_blocks[static_cast<std::size_t>(n)]))
+                cost += kThroughBlock;
+        });
+        m_textCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
+            if (Crosses(s, m_texts[static_cast<std::size_t>(n)]))
+                cost += kThroughText;
         });
         return cost;
     }
 
-    // A run over the tip of a pin's stub looks wired to it; the route's own ends are not passed
-    // but reached.
-    long PinCost(const Segment &s) const
+    // A run over the tip of a pin's stub, or a corner on it, looks wired to it; the route's own
+    // ends are not passed but reached.
+    long PinCost(const Segment &s, const CPoint &from, const CPoint &to) const
     {
         long cost = 0;
-        if (Empty(s) || !Vertical(s))
+        if (Empty(s))
             return cost;
         m_pinCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
             const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
-            if (std::abs(pin.x - s.a.x) <= kStubBand && Within(pin.y, s.a.y, s.b.y))
+            if (pin == from || pin == to)
+                return;
+            const auto between = [](int v, int a, int b) {
+                return v >= std::min(a, b) && v <= std::max(a, b);
+            };
+            const bool on = Vertical(s) ? std::abs(pin.x - s.a.x) <= kStubBand && between(pin.y, s.a.y, s.b.y)
+                                        : pin.y == s.a.y && between(pin.x, s.a.x, s.b.x);
+            if (on)
                 cost += kAlongPins;
         });
         return cost;
+    }
+
+    // A corner nearer a pin's point than the gap that keeps wires apart reads as reaching it.
+    long CornerCost(const CPoint &corner, const CPoint &from, const CPoint &to) const
+    {
+        long cost = 0;
+        constexpr int nNear = kReadableGap - 1;
+        m_pinCells.Visit(corner.x - nNear, corner.y - nNear, corner.x + nNear, corner.y + nNear, [&](int n) {
+            const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
+            if (pin == from || pin == to || pin == corner)
+                return; // on the pin itself the runs through it are counted already
+            if (std::abs(pin.x - corner.x) <= nNear && std::abs(pin.y - corner.y) <= nNear)
+                cost += kAlongPins;
+        });
+        return cost;
+    }
+
+    // The separator drawn between two pages, and the cut between two printed sheets, hide a run
+    // along them.
+    static long PageEdgeCost(const Segment &s)
+    {
+        if (Empty(s) || Vertical(s) || g_nPageHeight <= 0)
+            return 0;
+        const int nOff = ((s.a.y % g_nPageHeight) + g_nPageHeight) % g_nPageHeight;
+        return std::min(nOff, g_nPageHeight - nOff) < kReadableGap ? kAlongPageEdge : 0;
     }
 
     long WireCost(const Segment &s) const
@@ -265,11 +343,14 @@ private:
             if (o.nNet == s.nNet)
                 return;
             if (Vertical(s) == Vertical(o)) {
-                const bool near = Vertical(s) ? std::abs(s.a.x - o.a.x) <= kParallelGap
-                                              : std::abs(s.a.y - o.a.y) <= kParallelGap;
+                const bool near = Vertical(s) ? std::abs(s.a.x - o.a.x) < kReadableGap
+                                              : std::abs(s.a.y - o.a.y) < kReadableGap;
                 const int overlap =
                     Vertical(s) ? Overlap(s.a.y, s.b.y, o.a.y, o.b.y) : Overlap(s.a.x, s.b.x, o.a.x, o.b.x);
-                if (near && overlap > 0)
+                // Two runs on one line that end a few units apart read as one wire as well.
+                const int apart =
+                    Vertical(s) ? Apart(s.a.y, s.b.y, o.a.y, o.b.y) : Apart(s.a.x, s.b.x, o.a.x, o.b.x);
+                if (near && (overlap > 0 || apart < kReadableGap))
                     cost += kAlongWire;
             } else {
                 const Segment &v = Vertical(s) ? s : o;
@@ -286,9 +367,11 @@ private:
     }
 
     std::vector<CRect> m_blocks;
+    std::vector<CRect> m_texts;
     std::vector<CPoint> m_pins;
     std::vector<Segment> m_routed;
     CCellIndex m_blockCells;
+    CCellIndex m_textCells;
     CCellIndex m_pinCells;
     CCellIndex m_routedCells;
 };
@@ -296,6 +379,26 @@ private:
 std::vector<Segment> RouteOf(const CPoint &from, const CPoint &bend1, const CPoint &bend2, const CPoint &to, int nNet)
 {
     return {{from, bend1, nNet}, {bend1, bend2, nNet}, {bend2, to, nNet}};
+}
+
+// The run of a wire as the drawing shows it, from its start pin through its bends to its end pin.
+std::vector<Segment> PathOf(const CPoint &from, const std::vector<CPoint> &bends, const CPoint &to, int nNet)
+{
+    std::vector<Segment> path;
+    CPoint last = from;
+    for (const CPoint &bend : bends) {
+        path.push_back({last, bend, nNet});
+        last = bend;
+    }
+    path.push_back({last, to, nNet});
+    return path;
+}
+
+// Only upright and level runs are judged: bends set another way are someone's own.
+bool Square(const std::vector<Segment> &route)
+{
+    return std::all_of(route.begin(), route.end(),
+                       [](const Segment &seg) { return seg.a.x == seg.b.x || seg.a.y == seg.b.y; });
 }
 
 long Length(const std::vector<Segment> &route)
@@ -306,11 +409,68 @@ long Length(const std::vector<Segment> &route)
     return n;
 }
 
+// The two bends a wire from `from` to `to` gets: the ones it has when they touch nothing they
+// should not, else the first tried that at most crosses wires, else the least costly tried. A wire
+// into its own block keeps the loop below it. nTries counts the places tried against nMostTries.
+std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const CPoint &from,
+                                const CPoint &to, int &nTries, int nMostTries)
+{
+    const int nNet = wire.m_nFromPin;
+    std::vector<Segment> best = RouteOf(from, wire.m_points[0], wire.m_points[1], to, nNet);
+    long nBest = router.Cost(best, LONG_MAX);
+    long nBestLength = Length(best);
+    if (nBest < kLeastWorthMending || wire.m_strFrom == wire.m_strTo || nTries >= nMostTries)
+        return best;
+    const auto consider = [&](const CPoint &a, const CPoint &b) {
+        ++nTries;
+        std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
+        const long cost = router.Cost(route, nBest + 1);
+        const long length = Length(route);
+        if (cost < nBest || (cost == nBest && length < nBestLength)) {
+            best = std::move(route);
+            nBest = cost;
+            nBestLength = length;
+        }
+    };
+    // A vertical run between the two ends, then a horizontal one between the rows, each nearest
+    // the one it had first (a run that goes right and turns once is as long wherever it turns).
+    const auto nearestFirst = [](int nFrom, int nTo, int nStep, int nNear) {
+        std::vector<int> values;
+        for (int v = nFrom; v <= nTo; v += nStep)
+            values.push_back(v);
+        std::stable_sort(values.begin(), values.end(),
+                         [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
+        return values;
+    };
+    // Ends far apart are tried on a coarser step, so a long wire costs no more than a short one.
+    const auto stepFor = [](int nFrom, int nTo) {
+        return std::max(kTryStep, (nTo - nFrom) / kMostTries / kTryStep * kTryStep);
+    };
+    if (from.x < to.x) {
+        for (const int x : nearestFirst(from.x + 6, to.x - 6, stepFor(from.x, to.x), best[0].b.x)) {
+            consider({x, from.y}, {x, to.y});
+            if (nBest < kLeastWorthMending)
+                return best;
+        }
+    }
+    // Rows taller than the grid's pitch (blocks with value captions) have their free lane further
+    // off than one pitch.
+    const int nReach = 2 * diagram::LayoutRowStep();
+    const int nTop = std::min(from.y, to.y) - nReach;
+    const int nBottom = std::max(from.y, to.y) + nReach;
+    for (const int y : nearestFirst(nTop, nBottom, stepFor(nTop, nBottom), from.y + (to.y - from.y) / 2)) {
+        consider({from.x, y}, {to.x, y});
+        if (nBest < kLeastWorthMending)
+            break;
+    }
+    return best;
+}
+
 } // namespace
 
 void CDiagram::UntangleWires()
 {
-    CRouter router(m_items, m_pins, RoutingBox(m_items, m_pins));
+    CRouter router(m_items, m_pins);
     int nTries = 0;
     for (CWire &wire : m_wires) {
         const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
@@ -321,63 +481,45 @@ void CDiagram::UntangleWires()
             wire.ApplyDefaultRoute(*pFrom, *pTo);
         const CPoint from{pFrom->m_nX, pFrom->m_nY};
         const CPoint to{pTo->m_nX, pTo->m_nY};
-        const int nNet = pFrom->m_nId;
-        std::vector<Segment> best = RouteOf(from, wire.m_points[0], wire.m_points[1], to, nNet);
-        // Only upright and level runs are judged: bends set another way are someone's own.
-        const bool bSquare = std::all_of(best.begin(), best.end(),
-                                         [](const Segment &seg) { return seg.a.x == seg.b.x || seg.a.y == seg.b.y; });
-        if (!bSquare)
+        if (!Square(RouteOf(from, wire.m_points[0], wire.m_points[1], to, 0)))
             continue;
-        long nBest = router.Cost(best, LONG_MAX);
-        long nBestLength = Length(best);
-        const auto consider = [&](const CPoint &a, const CPoint &b) {
-            ++nTries;
-            std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
-            const long cost = router.Cost(route, nBest + 1);
-            const long length = Length(route);
-            if (cost < nBest || (cost == nBest && length < nBestLength)) {
-                best = std::move(route);
-                nBest = cost;
-                nBestLength = length;
-            }
-        };
-        // The bends a wire into its own block keeps; every other wire that touches what it
-        // should not tries a vertical run between the two ends, then a horizontal one between
-        // the rows, each nearest the one it had first: the first that at most crosses wires is
-        // taken (a run that goes right and turns once is as long wherever it turns).
-        if (nBest >= kLeastWorthMending && wire.m_strFrom != wire.m_strTo && nTries < kTriesPerDiagram) {
-            const auto nearestFirst = [](int nFrom, int nTo, int nStep, int nNear) {
-                std::vector<int> values;
-                for (int v = nFrom; v <= nTo; v += nStep)
-                    values.push_back(v);
-                std::stable_sort(values.begin(), values.end(),
-                                 [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
-                return values;
-            };
-            // Ends far apart are tried on a coarser step, so a long wire costs no more than a
-            // short one.
-            const auto stepFor = [](int nFrom, int nTo) {
-                return std::max(kTryStep, (nTo - nFrom) / kMostTries / kTryStep * kTryStep);
-            };
-            if (from.x < to.x) {
-                for (const int x : nearestFirst(from.x + 6, to.x - 6, stepFor(from.x, to.x), best[0].b.x)) {
-                    consider({x, from.y}, {x, to.y});
-                    if (nBest < kLeastWorthMending)
-                        break;
-                }
-            }
-            const int nRowStep = diagram::LayoutRowStep();
-            const int nTop = std::min(from.y, to.y) - nRowStep;
-            const int nBottom = std::max(from.y, to.y) + nRowStep;
-            if (nBest >= kLeastWorthMending) {
-                for (const int y : nearestFirst(nTop, nBottom, stepFor(nTop, nBottom), from.y + (to.y - from.y) / 2)) {
-                    consider({from.x, y}, {to.x, y});
-                    if (nBest < kLeastWorthMending)
-                        break;
-                }
-            }
-        }
+        const std::vector<Segment> best = ClearRoute(router, wire, from, to, nTries, kTriesPerDiagram);
         wire.m_points = {best[0].b, best[1].b};
         router.Add(best);
     }
+}
+
+void CDiagram::RouteDrawnWire(int nWire)
+{
+    if (!m_wires.IsValidIndex(nWire))
+        return;
+    CWire &wire = m_wires[nWire];
+    const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
+    const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
+    if (!pFrom || !pTo)
+        return;
+    // Every other wire stays as it runs, bends dragged by hand included; the new one keeps clear
+    // of them as they are drawn.
+    CRouter router(m_items, m_pins);
+    for (int w = 0; w < m_wires.GetCount(); ++w) {
+        if (w == nWire)
+            continue;
+        CWire other = m_wires[w];
+        const CPinInfo *pStart = m_pins.FindById(other.m_nFromPin);
+        const CPinInfo *pEnd = m_pins.FindById(other.m_nToPin);
+        if (!pStart || !pEnd)
+            continue;
+        if (other.m_points.empty())
+            other.ApplyDefaultRoute(*pStart, *pEnd);
+        other.FollowMovedPins(*pStart, *pEnd);
+        const std::vector<Segment> path =
+            PathOf({pStart->m_nX, pStart->m_nY}, other.m_points, {pEnd->m_nX, pEnd->m_nY}, other.m_nFromPin);
+        if (Square(path))
+            router.Add(path);
+    }
+    wire.ApplyDefaultRoute(*pFrom, *pTo);
+    int nTries = 0;
+    const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
+                                                 {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram);
+    wire.m_points = {best[0].b, best[1].b};
 }

@@ -235,6 +235,9 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
             if (pin >= 0 && m_wires.IsValidIndex(m_nDragWire)) {
                 const int nRefusal = EndMoveRefusal(m_nDragWire, m_nDragWireEnd, pin);
                 ReconnectWire(m_nDragWire, m_nDragWireEnd, pin, 0);
+                // An end taken to another pin drops the wire's bends: it is drawn anew.
+                if (m_wires[m_nDragWire].m_points.empty())
+                    RouteDrawnWire(m_nDragWire);
                 PushUndoState();
                 MarkModified();
                 if (nRefusal != 0)

@@ -54,7 +54,8 @@ void CQuillPCView::FinishWire(int nEndPinId)
     const CPinInfo end = *pEnd;
     const int nRefusal = ConnectionRefusal(start, end, 0, 0);
     // A refused connection is still a step of the user's: undo takes back the attempt.
-    CreateWire(start, end, 0);
+    if (CreateWire(start, end, 0))
+        RouteDrawnWire(m_wires.GetCount() - 1);
     PushUndoState();
     InvalidateView();
     MarkModified();
@@ -179,8 +180,10 @@ void CQuillPCView::SplitToolPress(CPoint page)
     DeleteSelection();
     const int source = m_pins.FindIndexById(sourceId);
     const int target = m_pins.FindIndexById(targetId);
-    if (source >= 0 && target >= 0)
+    if (source >= 0 && target >= 0) {
         AddWireBetweenPins(source, target);
+        RouteDrawnWire(m_wires.GetCount() - 1);
+    }
     PushUndoState();
     InvalidateView();
     MarkModified();

@@ -20,6 +20,25 @@ void ExpectAt(CWiredDiagram &d, const std::string &name, int nColumn, int nRow)
     EXPECT_EQ(item.m_nY, RowY(nRow)) << name;
 }
 
+void ExpectColumn(CWiredDiagram &d, const std::string &name, int nColumn)
+{
+    EXPECT_EQ(d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(name))->m_nX, kColumnX[nColumn]) << name;
+}
+
+// The blocks stand in the order of their grid rows, those of one row level with each other.
+void ExpectRowOrder(CWiredDiagram &d, const std::vector<std::pair<std::string, int>> &rows)
+{
+    const auto y = [&d](const std::string &name) {
+        return d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(name))->m_nY;
+    };
+    for (const auto &[a, rowA] : rows) {
+        for (const auto &[b, rowB] : rows) {
+            EXPECT_EQ(rowA < rowB, y(a) < y(b)) << a << " and " << b;
+            EXPECT_EQ(rowA == rowB, y(a) == y(b)) << a << " and " << b;
+        }
+    }
+}
+
 TEST(Layout, EmptyDiagramHasOnePageAndNoWires)
 {
     CWiredDiagram d{CWiredDiagram::Host::Diagram};
@@ -169,14 +188,22 @@ TEST(Layout, RowsPastTheGridContinueDownwards)
     EXPECT_EQ(d.Diagram().m_nPages, (RowY(51) + 64) / 680 + 1);
 }
 
+// The grid's sixth row would stand across the boundary of pages 1 and 2: the rows close up just so
+// far that six fit the first page; eight, which cannot, keep the grid's pitch and the sixth row
+// starts the second page on its own first row.
 TEST(Layout, PageCountFollowsTheLowestBlock)
 {
-    CWiredDiagram d{CWiredDiagram::Host::Diagram};
-    for (int k = 1; k <= 6; ++k)
-        d.Add(ITEM_OUTPUT, "Q0" + std::to_string(k));
-    d.Diagram().AutoLayout();
-    ExpectAt(d, "Q06", 7, 5);
-    EXPECT_EQ(d.Diagram().m_nPages, 2);
+    for (const int nOutputs : {6, 8}) {
+        CWiredDiagram d{CWiredDiagram::Host::Diagram};
+        for (int k = 1; k <= nOutputs; ++k)
+            d.Add(ITEM_MARKER, "M0" + std::to_string(k));
+        d.Diagram().AutoLayout();
+        const std::string last = "M0" + std::to_string(nOutputs);
+        const CItemBase &item = *d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(last));
+        EXPECT_EQ(item.m_nX, kColumnX[7]);
+        EXPECT_EQ(d.Diagram().m_nPages, nOutputs == 6 ? 1 : 2);
+        EXPECT_EQ(item.m_nY, nOutputs == 6 ? 40 + 5 * 112 : 680 + 40 + 2 * 124);
+    }
 }
 
 TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
@@ -246,12 +273,20 @@ TEST(Layout, ExitHalvesStartInTheRightColumnAndEndLeftOfTheBlockTheyFeed)
     platform::ScopedDialogScript script;
     d.Diagram().AutoLayout();
     EXPECT_TRUE(script.Dialogs().isEmpty());
+    // Past the first page the rows are spaced for the pages: each block keeps its column and its
+    // grid row's place in the order of the rows.
+    std::vector<std::pair<std::string, int>> rows;
     for (int g = 1; g <= 16; ++g) {
-        ExpectAt(d, "B" + std::to_string(g), 7, 3 * (g - 1));
-        ExpectAt(d, std::to_string(100 + 2 * g - 1), 7, 3 * (g - 1) + 1);
-        ExpectAt(d, std::to_string(100 + 2 * g), 6, g == 1 ? 0 : g);
+        ExpectColumn(d, "B" + std::to_string(g), 7);
+        ExpectColumn(d, std::to_string(100 + 2 * g - 1), 7);
+        ExpectColumn(d, std::to_string(100 + 2 * g), 6);
+        rows.emplace_back("B" + std::to_string(g), 3 * (g - 1));
+        rows.emplace_back(std::to_string(100 + 2 * g - 1), 3 * (g - 1) + 1);
+        rows.emplace_back(std::to_string(100 + 2 * g), g == 1 ? 0 : g);
     }
-    ExpectAt(d, "I01", 6, 1);
+    ExpectColumn(d, "I01", 6);
+    rows.emplace_back("I01", 1);
+    ExpectRowOrder(d, rows);
     EXPECT_EQ(d.Diagram().m_wires.GetCount(), 32);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/MessageDlg.h"
 #include "model/Blocks.h"
+#include "support/DiagramPicture.h"
 #include "support/EditProject.h"
 
 #include <QScrollBar>
@@ -195,6 +196,9 @@ TEST_F(PanelLeaveView, BlocksBuiltFromTheKeysAreLaidOutOnlyWhenTheUserAgrees)
                 }
             }
         }
+        // Nothing it shows is on the page frame or a page boundary, touches what it does not join
+        // or runs along another wire.
+        EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
         // On the screen: nothing is drawn along the inside of the page's left edge.
         const QImage picture = Render().convertToFormat(QImage::Format_RGB32);
         int inked = 0;

@@ -20,6 +20,8 @@
 #include "view/PrintJob.h"
 #include "view/QuillPCView.h"
 
+#include "FrameSession.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -120,48 +122,6 @@ TEST(EditorSession, PlaceFromThePalettesWireAndUndoThroughTheMainFrame)
 }
 
 namespace {
-
-// The program started with one new project of the catalogue's first model, its window active.
-class FrameSession : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_app.InitInstance({}, false));
-        m_frame = m_app.MainFrame();
-        ASSERT_NE(m_frame, nullptr);
-        m_frame->resize(1400, 1000);
-        m_frame->show();
-        platform::ScopedDialogScript script;
-        script.Then([](QDialog &d) { static_cast<CModelSelectDlg &>(d).ModelCombo()->setCurrentIndex(0); })
-            .Accept();
-        m_app.OnFileNewModel();
-        QApplication::processEvents();
-        m_view = g_pDocTemplate->ActiveView();
-        ASSERT_NE(m_view, nullptr);
-        ASSERT_EQ(CQuillPCView::ActiveDiagramView(), m_view);
-        m_doc = m_view->GetDocument();
-        ASSERT_NE(m_doc, nullptr);
-    }
-
-    bool Enabled(int nId)
-    {
-        m_frame->Commands().UpdateAll();
-        return m_frame->Commands().Action(nId).isEnabled();
-    }
-
-    // Start-up moves into the install directory; the tests after these expect to stay put.
-    struct RestoreDirectory
-    {
-        QString path = QDir::currentPath();
-        ~RestoreDirectory() { QDir::setCurrent(path); }
-    } m_restore;
-    platform::ScopedTestSettings m_settings;
-    CQuillPCApp m_app;
-    CMainFrame *m_frame = nullptr;
-    CQuillPCView *m_view = nullptr;
-    CQuillPCDoc *m_doc = nullptr;
-};
 
 // The modes in which a project's commands stand still, each set and cleared again.
 struct BlockingMode

@@ -1,6 +1,10 @@
+#include "FrameSession.h"
 #include "ViewFixture.h"
 
+#include "support/DiagramPicture.h"
 #include "support/EditProject.h"
+#include "support/ViewClicks.h"
+#include "support/WindowMouse.h"
 #include "view/ViewGeometry.h"
 
 #include <QDir>
@@ -29,103 +33,8 @@ protected:
         return Item(n)->m_strName;
     }
 
-    struct Piece
-    {
-        CPoint a, b;
-        int wire;
-    };
-
-    // Every straight piece of every wire as drawn.
-    std::vector<Piece> Pieces() const
-    {
-        std::vector<Piece> pieces;
-        for (int w = 0; w < m_view->m_wires.GetCount(); ++w) {
-            const CWire &wire = m_view->m_wires[w];
-            const CPinInfo *pFrom = m_view->m_pins.FindById(wire.m_nFromPin);
-            const CPinInfo *pTo = m_view->m_pins.FindById(wire.m_nToPin);
-            CPoint last{pFrom->m_nX, pFrom->m_nY};
-            for (const CPoint &p : wire.m_points) {
-                pieces.push_back({last, p, w});
-                last = p;
-            }
-            pieces.push_back({last, {pTo->m_nX, pTo->m_nY}, w});
-        }
-        return pieces;
-    }
-
-    static bool Meet(const Piece &s, const Piece &t)
-    {
-        const auto overlap = [](int a0, int a1, int b0, int b1) {
-            return std::max(std::min(a0, a1), std::min(b0, b1)) <= std::min(std::max(a0, a1), std::max(b0, b1));
-        };
-        if (s.a.x == s.b.x && t.a.x == t.b.x && s.a.x == t.a.x)
-            return overlap(s.a.y, s.b.y, t.a.y, t.b.y);
-        if (s.a.y == s.b.y && t.a.y == t.b.y && s.a.y == t.a.y)
-            return overlap(s.a.x, s.b.x, t.a.x, t.b.x);
-        return false;
-    }
-
-    // Pairs of wires of different outputs that meet, as "wire i / wire j".
-    std::vector<std::string> FalseJoins() const
-    {
-        std::vector<std::string> joins;
-        const std::vector<Piece> pieces = Pieces();
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-                const CWire &wi = m_view->m_wires[pieces[i].wire];
-                const CWire &wj = m_view->m_wires[pieces[j].wire];
-                if (wi.m_nFromPin == wj.m_nFromPin)
-                    continue;
-                if (Meet(pieces[i], pieces[j]))
-                    joins.push_back(wi.m_strFrom + ">" + wi.m_strTo + " / " + wj.m_strFrom + ">" + wj.m_strTo);
-            }
-        }
-        return joins;
-    }
-
-    // Pieces that pass through a block, run over the tip of a pin they do not end at, or have a
-    // corner on a wire of another output, as "wire: what".
-    std::vector<std::string> FalseContacts() const
-    {
-        std::vector<std::string> found;
-        const std::vector<Piece> pieces = Pieces();
-        const auto inside = [](int v, int a, int b) { return v > std::min(a, b) && v < std::max(a, b); };
-        const auto overlaps = [](int a0, int a1, int b0, int b1) {
-            return std::max(std::min(a0, a1), b0) < std::min(std::max(a0, a1), b1);
-        };
-        for (const Piece &p : pieces) {
-            const CWire &wire = m_view->m_wires[p.wire];
-            const std::string name = wire.m_strFrom + ">" + wire.m_strTo;
-            const bool vertical = p.a.x == p.b.x;
-            for (int i = 0; i < m_view->m_items.GetCount(); ++i) {
-                const CItemBase &item = *m_view->m_items[i];
-                const int right = item.m_nX + item.Width();
-                const int bottom = item.m_nY + item.Height();
-                const bool through = vertical ? inside(p.a.x, item.m_nX, right) && overlaps(p.a.y, p.b.y, item.m_nY, bottom)
-                                              : inside(p.a.y, item.m_nY, bottom) && overlaps(p.a.x, p.b.x, item.m_nX, right);
-                if (through)
-                    found.push_back(name + ": through " + item.m_strName);
-            }
-            if (vertical) {
-                for (const CPinInfo &pin : m_view->m_pins) {
-                    if (std::abs(pin.m_nX - p.a.x) <= 2 && inside(pin.m_nY, p.a.y, p.b.y))
-                        found.push_back(name + ": over pin " + pin.m_strPin + " of " + pin.m_strOwner);
-                }
-            }
-            for (const Piece &o : pieces) {
-                const CWire &other = m_view->m_wires[o.wire];
-                if (other.m_nFromPin == wire.m_nFromPin)
-                    continue;
-                for (const CPoint &end : {p.a, p.b}) {
-                    const bool onOther = o.a.x == o.b.x ? end.x == o.a.x && inside(end.y, o.a.y, o.b.y)
-                                                        : end.y == o.a.y && inside(end.x, o.a.x, o.b.x);
-                    if (onOther || end == o.a || end == o.b)
-                        found.push_back(name + ": corner on " + other.m_strFrom + ">" + other.m_strTo);
-                }
-            }
-        }
-        return found;
-    }
+    std::vector<std::string> FalseJoins() const { return picture::FalseJoins(*m_view); }
+    std::vector<std::string> FalseContacts() const { return picture::FalseContacts(*m_view); }
 
     const CItemBase &Block(const std::string &name) const
     {
@@ -217,9 +126,12 @@ TEST_F(LayoutPictureTest, SourcesEndLeftOfEveryBlockTheyFeedAndNoWireTouchesWhat
     EXPECT_EQ(FalseContacts(), std::vector<std::string>{});
 }
 
-TEST_F(LayoutPictureTest, ALoopKeepsTheColumnsTheLayoutGaveIt)
+// The usual self-holding latch: Q01 holds itself through the middle input of the OR. A wire that
+// runs back from right to left reaches its input along the block's edge, and into the middle
+// input it would pass over the tip of another: the layout lets the wire into Q01's single input
+// run back instead, and the whole latch passes the picture checks of every layout.
+TEST_F(LayoutPictureTest, ASelfHoldingLatchGetsAClearLoopWire)
 {
-    // Q01 holds itself through the OR: no order puts each left of the other.
     AddTestBlock(*m_view, ITEM_INPUT, "I01", 100, 40);
     AddTestBlock(*m_view, ITEM_OR, "B01", 200, 40);
     AddTestBlock(*m_view, ITEM_OUTPUT, "Q01", 300, 40);
@@ -230,10 +142,11 @@ TEST_F(LayoutPictureTest, ALoopKeepsTheColumnsTheLayoutGaveIt)
     AddTestWire(*m_view, "Q01", "0", "Q02", "1");
     m_view->RebuildOperandUsage();
     m_view->OnCommand(ID_LAYOUT_AUTO);
-    EXPECT_EQ(Block("Q02").m_nX, 961);
-    EXPECT_EQ(Block("Q01").m_nX, 833);
-    EXPECT_EQ(Block("B01").m_nX, 705);
-    EXPECT_EQ(Block("I01").m_nX, 577);
+    Render().save(QDir::temp().filePath("layout_latch.png"));
+    EXPECT_LT(Block("Q01").m_nX, Block("B01").m_nX) << "the latch's output stands left of its gate";
+    EXPECT_LT(Block("I01").m_nX, Block("B01").m_nX);
+    EXPECT_LT(Block("Q01").m_nX, Block("Q02").m_nX);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
 // A damaged file may hold a pin of no block far off, still named as fed by a block: the layout
@@ -314,4 +227,240 @@ TEST(PartingPoint, IsTheEndOfTheStretchTwoWiresShare)
     EXPECT_EQ(view::PartingPoint(right, back), (Pt{0, 0})) << "they part at once";
     EXPECT_EQ(view::PartingPoint(right, right), (Pt{100, 0})) << "the same way to its end";
     EXPECT_FALSE(view::PartingPoint(right, {{1, 0}, {5, 0}}).has_value());
+}
+
+// ---- as a user meets it: the program's main frame, its commands and clicks ----------------------
+
+namespace {
+
+class LayoutSession : public FrameSession
+{
+protected:
+    void Add(int nType, const std::string &name, int x, int y, int nNumber = 0)
+    {
+        ASSERT_GE(AddTestBlock(*m_view, nType, name, x, y, nNumber), 0) << name;
+    }
+    void Join(const std::string &from, const std::string &to, const std::string &toPin)
+    {
+        ASSERT_GE(AddTestWire(*m_view, from, "0", to, toPin), 0) << from << ">" << to;
+    }
+    void AutoLayout()
+    {
+        m_view->RebuildOperandUsage();
+        ASSERT_TRUE(Enabled(ID_LAYOUT_AUTO));
+        m_frame->Commands().Action(ID_LAYOUT_AUTO).trigger();
+    }
+    // The whole of every page at zoom 1, as the view paints it.
+    QImage Pages()
+    {
+        m_view->m_fZoom = 1.0f;
+        const QSize size(1100, 680 * m_view->m_nPages + 8);
+        const QSize frame = m_view->size() - m_view->viewport()->size();
+        m_view->resize(size + frame);
+        QApplication::processEvents();
+        m_view->UpdateScrollSizes();
+        QImage image(m_view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        CDC dc(painter);
+        m_view->InvalidateView();
+        m_view->DrawDiagram(&dc);
+        return image;
+    }
+    const CItemBase &Block(const std::string &name) const
+    {
+        const int n = m_view->m_items.FindByName(name);
+        EXPECT_GE(n, 0) << name;
+        return *m_view->m_items[std::max(n, 0)];
+    }
+    int WireTo(const std::string &to) const
+    {
+        for (int w = 0; w < m_view->m_wires.GetCount(); ++w) {
+            if (m_view->m_wires[w].m_strTo == to)
+                return w;
+        }
+        return -1;
+    }
+    const CPinInfo &PinAt(const std::string &owner, const std::string &number, int nDirection) const
+    {
+        return *m_view->m_pins.FindById(TestPinId(*m_view, owner, number, nDirection));
+    }
+    // A wire drawn with the wire tool from the diagram bar: a click on each of the two pins.
+    void DrawWire(const std::string &from, const std::string &to, const std::string &toPin)
+    {
+        m_frame->Commands().Action(ID_TOOL_WIRE).trigger();
+        const CPinInfo &out = PinAt(from, "0", 1);
+        ClickPage(out.m_nX, out.m_nY);
+        const CPinInfo &in = PinAt(to, toPin, 0);
+        ClickPage(in.m_nX, in.m_nY);
+        m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    }
+    // The same wire drawn by dragging from the output's pin to the input's.
+    void DragWire(const std::string &from, const std::string &to, const std::string &toPin)
+    {
+        m_frame->Commands().Action(ID_TOOL_WIRE).trigger();
+        QWidget &viewport = *m_view->viewport();
+        const CPinInfo &out = PinAt(from, "0", 1);
+        const CPinInfo &in = PinAt(to, toPin, 0);
+        const CPoint a = ClientPointOf(*m_view, out.m_nX, out.m_nY);
+        const CPoint b = ClientPointOf(*m_view, in.m_nX, in.m_nY);
+        CWindowMouse mouse;
+        mouse.Move(viewport, {a.x, a.y});
+        mouse.Press(viewport, {a.x, a.y});
+        mouse.Move(viewport, {(a.x + b.x) / 2, (a.y + b.y) / 2});
+        mouse.Move(viewport, {b.x, b.y});
+        mouse.Release(viewport, {b.x, b.y});
+        m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    }
+};
+
+} // namespace
+
+// A wire drawn with the wire tool got the default route: its vertical fell inside the AND between
+// its ends, and a second wire's vertical ran along the first one's. Each gets a clear route of
+// two bends now; a wire whose bends the user dragged keeps them.
+TEST_F(LayoutSession, AWireDrawnByHandTakesAClearRouteAndLeavesDraggedBendsAlone)
+{
+    Add(ITEM_INPUT, "I01", 100, 40);   // output at (160, 70)
+    Add(ITEM_AND, "B01", 250, 110);    // x 250 to 310: the default vertical at 280 is inside
+    Add(ITEM_OUTPUT, "Q01", 400, 200); // input at (400, 230)
+    m_view->RebuildOperandUsage();
+    DrawWire("I01", "Q01", "1");
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    const CWire &first = m_view->m_wires[0];
+    ASSERT_EQ(first.m_points.size(), 2u);
+    EXPECT_EQ(picture::FalseContacts(*m_view), std::vector<std::string>{});
+
+    // Undo takes the wire back and redo brings it back as routed.
+    const std::vector<CPoint> routed = first.m_points;
+    m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+    m_frame->Commands().Action(ID_EDIT_REDO).trigger();
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_points, routed);
+
+    // Two more wires between the same columns: their default verticals would both stand at 280,
+    // along each other. The first of them has bends the user dragged to 284.
+    Add(ITEM_INPUT, "I02", 100, 340);  // output at (160, 370)
+    Add(ITEM_OUTPUT, "Q02", 400, 420); // input at (400, 450)
+    Add(ITEM_INPUT, "I03", 100, 400);  // output at (160, 430)
+    Add(ITEM_OUTPUT, "Q03", 400, 480); // input at (400, 510)
+    m_view->RebuildOperandUsage();
+    DrawWire("I02", "Q02", "1");
+    const int dragged = WireTo("Q02");
+    ASSERT_GE(dragged, 0);
+    m_view->m_wires[dragged].m_points = {CPoint{284, 370}, CPoint{284, 450}};
+    DragWire("I03", "Q03", "1");
+    ASSERT_EQ(m_view->m_wires.GetCount(), 3);
+    EXPECT_EQ(m_view->m_wires[dragged].m_points, (std::vector<CPoint>{{284, 370}, {284, 450}}));
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+
+    // A wire back from page 1 to a block on page 2: its default route turns half way down, on
+    // the page separator.
+    Add(ITEM_INPUT, "I04", 500, 580);  // output at (560, 610)
+    Add(ITEM_OUTPUT, "Q04", 300, 720); // input at (300, 750)
+    m_view->RebuildOperandUsage();
+    m_view->m_nPages = 2;
+    DrawWire("I04", "Q04", "1");
+    ASSERT_EQ(m_view->m_wires.GetCount(), 4);
+    Pages().save(QDir::temp().filePath("layout_hand_wires.png"));
+    EXPECT_EQ(picture::OnPageBoundaries(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// Six outputs, each fed by an AND of two inputs: twelve inputs in one column. At the grid's pitch
+// the sixth row stood across the boundary of pages 1 and 2, wires ran along it, and the inputs
+// took three pages. The rows keep off the boundaries and close up just enough for two pages; a
+// diagram of five rows keeps the grid's own rows.
+TEST_F(LayoutSession, AutoLayoutLeavesThePageBoundariesClearAndTakesTheFewestPages)
+{
+    const auto input = [](int k) { return "I" + std::string(k < 10 ? "0" : "") + std::to_string(k); };
+    for (int q = 1; q <= 6; ++q) {
+        const std::string n = std::to_string(q);
+        Add(ITEM_OUTPUT, "Q0" + n, 40 + 70 * q, 40);
+        Add(ITEM_AND, "B0" + n, 40 + 70 * q, 140);
+        Add(ITEM_INPUT, input(2 * q - 1), 40 + 70 * q, 240);
+        Add(ITEM_INPUT, input(2 * q), 40 + 70 * q, 340);
+        Join("B0" + n, "Q0" + n, "1");
+        Join(input(2 * q - 1), "B0" + n, "1");
+        Join(input(2 * q), "B0" + n, "2");
+    }
+    AutoLayout();
+    Pages().save(QDir::temp().filePath("layout_pages.png"));
+    EXPECT_EQ(m_view->m_nPages, 2);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+
+    // Five rows fit on the first page at the grid's pitch: the layout keeps it.
+    m_frame->Commands().Action(ID_EDIT_SELECT_ALL).trigger();
+    m_frame->Commands().Action(ID_EDIT_DELETE).trigger();
+    ASSERT_EQ(m_view->m_items.GetCount(), 0);
+    for (int q = 1; q <= 5; ++q) {
+        Add(ITEM_INPUT, "I0" + std::to_string(q), 100, 100 * q);
+        Add(ITEM_OUTPUT, "Q0" + std::to_string(q), 300, 100 * q);
+        Join("I0" + std::to_string(q), "Q0" + std::to_string(q), "1");
+    }
+    AutoLayout();
+    EXPECT_EQ(m_view->m_nPages, 1);
+    std::vector<int> rows;
+    for (int q = 1; q <= 5; ++q)
+        rows.push_back(Block("Q0" + std::to_string(q)).m_nY);
+    EXPECT_EQ(rows, (std::vector<int>{40, 164, 288, 412, 536}));
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// Timers and counters show their values under the block, four to seven lines; at the grid's
+// pitch those covered the names of the blocks below. Three ANDs feed an OR, so that their wires
+// run side by side into it. Every row gets the room its texts need, and no two wires of
+// different outputs run nearer than a readable gap.
+TEST_F(LayoutSession, AutoLayoutGivesTheBlocksTextsRoomAndKeepsWiresApart)
+{
+    Add(ITEM_OUTPUT, "Q01", 100, 40);
+    Add(ITEM_OR, "B01", 100, 40);
+    Join("B01", "Q01", "1");
+    const char *inputs[] = {"I01", "I02", "I03", "I04", "I05", "I06"};
+    for (int g = 0; g < 3; ++g) {
+        const std::string gate = "B0" + std::to_string(g + 2);
+        const std::string timer = "B0" + std::to_string(g + 5);
+        Add(ITEM_AND, gate, 100, 40);
+        Add(ITEM_TIMER, timer, 100, 40, g + 1);
+        Add(ITEM_INPUT, inputs[2 * g], 100, 40);
+        Add(ITEM_INPUT, inputs[2 * g + 1], 100, 40);
+        Join(gate, "B01", std::to_string(g + 1));
+        Join(timer, gate, "1");
+        Join(inputs[2 * g + 1], gate, "2");
+        Join(inputs[2 * g], timer, "1");
+    }
+    Add(ITEM_OUTPUT, "Q02", 100, 40);
+    Add(ITEM_COUNTER, "B08", 100, 40, 1);
+    Add(ITEM_INPUT, "I07", 100, 40);
+    Add(ITEM_INPUT, "I08", 100, 40);
+    Join("B08", "Q02", "1");
+    Join("I07", "B08", "1");
+    Join("I08", "B08", "2");
+    AutoLayout();
+    Pages().save(QDir::temp().filePath("layout_texts.png"));
+    EXPECT_EQ(picture::CaptionsOverNames(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// The grid puts a block's sources in the next column by their own count, so an input can stand a
+// row above the block it feeds, level with the block below: its wire then leaves on the line on
+// which the other wire enters that block. Ending a few units apart on one line, the two read as
+// one wire; they keep a readable gap.
+TEST_F(LayoutSession, WiresOfNeighbouringRowsDoNotMeetEndToEnd)
+{
+    Add(ITEM_INPUT, "I01", 100, 40);
+    Add(ITEM_MARKER, "M01", 300, 40);
+    Join("I01", "M01", "1");
+    Add(ITEM_AND, "B01", 300, 140);
+    for (int k = 2; k <= 8; ++k) {
+        Add(ITEM_INPUT, "I0" + std::to_string(k), 100, 40 + 60 * k);
+        Add(ITEM_MARKER, "M0" + std::to_string(k), 300, 40 + 60 * k);
+        Join("I0" + std::to_string(k), "M0" + std::to_string(k), "1");
+    }
+    Add(ITEM_MARKER, "M09", 300, 600);
+    AutoLayout();
+    Pages().save(QDir::temp().filePath("layout_rows.png"));
+    EXPECT_EQ(picture::Bundles(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }

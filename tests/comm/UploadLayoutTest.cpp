@@ -1,0 +1,99 @@
+// A program read back from a controller is laid out as Auto Layout lays out a drawn one: rows off
+// the page boundaries, room for the value captions under timers and counters, and wires apart.
+#include "CommTestSupport.h"
+#include "emulator/ControllerEmulator.h"
+
+#include "comm/ProgramImage.h"
+#include "comm/UploadDiagram.h"
+#include "model/Blocks.h"
+#include "platform/Settings.h"
+#include "support/DiagramPicture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+using commtest::Show;
+
+TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
+{
+    platform::ScopedTestSettings settings;
+    emu::CControllerEmulator controller;
+    ASSERT_TRUE(controller.IsValid());
+    CSerialPort port;
+    ASSERT_EQ(port.Open(controller.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
+    commtest::ScopedPort scoped(port);
+    g_nStationId = 1;
+
+    // Three ANDs into an OR that drives Q01, each AND fed by a timer and an input; a counter of
+    // one of those inputs drives Q02. The timers' and the counter's captions run four lines under them.
+    CDiagram source;
+    const auto add = [&source](std::unique_ptr<CItemBase> p, const std::string &name,
+                               const std::vector<std::string> &outs, int nInputs) -> CItemBase & {
+        return commtest::AddViewBlock(source, std::move(p), name, outs, nInputs);
+    };
+    const auto wire = [&source](const std::string &from, const std::string &to, int nPin) {
+        commtest::WireViewBlocks(source, from, to, nPin);
+    };
+    add(std::make_unique<COutput>(), "Q01", {"0"}, 1);
+    add(std::make_unique<COR>(), "B01", {"0"}, 3);
+    wire("B01", "Q01", 1);
+    for (int g = 0; g < 3; ++g) {
+        const std::string gate = "B0" + std::to_string(g + 2);
+        const std::string timerName = "B0" + std::to_string(g + 5);
+        const std::string in1 = "I0" + std::to_string(2 * g + 1);
+        const std::string in2 = "I0" + std::to_string(2 * g + 2);
+        add(std::make_unique<CAnd>(), gate, {"0"}, 3);
+        auto &timer = dynamic_cast<CTimer &>(add(std::make_unique<CTimer>(), timerName, {"0", "1"}, 1));
+        timer.m_nNumber = g + 1;
+        timer.m_nTimeBase1 = 1;
+        timer.m_fPreset1 = 2.5f;
+        add(std::make_unique<CInput>(), in1, {"0"}, 0);
+        add(std::make_unique<CInput>(), in2, {"0"}, 0);
+        wire(gate, "B01", g + 1);
+        wire(timerName, gate, 1);
+        wire(in2, gate, 2);
+        wire(in1, timerName, 1);
+    }
+    auto &counter = dynamic_cast<CCounter &>(add(std::make_unique<CCounter>(), "B08", {"0", "1"}, 4));
+    counter.m_nNumber = 1;
+    counter.m_nPreset = 10;
+    add(std::make_unique<COutput>(), "Q02", {"0"}, 1);
+    wire("I02", "B08", 1);
+    wire("B08", "Q02", 1);
+
+    const std::array<comm::Glyph32, 40> glyphs{};
+    const std::array<int, 12> analog{10, 10, 10, 10};
+    comm::CRecordError error;
+    const auto image = comm::BuildProgramImage(source.m_items, source.m_pins, glyphs, analog, 1, 0, &error);
+    ASSERT_TRUE(image) << error.text.toStdString();
+    std::string reply;
+    for (const comm::CRecord &r : *image)
+        ASSERT_NE(commtest::LineExchange(r.frame, r.nIndex, reply), 0) << Show(r.frame);
+
+    const COperandTable model(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+    CUploadedDiagram upload(model);
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_NE(commtest::LineExchange(CProtocol::BuildDRB(n), comm::CMD_DRB, reply), 0);
+        ASSERT_TRUE(upload.AddBlockRecord(reply, &error)) << error.text.toStdString();
+    }
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_NE(commtest::LineExchange(CProtocol::BuildOR(comm::CMD_OR_Q, n), comm::CMD_OR_Q, reply), 0);
+        ASSERT_TRUE(upload.AddOperandRecord(reply, comm::CMD_OR_Q, &error)) << error.text.toStdString();
+    }
+    upload.Complete();
+    g_nStationId = 0;
+
+    const CDiagram &d = upload.Diagram();
+    std::vector<std::string> names;
+    for (const auto &pItem : d.m_items)
+        names.push_back(pItem->m_strName);
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "I01", "I02",
+                                               "I03", "I04", "I05", "I06", "Q01", "Q02"}));
+    ASSERT_EQ(d.m_wires.GetCount(), 15);
+    EXPECT_EQ(picture::CaptionsOverNames(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::Faults(d), std::vector<std::string>{});
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What a laid-out or hand-drawn diagram must not show, read from its blocks, pins and wires as the
+// view draws them. Each check lists what it finds as short texts ("I01>B01: through B02"), so
+// that a failing test says where to look; an empty list is a clean picture.
+#include "model/Diagram.h"
+
+#include <string>
+#include <vector>
+
+namespace picture {
+
+// Two parallel runs of wires this far apart or nearer cannot be followed at the usual zoom.
+constexpr int kReadableGap = 8;
+
+// Pairs of wires of different outputs that run over one another.
+std::vector<std::string> FalseJoins(const CDiagram &d);
+// Runs that pass through a block, over the tip of a pin they do not end at, or have a corner on
+// a wire of another output.
+std::vector<std::string> FalseContacts(const CDiagram &d);
+// Parallel runs of wires of different outputs nearer than kReadableGap along a stretch, or on one
+// line with their ends nearer than that.
+std::vector<std::string> Bundles(const CDiagram &d);
+// Blocks whose picture or texts cross a page boundary or the page frame's edge, and runs of wires
+// along one of them.
+std::vector<std::string> OnPageBoundaries(const CDiagram &d);
+// Value captions over another block's name, comment or picture.
+std::vector<std::string> CaptionsOverNames(const CDiagram &d);
+// Runs of wires through a block's value caption.
+std::vector<std::string> WiresThroughCaptions(const CDiagram &d);
+// Every check above at once.
+std::vector<std::string> Faults(const CDiagram &d);
+
+} // namespace picture
