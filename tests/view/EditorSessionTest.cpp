@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "model/ItemType.h"
 #include "res/resource.h"
+#include "support/DialogsSeen.h"
 #include "support/EditProject.h"
 #include "support/WindowMouse.h"
 #include "view/PrintJob.h"
@@ -426,32 +427,15 @@ TEST_F(FrameSession, ADoubleClickOnABlockWithAToolChosenOpensTheBlocksDialog)
     mouse.Click(viewport, client(300, 200));
     ASSERT_EQ(m_view->m_items.GetCount(), 1);
     const std::string name = m_view->m_items[0]->m_strName;
-    const auto shown = [&](const std::function<void()> &step) {
-        std::vector<std::string> seen;
-        platform::ScopedDialogScript script;
-        for (int i = 0; i < 3; ++i) {
-            script.Then([&](QDialog &dialog) {
-                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
-                    seen.push_back("box " + std::to_string(pBox->StringId()));
-                else if (auto *pInput = dynamic_cast<CInputDlg *>(&dialog))
-                    seen.push_back("input " + pInput->m_strName);
-                else
-                    seen.push_back(dialog.metaObject()->className());
-                dialog.reject();
-            });
-        }
-        step();
-        return seen;
-    };
 
-    EXPECT_EQ(shown([&] {
+    EXPECT_EQ(DialogsSeenDuring([&] {
                   mouse.DoubleClick(viewport, client(320, 230));
                   m_view->AdvanceClock(2 * doubleClickTime);
               }),
               std::vector<std::string>{"input " + name});
     EXPECT_EQ(m_view->m_items.GetCount(), 1);
 
-    EXPECT_EQ(shown([&] {
+    EXPECT_EQ(DialogsSeenDuring([&] {
                   mouse.Click(viewport, client(320, 230));
                   EXPECT_EQ(m_view->m_items.GetCount(), 1);
                   m_view->AdvanceClock(doubleClickTime);

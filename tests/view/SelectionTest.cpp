@@ -6,6 +6,7 @@
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
+#include "support/DialogsSeen.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -582,25 +583,12 @@ TEST_F(SelectionTest, DoubleClickOnABlockWithAToolChosenDropsNoBlock)
     const int nBlocks = m_view->m_items.GetCount();
     const int nFreeInputs = m_doc.m_pOperandTable->GroupOfType(2)->m_nFree;
     const std::string under = Item(nBlocks - 1)->m_strName;
-    std::vector<std::string> seen;
-    {
-        platform::ScopedDialogScript script;
-        for (int i = 0; i < 3; ++i) {
-            script.Then([&](QDialog &dialog) {
-                if (auto *pBox = qobject_cast<CMessageBoxWindow *>(&dialog))
-                    seen.push_back("box " + std::to_string(pBox->StringId()));
-                else if (auto *pInput = dynamic_cast<CInputDlg *>(&dialog))
-                    seen.push_back("input " + pInput->m_strName);
-                else
-                    seen.push_back(dialog.metaObject()->className());
-                dialog.reject();
-            });
-        }
+    const std::vector<std::string> seen = DialogsSeenDuring([&] {
         const CPoint on = At(820, 320);
         Move(on);
         DoubleClick(on);
         m_view->AdvanceClock(2 * QGuiApplication::styleHints()->mouseDoubleClickInterval());
-    }
+    });
     EXPECT_EQ(m_view->m_items.GetCount(), nBlocks) << "no block over " << under;
     EXPECT_EQ(m_doc.m_pOperandTable->GroupOfType(2)->m_nFree, nFreeInputs);
     EXPECT_EQ(seen, std::vector<std::string>{"input " + under});
