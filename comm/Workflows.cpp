@@ -602,6 +602,7 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     m_view.m_deviceSettings[2] = m_strLastSR[9] - '0';
     m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
     const auto enter = [this](bool bReading) {
+        NewPollSession();
         m_paramMismatches.clear();
         m_view.m_bRunning = 1;
         PanelEnterOnline();
@@ -647,6 +648,9 @@ void CController::SwitchOffline(bool bStopController)
 {
     if (!m_view.m_bOnline)
         return;
+    // The polls of online mode end here: one on the line ends once it is answered, and what it
+    // read goes nowhere.
+    NewPollSession();
     m_view.m_bOnline = 0;
     m_view.m_bRunning = 0;
     m_view.m_panel.m_nPanelEditState = 0;
@@ -833,7 +837,7 @@ void CController::WriteProgram()
             c.m_view.m_bDownloadPending = 1;
             auto prep = CExchangeChain::Create(c);
             // What went wrong is said once, in the write's own ending message.
-            const Options quiet{true, false, false};
+            const Options quiet = comm::QuietOptions(true);
             auto pFailure = std::make_shared<std::optional<comm::CExchangeResult>>();
             prep->Then(comm::Req(comm::CMD_CL, &CProtocol::BuildCL), [pFailure](const comm::CExchangeResult &r) {
                 if (!r.Ok())
@@ -1039,7 +1043,7 @@ void CController::StartDownload()
             };
         }
         // Each failure is said once, in the write's ending message or its notes.
-        const Options quiet{true, false, false};
+        const Options quiet = comm::QuietOptions(true);
         self->Enqueue(comm::Req(nIndex, build), [self, again, i, nIndex, records, notes, finish](
                                                      const comm::CExchangeResult &r) mutable {
             if (!self || !again)
