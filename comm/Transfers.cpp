@@ -673,18 +673,12 @@ bool CController::BlockPollTick()
         }
         if (!m_view.m_bOnline)
             return false;
-        for (std::size_t c = 0; c < 8; ++c) {
-            const long long v = comm::ReplyDigits(r.reply, 7 + 4 * c, 4);
+        // The controller's values are the channels' and what the analog input blocks show while
+        // online; the blocks' own values, which the project stores, stay as they are.
+        for (int c = 0; c < 8; ++c) {
+            const long long v = comm::ReplyDigits(r.reply, 7 + 4 * static_cast<std::size_t>(c), 4);
             if (v >= 0)
-                m_view.m_sim.m_fAnalogIn[c] = static_cast<float>(v) / 100.0f;
-        }
-        for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
-            CItemBase &item = *m_view.m_items[i];
-            if (item.m_nType != 3 || item.m_strName.empty())
-                continue;
-            const int d = item.m_strName.back() - '0';
-            if (d >= 1 && d <= 8)
-                static_cast<CAinput &>(item).m_fValue = m_view.m_sim.m_fAnalogIn[static_cast<std::size_t>(d - 1)];
+                m_view.m_sim.SetAnalogIn(c, static_cast<float>(v) / 100.0f);
         }
         return true;
     }, PollOptions());

@@ -663,6 +663,8 @@ void CController::SwitchOffline(bool bStopController)
     m_view.m_sim.m_ioQ.fill(0);
     m_view.m_sim.m_ioM.fill(0);
     m_view.m_sim.m_ioN.fill(0);
+    // The controller's analog values go with online mode, as a run's go with the run.
+    m_view.m_sim.m_fAnalogIn.fill(0.0f);
     EnableOnlineMenus(true);
     PanelLeaveOnline();
     const bool bSend = bStopController && !m_view.m_bSkipStopOnOffline && m_view.m_bPortOpen;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 using commtest::PumpUntil;
@@ -631,8 +632,9 @@ TEST_F(OnlineFixture, JunctionsAndLinkBlocksFollowTheController)
 }
 
 // The value poll reads the eight analog inputs in one request: each input block shows its own, and
-// a comparator the value its input carries.
-TEST_F(OnlineFixture, AnalogInputsShowTheControllersValues)
+// a comparator the value its input carries. The blocks' own values, which the project stores, stay:
+// they are shown again once online mode has ended.
+TEST_F(OnlineFixture, AnalogInputsShowTheControllersValuesAndKeepTheirOwn)
 {
     ASSERT_TRUE(Connect());
     BuildProgram();
@@ -642,6 +644,10 @@ TEST_F(OnlineFixture, AnalogInputsShowTheControllersValues)
     compare.m_nNumber = 1;
     Wire("Ai02", "B03", 2);
     m_view->RebuildOperandUsage();
+    ai.m_fValue = 1.25f;
+    ai8.m_fValue = 0.5f;
+    const std::string ownCaption = ai.Caption();
+    m_doc.SetModifiedFlag(false);
     ASSERT_TRUE(GoOnline());
     m_view->KillAllTimers();
     for (int k = 1; k <= 8; ++k)
@@ -649,10 +655,24 @@ TEST_F(OnlineFixture, AnalogInputsShowTheControllersValues)
     ASSERT_TRUE(Poll(viewtimers::kBlockPoll));
     for (std::size_t k = 0; k < 8; ++k)
         EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[k], static_cast<float>(101 * (k + 1)) / 100.0f) << k;
-    EXPECT_FLOAT_EQ(ai.m_fValue, 2.02f);
-    EXPECT_FLOAT_EQ(ai8.m_fValue, 8.08f);
+    EXPECT_FLOAT_EQ(ai.ShownValue(), 2.02f);
+    EXPECT_FLOAT_EQ(ai8.ShownValue(), 8.08f);
+    EXPECT_NE(ai.Caption(), ownCaption);
     EXPECT_FLOAT_EQ(compare.m_fValue1, 2.02f);
+    EXPECT_FLOAT_EQ(ai.m_fValue, 1.25f);
+    EXPECT_FLOAT_EQ(ai8.m_fValue, 0.5f);
+    EXPECT_FALSE(m_doc.IsModified());
     EXPECT_TRUE(m_ids.empty());
+
+    m_view->OnCommand(ID_ONLINE_LEAVE);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->m_bOnline; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FLOAT_EQ(ai.ShownValue(), 1.25f);
+    EXPECT_EQ(ai.Caption(), ownCaption);
+    EXPECT_FLOAT_EQ(ai8.m_fValue, 0.5f);
+    EXPECT_FALSE(m_doc.IsModified());
+    // A block placed now takes no value of the controller's for its own.
+    EXPECT_EQ(m_view->m_sim.m_fAnalogIn, (std::array<float, 8>{}));
     m_view->DestroySimulationPanels();
 }
 
