@@ -393,6 +393,7 @@ bool CController::CloseLink(bool bMessage)
 {
     // A running transfer says the failure in its own ending message.
     const bool bSay = bMessage && !TransferPending();
+    NewPollSession();
     m_view.KillTimer(TIMER_CONNECTION);
     StopPendingTransfers();
     HideProgress();
@@ -456,17 +457,12 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
     // sent again: nothing else goes out meanwhile.
     if (m_pLine->IsBusy() || m_bRecovering || m_pSearch)
         return false;
+    // From a transfer's first request to its last nothing else goes out: a request between two
+    // records would be answered in the middle of a program the controller is taking apart or
+    // putting together.
+    if (TransferPending() && !options.bTransfer)
+        return false;
     QPointer<CController> self(this);
-    if (request.wanted && !request.wanted()) {
-        // Left before it went out: nothing is sent, and its caller hears so from the event loop.
-        comm::CExchangeResult dropped;
-        dropped.outcome = comm::Outcome::Cancelled;
-        QTimer::singleShot(0, this, [done, dropped] {
-            if (done)
-                done(dropped);
-        });
-        return true;
-    }
     // Once the controller has taken a new ID number, it answers to nothing else: the program and
     // the project follow it whoever asked, a dialog or page the user closed meanwhile included.
     if (const int nNewStation = StationSetBy(request); nNewStation >= 0) {
@@ -519,21 +515,24 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
     });
 }
 
-void CController::EnqueueAfterTransfer(comm::CRequest request, Done done, Options options)
-{
-    if (!TransferPending()) {
-        Enqueue(std::move(request), std::move(done), options);
-        return;
-    }
-    QPointer<CController> self(this);
-    QTimer::singleShot(20, this, [self, request = std::move(request), done = std::move(done), options] {
-        if (self)
-            self->EnqueueAfterTransfer(request, done, options);
-    });
-}
-
 void CController::Enqueue(comm::CRequest request, Done done, Options options)
 {
+    if (options.wanted && !options.wanted()) {
+        // Its time has passed: nothing goes out, and the caller hears so from the event loop.
+        comm::CExchangeResult dropped;
+        dropped.outcome = comm::Outcome::Cancelled;
+        if (request.build)
+            dropped.request = request.build();
+        QPointer<CController> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, done = std::move(done), dropped] {
+                if (self && done)
+                    done(dropped);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     if (Exchange(request, done, options))
         return;
     QPointer<CController> self(this);
@@ -550,28 +549,27 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
             done(failed);
             return;
         }
+        // A transfer waits for the search: found again, the controller takes its next record as
+        // if nothing had happened; not found, closing the link ends the transfer.
         m_view.KillTimer(TIMER_CONNECTION);
         m_view.m_bPortOpen = 0;
-        StopPendingTransfers();
-        HideProgress();
         m_bRecovering = true;
         QPointer<CController> self(this);
-        RunStationSearch(m_view.m_nSearchFromId, m_view.m_nSearchToId, true, [self, failed, done](int nFound) {
+        RunStationSearch(m_view.m_nSearchFromId, m_view.m_nSearchToId, true, [self, request, failed, done](int nFound) {
             if (!self)
                 return;
-            self->m_bRecovering = false;
-            if (nFound >= 0) {
-                self->AdoptStation(nFound);
-                self->m_view.m_bPortOpen = 1;
-                self->m_view.StartViewTimer(TIMER_CONNECTION);
-                self->m_view.UpdateLinkAddresses();
-            } else {
+            if (nFound < 0) {
+                self->m_bRecovering = false;
                 comm::CExchangeResult lost = failed;
                 lost.bSaid = self->CloseLink(true);
                 done(lost);
                 return;
             }
-            done(failed);
+            self->AdoptStation(nFound);
+            self->m_view.m_bPortOpen = 1;
+            self->m_view.StartViewTimer(TIMER_CONNECTION);
+            self->m_view.UpdateLinkAddresses();
+            self->SendAgain(request, failed, done);
         });
         return;
     }
@@ -623,20 +621,26 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
                 c.m_view.StartViewTimer(TIMER_CONNECTION);
             c.m_view.UpdateLinkAddresses();
         }
-        // The controller is there again: the request once more, built with the ID now in force,
-        // and its real result.
-        comm::CRequest again = request;
-        again.nAttempts = 1;
-        c.m_bRecovering = false;
-        if (!c.m_pLine->Start(again, [self, done](const comm::CExchangeResult &r) {
-                if (self && r.outcome == comm::Outcome::PortError) {
-                    done(self->PortLost(r));
-                    return;
-                }
-                done(r);
-            }))
-            done(failed);
+        c.SendAgain(request, failed, done);
     });
+}
+
+void CController::SendAgain(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done)
+{
+    // The controller is there again: the request once more, built with the ID now in force, and
+    // its real result. Nothing else gets on the line before it.
+    comm::CRequest again = request;
+    again.nAttempts = 1;
+    m_bRecovering = false;
+    QPointer<CController> self(this);
+    if (!m_pLine->Start(again, [self, done](const comm::CExchangeResult &r) {
+            if (self && r.outcome == comm::Outcome::PortError) {
+                done(self->PortLost(r));
+                return;
+            }
+            done(r);
+        }))
+        done(failed);
 }
 
 void CController::StationCheck(int nAttempt, std::function<void(int, bool)> done)
@@ -748,7 +752,9 @@ void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std
             return frame;
         };
         auto again = weakProbe.lock();
-        const bool started = c.m_pLine->Start(comm::Req(comm::CMD_MR, build), [self, pDlg, state, finish, again, nId,
+        comm::CRequest request = comm::Req(comm::CMD_MR, build);
+        request.bSearchProbe = true;
+        const bool started = c.m_pLine->Start(std::move(request), [self, pDlg, state, finish, again, nId,
                                                                                bForTransaction](
                                                                                   const comm::CExchangeResult &r) {
             if (!self || state->bEnded)
@@ -815,6 +821,12 @@ CExchangeChain &CExchangeChain::Do(std::function<bool()> step)
     return *this;
 }
 
+CExchangeChain &CExchangeChain::While(std::function<bool()> alive)
+{
+    m_alive = std::move(alive);
+    return *this;
+}
+
 void CExchangeChain::Run(std::function<void(bool)> finished)
 {
     m_finished = std::move(finished);
@@ -824,47 +836,57 @@ void CExchangeChain::Run(std::function<void(bool)> finished)
     QMetaObject::invokeMethod(m_controller.data(), [self] { self->Next(); }, Qt::QueuedConnection);
 }
 
+void CExchangeChain::End(bool ok)
+{
+    m_busy.reset();
+    auto finished = std::move(m_finished);
+    m_finished = nullptr;
+    if (finished)
+        finished(ok);
+}
+
 void CExchangeChain::Next()
 {
-    const auto end = [this](bool ok) {
-        m_busy.reset();
-        auto finished = std::move(m_finished);
-        m_finished = nullptr;
-        if (finished)
-            finished(ok);
-    };
-    if (!m_controller || m_bCancelled) {
-        end(false);
+    if (!m_controller || !Alive()) {
+        End(false);
         return;
     }
     while (m_nNext < m_steps.size() && m_steps[m_nNext].action) {
         const bool ok = m_steps[m_nNext++].action();
-        if (!ok || m_bCancelled) {
-            end(false);
+        if (!ok || !Alive()) {
+            End(false);
             return;
         }
     }
     if (m_nNext >= m_steps.size()) {
-        end(true);
+        End(true);
         return;
     }
     Step &step = m_steps[m_nNext++];
     auto self = shared_from_this();
     const Check check = step.check;
     const bool bSayFailure = step.options.bSayFailure;
-    m_controller->Enqueue(*step.request, [self, check, end, bSayFailure](const comm::CExchangeResult &r) {
+    CController::Options options = step.options;
+    // A step whose chain has ended by the time its turn on the line comes is not sent.
+    std::weak_ptr<CExchangeChain> weak = self;
+    options.wanted = [weak, own = step.options.wanted] {
+        const auto chain = weak.lock();
+        return chain && chain->Alive() && (!own || own());
+    };
+    m_controller->Enqueue(*step.request, [self, check, bSayFailure](const comm::CExchangeResult &r) {
+        // What comes back after the chain's time has ended is not looked at.
+        if (!self->m_controller || !self->Alive()) {
+            self->End(false);
+            return;
+        }
         const bool ok = check ? check(r) : r.Ok();
         // A command that ends on a failed exchange says what failed, once.
-        if (!ok && bSayFailure && self->m_controller && !self->m_bCancelled)
+        if (!ok && bSayFailure && self->m_controller && self->Alive())
             self->m_controller->SayUnsaidFailure(r);
-        if (!ok || self->m_bCancelled) {
-            self->m_busy.reset();
-            auto finished = std::move(self->m_finished);
-            self->m_finished = nullptr;
-            if (finished)
-                finished(false);
+        if (!ok || !self->Alive()) {
+            self->End(false);
             return;
         }
         self->Next();
-    }, step.options);
+    }, options);
 }

@@ -41,13 +41,31 @@ int ClampSearchId(int nTyped, int nBefore, int nLowValue);
 // redrawn under a live controller), by their place on a menu bar of nMenus menus.
 std::array<int, 2> OnlineMenuPositions(int nMenus);
 
-// How the connection treats an exchange that failed.
+// How the connection treats an exchange, and when it may go out.
 struct CExchangeOptions
 {
     bool bRecover = true;       // after the last failed attempt, look for the controller again
     bool bReportRefusal = true; // show the controller's text for a refusal
     bool bSayFailure = true;    // a chain ended by this exchange says its failure
+    // A request of the program transfer that is pending or running. Nothing else goes out from
+    // the transfer's first request to its last: any other request waits for the transfer.
+    bool bTransfer = false;
+    // Asked when the request's turn on the line comes: false drops it unsent (its done gets
+    // Cancelled). A request that belongs to a mode (a poll of online mode) or to a dialog or page
+    // the user may leave meanwhile ends with it.
+    std::function<bool()> wanted;
 };
+
+// Options of a request whose failure its caller says in its own words, or not at all: no refusal
+// text of its own, no message when its chain ends on it.
+inline CExchangeOptions QuietOptions(bool bTransfer = false)
+{
+    CExchangeOptions options;
+    options.bReportRefusal = false;
+    options.bSayFailure = false;
+    options.bTransfer = bTransfer;
+    return options;
+}
 
 } // namespace comm
 
@@ -80,13 +98,12 @@ public:
     // ===== Running exchanges =====
     using Options = comm::CExchangeOptions;
     // One exchange with the recovery policy; done gets the final result (from the event loop).
-    // False when another exchange is running (the caller skips its turn).
+    // False when another exchange is running, or a program transfer is pending or running and
+    // the request is not one of its own (the caller skips its turn).
     bool Exchange(comm::CRequest request, Done done, Options options = {});
-    // The same, started as soon as the line is free (a poll may be on it).
+    // The same, started as soon as the line is free (a poll may be on it, a transfer may hold
+    // it), unless options.wanted says by then that it is no longer wanted.
     void Enqueue(comm::CRequest request, Done done, Options options = {});
-    // The same once no program transfer is pending or running: a request of another command
-    // does not slip in between a transfer's records.
-    void EnqueueAfterTransfer(comm::CRequest request, Done done, Options options = {});
     bool TransferPending() const;
     // Also counts a running sequence, search or transfer.
     bool IsBusy() const;
@@ -184,6 +201,8 @@ public:
 private:
     friend class CExchangeChain;
     void Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done);
+    // After a recovery found the controller: the request once more, and its real result.
+    void SendAgain(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done);
     void StationCheck(int nAttempt, std::function<void(int nAnswered, bool bRefusedStop)> done);
     void StopPendingTransfers();
     void LeaveOnlineQuietly();
@@ -241,7 +260,14 @@ private:
     void RunDuePolls(std::optional<Poll> fresh = std::nullopt);
     // False when the poll has nothing to do now (the line taken, the mode it needs left).
     bool StartPoll(Poll poll);
+    // Runs a poll's exchanges; the chain ends at its next step once the mode it was started in
+    // has ended (online mode left or entered, the link closed), and nothing it reads afterwards
+    // reaches the project.
     void RunPollChain(const std::shared_ptr<CExchangeChain> &chain, std::function<void(bool)> finished);
+    // A new mode of the connection: every poll of the one before ends at its next step.
+    void NewPollSession() { ++m_nPollSession; }
+    // Holds while the connection stays in the mode it is in now.
+    std::function<bool()> PollSessionHolds();
     bool ConnectionTick();
     bool BlockPollTick();
     bool StatusPollTick();
@@ -258,7 +284,7 @@ private:
     // A failed poll is said once, not on every tick; a poll that went through clears it.
     void NotePollFailure(const comm::CExchangeResult &result);
     void NotePollThrough() { m_strPollFailure.clear(); }
-    static Options PollOptions() { return {true, false, false}; }
+    static Options PollOptions() { return comm::QuietOptions(); }
 
     CQuillPCView &m_view;
     std::unique_ptr<comm::CLineExchange> m_pLine;
@@ -274,6 +300,7 @@ private:
     std::vector<Poll> m_duePolls;          // polls waiting for the line, oldest first
     int m_nPollChains = 0;                 // poll sequences running (each holds a busy scope)
     bool m_bDuePollsQueued = false;
+    int m_nPollSession = 0;                // changes with every change of online mode and link
     std::vector<std::string> m_paramMismatches; // blocks whose record the status poll refused
 };
 Q_DECLARE_METATYPE(comm::CExchangeResult)
@@ -290,14 +317,19 @@ public:
     CExchangeChain &Then(comm::CRequest request, Check check = {}, CController::Options options = {});
     // A step without an exchange; false ends the chain as failed.
     CExchangeChain &Do(std::function<bool()> step);
+    // While alive holds the chain goes on; once it does not, the chain ends at its next step
+    // (finished(false)), and a reply that comes after is not looked at.
+    CExchangeChain &While(std::function<bool()> alive);
     // Starts it; finished(true) after the last step, finished(false) when a step ended it.
     void Run(std::function<void(bool)> finished);
     // Ends it after the running exchange (finished(false)).
     void Cancel() { m_bCancelled = true; }
+    bool Alive() const { return !m_bCancelled && (!m_alive || m_alive()); }
 
 private:
     explicit CExchangeChain(CController &controller) : m_controller(&controller) {}
     void Next();
+    void End(bool ok);
     struct Step
     {
         std::optional<comm::CRequest> request;
@@ -309,6 +341,7 @@ private:
     std::vector<Step> m_steps;
     std::size_t m_nNext = 0;
     bool m_bCancelled = false;
+    std::function<bool()> m_alive;
     std::function<void(bool)> m_finished;
     std::unique_ptr<CController::CBusyScope> m_busy;
 };

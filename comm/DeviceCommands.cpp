@@ -21,16 +21,16 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
 {
     if (m_deviceLink)
         return m_deviceLink;
-    // The connection's exchanges, queued behind whatever runs on the line (a poll); a program
-    // transfer ends first, so that nothing of another command goes out between its records.
+    // The connection's exchanges, queued behind whatever runs on the line (a poll, a program
+    // transfer, which ends first).
     QPointer<CQuillPCView> view(this);
     return [view](int nIndex, std::function<std::string()> build, devdlg::LinkDone done,
                   std::function<bool()> wanted) {
         if (!view)
             return false;
-        comm::CRequest request = comm::Req(nIndex, std::move(build));
-        request.wanted = std::move(wanted);
-        view->Controller().EnqueueAfterTransfer(std::move(request), [view, done](const comm::CExchangeResult &r) {
+        CController::Options options;
+        options.wanted = std::move(wanted);
+        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
             // The dialog stays open on a failure; each is said once.
             if (view)
                 view->Controller().SayUnsaidFailure(r);
@@ -41,7 +41,7 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
             if (r.Ok())
                 out.reply = r.reply;
             done(out);
-        });
+        }, options);
         return true;
     };
 }
@@ -169,19 +169,21 @@ void CQuillPCView::WriteParamToDevice(const CItemBase &block, int nPin, int nSou
     }
     const std::string frame = record->frame;
     const int nIndex = record->nIndex;
-    // Built again when sent, with the ID number in force then.
-    Controller().Enqueue(comm::Req(nIndex, [frame, nIndex] {
-                             std::string f = frame;
-                             f[2] = CProtocol::HexDigit(g_nStationId / 10);
-                             f[3] = CProtocol::HexDigit(g_nStationId % 10);
-                             CProtocol::AppendChecksum(f, g_anRequestLen.at(static_cast<std::size_t>(nIndex)));
-                             return f;
-                         }, 1),
-                         [view = QPointer<CQuillPCView>(this)](const comm::CExchangeResult &r) {
-                             // Tried once, as a live write is; a lost port was said by the link.
-                             if (view && !r.Ok() && r.outcome != comm::Outcome::PortError &&
-                                 r.outcome != comm::Outcome::Cancelled)
-                                 view->Controller().ShowText(
-                                     platform::LoadResString(IDS_PARAM_NOT_WRITTEN).arg(CController::FailureText(r)));
-                         });
+    // Built again when sent, with the ID number in force then. Tried once; its reply is awaited
+    // as long as a late reply may come, not only the read limit, so that a write the controller
+    // took is not said to have failed.
+    comm::CRequest request = comm::Req(nIndex, [frame, nIndex] {
+        std::string f = frame;
+        f[2] = CProtocol::HexDigit(g_nStationId / 10);
+        f[3] = CProtocol::HexDigit(g_nStationId % 10);
+        CProtocol::AppendChecksum(f, g_anRequestLen.at(static_cast<std::size_t>(nIndex)));
+        return f;
+    }, 1);
+    request.bAwaitLate = true;
+    Controller().Enqueue(std::move(request), [view = QPointer<CQuillPCView>(this)](const comm::CExchangeResult &r) {
+        // A lost port was said by the link.
+        if (view && !r.Ok() && r.outcome != comm::Outcome::PortError && r.outcome != comm::Outcome::Cancelled)
+            view->Controller().Say(IDS_PARAM_NOT_WRITTEN,
+                                   platform::LoadResString(IDS_PARAM_NOT_WRITTEN).arg(CController::FailureText(r)));
+    });
 }

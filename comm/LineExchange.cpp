@@ -347,6 +347,13 @@ void CLineExchange::BeginAttempt()
         Finish(Outcome::PortError, 0);
         return;
     }
+    // Only the station search is on the line, one probe after another: a silent one has had its
+    // read limit, and what may still come for it is dropped by the purge before the next write.
+    if (m_request.bSearchProbe) {
+        m_bLateRisk = false;
+        SendAttempt();
+        return;
+    }
     if (m_bLateRisk || !LateWaitOver()) {
         m_bDraining = true;
         Drain();
@@ -415,6 +422,7 @@ void CLineExchange::SendAttempt()
         return;
     }
     m_attemptStart = Clock::now();
+    m_readUntil = m_attemptStart + m_total;
     Watch();
     m_pDeadline->start(m_total);
 }
@@ -456,7 +464,7 @@ void CLineExchange::OnReadable()
     }
     // A reply that has begun ends at a pause in it, or at the total limit; with only another
     // request's reply dropped, this one's has not begun.
-    const auto total = m_attemptStart + m_total;
+    const auto total = m_readUntil;
     const auto gap = m_lastByte + m_gap;
     const auto until = m_bytes.empty() ? total : std::min(total, gap);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
@@ -474,10 +482,13 @@ void CLineExchange::OnDeadline()
         return;
     }
     DropForeignFrames();
-    if (m_bytes.empty() && Clock::now() < m_attemptStart + m_total) {
+    // The last attempt of a request whose late reply counts listens on for it.
+    if (m_bytes.empty() && m_request.bAwaitLate && m_nAttempt + 1 >= m_request.nAttempts &&
+        m_readUntil < m_attemptStart + m_lateWindow)
+        m_readUntil = m_attemptStart + m_lateWindow;
+    if (m_bytes.empty() && Clock::now() < m_readUntil) {
         // Only another request's reply came: this one's may still begin in time.
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(m_attemptStart + m_total - Clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_readUntil - Clock::now());
         m_pDeadline->start(std::max(left, std::chrono::milliseconds(1)));
         return;
     }

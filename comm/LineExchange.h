@@ -52,9 +52,12 @@ struct CRequest
     std::function<std::string()> build;
     int nAttempts = 3;
     bool bLive = false; // a live read while online: the counter read's two reply lengths
-    // Sent only while this holds: a request of a dialog or page the user has left meanwhile is
-    // dropped before it goes out. Empty: always wanted.
-    std::function<bool()> wanted;
+    // The last attempt's reply is awaited up to the late-reply window, not only the read limit:
+    // a write tried once whose late reply says it was taken.
+    bool bAwaitLate = false;
+    // A probe of the station search: the probes follow one another alone on the line, each sent
+    // as soon as its turn comes, without waiting for a late reply to the one before.
+    bool bSearchProbe = false;
 };
 
 // Reply length the request expects: what the attempt reads at most.
@@ -163,6 +166,7 @@ private:
     std::string m_bytes;
     int m_nAttempt = 0;
     std::chrono::steady_clock::time_point m_attemptStart;
+    std::chrono::steady_clock::time_point m_readUntil; // the reply must begin before this
     std::chrono::steady_clock::time_point m_lastByte;
     bool m_bGotBytes = false;
     CExchangeResult m_last;

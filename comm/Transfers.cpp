@@ -258,7 +258,7 @@ void CController::StartUpload()
         auto again = weakStep.lock();
         // A read that may fail is skipped without a word; any other failure is said once, in
         // the read's ending message.
-        const Options quiet{true, false, false};
+        const Options quiet = comm::QuietOptions(true);
         c.Enqueue(read.request, [self, reads, taken, again, i, busy](const comm::CExchangeResult &r) mutable {
             if (!self || !again)
                 return;
@@ -323,14 +323,22 @@ void CController::FinishUpload(bool bOk, const QString &failure)
     HideProgress();
     if (!bOk || !m_pUpload) {
         m_pUpload.reset();
+        // Going online read the controller's program first: without it the live states would be
+        // painted onto the blocks of another program, and the status poll would write the
+        // controller's presets into them. Online mode ends before the failure is said, so that no
+        // poll runs while the message is up. No stop is sent, and the run request going online
+        // had queued is dropped: the controller stays as it is.
+        if (m_view.m_bOnline) {
+            SwitchOffline(false);
+            // The run request waited for the read: the controller is in the state going online
+            // found it in.
+            if (m_strLastMR.size() > 7)
+                SetStatus(2, platform::LoadResString(m_strLastMR[7] == '1' ? IDS_MODE_RUNNING : IDS_MODE_STOPPED));
+        }
+        RestoreConnectedState();
         // The project's diagram, its undo history and its modified flag are as they were.
         if (!failure.isEmpty())
             Say(IDS_READ_FAILED, platform::LoadResString(IDS_READ_FAILED).arg(failure));
-        // Going online read the controller's program first: without it the live states would be
-        // painted onto the blocks of another program. The controller keeps running.
-        if (m_view.m_bOnline)
-            SwitchOffline(false);
-        RestoreConnectedState();
         EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
     }
@@ -481,8 +489,15 @@ bool CController::StartPoll(Poll poll)
     return false;
 }
 
+std::function<bool()> CController::PollSessionHolds()
+{
+    QPointer<CController> self(this);
+    return [self, nSession = m_nPollSession] { return self && self->m_nPollSession == nSession; };
+}
+
 void CController::RunPollChain(const std::shared_ptr<CExchangeChain> &chain, std::function<void(bool)> finished)
 {
+    chain->While(PollSessionHolds());
     ++m_nPollChains;
     QPointer<CController> self(this);
     chain->Run([self, finished = std::move(finished)](bool ok) {
@@ -508,12 +523,16 @@ void CController::RunPollChain(const std::shared_ptr<CExchangeChain> &chain, std
 
 bool CController::ConnectionTick()
 {
-    if (IsBusy() || m_view.m_bDownloadPending || !m_view.m_bPortOpen)
+    if (IsBusy() || TransferPending() || !m_view.m_bPortOpen)
         return false;
     auto chain = CExchangeChain::Create(*this);
     const bool bOnline = m_view.m_bOnline != 0;
-    chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [this](const comm::CExchangeResult &r) {
+    chain->Then(comm::Req(comm::CMD_BRR, &CProtocol::BuildBRR, bOnline ? 1 : 3), [this, bOnline](const comm::CExchangeResult &r) {
         if (r.outcome != comm::Outcome::Accepted) {
+            // Online the clock read is tried once and a lost reply is passed over without a word:
+            // the I/O reads follow, and a controller that is gone is found so by their recovery.
+            if (bOnline && r.outcome != comm::Outcome::PortError)
+                return true;
             NotePollFailure(r);
             return false;
         }
@@ -536,6 +555,15 @@ bool CController::ConnectionTick()
             }
             return true;
         }, PollOptions());
+        // The tick's replies: the block states and the I/O image change only once every area has
+        // been read, so that the screen never shows one area of this tick beside another of the
+        // last.
+        struct Tick
+        {
+            std::vector<std::pair<char, std::string>> areas;
+            int nPwmStep = 0;
+        };
+        auto tick = std::make_shared<Tick>();
         std::string areas = "BIQMNHXY";
         const CQuillPCDoc *pDoc = m_view.GetDocument();
         const int nFlags = pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0;
@@ -548,18 +576,12 @@ bool CController::ConnectionTick()
             areas += 'P';
         for (const char area : areas) {
             chain->Then(comm::Req(comm::AreaReadIndex(area), [area] { return comm::BuildAreaRead(area); }),
-                        [this, area](const comm::CExchangeResult &r) {
+                        [this, area, tick](const comm::CExchangeResult &r) {
                             if (!r.Ok()) {
                                 NotePollFailure(r);
                                 return false;
                             }
-                            // Left meanwhile: the image stays at rest.
-                            if (!m_view.m_bOnline)
-                                return false;
-                            if (area == 'B')
-                                ApplyBlockStates(r.reply);
-                            else
-                                ApplyArea(area, r.reply);
+                            tick->areas.emplace_back(area, r.reply);
                             return true;
                         },
                         PollOptions());
@@ -567,18 +589,29 @@ bool CController::ConnectionTick()
         if (nFlags & 4) {
             // The running PWM step: "0" none (-1), "1".. steps from 0. A failed read gives step 0.
             chain->Then(comm::Req(comm::CMD_BRP, &comm::BuildPwmStepRead, 1),
-                        [this](const comm::CExchangeResult &r) {
-                            int nStep = 0;
+                        [tick](const comm::CExchangeResult &r) {
                             if (r.outcome == comm::Outcome::Accepted && r.reply.size() > 7 && r.reply[7] >= '0' &&
                                 r.reply[7] <= '8')
-                                nStep = r.reply[7] == '0' ? -1 : r.reply[7] - '1';
-                            for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
-                                if (auto *pPwm = dynamic_cast<CPWM *>(m_view.m_items[i]))
-                                    pPwm->m_nMode = nStep;
-                            }
+                                tick->nPwmStep = r.reply[7] == '0' ? -1 : r.reply[7] - '1';
                             return r.outcome != comm::Outcome::PortError;
                         });
         }
+        chain->Do([this, tick] {
+            // Left meanwhile: the image stays at rest.
+            if (!m_view.m_bOnline)
+                return false;
+            for (const auto &[area, reply] : tick->areas) {
+                if (area == 'B')
+                    ApplyBlockStates(reply);
+                else
+                    ApplyArea(area, reply);
+            }
+            for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
+                if (auto *pPwm = dynamic_cast<CPWM *>(m_view.m_items[i]))
+                    pPwm->m_nMode = tick->nPwmStep;
+            }
+            return true;
+        });
     }
     QPointer<CController> self(this);
     RunPollChain(chain, [self, bOnline](bool ok) {
@@ -620,7 +653,7 @@ void CController::FollowControllerStates()
 
 bool CController::BlockPollTick()
 {
-    if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
+    if (IsBusy() || TransferPending() || !m_view.m_bOnline || m_view.m_bUploadPending)
         return false;
     // Blocks are found again by name when their reply arrives: the diagram may change meanwhile,
     // and online mode may have ended, which leaves every value at rest.
@@ -640,18 +673,12 @@ bool CController::BlockPollTick()
         }
         if (!m_view.m_bOnline)
             return false;
-        for (std::size_t c = 0; c < 8; ++c) {
-            const long long v = comm::ReplyDigits(r.reply, 7 + 4 * c, 4);
+        // The controller's values are the channels' and what the analog input blocks show while
+        // online; the blocks' own values, which the project stores, stay as they are.
+        for (int c = 0; c < 8; ++c) {
+            const long long v = comm::ReplyDigits(r.reply, 7 + 4 * static_cast<std::size_t>(c), 4);
             if (v >= 0)
-                m_view.m_sim.m_fAnalogIn[c] = static_cast<float>(v) / 100.0f;
-        }
-        for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
-            CItemBase &item = *m_view.m_items[i];
-            if (item.m_nType != 3 || item.m_strName.empty())
-                continue;
-            const int d = item.m_strName.back() - '0';
-            if (d >= 1 && d <= 8)
-                static_cast<CAinput &>(item).m_fValue = m_view.m_sim.m_fAnalogIn[static_cast<std::size_t>(d - 1)];
+                m_view.m_sim.SetAnalogIn(c, static_cast<float>(v) / 100.0f);
         }
         return true;
     }, PollOptions());
@@ -722,7 +749,7 @@ bool CController::BlockPollTick()
 
 bool CController::StatusPollTick()
 {
-    if (IsBusy() || !m_view.m_bOnline || m_view.m_bUploadPending)
+    if (IsBusy() || TransferPending() || !m_view.m_bOnline || m_view.m_bUploadPending)
         return false;
     QPointer<CController> self(this);
     auto first = CExchangeChain::Create(*this);
@@ -790,17 +817,21 @@ std::unique_ptr<CItemBase> CController::TakeStatusRecord(const CItemBase &block,
         pDoc && pDoc->m_pOperandTable ? comm::CRecordLimits::FromTable(*pDoc->m_pOperandTable) : comm::CRecordLimits{};
     comm::CRecordError error;
     std::unique_ptr<CItemBase> record = comm::DecodeBlockRecord(reply, limits, &error);
+    int nStringId = 0;
     QString text;
-    if (!record)
-        text = platform::LoadResString(IDS_RECORD_NOT_TAKEN).arg(error.text);
-    else if (!SameBlockKind(block, *record))
-        text = platform::LoadResString(IDS_STATUS_BLOCK_DIFFERS).arg(QString::fromStdString(block.m_strName));
-    if (text.isEmpty())
+    if (!record) {
+        nStringId = IDS_RECORD_NOT_TAKEN;
+        text = platform::LoadResString(nStringId).arg(error.text);
+    } else if (!SameBlockKind(block, *record)) {
+        nStringId = IDS_STATUS_BLOCK_DIFFERS;
+        text = platform::LoadResString(nStringId).arg(QString::fromStdString(block.m_strName));
+    }
+    if (nStringId == 0)
         return record;
     // Said once for each block while online, not on every poll.
     if (std::find(m_paramMismatches.begin(), m_paramMismatches.end(), block.m_strName) == m_paramMismatches.end()) {
         m_paramMismatches.push_back(block.m_strName);
-        ShowText(text);
+        Say(nStringId, text);
     }
     return nullptr;
 }
@@ -896,11 +927,15 @@ bool CController::OnTimer(int nId)
     case viewtimers::kRunRequest: {
         m_view.KillTimer(nId);
         QPointer<CController> self(this);
-        // Said once: the refusal's text goes into the message.
+        // The run request waits for the program read that going online started, and goes out
+        // only if online mode is still on then: a read that failed left it, and the controller
+        // stays as it was. Said once: the refusal's text goes into the message.
+        Options options = comm::QuietOptions();
+        options.wanted = [self, holds = PollSessionHolds()] { return self && holds() && self->m_view.m_bOnline; };
         Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self](const comm::CExchangeResult &r) {
             if (self && !r.Ok() && !r.bSaid && r.outcome != comm::Outcome::Cancelled)
                 self->Say(IDS_NOT_STARTED, platform::LoadResString(IDS_NOT_STARTED).arg(FailureText(r)));
-        }, Options{true, false, false});
+        }, options);
         return true;
     }
     case viewtimers::kGoOnline:

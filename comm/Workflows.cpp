@@ -620,6 +620,7 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     m_view.m_deviceSettings[2] = m_strLastSR[9] - '0';
     m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
     const auto enter = [this](bool bReading) {
+        NewPollSession();
         m_paramMismatches.clear();
         m_view.m_bRunning = 1;
         PanelEnterOnline();
@@ -668,6 +669,9 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
             stopped();
         return;
     }
+    // The polls of online mode end here: one on the line ends once it is answered, and what it
+    // read goes nowhere.
+    NewPollSession();
     m_view.m_bOnline = 0;
     m_view.m_bRunning = 0;
     m_view.m_panel.m_nPanelEditState = 0;
@@ -680,6 +684,8 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
     m_view.m_sim.m_ioQ.fill(0);
     m_view.m_sim.m_ioM.fill(0);
     m_view.m_sim.m_ioN.fill(0);
+    // The controller's analog values go with online mode, as a run's go with the run.
+    m_view.m_sim.m_fAnalogIn.fill(0.0f);
     EnableOnlineMenus(true);
     PanelLeaveOnline();
     const bool bSend = bStopController && !m_view.m_bSkipStopOnOffline && m_view.m_bPortOpen;
@@ -741,7 +747,8 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
     };
     // A poll may be on the line: the stop goes right after it. A closing project's stop is not
     // followed by a search for the controller: its port closes next.
-    const Options options = m_bClosingStop ? Options{false, true, true} : Options{};
+    Options options;
+    options.bRecover = !m_bClosingStop;
     Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent, options);
 }
 
@@ -914,7 +921,7 @@ void CController::WriteProgram()
             c.m_view.m_bDownloadPending = 1;
             auto prep = CExchangeChain::Create(c);
             // What went wrong is said once, in the write's own ending message.
-            const Options quiet{true, false, false};
+            const Options quiet = comm::QuietOptions(true);
             auto pFailure = std::make_shared<std::optional<comm::CExchangeResult>>();
             prep->Then(comm::Req(comm::CMD_CL, &CProtocol::BuildCL), [pFailure](const comm::CExchangeResult &r) {
                 if (!r.Ok())
@@ -1120,7 +1127,7 @@ void CController::StartDownload()
             };
         }
         // Each failure is said once, in the write's ending message or its notes.
-        const Options quiet{true, false, false};
+        const Options quiet = comm::QuietOptions(true);
         self->Enqueue(comm::Req(nIndex, build), [self, again, i, nIndex, records, notes, finish](
                                                      const comm::CExchangeResult &r) mutable {
             if (!self || !again)

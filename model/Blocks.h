@@ -26,9 +26,10 @@ public:
     std::unique_ptr<CItemBase> Clone() const override;
     void Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom) override;
     std::string Caption() const;
-    // The value the block shows: the run's while the diagram runs, else its own.
-    float ShownValue() const { return m_bStateAlt ? m_fRunValue : m_fValue; }
-    float m_fRunValue = 0.0f; // value of the running simulation, shown while it runs; not copied
+    // The value the block shows: the run's while the diagram runs or a controller's values are
+    // shown (online), else its own.
+    float ShownValue() const { return m_bStateAlt || m_bShowCurrent ? m_fRunValue : m_fValue; }
+    float m_fRunValue = 0.0f; // value of the running simulation or the controller; not copied
     float m_fValue = 0.0f;    // the block's own value, where a run starts; copied and stored
     int m_nFixed = 16;
 };

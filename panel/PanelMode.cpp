@@ -268,15 +268,17 @@ void CQuillPCView::InitPanel()
             return;
         }
         // A page the user has left sends nothing it had not sent yet.
-        comm::CRequest request = comm::Req(nIndex, std::move(build));
-        request.wanted = m_panel.PageWaitHolds();
-        Controller().Enqueue(std::move(request),
-                             [done = std::move(done)](const comm::CExchangeResult &r) {
-                                 if (r.Ok())
-                                     done({true, {}}, r.reply);
-                                 else
-                                     done({false, CController::FailureText(r).toStdString()}, {});
-                             });
+        CController::Options options;
+        options.wanted = m_panel.PageWaitHolds();
+        Controller().Enqueue(
+            comm::Req(nIndex, std::move(build)),
+            [done = std::move(done)](const comm::CExchangeResult &r) {
+                if (r.Ok())
+                    done({true, {}}, r.reply);
+                else
+                    done({false, CController::FailureText(r).toStdString()}, {});
+            },
+            options);
     };
     host->showFailure = [this](int nStringId, const std::string &why) {
         Controller().ShowText(platform::LoadResString(nStringId).arg(QString::fromStdString(why)));

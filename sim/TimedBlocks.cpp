@@ -32,6 +32,11 @@ long long ElapsedTenths(int nElapsed, int nBase)
 
 int CSimulator::FindPin(const std::string &name, int nPin, int nWidth)
 {
+    // Also asked from outside a step (the online polls), when the diagram may have changed since
+    // the lookups were last built (a program read): lookups of another diagram would point past
+    // this one's lists.
+    if (m_nIndexDepth == 0)
+        BuildIndex();
     const int nItem = IndexOf(name);
     CPinInfo *pInput = nItem >= 0 ? InputPin(nItem, nPin) : nullptr;
     if (pInput == nullptr || pInput->m_nPeerPin == 0 || pInput->m_strPeer.empty())

@@ -216,12 +216,14 @@ TEST(LinkDialogs, TakeTheirTextsFromTheLanguageLibrary)
             if (b->text().startsWith(QStringLiteral("COM")))
                 continue;
             EXPECT_FALSE(b->text().isEmpty()) << where << " " << b->objectName().toStdString();
-            if (bChinese)
+            if (bChinese) {
                 EXPECT_FALSE(latinText(b->text())) << where << " " << b->text().toStdString();
+            }
         }
         for (const QLabel *l : dlg.findChildren<QLabel *>()) {
-            if (bChinese)
+            if (bChinese) {
                 EXPECT_FALSE(latinText(l->text())) << where << " " << l->text().toStdString();
+            }
         }
     };
     for (const char *library : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll", "FBDsrc.dll"}) {
@@ -247,6 +249,23 @@ TEST(PortDialog, RangeEditsKeepToZeroTo99)
 // ---- the engine on the line ---------------------------------------------------------------------
 
 namespace {
+
+// The serial port, whose writes time out the given number of times before they go out again.
+class CWriteTimingOutPort : public CSerialPort
+{
+public:
+    std::uint32_t Write(const void *pData, int nLength, int *pCount, int nTimeoutMs) override
+    {
+        if (m_nTimeouts > 0) {
+            --m_nTimeouts;
+            if (pCount)
+                *pCount = 0;
+            return kErrTimeout;
+        }
+        return CSerialPort::Write(pData, nLength, pCount, nTimeoutMs);
+    }
+    int m_nTimeouts = 0;
+};
 
 class LineFixture : public ::testing::Test
 {
@@ -276,7 +295,7 @@ protected:
     platform::ScopedTestSettings m_settings;
     std::unique_ptr<emu::CControllerEmulator> m_pEmu = std::make_unique<emu::CControllerEmulator>();
     emu::CControllerEmulator &m_emu = *m_pEmu;
-    CSerialPort m_port;
+    CWriteTimingOutPort m_port;
     comm::CLineExchange m_line;
 };
 
@@ -304,28 +323,27 @@ TEST_F(LineFixture, LateReplyIsDrainedNotTakenForTheNextRequest)
 
 TEST_F(LineFixture, ReplyEndsAtItsFrameAndTheLoopRunsMeanwhile)
 {
-    // A silent line for three attempts: the window's loop keeps turning all the while.
+    // A silent line for three attempts: the window's loop keeps turning while each of them waits
+    // for its reply, not only between them.
     m_emu.InjectFault(emu::Fault::Silence, 3);
-    QElapsedTimer gap;
-    gap.start();
-    qint64 worst = 0;
+    std::set<int> turnedDuring; // the attempts that had reached the controller when the loop turned
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        worst = std::max(worst, gap.restart());
-    });
-    tick.start(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] { turnedDuring.insert(m_emu.Requests()); });
+    tick.start(0);
     const comm::CExchangeResult silent = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
     tick.stop();
     EXPECT_EQ(silent.outcome, Outcome::Silence);
     EXPECT_EQ(silent.nAttempts, 3);
-    EXPECT_LT(worst, 100);
+    for (const int nAttempt : {1, 2, 3})
+        EXPECT_EQ(turnedDuring.count(nAttempt), 1u) << "no turn of the loop during attempt " << nAttempt;
 
-    // A complete reply ends the read at once, without waiting out the gap.
-    QElapsedTimer t;
-    t.start();
+    // A complete reply ends the read at once: with a pause and a limit that would outlast the
+    // test, a read that waited for either would never end here.
+    m_line.m_gap = std::chrono::minutes(10);
+    m_line.m_total = std::chrono::minutes(10);
     const comm::CExchangeResult ok = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
     EXPECT_EQ(ok.outcome, Outcome::Accepted);
-    EXPECT_LT(t.elapsed(), 300);
+    EXPECT_EQ(ok.nAttempts, 1);
 }
 
 TEST_F(LineFixture, RefusalCarriesItsCodeAndGarbleIsRetried)
@@ -339,6 +357,23 @@ TEST_F(LineFixture, RefusalCarriesItsCodeAndGarbleIsRetried)
     const comm::CExchangeResult third = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
     EXPECT_EQ(third.outcome, Outcome::Accepted);
     EXPECT_EQ(third.nAttempts, 3);
+}
+
+// A write that times out is a failed attempt like a reply that does not come: the next attempt
+// writes the request again.
+TEST_F(LineFixture, WriteThatTimesOutIsTriedAgain)
+{
+    m_port.m_nTimeouts = 1;
+    const comm::CExchangeResult again = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
+    EXPECT_EQ(again.outcome, Outcome::Accepted);
+    EXPECT_EQ(again.nAttempts, 2);
+    EXPECT_EQ(m_emu.Requests(), 1);
+    m_port.m_nTimeouts = 3;
+    const comm::CExchangeResult never = Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR));
+    EXPECT_EQ(never.outcome, Outcome::Silence);
+    EXPECT_EQ(never.nAttempts, 3);
+    EXPECT_EQ(m_emu.Requests(), 1);
+    EXPECT_TRUE(m_port.IsOpen());
 }
 
 TEST_F(LineFixture, DeviceClosedUnderTheExchangeEndsIt)
@@ -815,8 +850,9 @@ TEST_F(ViewFixture, DownloadRefusesWhatCouldNotBeReadBackBeforeSendingAnything)
         EXPECT_TRUE(Said(QString::fromLatin1(block))) << (m_messages.empty() ? "" : m_messages.back().toStdString());
         // The connection poll may ask for the clock meanwhile; nothing of the write went out.
         for (const emu::LogEntry &e : m_emu.Log()) {
-            if (e.bFromHost && e.bytes.size() > 6)
+            if (e.bFromHost && e.bytes.size() > 6) {
                 EXPECT_EQ(e.bytes.substr(5, 2), "BR") << block;
+            }
         }
         EXPECT_TRUE(m_emu.Blocks().empty());
     };
@@ -1527,16 +1563,18 @@ TEST_P(WorkflowFaults, EndWithinTheirTimeSayWhatFailedAndLeaveTheViewAsItWas)
     ASSERT_TRUE(bEnded) << "no end within the deadline";
     EXPECT_FALSE(w.succeeded(*this));
     ASSERT_FALSE(m_messages.empty());
-    if (fault == LineFault::Refusal)
+    if (fault == LineFault::Refusal) {
         EXPECT_TRUE(Said(QStringLiteral("code 4"))) << m_messages.back().toStdString();
+    }
     if (!m_view->m_bOnline) {
         EXPECT_TRUE(m_bMenusEnabled);
         EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kBlockPoll));
         EXPECT_FALSE(m_view->IsTimerSet(viewtimers::kStatusPoll));
         EXPECT_EQ(m_view->m_pIOSimDlg, nullptr);
     }
-    if (!m_view->m_bPortOpen)
+    if (!m_view->m_bPortOpen) {
         EXPECT_FALSE(m_view->IsTimerSet(TIMER_CONNECTION));
+    }
     w.check(*this);
 }
 
@@ -1901,6 +1939,71 @@ TEST_F(ViewFixture, StopWaitsForAPollOnTheLine)
     EXPECT_TRUE(PumpUntil([&] { return !m_emu.Running(); }, 3000));
 }
 
+// The search asks one number after another and nothing else goes out meanwhile: a silent number
+// costs its attempts' read limits, not a wait for a late reply to the number before (a wait that
+// here would outlast the test).
+TEST_F(ViewFixture, StationSearchGoesOnFromASilentNumberAtOnce)
+{
+    m_view->Controller().Line().m_lateWindow = std::chrono::minutes(10);
+    m_emu.SetStationId(3);
+    m_emu.ClearLog();
+    ASSERT_TRUE(Connect([](platform::ScopedDialogScript &script) {
+        script.Click(QStringLiteral("1333"))
+            .SetText(QStringLiteral("1003"), QStringLiteral("0"))
+            .SetText(QStringLiteral("1007"), QStringLiteral("4"))
+            .Accept();
+    }));
+    EXPECT_EQ(m_doc.m_nStationNo, 3);
+    std::map<std::string, int> probes;
+    for (const emu::LogEntry &e : m_emu.Log()) {
+        if (e.bFromHost && e.bytes.compare(5, 2, "MR") == 0)
+            probes[e.bytes.substr(2, 2)] += 1;
+    }
+    EXPECT_EQ(probes["00"], 3);
+    EXPECT_EQ(probes["02"], 3);
+    EXPECT_EQ(probes["04"], 0);
+}
+
+// The password step's request waits for a poll that took the line while the command asked its
+// question, and the command goes on.
+TEST_F(ViewFixture, ThePasswordStepWaitsForAPollOnTheLine)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_emu.SetPassword(42);
+    m_view->m_nPassword = 42;
+    m_emu.SetPacing(true);
+    CController &c = m_view->Controller();
+    m_confirmHook = [&] {
+        c.OnTimer(TIMER_CONNECTION);
+        PumpUntil([&] { return c.Line().IsBusy(); }, 500);
+        return true;
+    };
+    for (const bool bWrite : {true, false}) {
+        SCOPED_TRACE(bWrite ? "program write, settings first" : "online, reading the program first");
+        m_emu.SetTransfersAllowed(!bWrite);
+        m_doc.SetModifiedFlag(false);
+        m_emu.ClearLog();
+        m_ids.clear();
+        const int before = m_nEnded;
+        bWrite ? m_view->OnWriteProgram() : m_view->OnOnline();
+        ASSERT_TRUE(PumpUntil([&] { return m_nEnded > before; }, 20000)) << "the command was lost";
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(m_bLastOk);
+        EXPECT_TRUE(SentAfter(m_emu, "PA", "BR"));
+        if (bWrite) {
+            EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITTEN}));
+            EXPECT_EQ(m_emu.Blocks().size(), 2u);
+        } else {
+            EXPECT_TRUE(m_view->m_bOnline);
+            EXPECT_TRUE(m_ids.empty());
+            EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+        }
+    }
+    m_view->OnLeaveOnline();
+    m_view->DestroySimulationPanels();
+}
+
 namespace {
 
 // The program's own read limits: replies come late against them.
@@ -1942,6 +2045,28 @@ TEST_P(LateReplies, TheWriteStoresEveryRecordAndTheReadGivesThemBack)
     ASSERT_TRUE(Connect());
     BuildProgram();
     m_view->m_analogSettings = {11, 12, 13, 14, 1, 2, 3, 4, 1, 1, 1, 1};
+    // The first record's reply comes late, the second record is refused: the refusal is the
+    // second record's, not taken for the late reply's or passed on to a record after it. The line
+    // is paced and the controller slow to turn round, so that the replies to the first record's
+    // attempts come one after another, the second when the next record has gone out.
+    m_emu.SetPacing(true, std::chrono::milliseconds(30));
+    m_emu.InjectLateReply(Late(), 1, "DWB01");
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "DWB02");
+    m_ids.clear();
+    m_messages.clear();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle(30000));
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_PROGRAM_WRITE_ENDED}));
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_TRUE(m_messages.back().contains(QStringLiteral("\"DW\""))) << m_messages.back().toStdString();
+    EXPECT_TRUE(m_messages.back().contains(QStringLiteral("code 4"))) << m_messages.back().toStdString();
+    EXPECT_EQ(m_emu.Blocks().size(), 1u);
+    EXPECT_EQ(m_emu.Blocks().count(1), 1u);
+    EXPECT_TRUE(m_emu.Operands().empty());
+    EXPECT_EQ(m_emu.PendingFaults(), 0);
+
+    m_emu.SetPacing(false);
     m_emu.InjectLateReply(Late(), 1, "DW");
     m_view->OnWriteProgram();
     ASSERT_TRUE(WaitIdle(30000));
@@ -1989,6 +2114,61 @@ TEST_P(LateReplies, ThePollsShowEachValueOnItsOwnBlock)
     ASSERT_TRUE(PumpUntil([&] { return t2.m_fCurrent1 == 222.0f; }, 10000));
     EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
     m_view->DestroySimulationPanels();
+}
+
+// The areas that share a reply length (M and N, X and Y) each show their own points when the reply
+// to the first comes late: a reply to one of its attempts is not taken for the next area's.
+TEST_P(LateReplies, ThePollsShowEachAreaOnItsOwnPoints)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_bConfirm = false;
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0 && !m_view->Controller().IsBusy(); }));
+    m_view->KillAllTimers(); // the polls run when the test says so
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    m_emu.SetIo('M', 1, 1);
+    m_emu.SetIo('X', 1, 1);
+    // Paced, with a controller slow to turn round, the replies to the attempts of the late read
+    // come one after another, the second when the next request has gone out.
+    m_emu.SetPacing(true, std::chrono::milliseconds(30));
+    m_emu.InjectLateReply(Late(), 1, "CRM");
+    m_emu.InjectLateReply(Late(), 1, "CRX");
+    m_ids.clear();
+    m_view->Controller().OnTimer(TIMER_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_sim.m_ioX[0] == 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }, 10000));
+    EXPECT_EQ(m_view->m_sim.m_ioM[0], 1);
+    EXPECT_EQ(m_view->m_sim.m_ioN[0], 0);
+    EXPECT_EQ(m_view->m_sim.m_ioY[0], 0);
+    EXPECT_EQ(m_emu.PendingFaults(), 0);
+    EXPECT_TRUE(m_ids.empty());
+    m_view->DestroySimulationPanels();
+}
+
+// A parameter write is tried once: one whose reply comes late is still written, and not said to
+// have failed.
+TEST_P(LateReplies, AParameterWriteAnsweredLateIsWritten)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(m_bLastOk);
+    auto &t = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
+    t.m_fPreset1 = 2.5f;
+    m_emu.InjectLateReply(Late(), 1, "PW");
+    m_ids.clear();
+    m_view->WriteParamToDevice(t, 2, 0, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.PendingFaults() == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_NE(m_emu.Blocks().at(2).find("00025"), std::string::npos);
+    EXPECT_TRUE(m_ids.empty());
+    // The line is clear for what follows: the clock poll reads the clock.
+    m_emu.SetClock({2, 7, 8, 25, 3, 4});
+    m_view->Controller().OnTimer(TIMER_CONNECTION);
+    EXPECT_TRUE(PumpUntil([] { return g_nClockHour == 7 && g_nClockMinute == 8; }));
+    EXPECT_TRUE(m_ids.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::Values(800, 2000),

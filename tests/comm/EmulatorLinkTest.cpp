@@ -59,7 +59,7 @@ protected:
         std::optional<comm::CExchangeResult> result;
         m_view->Controller().Enqueue(
             comm::Req(nIndex, [request, nIndex] { return commtest::Readdressed(request, nIndex); }),
-            [&result](const comm::CExchangeResult &r) { result = r; }, CController::Options{true, false, false});
+            [&result](const comm::CExchangeResult &r) { result = r; }, comm::QuietOptions());
         EXPECT_TRUE(commtest::PumpUntil([&result] { return result.has_value(); }, 20000));
         m_lastMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (!result)

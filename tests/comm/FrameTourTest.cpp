@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
+#include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
 #include <QAbstractButton>
@@ -319,6 +320,52 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Writes the project's program into the controller from the menu.
+    bool Written(CQuillPCView &view)
+    {
+        m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+        m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+        return ClickWhenEnabled(ID_PROGRAM_WRITE) &&
+               PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }) && Idle(view);
+    }
+    // The front panel's main menu, then the entry on line nLine.
+    static void PanelMenuEntry(CQuillPCView &view, int nLine)
+    {
+        for (int k = 0; k < 4 && view.m_panel.m_nLcdScreen != 1; ++k)
+            view.m_panel.RunKey(2, 0, {}); // back to the run screen
+        view.m_panel.RunKey(2, 0, {});     // back: the main menu, first line
+        for (int k = 0; k < nLine; ++k)
+            view.m_panel.RunKey(5, 0, {}); // minus: down one line
+        view.m_panel.RunKey(3, 0, {});     // confirm
+    }
+    static void PanelKeys(CQuillPCView &view, std::initializer_list<int> keys)
+    {
+        for (const int key : keys)
+            view.m_panel.RunKey(key, 0, {});
+    }
+    // The requests the controller received from entry nFrom of its log on: each from its command
+    // letters on.
+    std::vector<std::string> Requests(std::size_t nFrom = 0) const
+    {
+        std::vector<std::string> out;
+        const std::vector<emu::LogEntry> log = m_emu.Log();
+        for (std::size_t i = nFrom; i < log.size(); ++i) {
+            if (log[i].bFromHost && log[i].bytes.size() > 7)
+                out.push_back(log[i].bytes.substr(5));
+        }
+        return out;
+    }
+    static bool Is(const std::string &request, const char *letters)
+    {
+        return request.compare(0, std::char_traits<char>::length(letters), letters) == 0;
+    }
+    static std::string Letters(const std::vector<std::string> &requests)
+    {
+        std::string out;
+        for (const std::string &r : requests)
+            out += r.substr(0, 2) + " ";
+        return out;
+    }
     void ExpectNothingUnexpected()
     {
         const QStringList unexpected = m_answers->TakeUnexpected();
@@ -535,14 +582,7 @@ TEST_F(FrameTour, FrontPanelWritesAndReadsTheProgram)
     ASSERT_TRUE(view->m_bPanelMode);
 
     // Main menu (stopped): line 4 writes the program, line 5 reads it.
-    const auto menuLine = [&](int nLine) {
-        for (int k = 0; k < 4 && view->m_panel.m_nLcdScreen != 1; ++k)
-            view->m_panel.RunKey(2, 0, {}); // back to the run screen
-        view->m_panel.RunKey(2, 0, {});     // back: the main menu, first line
-        for (int k = 0; k < nLine; ++k)
-            view->m_panel.RunKey(5, 0, {}); // minus: down one line
-        view->m_panel.RunKey(3, 0, {});     // confirm
-    };
+    const auto menuLine = [&](int nLine) { PanelMenuEntry(*view, nLine); };
     m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
     m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
     menuLine(4);
@@ -964,5 +1004,294 @@ TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
     ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
     ASSERT_TRUE(Idle(*added));
     EXPECT_EQ(Sent("CL"), 0) << "declined: the controller's program stays";
+    ExpectNothingUnexpected();
+}
+
+// ---- one thing ends while another is still queued on the line -------------------------------------
+
+namespace {
+
+// Whether a request is one of the monitoring polls' (clock reads excepted: the connection poll
+// reads the clock while connected).
+bool IsPollRead(const std::string &request)
+{
+    return request.compare(0, 2, "MR") == 0 || request.compare(0, 2, "CR") == 0 ||
+           request.compare(0, 3, "DRB") == 0 || request.compare(0, 3, "BRT") == 0 ||
+           request.compare(0, 3, "BRC") == 0 || request.compare(0, 3, "BRG") == 0 ||
+           request.compare(0, 3, "BRP") == 0;
+}
+
+} // namespace
+
+// A read that fails while going online leaves online mode before it says so: while its message is
+// up and the poll timers fall due, nothing of the controller reaches the project, which stays as
+// it was, unmarked.
+TEST_F(FrameTour, ReadFailingWhileGoingOnlineChangesNothingWhileItsMessageIsUp)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    CTimer &timer = commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Written(*view));
+    ExpectNothingUnexpected();
+    struct Case
+    {
+        const char *what;
+        bool bCancel;
+    };
+    for (const Case &c : {Case{"refused", false}, Case{"cancelled", true}}) {
+        SCOPED_TRACE(c.what);
+        // The controller's timer runs 3.5 s, the project's 7 s, saved so.
+        timer.m_fPreset1 = 7.0f;
+        view->GetDocument()->SetModifiedFlag(false);
+        m_emu.ClearLog();
+        bool bOnlineWhileSaid = true;
+        std::size_t nSaidAt = 0;
+        m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, true);
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&](QDialog &d) {
+            bOnlineWhileSaid = view->m_bOnline != 0;
+            nSaidAt = m_emu.Log().size();
+            // The polls fall due while the user reads the message.
+            for (const int id : {viewtimers::kGoOnline, viewtimers::kConnection, viewtimers::kBlockPoll,
+                                 viewtimers::kStatusPoll}) {
+                view->OnTimer(id);
+                PumpUntil([] { return false; }, 300);
+            }
+            PumpUntil([&] { return !view->Controller().IsBusy(); }, 3000);
+            d.accept();
+        }, platform::LoadResString(IDS_READ_FAILED));
+        if (c.bCancel)
+            m_emu.SetPacing(true);
+        else
+            m_emu.InjectFault(emu::Fault::Refuse, 3, '5', "DR");
+        ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+        if (c.bCancel) {
+            // Cancelled well into the read: the run request that going online queued waits by then.
+            ASSERT_TRUE(PumpUntil([&] {
+                const std::vector<std::string> sent = Requests();
+                return std::count_if(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "DRB"); }) > 30;
+            }));
+            ASSERT_FALSE(view->IsTimerSet(viewtimers::kRunRequest));
+            ASSERT_TRUE(view->m_pProgressDlg);
+            auto *cancel = view->m_pProgressDlg->findChild<QPushButton *>();
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }, 20000));
+        ASSERT_TRUE(Idle(*view));
+        m_emu.SetPacing(false);
+        EXPECT_FALSE(bOnlineWhileSaid);
+        EXPECT_FALSE(view->m_bOnline);
+        EXPECT_FLOAT_EQ(timer.m_fPreset1, 7.0f);
+        EXPECT_FALSE(view->GetDocument()->IsModified());
+        const std::vector<std::string> after = Requests(nSaidAt);
+        EXPECT_TRUE(std::none_of(after.begin(), after.end(), IsPollRead)) << Letters(after);
+        EXPECT_FALSE(m_emu.Running()) << "a read that failed does not start the controller";
+        EXPECT_TRUE(Frame().PaneText(2).endsWith(platform::LoadResString(IDS_MODE_STOPPED).trimmed()))
+            << Frame().PaneText(2).toStdString();
+        ExpectNothingUnexpected();
+    }
+}
+
+// Online off ends every poll where it stands: the one on the line finishes, nothing more of it goes
+// out and what it read goes nowhere; the next program write has the line to itself.
+TEST_F(FrameTour, LeavingOnlineEndsThePollsAndTheNextWriteHasTheLineToItself)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    std::vector<CTimer *> timers{&dynamic_cast<CTimer &>(*view->m_items[view->m_items.FindByName("B02")])};
+    for (int n = 3; n <= 6; ++n) {
+        const std::string name = "B0" + std::to_string(n);
+        auto &t = dynamic_cast<CTimer &>(commtest::AddViewBlock(*view, std::make_unique<CTimer>(), name, {"0", "1"}, 1));
+        t.m_nNumber = n;
+        t.m_nTimeBase1 = 1;
+        t.m_fPreset1 = 3.5f;
+        const std::string out = "Q0" + std::to_string(n);
+        commtest::AddViewBlock(*view, std::make_unique<COutput>(), out, {"0"}, 1);
+        commtest::WireViewBlocks(*view, "I01", name, 1);
+        commtest::WireViewBlocks(*view, name, out, 1);
+        timers.push_back(&t);
+    }
+    view->RebuildOperandUsage();
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Written(*view));
+    // The project's timers run 7 s now; the controller's 3.5 s.
+    for (CTimer *t : timers)
+        t->m_fPreset1 = 7.0f;
+    m_emu.SetPacing(true);
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return view->IsTimerSet(viewtimers::kStatusPoll); }));
+    // The status poll falls due and is reading the parameters when the user leaves.
+    m_emu.ClearLog();
+    view->OnTimer(viewtimers::kStatusPoll);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<std::string> sent = Requests();
+        return std::any_of(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "DRB02"); });
+    }));
+    ASSERT_TRUE(Click(ID_ONLINE));
+    ASSERT_FALSE(view->m_bOnline);
+    std::vector<float> presets;
+    for (CTimer *t : timers)
+        presets.push_back(t->m_fPreset1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    PumpUntil([] { return false; }, 1000);
+    ASSERT_TRUE(Written(*view));
+    ExpectNothingUnexpected();
+
+    for (std::size_t k = 0; k < timers.size(); ++k)
+        EXPECT_FLOAT_EQ(timers[k]->m_fPreset1, presets[k]) << timers[k]->m_strName;
+    const std::vector<std::string> sent = Requests();
+    const auto stop = std::find_if(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "ST"); });
+    ASSERT_NE(stop, sent.end());
+    EXPECT_TRUE(std::none_of(stop, sent.end(), [](const std::string &r) {
+        return IsPollRead(r) && r.compare(0, 2, "MR") != 0;
+    })) << Letters(sent);
+    // From the clear to the password, the last record, only the write's own requests.
+    const auto clear = std::find_if(stop, sent.end(), [](const std::string &r) { return Is(r, "CL"); });
+    const auto last = std::find_if(clear, sent.end(), [](const std::string &r) { return Is(r, "PA"); });
+    ASSERT_NE(last, sent.end());
+    for (auto it = clear; it != last; ++it) {
+        const std::string l = it->substr(0, 2);
+        EXPECT_TRUE(l == "CL" || l == "SW" || l == "XW" || l == "DW" || l == "OW" || l == "UW" || l == "IW" ||
+                    l == "AW")
+            << l << " in " << Letters({clear, last + 1});
+    }
+}
+
+// From a transfer's first request to its last the line is the transfer's: a setting confirmed on
+// the front panel meanwhile waits for it, and going online sends its run request once the program
+// it reads first has been read.
+TEST_F(FrameTour, FrontPanelWritesAndTheRunRequestWaitForTheTransfer)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Click(ID_VIEW_PANEL));
+    ASSERT_TRUE(view->m_bPanelMode);
+    m_emu.SetPacing(true);
+    const auto isAny = [](const std::string &r, std::initializer_list<const char *> letters) {
+        return std::any_of(letters.begin(), letters.end(), [&r](const char *l) { return Is(r, l); });
+    };
+
+    // The page is open with its edit when the write starts, and confirmed while it runs.
+    struct PageCase
+    {
+        const char *what;
+        int nLine;                    // of the main menu of a stopped controller
+        std::initializer_list<int> edit; // keys that open and change the edit
+        std::vector<std::string> confirmed; // what confirming it sends
+    };
+    const PageCase pages[] = {
+        {"analog channels", 8, {7, 7, 1, 4}, {"AW", "AW", "AW", "AW"}},
+        {"station settings", 6, {5, 5, 5, 1, 4}, {"SR", "SW"}},
+    };
+    for (const PageCase &c : pages) {
+        SCOPED_TRACE(c.what);
+        PanelMenuEntry(*view, c.nLine);
+        ASSERT_TRUE(PumpUntil([&] { return !view->m_panel.m_bPageWaiting; }));
+        PanelKeys(*view, c.edit);
+        ASSERT_EQ(view->m_panel.m_nPanelEditState, 10);
+        m_emu.ClearLog();
+        m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+        m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+        ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+        ASSERT_TRUE(PumpUntil([&] {
+            const std::vector<std::string> sent = Requests();
+            return std::any_of(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "DW"); });
+        }));
+        PanelKeys(*view, {3});
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }, 20000));
+        ASSERT_TRUE(Idle(*view));
+        ASSERT_TRUE(PumpUntil([&] { return view->m_panel.m_nPanelEditState == 0; }));
+        const std::vector<std::string> sent = Requests();
+        const auto clear = std::find_if(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "CL"); });
+        const auto last = std::find_if(clear, sent.end(), [](const std::string &r) { return Is(r, "PA"); });
+        ASSERT_NE(last, sent.end()) << Letters(sent);
+        for (auto it = clear; it != last; ++it)
+            EXPECT_TRUE(isAny(*it, {"CL", "SW", "XW", "DW", "OW", "UW", "IW", "AW"})) << Letters({clear, last + 1});
+        // The write's own settings and channels are the first after the clear and the last before
+        // the password: the page's come after the password.
+        std::vector<std::string> after;
+        for (auto it = last + 1; it != sent.end(); ++it) {
+            if (!Is(*it, "BRR"))
+                after.push_back(it->substr(0, 2));
+        }
+        EXPECT_EQ(after, c.confirmed);
+        ExpectNothingUnexpected();
+    }
+
+    // Online, reading the program first: the run request, and a clock set on the panel meanwhile,
+    // go out after the read's last request.
+    view->GetDocument()->SetModifiedFlag(false);
+    m_emu.ClearLog();
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<std::string> sent = Requests();
+        return view->m_bOnline && std::count_if(sent.begin(), sent.end(), [](const std::string &r) {
+                                      return Is(r, "DRB");
+                                  }) > 2;
+    }));
+    PanelMenuEntry(*view, 4); // the clock, while the controller runs
+    PanelKeys(*view, {1, 4});
+    ASSERT_EQ(view->m_panel.m_nPanelEditState, 10);
+    PanelKeys(*view, {3});
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<std::string> sent = Requests();
+        return m_emu.Running() && !view->m_bUploadPending &&
+               std::any_of(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "BW"); });
+    }, 30000));
+    const std::vector<std::string> sent = Requests();
+    const auto first = std::find_if(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "DRB01"); });
+    const auto last = std::find_if(first, sent.end(), [](const std::string &r) { return Is(r, "XR"); });
+    ASSERT_NE(last, sent.end()) << Letters(sent);
+    for (auto it = first; it != last; ++it)
+        EXPECT_TRUE(isAny(*it, {"DRB", "OR", "AR", "UR", "SR"})) << Letters({first, last + 1});
+    EXPECT_NE(std::find_if(last, sent.end(), [](const std::string &r) { return Is(r, "RU"); }), sent.end());
+    EXPECT_NE(std::find_if(last, sent.end(), [](const std::string &r) { return Is(r, "BW"); }), sent.end());
+    ExpectNothingUnexpected();
+}
+
+// A controller that answers to another ID number is found by the search the port dialog chose, and
+// the request that found it gone is answered: nothing is said.
+TEST_F(FrameTour, ControllerFoundAgainBySearchIsNotSaidToHaveFailed)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    const int nProject = view->GetDocument()->m_nStationNo;
+    const int nMoved = nProject == 5 ? 6 : 5;
+    const QString path = QString::fromStdString(m_emu.SlavePath());
+    m_answers->Expect(QStringLiteral("CCommPortDlg"), [path, nMoved](QDialog &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+        d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+        d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+        d.findChild<QRadioButton *>(QStringLiteral("1333"))->click();
+        d.findChild<QLineEdit *>(QStringLiteral("1003"))->setText(QString::number(nMoved - 1));
+        d.findChild<QLineEdit *>(QStringLiteral("1007"))->setText(QString::number(nMoved + 1));
+        ClickOk(d);
+    });
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+
+    // The controller now answers to another number: the clock poll finds it gone, the search finds
+    // it again, and the clock is read from it.
+    m_emu.SetStationId(nMoved);
+    m_emu.ClearLog();
+    ASSERT_TRUE(PumpUntil([&] { return view->GetDocument()->m_nStationNo == nMoved; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<emu::LogEntry> log = m_emu.Log();
+        return std::count_if(log.begin(), log.end(), [nMoved](const emu::LogEntry &e) {
+                   return !e.bFromHost && e.bytes.compare(5, 2, "BR") == 0 &&
+                          e.bytes[3] == static_cast<char>('0' + nMoved);
+               }) >= 2;
+    }));
+    EXPECT_TRUE(view->m_bPortOpen);
+    EXPECT_EQ(g_nStationId, nMoved);
     ExpectNothingUnexpected();
 }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 using commtest::PumpUntil;
@@ -58,6 +59,7 @@ protected:
         c.Line().m_total = std::chrono::milliseconds(150);
         c.Line().m_lateQuiet = std::chrono::milliseconds(20);
         c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
+        c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
         // Going online with a read asks to save a modified project first: not in these tests.
         c.m_confirm = [this](const QString &text) {
             return m_bConfirm && text != platform::LoadResString(IDS_SAVE_CHANGES);
@@ -136,7 +138,27 @@ protected:
     emu::CControllerEmulator m_emu;
     CQuillPCDoc m_doc;
     std::unique_ptr<CQuillPCView> m_view;
+    // The controller's record of block nBlock, from byte 7 on as the "DW" layout has it.
+    void StoreRecord(int nIndex, int nBlock, const std::string &from7)
+    {
+        std::string dw = CProtocol::NewRequest(nIndex, "DW");
+        dw.replace(7, from7.size(), from7);
+        CProtocol::AppendChecksum(dw, static_cast<int>(dw.size()));
+        m_emu.StoreBlock(nBlock, dw);
+    }
+    // Runs one poll now, as its timer would, and waits until it has ended.
+    bool Poll(int nTimer)
+    {
+        if (!PumpUntil([&] { return !m_view->Controller().IsBusy(); }))
+            return false;
+        m_view->Controller().OnTimer(nTimer);
+        PumpFor(20);
+        return PumpUntil([&] { return !m_view->Controller().IsBusy(); });
+    }
+    bool Counted(int nId) const { return std::count(m_ids.begin(), m_ids.end(), nId) > 0; }
+
     std::vector<QString> m_messages;
+    std::vector<int> m_ids; // the string ids of the messages, in order
     bool m_bConfirm = false; // going online keeps the diagram unless a test reads the program
     int m_nEnded = 0;
     bool m_bLastOk = false;
@@ -519,4 +541,198 @@ TEST_F(OnlineFixture, ConnectEndsAnEditOpenOnTheFrontPanel)
     }
     EXPECT_EQ(panel.m_nPanelEditState, 0);
     panel.m_nPanelItem = nullptr;
+}
+
+// The status poll takes a record only when it holds the project's block: a counter or comparator
+// the controller holds in another mode keeps the project's values, and that is said once.
+TEST_F(OnlineFixture, StatusPollKeepsBlocksTheControllerHoldsInAnotherMode)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    auto &counter = dynamic_cast<CCounter &>(Add(std::make_unique<CCounter>(), "B03", {"0"}, 5));
+    counter.m_nNumber = 1;
+    counter.m_nPreset = 10;
+    auto &compare = dynamic_cast<CAnalogCompare &>(Add(std::make_unique<CAnalogCompare>(), "B04", {"0"}, 4));
+    compare.m_nNumber = 1;
+    compare.m_fRef = 1.5f;
+    // The controller's counter counts up and down (mode 3) to 55; its comparator is a band (mode 4)
+    // at 9.99.
+    StoreRecord(comm::CMD_DW_COUNTER, 3, "B031C301" + std::string(9, ' ') + "000055");
+    StoreRecord(comm::CMD_DW_COMPARE, 4, "B041G401" + std::string(9, ' ') + "0999");
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers(); // the polls run when the test says so
+    m_messages.clear();
+    m_ids.clear();
+    for (int n = 0; n < 2; ++n)
+        ASSERT_TRUE(Poll(viewtimers::kStatusPoll));
+    EXPECT_EQ(Sent("DRB03"), 2) << Requests();
+    EXPECT_EQ(counter.m_nPreset, 10);
+    EXPECT_FLOAT_EQ(compare.m_fRef, 1.5f);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_STATUS_BLOCK_DIFFERS, IDS_STATUS_BLOCK_DIFFERS}));
+    EXPECT_EQ(SaidCount(platform::LoadResString(IDS_STATUS_BLOCK_DIFFERS).arg(QStringLiteral("B03"))), 1);
+    EXPECT_EQ(SaidCount(platform::LoadResString(IDS_STATUS_BLOCK_DIFFERS).arg(QStringLiteral("B04"))), 1);
+
+    // Held in the project's own mode, the controller's values are taken.
+    StoreRecord(comm::CMD_DW_COUNTER, 3, "B031C101" + std::string(9, ' ') + "000055");
+    StoreRecord(comm::CMD_DW_COMPARE, 4, "B041G101" + std::string(9, ' ') + "0999");
+    ASSERT_TRUE(Poll(viewtimers::kStatusPoll));
+    EXPECT_EQ(counter.m_nPreset, 55);
+    EXPECT_FLOAT_EQ(compare.m_fRef, 9.99f);
+    m_view->DestroySimulationPanels();
+}
+
+// Online, a junction carries its source's state to the wire it feeds, and a link block in use
+// copies the controller's points into the link table.
+TEST_F(OnlineFixture, JunctionsAndLinkBlocksFollowTheController)
+{
+    m_emu.SetModelCode(48); // a unit with link blocks
+    ASSERT_TRUE(Connect());
+    ASSERT_NE(CQuillPCView::GetModelFlags(m_doc.m_nModel) & 32, 0);
+    BuildProgram();
+    int nCut = -1;
+    for (int i = 0; i < m_view->m_wires.GetCount(); ++i) {
+        if (m_view->m_wires[i].m_strFrom == "B01" && m_view->m_wires[i].m_strTo == "Q01")
+            nCut = i;
+    }
+    ASSERT_GE(nCut, 0);
+    ASSERT_TRUE(m_view->InsertSplitPoint(nCut));
+    ASSERT_GE(m_view->m_items.FindByName("101"), 0);
+    auto &link = dynamic_cast<CLink &>(Add(std::make_unique<CLink>(), "L01", {}, 1));
+    link.m_nParam1 = 0; // inputs I
+    link.m_nParam2 = 1;
+    link.m_nParam3 = 4;
+    Wire("B01", "L01", 1);
+    m_view->RebuildOperandUsage();
+    m_view->UpdateLinkAddresses();
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers();
+    const auto fed = [this]() -> const CWire * {
+        for (const CWire &wire : m_view->m_wires) {
+            if (wire.m_strFrom == "102" && wire.m_strTo == "Q01")
+                return &wire;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(fed(), nullptr);
+    for (const int on : {1, 0}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        m_emu.SetIo('I', 1, on);
+        m_emu.SetIo('B', 1, on);
+        m_emu.SetIo('Q', 1, on);
+        m_emu.SetIo('L', 1, 1);
+        ASSERT_TRUE(Poll(viewtimers::kConnection));
+        EXPECT_EQ(Item("101").m_nState, on);
+        EXPECT_EQ(Item("102").m_nState, on);
+        EXPECT_EQ(fed()->m_bHighlight, on);
+        EXPECT_EQ(Item("L01").m_nState, 1);
+        EXPECT_EQ(m_view->m_sim.m_pToggleTable->Value(link.m_nAddress), on);
+    }
+    EXPECT_TRUE(m_ids.empty());
+    m_view->DestroySimulationPanels();
+}
+
+// The value poll reads the eight analog inputs in one request: each input block shows its own, and
+// a comparator the value its input carries. The blocks' own values, which the project stores, stay:
+// they are shown again once online mode has ended.
+TEST_F(OnlineFixture, AnalogInputsShowTheControllersValuesAndKeepTheirOwn)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    auto &ai = dynamic_cast<CAinput &>(Add(std::make_unique<CAinput>(), "Ai02", {"0"}, 0));
+    auto &ai8 = dynamic_cast<CAinput &>(Add(std::make_unique<CAinput>(), "Ai08", {"0"}, 0));
+    auto &compare = dynamic_cast<CAnalogCompare &>(Add(std::make_unique<CAnalogCompare>(), "B03", {"0"}, 4));
+    compare.m_nNumber = 1;
+    Wire("Ai02", "B03", 2);
+    m_view->RebuildOperandUsage();
+    ai.m_fValue = 1.25f;
+    ai8.m_fValue = 0.5f;
+    const std::string ownCaption = ai.Caption();
+    m_doc.SetModifiedFlag(false);
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers();
+    for (int k = 1; k <= 8; ++k)
+        m_emu.SetLive('A', k, 100 * k + k);
+    ASSERT_TRUE(Poll(viewtimers::kBlockPoll));
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[k], static_cast<float>(101 * (k + 1)) / 100.0f) << k;
+    EXPECT_FLOAT_EQ(ai.ShownValue(), 2.02f);
+    EXPECT_FLOAT_EQ(ai8.ShownValue(), 8.08f);
+    EXPECT_NE(ai.Caption(), ownCaption);
+    EXPECT_FLOAT_EQ(compare.m_fValue1, 2.02f);
+    EXPECT_FLOAT_EQ(ai.m_fValue, 1.25f);
+    EXPECT_FLOAT_EQ(ai8.m_fValue, 0.5f);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_ids.empty());
+
+    m_view->OnCommand(ID_ONLINE_LEAVE);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->m_bOnline; }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FLOAT_EQ(ai.ShownValue(), 1.25f);
+    EXPECT_EQ(ai.Caption(), ownCaption);
+    EXPECT_FLOAT_EQ(ai8.m_fValue, 0.5f);
+    EXPECT_FALSE(m_doc.IsModified());
+    // A block placed now takes no value of the controller's for its own.
+    EXPECT_EQ(m_view->m_sim.m_fAnalogIn, (std::array<float, 8>{}));
+    m_view->DestroySimulationPanels();
+}
+
+// Online a clock read is tried once, and a lost reply is passed over without a word: the same tick
+// reads the I/O on. Only a controller that is gone is said to be.
+TEST_F(OnlineFixture, ALostClockReplyIsPassedOverAndOnlyAControllerThatIsGoneIsSaid)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers();
+    m_ids.clear();
+    m_emu.InjectFault(emu::Fault::Silence, 1, '1', "BRR");
+    m_emu.SetIo('I', 1, 1);
+    ASSERT_TRUE(Poll(viewtimers::kConnection));
+    EXPECT_EQ(m_emu.PendingFaults(), 0);
+    EXPECT_EQ(m_view->m_sim.m_ioI[0], 1);
+    EXPECT_EQ(Item("I01").m_nState, 1);
+    // And after the next tick, which reads the clock again.
+    ASSERT_TRUE(Poll(viewtimers::kConnection));
+    EXPECT_TRUE(m_ids.empty());
+    EXPECT_TRUE(m_view->m_bOnline);
+
+    // Nothing answers any more: the tick's next read looks for the controller and says it is gone.
+    m_emu.InjectFault(emu::Fault::Silence, 1000);
+    ASSERT_TRUE(Poll(viewtimers::kConnection));
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_CONTROLLER_NOT_FOUND}));
+    EXPECT_FALSE(m_view->m_bOnline);
+    EXPECT_FALSE(m_view->m_bPortOpen);
+}
+
+// The block states and the I/O image change only once every area of the tick has been read: a
+// tick that fails at one area leaves the picture of the last.
+TEST_F(OnlineFixture, TheIoImageChangesOnlyWhenEveryAreaOfTheTickWasRead)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers();
+    m_ids.clear();
+    m_emu.SetIo('I', 1, 1);
+    m_emu.SetIo('X', 1, 1);
+    m_emu.SetIo('B', 1, 1);
+    m_emu.SetIo('Q', 1, 1);
+    m_emu.InjectFault(emu::Fault::Refuse, 3, '4', "CRY");
+    ASSERT_TRUE(Poll(viewtimers::kConnection));
+    EXPECT_EQ(m_emu.PendingFaults(), 0);
+    EXPECT_EQ(m_ids, (std::vector<int>{IDS_CTRL_ERROR_4}));
+    EXPECT_EQ(m_view->m_sim.m_ioI[0], 0);
+    EXPECT_EQ(m_view->m_sim.m_ioX[0], 0);
+    EXPECT_EQ(m_view->m_sim.m_ioQ[0], 0);
+    EXPECT_EQ(Item("I01").m_nState, 0);
+    EXPECT_EQ(Item("B01").m_nState, 0);
+    EXPECT_EQ(Item("Q01").m_nState, 0);
+    // The next tick reads every area and shows them together.
+    ASSERT_TRUE(Poll(viewtimers::kConnection));
+    EXPECT_EQ(m_view->m_sim.m_ioI[0], 1);
+    EXPECT_EQ(m_view->m_sim.m_ioX[0], 1);
+    EXPECT_EQ(Item("I01").m_nState, 1);
+    EXPECT_EQ(Item("B01").m_nState, 1);
+    EXPECT_EQ(Item("Q01").m_nState, 1);
+    m_view->DestroySimulationPanels();
 }

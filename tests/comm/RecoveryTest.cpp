@@ -80,8 +80,11 @@ public:
     comm::CExchangeResult Run(int nIndex, std::function<std::string()> build, int nAttempts)
     {
         std::optional<comm::CExchangeResult> result;
+        // With a transfer pending the request is one of the transfer's: nothing else goes out.
+        comm::CExchangeOptions options;
+        options.bTransfer = m_view->m_bUploadPending || m_view->m_bDownloadPending;
         m_view->Controller().Enqueue(comm::Req(nIndex, std::move(build), nAttempts),
-                                     [&result](const comm::CExchangeResult &r) { result = r; });
+                                     [&result](const comm::CExchangeResult &r) { result = r; }, options);
         EXPECT_TRUE(PumpUntil([&] { return result.has_value(); }, 20000));
         return result.value_or(comm::CExchangeResult{});
     }
@@ -124,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecoveryCase{"AnsweredAfterTwoSilentAttempts",
                      [](Recovery &f) { f.m_emu.InjectFault(emu::Fault::Silence, 2, '1', "MR"); }, comm::CMD_MR,
-                     &CProtocol::BuildMR, 3, Outcome::Accepted, 3, {}},
+                     &CProtocol::BuildMR, 3, Outcome::Accepted, 3, {}, nullptr},
         RecoveryCase{"StationCheckWithTheSameIdSendsTheRequestOnceMore",
                      [](Recovery &f) { f.m_emu.InjectFault(emu::Fault::Silence, 3, '1', "MR"); }, comm::CMD_MR,
                      &CProtocol::BuildMR, 3, Outcome::Accepted, 5, {},
@@ -199,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                          f.m_emu.InjectFault(emu::Fault::Refuse, 3, 'A', "IR");
                      },
                      comm::CMD_MR, &CProtocol::BuildMR, 3, Outcome::Silence, 6,
-                     {IDS_CTRL_ERROR_BRAND, IDS_CTRL_ERROR_BRAND, IDS_CTRL_ERROR_BRAND, IDS_CONTROLLER_NOT_FOUND}},
+                     {IDS_CTRL_ERROR_BRAND, IDS_CTRL_ERROR_BRAND, IDS_CTRL_ERROR_BRAND, IDS_CONTROLLER_NOT_FOUND},
+                     nullptr},
         RecoveryCase{"OtherRefusalOfTheStationCheckStopsAPendingRead",
                      [](Recovery &f) {
                          f.m_view->m_bUploadPending = 1;
@@ -229,14 +233,14 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryCase{"ParameterWriteGetsOneAttemptAndNothingElse",
                      [](Recovery &f) { f.m_emu.InjectFault(emu::Fault::Silence, 1000); }, comm::CMD_PW_TIMER,
                      &ParamWrite, 1, Outcome::Silence, 1, {},
-                     [](Recovery &f) { EXPECT_TRUE(CProtocol::Port().IsOpen()); }},
+                     [](Recovery &) { EXPECT_TRUE(CProtocol::Port().IsOpen()); }},
         RecoveryCase{"SearchIsSkippedWhenThePortIsMarkedClosed",
                      [](Recovery &f) {
                          f.m_view->Controller().m_bSearchChosen = true;
                          f.m_view->m_bPortOpen = 0;
                          f.m_emu.InjectFault(emu::Fault::Silence, 3, '1', "MR");
                      },
-                     comm::CMD_MR, &CProtocol::BuildMR, 3, Outcome::Silence, 3, {}},
+                     comm::CMD_MR, &CProtocol::BuildMR, 3, Outcome::Silence, 3, {}, nullptr},
         RecoveryCase{"SearchAdoptsTheIdThatAnswers",
                      [](Recovery &f) {
                          f.m_view->Controller().m_bSearchChosen = true;
@@ -244,11 +248,15 @@ INSTANTIATE_TEST_SUITE_P(
                          f.m_view->m_nSearchToId = 5; // either order
                          f.m_emu.SetStationId(6);
                      },
-                     comm::CMD_MR, &CProtocol::BuildMR, 3, Outcome::Silence, 7, {},
+                     comm::CMD_MR, &CProtocol::BuildMR, 3, Outcome::Accepted, 8, {},
                      [](Recovery &f) {
+                         // The request goes once more to the number found, and is answered.
                          const auto log = f.m_emu.Log();
                          EXPECT_EQ(log[3].bytes.substr(2, 2), "05");
                          EXPECT_EQ(log[6].bytes.substr(2, 2), "06");
+                         ASSERT_EQ(log.size(), 10u);
+                         EXPECT_TRUE(log[8].bFromHost);
+                         EXPECT_EQ(log[8].bytes.substr(2, 5), "061MR");
                          EXPECT_EQ(f.m_doc.m_nStationNo, 6);
                          EXPECT_EQ(g_nStationId, 6);
                          EXPECT_TRUE(f.m_view->m_bPortOpen);
