@@ -122,12 +122,13 @@ struct CLinkBench
     }
 };
 
-void Report(benchmark::State &state, double seconds, double line, double stallMs)
+void Report(benchmark::State &state, double seconds, double line, const CStallMeter &stall, double stallMs)
 {
     state.SetIterationTime(seconds);
     state.counters["line_s"] = line;
     state.counters["ratio"] = line > 0 ? seconds / line : 0;
     state.counters["stall_ms"] = stallMs;
+    state.counters["work_ms"] = stall.WorkMs();
 }
 
 } // namespace
@@ -158,7 +159,7 @@ void TimeCommand(benchmark::State &state, CLinkBench &b, void (CQuillPCView::*co
         state.SkipWithError((std::string(what) + " failed: " + b.LastMessage()).c_str());
         return;
     }
-    Report(state, seconds, b.LineSeconds(), stallMs);
+    Report(state, seconds, b.LineSeconds(), stall, stallMs);
 }
 
 } // namespace
@@ -212,7 +213,7 @@ static void BM_MonitoringStall(benchmark::State &state)
         PumpUntil([] { return false; }, 10000);
         const double stallMs = stall.StopMs();
         b.view->OnOnline();
-        Report(state, 10.0, 0, stallMs);
+        Report(state, 10.0, 0, stall, stallMs);
     }
 }
 BENCHMARK(BM_MonitoringStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -257,7 +258,8 @@ static void BM_SilentStationSearchStall(benchmark::State &state)
             PumpUntil([&] { return b.nEnded > 0; }, 600000);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Report(state, seconds, 0, stall.StopMs());
+        const double stallMs = stall.StopMs();
+        Report(state, seconds, 0, stall, stallMs);
     }
 }
 BENCHMARK(BM_SilentStationSearchStall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

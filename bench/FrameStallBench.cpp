@@ -4,11 +4,13 @@
 // controller emulator on a pseudo-terminal paced like a controller at 19200 baud. The project holds
 // the largest diagram a controller can take, so the write and the read move the most records.
 //
-// Counters, each the widest gap between ticks of a 1 ms precise timer, in milliseconds: write_ms
-// from Controller > Write Program to the end of the write (its confirmation and closing message
-// included), read_ms from Controller > Read Program to the diagram read back, online_ms over 30 s
-// of online monitoring with every poll at its own period. write_s and read_s are the phases' times
-// on the wall, the line's share of them included. The modal loops of the dialogs turn the
+// Counters, each the widest gap between ticks of a 1 ms precise timer, in milliseconds: connect_ms
+// from Controller > Connect to the project connected, write_ms from Controller > Write Program to
+// the end of the write (its confirmation and closing message included), read_ms from Controller >
+// Read Program to the diagram read back, online_ms over 30 s of online monitoring with every poll
+// at its own period; each *_work_ms is the same phase's widest gap in the window thread's own
+// processor time, which the load of the machine widens far less. write_s and read_s are the phases'
+// times on the wall, the line's share of them included. The modal loops of the dialogs turn the
 // timer too: a dialog waiting for its answer is not a stall, only work that keeps the loop away is.
 #include "bench/StallMeter.h"
 #include "emulator/ControllerEmulator.h"
@@ -239,8 +241,8 @@ struct CFrameProgram
 };
 
 // A new project holding the largest writable diagram, connected to the emulator through the
-// frame's commands; null, with why, when that fails.
-CQuillPCView *ConnectedLargeProject(CFrameProgram &p, std::string *why)
+// frame's commands, the connect's longest stall in *pConnectMs; null, with why, when that fails.
+CQuillPCView *ConnectedLargeProject(CFrameProgram &p, CStallMeter &stall, double *pConnectMs, std::string *why)
 {
     const int before = g_pDocTemplate->GetCount();
     if (!p.Click(ID_FILE_NEW_MODEL) || !WaitUntil([&] { return g_pDocTemplate->GetCount() == before + 1; }, 5000)) {
@@ -257,7 +259,11 @@ CQuillPCView *ConnectedLargeProject(CFrameProgram &p, std::string *why)
     view->RebuildOperandUsage();
     view->ResetUndoHistory();
     p.controller.SetStationId(doc.m_nStationNo);
-    if (!p.Click(ID_CONNECT) || !WaitUntil([&] { return view->m_bPortOpen != 0 && CFrameProgram::Idle(*view); }, 20000)) {
+    stall.Start();
+    const bool bConnected =
+        p.Click(ID_CONNECT) && WaitUntil([&] { return view->m_bPortOpen != 0 && CFrameProgram::Idle(*view); }, 20000);
+    *pConnectMs = stall.StopMs();
+    if (!bConnected) {
         *why = "cannot connect to the emulator: " + p.LastMessage();
         return nullptr;
     }
@@ -272,7 +278,9 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
         return;
     }
     std::string why;
-    CQuillPCView *view = ConnectedLargeProject(p, &why);
+    CStallMeter connectStall;
+    double connectMs = 0;
+    CQuillPCView *view = ConnectedLargeProject(p, connectStall, &connectMs, &why);
     if (!view) {
         state.SkipWithError(why.c_str());
         return;
@@ -290,6 +298,8 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
             functionBlocks.insert(item.m_strName);
     }
     for (auto _ : state) {
+        state.counters["connect_ms"] = connectMs;
+        state.counters["connect_work_ms"] = connectStall.WorkMs();
         CStallMeter stall;
 
         // Write: its confirmation, the records behind the progress window, the closing message.
@@ -304,6 +314,7 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
             return;
         }
         state.counters["write_ms"] = stall.StopMs();
+        state.counters["write_work_ms"] = stall.WorkMs();
         state.counters["write_s"] = seconds();
 
         // Read, into the emptied diagram: what comes back is the controller's.
@@ -319,6 +330,7 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
             return;
         }
         state.counters["read_ms"] = stall.StopMs();
+        state.counters["read_work_ms"] = stall.WorkMs();
         state.counters["read_s"] = seconds();
         state.counters["items_read"] = view->m_items.GetCount();
         state.counters["items_written"] = nItems;
@@ -339,6 +351,7 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
         stall.Start();
         WaitUntil([] { return false; }, 30000);
         state.counters["online_ms"] = stall.StopMs();
+        state.counters["online_work_ms"] = stall.WorkMs();
         if (!p.Click(ID_ONLINE) || !WaitUntil([&] { return !view->m_bOnline && CFrameProgram::Idle(*view); }, 20000)) {
             state.SkipWithError(("leaving online failed: " + p.LastMessage()).c_str());
             return;

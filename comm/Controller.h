@@ -23,6 +23,7 @@ class CQuillPCDoc;
 class CStationSearchDlg;
 class CProgressDlg;
 class CUploadedDiagram;
+class CUploadLayout;
 class CExchangeChain;
 
 namespace comm {
@@ -184,6 +185,9 @@ public:
     QString m_strLastFailure;
     // Called whenever a workflow ends, with its outcome.
     std::function<void(bool)> m_workflowEnded;
+    // Called when a read has all its records and its diagram is being laid out off the window's
+    // thread; the read ends once the layout is back (tests cancel it or end the link here).
+    std::function<void()> m_uploadLayoutStarted;
     // Turns the menus that must not be used while online on or off; without it, those of the
     // main frame's menu bar. Tests install their own.
     std::function<void(bool)> m_enableOnlineMenus;
@@ -293,6 +297,7 @@ private:
     bool m_bClosingStop = false; // the stop being queued is the closing project's
     QPointer<CStationSearchDlg> m_pSearch;
     std::unique_ptr<CUploadedDiagram> m_pUpload;
+    std::unique_ptr<CUploadLayout> m_pUploadLayout; // the read's diagram while it is laid out
     std::shared_ptr<bool> m_pTransferCancelled; // set by the user's Cancel only
     bool m_bTransferRunning = false;            // a download or upload is sending its records
     std::shared_ptr<void> m_pTransferStep; // keeps the running transfer's step alive

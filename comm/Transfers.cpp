@@ -229,7 +229,23 @@ void CController::StartUpload()
             c.FinishUpload(false, *cancelled ? platform::LoadResString(IDS_READ_CANCELLED) : QString());
             return;
         }
-        if (i >= reads->size()) {
+        if (i == reads->size()) {
+            // Every record is in. The diagram is laid out off the window's thread, and the read
+            // goes on from here once it is back, unless it was cancelled or the link ended
+            // meanwhile: then the project is left as it was.
+            auto again = weakStep.lock();
+            c.m_pUploadLayout = std::make_unique<CUploadLayout>(
+                std::move(c.m_pUpload), c, [self, again, i](std::unique_ptr<CUploadedDiagram> pUpload) {
+                    if (!self || !again)
+                        return;
+                    self->m_pUpload = std::move(pUpload);
+                    (*again)(i + 1);
+                });
+            if (c.m_uploadLayoutStarted)
+                c.m_uploadLayoutStarted();
+            return;
+        }
+        if (i > reads->size()) {
             busy->reset();
             const std::array<int, 12> analog = taken->analog;
             c.m_view.m_analogSettings = analog;
@@ -317,6 +333,7 @@ void CController::StartUpload()
 
 void CController::FinishUpload(bool bOk, const QString &failure)
 {
+    m_pUploadLayout.reset();
     m_view.m_bUploadPending = 0;
     m_bTransferRunning = false;
     m_pTransferCancelled.reset();
@@ -342,7 +359,6 @@ void CController::FinishUpload(bool bOk, const QString &failure)
         EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
     }
-    m_pUpload->Complete();
     // The project is the controller's model from now on; the diagrams before the read may not
     // fit that model, so the history starts again.
     bool bModelChanged = false;

@@ -5,8 +5,12 @@
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
+#include <QObject>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -565,4 +569,72 @@ void CUploadedDiagram::Complete()
     ConnectUploadedPins();
     m_diagram.AutoLayout();
     m_diagram.RouteInputWires();
+}
+
+// ---- the layout off the window's thread ---------------------------------------------------------
+
+struct CUploadLayout::CShared
+{
+    std::mutex mutex;
+    bool bAbandoned = false; // written on the receiver's thread, under the mutex
+    // The worker's until it has laid the diagram out, then the receiver's.
+    std::unique_ptr<CUploadedDiagram> pUpload;
+    // Called, moved and dropped on the receiver's thread only: what it holds (the transfer's
+    // state, the controller's busy scope) must never be released on the worker.
+    Done done;
+};
+
+namespace {
+
+// One thread is enough: a second read's layout waits for the first.
+struct CLayoutWorkers : QThreadPool
+{
+    CLayoutWorkers() { setMaxThreadCount(1); }
+};
+
+} // namespace
+
+QThreadPool &CUploadLayout::Workers()
+{
+    static CLayoutWorkers workers;
+    return workers;
+}
+
+CUploadLayout::CUploadLayout(std::unique_ptr<CUploadedDiagram> pUpload, QObject &receiver, Done done)
+    : m_pShared(std::make_shared<CShared>())
+{
+    m_pShared->pUpload = std::move(pUpload);
+    m_pShared->done = std::move(done);
+    Workers().start([shared = m_pShared, pReceiver = &receiver] {
+        {
+            const std::lock_guard lock(shared->mutex);
+            if (shared->bAbandoned)
+                return;
+        }
+        shared->pUpload->Complete();
+        // Posted under the mutex: once the owner has abandoned the layout, which it does before
+        // the receiver goes, nothing more is posted to the receiver.
+        const std::lock_guard lock(shared->mutex);
+        if (shared->bAbandoned)
+            return;
+        QMetaObject::invokeMethod(
+            pReceiver,
+            [shared] {
+                if (shared->bAbandoned || !shared->done)
+                    return;
+                // done may end this layout's owner, and with it the layout.
+                const Done done = std::exchange(shared->done, nullptr);
+                done(std::move(shared->pUpload));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+CUploadLayout::~CUploadLayout()
+{
+    {
+        const std::lock_guard lock(m_pShared->mutex);
+        m_pShared->bAbandoned = true;
+    }
+    m_pShared->done = nullptr;
 }

@@ -8,7 +8,12 @@
 #include "model/OperandTable.h"
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+
+class QObject;
+class QThreadPool;
 
 class CUploadedDiagram : private CDiagram::IContext
 {
@@ -37,7 +42,8 @@ public:
     void CreateReferencedInputs();
     void CreateReferencedCoils();
     void ConnectUploadedPins();
-    // The three steps above, then the automatic layout.
+    // The three steps above, then the automatic layout. It touches nothing but this diagram, so
+    // it may run on any one thread at a time (CUploadLayout runs it on a worker).
     void Complete();
 
     CDiagram &Diagram() { return m_diagram; }
@@ -63,4 +69,29 @@ private:
     COperandTable m_table;
     comm::CRecordLimits m_limits;
     std::deque<std::string> m_referencedNames;
+};
+
+// Completes a finished upload off the window's thread: the layout of the largest program takes
+// longer than a frame, and the window goes on painting and taking Cancel meanwhile. Complete()
+// runs on a worker thread of its own, the diagram the worker's alone until done gets it back,
+// from the receiver's event loop. Destroying this object first abandons the layout: done is never
+// called, and the worker drops the diagram when it is through with it.
+class CUploadLayout
+{
+public:
+    using Done = std::function<void(std::unique_ptr<CUploadedDiagram>)>;
+
+    // The receiver outlives this object; done runs on its thread.
+    CUploadLayout(std::unique_ptr<CUploadedDiagram> pUpload, QObject &receiver, Done done);
+    ~CUploadLayout();
+    CUploadLayout(const CUploadLayout &) = delete;
+    CUploadLayout &operator=(const CUploadLayout &) = delete;
+
+    // The layouts' one worker thread. Not the application's shared pool: the painting of the
+    // window hands its own work to that one and waits for it.
+    static QThreadPool &Workers();
+
+private:
+    struct CShared;
+    std::shared_ptr<CShared> m_pShared;
 };

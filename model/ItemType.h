@@ -41,6 +41,7 @@ enum ItemType : int {
 using LcdCode = std::int32_t;
 inline constexpr LcdCode kLcdBlank = 279;
 
-// Page geometry of the diagram in logical units; pages are stacked vertically.
-extern int g_nPageWidth;  // 1090
-extern int g_nPageHeight; // 680
+// Page geometry of the diagram in logical units; pages are stacked vertically. Fixed: a read's
+// diagram is laid out on a worker thread, which reads them.
+extern const int g_nPageWidth;  // 1090
+extern const int g_nPageHeight; // 680

@@ -12,8 +12,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-int g_nPageWidth = 1090;
-int g_nPageHeight = 680;
+extern const int g_nPageWidth = 1090;
+extern const int g_nPageHeight = 680;
 std::array<Glyph16, 96> g_hzGlyphs{};
 
 bool LoadHzGlyphs(QIODevice &font)
@@ -98,9 +98,6 @@ CQuillPCView::CQuillPCView(QWidget *parent)
             m_panel.m_sizePanel = size;
         m_bLargeFonts = screen->logicalDotsPerInch() > 96 ? 1 : 0;
     }
-
-    g_nPageWidth = 1090;
-    g_nPageHeight = 680;
 
     // Every history starts with one snapshot of the (empty) diagram.
     m_undoTexts.m_snapshots.emplace_back(m_texts);

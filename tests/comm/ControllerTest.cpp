@@ -9,6 +9,7 @@
 #include "comm/Controller.h"
 #include "comm/DeviceDialogs.h"
 #include "comm/LineExchange.h"
+#include "comm/UploadDiagram.h"
 #include "model/Blocks.h"
 #include "model/OperandTable.h"
 #include "panel/FrontPanel.h"
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -36,6 +39,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -490,7 +494,8 @@ public: // the workflow tables reach the fixture from outside
     bool Counted(int nId) const { return std::count(m_ids.begin(), m_ids.end(), nId) > 0; }
     void TearDown() override
     {
-        m_view->KillAllTimers();
+        if (m_view)
+            m_view->KillAllTimers();
         if (CProtocol::Port().IsOpen())
             CProtocol::Port().Close();
         m_view.reset();
@@ -835,6 +840,134 @@ TEST_F(ViewFixture, FailedUploadLeavesTheDiagramAndSaysWhy)
     EXPECT_FALSE(m_view->m_bUploadPending);
     EXPECT_TRUE(m_view->IsTimerSet(TIMER_CONNECTION));
 }
+
+namespace {
+
+// Holds the layout's worker thread from Hold(): a layout handed to it then waits until Release(),
+// so a test can act while a read's diagram is still being laid out.
+class CHeldLayout
+{
+public:
+    CHeldLayout() = default;
+    ~CHeldLayout() { Release(); }
+    CHeldLayout(const CHeldLayout &) = delete;
+    CHeldLayout &operator=(const CHeldLayout &) = delete;
+    void Hold()
+    {
+        CUploadLayout::Workers().start([this] { m_release.acquire(); });
+        m_bHeld = true;
+    }
+    // Lets the held layout run and waits until it is through.
+    void Release()
+    {
+        if (!std::exchange(m_bHeld, false))
+            return;
+        m_release.release();
+        CUploadLayout::Workers().waitForDone();
+    }
+
+private:
+    QSemaphore m_release;
+    bool m_bHeld = false;
+};
+
+// Writes the timer program, then reads it back into the view with the workers held: true once
+// every record is in and the layout has been handed over.
+bool ReadUntilTheLayout(ViewFixture &f, CHeldLayout &workers, bool &bLayoutStarted)
+{
+    EXPECT_TRUE(f.Connect());
+    f.BuildProgram();
+    f.m_view->OnWriteProgram();
+    if (!f.WaitIdle() || !f.m_bLastOk)
+        return false;
+    // The project no longer holds the controller's program.
+    f.Add(std::make_unique<CInput>(), "I05", {"0"}, 0);
+    f.m_view->ResetUndoHistory();
+    f.m_doc.SetModifiedFlag(false);
+    f.m_view->Controller().m_uploadLayoutStarted = [&bLayoutStarted] { bLayoutStarted = true; };
+    workers.Hold();
+    f.m_view->OnReadProgram();
+    return PumpUntil([&] { return bLayoutStarted; }, 20000);
+}
+
+struct LayoutInterruption
+{
+    const char *name;
+    std::function<void(ViewFixture &)> end; // what ends the read while its layout runs
+    int nSaid;                              // the message that says so, 0 for none
+};
+
+class ReadEndedWhileLaidOut : public ViewFixture, public ::testing::WithParamInterface<LayoutInterruption>
+{};
+
+} // namespace
+
+TEST_F(ViewFixture, ReadCompletesWithTheDiagramLaidOutWhileTheWindowGoesOn)
+{
+    CHeldLayout workers;
+    bool bLayoutStarted = false;
+    ASSERT_TRUE(ReadUntilTheLayout(*this, workers, bLayoutStarted));
+    const int nEnded = m_nEnded;
+    // The window's loop runs while the layout is held; the project has not changed yet.
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(m_nEnded, nEnded);
+    EXPECT_TRUE(m_view->Controller().IsBusy());
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "I05", "Q01", "Q02"}));
+
+    workers.Release();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > nEnded; }, 20000));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"B01", "B02", "High01", "I01", "Q01", "Q02"}));
+    EXPECT_EQ(m_view->m_wires.GetCount(), 6);
+    // Laid out: no two blocks on one spot, each input left of the blocks it drives.
+    std::set<std::pair<int, int>> spots;
+    for (int i = 0; i < m_view->m_items.GetCount(); ++i)
+        spots.emplace(m_view->m_items[i]->m_nX, m_view->m_items[i]->m_nY);
+    EXPECT_EQ(spots.size(), 6u);
+    const auto x = [this](const char *name) { return m_view->m_items[m_view->m_items.FindByName(name)]->m_nX; };
+    EXPECT_LT(x("I01"), x("B01"));
+    EXPECT_LT(x("B01"), x("Q01"));
+    EXPECT_LT(x("B02"), x("Q02"));
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
+TEST_P(ReadEndedWhileLaidOut, LeavesTheProjectAsItWas)
+{
+    CHeldLayout workers;
+    bool bLayoutStarted = false;
+    ASSERT_TRUE(ReadUntilTheLayout(*this, workers, bLayoutStarted));
+    const std::vector<std::string> before = Names();
+    const int nUndo = m_view->m_undoItems.m_nCurrent;
+
+    GetParam().end(*this);
+    workers.Release();
+    if (!m_view) {
+        // Nothing reaches the controller that has gone with its view.
+        PumpUntil([] { return false; }, 100);
+        EXPECT_FALSE(m_doc.IsModified());
+        return;
+    }
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Names(), before);
+    EXPECT_EQ(m_view->m_undoItems.m_nCurrent, nUndo);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_FALSE(m_bLastOk);
+    EXPECT_FALSE(m_view->m_bUploadPending);
+    if (GetParam().nSaid != 0) {
+        EXPECT_TRUE(Counted(GetParam().nSaid));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Read, ReadEndedWhileLaidOut,
+    ::testing::Values(
+        LayoutInterruption{"Cancelled", [](ViewFixture &f) { f.m_view->Controller().CancelTransfer(); },
+                           IDS_READ_FAILED},
+        LayoutInterruption{"PortClosed", [](ViewFixture &f) { f.m_view->Controller().Disconnect(); }, 0},
+        LayoutInterruption{"ViewClosed", [](ViewFixture &f) { f.m_view.reset(); }, 0}),
+    [](const ::testing::TestParamInfo<LayoutInterruption> &info) { return std::string(info.param.name); });
 
 TEST_F(ViewFixture, DownloadRefusesWhatCouldNotBeReadBackBeforeSendingAnything)
 {
