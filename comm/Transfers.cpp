@@ -381,7 +381,7 @@ void CController::FinishUpload(bool bOk, const QString &failure)
     m_view.RebuildOperandUsage();
     m_view.UpdateLinkAddresses();
     // The blocks the front panel showed are gone.
-    m_view.m_panel.ResetToMainMenu();
+    m_view.m_panel.DiagramReplaced();
     // One step: undo brings the previous diagram back.
     if (bModelChanged) {
         m_view.ResetUndoHistory();

@@ -134,6 +134,16 @@ void CFrontPanel::ResetToMainMenu()
     Repaint();
 }
 
+void CFrontPanel::DiagramReplaced()
+{
+    if (m_nPanelItem || !m_paramBlocks.empty() || !m_panelPath.empty() || m_pPanelItemBackup ||
+        !m_strInputSource.empty()) {
+        ResetToMainMenu();
+        return;
+    }
+    NoteHeldBlocks();
+}
+
 // ===== Waiting for the controller =====
 
 void CFrontPanel::BeginPageWait()

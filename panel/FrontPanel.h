@@ -366,6 +366,10 @@ public:
     // The diagram was replaced: the panel lets go of its blocks and, when it shows a menu page,
     // shows the main menu from its top.
     void ResetToMainMenu();
+    // The diagram was replaced by one read from the controller. A page that shows no block (the
+    // clock and the controller's settings) stays, and a write confirmed on it still goes out: the
+    // user asked for it of the controller, not of the diagram. Any other page lets go of its blocks.
+    void DiagramReplaced();
 
 private:
     void MainMenuEntry(int nLine);
