@@ -353,7 +353,10 @@ void BM_FrameStallWriteReadMonitor(benchmark::State &state)
         state.counters["online_ms"] = stall.StopMs();
         state.counters["online_work_ms"] = stall.WorkMs();
         if (!p.Click(ID_ONLINE) || !WaitUntil([&] { return !view->m_bOnline && CFrameProgram::Idle(*view); }, 20000)) {
-            state.SkipWithError(("leaving online failed: " + p.LastMessage()).c_str());
+            state.SkipWithError(("leaving online failed (online " + std::to_string(view->m_bOnline) + ", busy " +
+                                 std::to_string(view->Controller().IsBusy()) + ", line busy " +
+                                 std::to_string(view->Controller().Line().IsBusy()) + "): " + p.LastMessage())
+                                    .c_str());
             return;
         }
     }
