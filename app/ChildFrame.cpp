@@ -69,7 +69,12 @@ bool CChildFrame::OnClose()
         return false;
     // The question pauses the whole simulation, the windows of the mode-7 counters with it.
     const bool bFixedTime = view->m_bSimulate && view->KillTimer(viewtimers::kFixedTime);
-    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true})) {
+    QPointer<CChildFrame> self(this);
+    const auto closeAgain = [self] {
+        if (self)
+            self->close();
+    };
+    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true, .closeAgain = closeAgain})) {
         if (bFixedTime && view->m_bSimulate)
             view->StartViewTimer(viewtimers::kFixedTime);
         return false;

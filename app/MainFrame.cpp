@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -306,7 +307,12 @@ bool CMainFrame::OnClose()
     bool bCancelled = false;
     for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
         if (CQuillPCView *view = doc->GetFirstView()) {
-            if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = false}))
+            QPointer<CMainFrame> self(this);
+            const auto closeAgain = [self] {
+                if (self)
+                    self->close();
+            };
+            if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = false, .closeAgain = closeAgain}))
                 return false;
         }
         if (doc->IsModified())

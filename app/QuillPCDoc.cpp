@@ -18,6 +18,7 @@
 #include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -364,7 +365,15 @@ QString CQuillPCDoc::SaveChangesQuestion() const
 
 bool CQuillPCDoc::OnCloseDocument()
 {
-    if (m_pView && !app::ConfirmLeavingActiveMode(*m_pView, {}))
+    // An online project closes once its controller has stopped, if it is still open then.
+    const auto closeAgain = [this] {
+        if (!g_pDocTemplate)
+            return;
+        const auto docs = g_pDocTemplate->GetDocuments();
+        if (std::find(docs.begin(), docs.end(), this) != docs.end())
+            OnCloseDocument();
+    };
+    if (m_pView && !app::ConfirmLeavingActiveMode(*m_pView, {.closeAgain = closeAgain}))
         return false;
     if (g_pDocTemplate)
         g_pDocTemplate->CloseDocument(this); // destroys this document

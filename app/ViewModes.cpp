@@ -56,7 +56,7 @@ bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
                 view.StartViewTimer(id);
             return false;
         }
-        view.Controller().StopForClosing();
+        return view.Controller().StopForClosing(how.closeAgain);
     }
     return true;
 }

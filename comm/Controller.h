@@ -157,10 +157,11 @@ public:
     // stopped runs once the stop has been answered or has failed (at once when none goes out); a
     // failed stop is said, since the controller then runs on under a view that shows it offline.
     void SwitchOffline(bool bStopController, std::function<void()> stopped = {});
-    // The project closes while online: the controller is stopped, and the event loop runs (without
-    // the user's input) until the stop has been answered or has failed and been said. The stop
-    // gets its own attempts but no search for the controller: the port closes right after.
-    void StopForClosing();
+    // The project closes while online: the controller is stopped first. True when nothing had to
+    // go out; otherwise the stop runs from the event loop and then, once it has been answered or
+    // has failed and been said, runs closeAgain, which repeats the close that asked. The stop gets
+    // its own attempts but no search for the controller: the port closes right after.
+    bool StopForClosing(std::function<void()> closeAgain);
     // True while a closing project waits for its controller's stop.
     static bool IsStoppingForClose();
     void ReadProgram();

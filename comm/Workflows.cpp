@@ -23,7 +23,6 @@
 #include "view/QuillPCView.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QTimer>
@@ -761,41 +760,49 @@ bool CController::IsStoppingForClose()
     return g_nClosingStops > 0;
 }
 
-void CController::StopForClosing()
+bool CController::StopForClosing(std::function<void()> closeAgain)
 {
     if (!m_view.m_bOnline)
-        return;
+        return true;
     // A program read still on its records ends first (the stop must not go out between them);
     // the view goes away with it.
     CancelTransfer();
-    struct Wait
+    // Held while the stop waits for its answer: no other close is taken meanwhile. It goes with
+    // the stop's callback, also when a closing view drops that callback unrun.
+    struct Waiting
     {
-        bool bDone = false;
-        QPointer<QEventLoop> loop;
+        Waiting()
+        {
+            ++g_nClosingStops;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~Waiting()
+        {
+            QGuiApplication::restoreOverrideCursor();
+            --g_nClosingStops;
+        }
+        Waiting(const Waiting &) = delete;
+        Waiting &operator=(const Waiting &) = delete;
     };
-    auto wait = std::make_shared<Wait>();
+    auto bStoppedAtOnce = std::make_shared<bool>(false);
+    auto waiting = std::make_shared<std::unique_ptr<Waiting>>();
+    QPointer<CController> self(this);
     m_bClosingStop = true;
-    SwitchOffline(true, [wait] {
-        wait->bDone = true;
-        if (wait->loop)
-            wait->loop->quit();
+    SwitchOffline(true, [self, bStoppedAtOnce, waiting, closeAgain = std::move(closeAgain)] {
+        if (!*waiting) {
+            *bStoppedAtOnce = true;
+            return;
+        }
+        waiting->reset();
+        // The close is asked again once the stop's own callbacks are done with this controller.
+        if (self && closeAgain)
+            QMetaObject::invokeMethod(self.data(), closeAgain, Qt::QueuedConnection);
     });
     m_bClosingStop = false;
-    if (wait->bDone)
-        return;
-    QEventLoop loop;
-    wait->loop = &loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // The exchange ends within the line's own limits; this only guards the close against a line
-    // that never frees.
-    QTimer::singleShot(std::chrono::seconds(30), &loop, &QEventLoop::quit);
-    ++g_nClosingStops;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // Nothing the user clicks meanwhile acts on a project about to close; a message the stop
-    // shows still takes its answer in its own loop.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    QGuiApplication::restoreOverrideCursor();
-    --g_nClosingStops;
+    if (*bStoppedAtOnce)
+        return true;
+    *waiting = std::make_unique<Waiting>();
+    return false;
 }
 
 void CController::Run()

@@ -382,7 +382,7 @@ TEST_F(OnlineFixture, ClosingAnOnlineProjectLetsThePollFinishWhileItAsks)
             bPollFinished = bPollFinished && !m_view->Controller().IsBusy();
         });
         script.Reject();
-        EXPECT_FALSE(app::ConfirmLeavingActiveMode(*m_view, {.bPauseSimulation = false}));
+        EXPECT_FALSE(app::ConfirmLeavingActiveMode(*m_view, {}));
     }
     EXPECT_TRUE(bPollsStopped);
     EXPECT_TRUE(bPollFinished);
