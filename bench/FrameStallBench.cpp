@@ -70,14 +70,20 @@ bool WaitUntil(const std::function<bool()> &done, int nMs)
         return true;
     QEventLoop loop;
     QTimer check;
+    // What the check saw counts: the loop's last turn after quit() still runs what falls due in
+    // it (a poll of the connection makes the controller busy again), and the condition may no
+    // longer hold once exec() returns.
+    bool bDone = false;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
+        if (!bDone && done()) {
+            bDone = true;
             loop.quit();
+        }
     });
     check.start(5);
     QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
     loop.exec();
-    return done();
+    return bDone || done();
 }
 
 // Answers the modal dialog in front, from a timer while the dialog runs its own event loop: the
