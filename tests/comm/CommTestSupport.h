@@ -5,18 +5,23 @@
 
 #include "app/QuillPCDoc.h"
 #include "comm/LineExchange.h"
+#include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
+#include "comm/UploadDiagram.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/ItemList.h"
 #include "model/Pin.h"
+#include "platform/DialogRunner.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -261,6 +266,38 @@ public:
     int m_nFailWrites = 0;
     int m_nCloses = 0;
 };
+
+// The program of source written to the controller on the application's port, then its first
+// nBlocks block records and nOutputs "Q" records read back into upload, which lays them out.
+// Call it under ASSERT_NO_FATAL_FAILURE.
+inline void WriteAndReadBack(const CDiagram &source, int nBlocks, int nOutputs, CUploadedDiagram &upload)
+{
+    const std::array<comm::Glyph32, 40> glyphs{};
+    const std::array<int, 12> analog{10, 10, 10, 10};
+    comm::CRecordError error;
+    const auto image = comm::BuildProgramImage(source.m_items, source.m_pins, glyphs, analog, 1, 0, &error);
+    ASSERT_TRUE(image) << error.text.toStdString();
+    std::string reply;
+    for (const comm::CRecord &r : *image)
+        ASSERT_NE(LineExchange(r.frame, r.nIndex, reply), 0) << Show(r.frame);
+    for (int n = 1; n <= nBlocks; ++n) {
+        ASSERT_NE(LineExchange(CProtocol::BuildDRB(n), comm::CMD_DRB, reply), 0);
+        ASSERT_TRUE(upload.AddBlockRecord(reply, &error)) << error.text.toStdString();
+    }
+    for (int n = 1; n <= nOutputs; ++n) {
+        ASSERT_NE(LineExchange(CProtocol::BuildOR(comm::CMD_OR_Q, n), comm::CMD_OR_Q, reply), 0);
+        ASSERT_TRUE(upload.AddOperandRecord(reply, comm::CMD_OR_Q, &error)) << error.text.toStdString();
+    }
+    upload.Complete();
+}
+
+// The port dialog answered with a search of the ID numbers from nFrom to nTo (typed as given).
+inline platform::ScopedDialogScript &SearchRange(platform::ScopedDialogScript &script, int nFrom, int nTo)
+{
+    return script.Click(QStringLiteral("1333"))
+        .SetText(QStringLiteral("1003"), QString::number(nFrom))
+        .SetText(QStringLiteral("1007"), QString::number(nTo));
+}
 
 // Installs a port for the protocol while alive.
 class ScopedPort

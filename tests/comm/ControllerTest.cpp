@@ -574,10 +574,7 @@ TEST_F(ViewFixture, ConnectSearchesTheRangeWhenTheProjectIdIsSilent)
 {
     m_emu.SetStationId(7);
     ASSERT_TRUE(Connect([](platform::ScopedDialogScript &s) {
-        s.Click(QStringLiteral("1333"))
-            .SetText(QStringLiteral("1003"), QStringLiteral("9"))
-            .SetText(QStringLiteral("1007"), QStringLiteral("5"))
-            .Accept();
+        commtest::SearchRange(s, 9, 5).Accept();
     }));
     EXPECT_EQ(m_doc.m_nStationNo, 7);
     EXPECT_EQ(m_view->m_nSearchFromId, 5);
@@ -589,8 +586,7 @@ TEST_F(ViewFixture, SearchCancelledLeavesThePortClosedWithoutAMessage)
 {
     m_emu.SetStationId(60);
     platform::ScopedDialogScript script;
-    script.Click(QStringLiteral("1333")).SetText(QStringLiteral("1003"), QStringLiteral("10"))
-        .SetText(QStringLiteral("1007"), QStringLiteral("40")).Accept();
+    commtest::SearchRange(script, 10, 40).Accept();
     m_view->OnConnect();
     ASSERT_TRUE(PumpUntil([&] { return m_view->Controller().SearchDialog() != nullptr; }));
     CStationSearchDlg *dlg = m_view->Controller().SearchDialog();
@@ -1990,10 +1986,7 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       [](ViewFixture &f) {
                           platform::ScopedDialogScript script;
-                          script.Click(QStringLiteral("1333"))
-                              .SetText(QStringLiteral("1003"), QStringLiteral("7"))
-                              .SetText(QStringLiteral("1007"), QStringLiteral("7"))
-                              .Accept();
+                          commtest::SearchRange(script, 7, 7).Accept();
                           f.m_view->OnConnect();
                           PumpUntil([&] { return f.m_nEnded > 0; });
                       },
@@ -2081,10 +2074,7 @@ TEST_F(ViewFixture, StationSearchGoesOnFromASilentNumberAtOnce)
     m_emu.SetStationId(3);
     m_emu.ClearLog();
     ASSERT_TRUE(Connect([](platform::ScopedDialogScript &script) {
-        script.Click(QStringLiteral("1333"))
-            .SetText(QStringLiteral("1003"), QStringLiteral("0"))
-            .SetText(QStringLiteral("1007"), QStringLiteral("4"))
-            .Accept();
+        commtest::SearchRange(script, 0, 4).Accept();
     }));
     EXPECT_EQ(m_doc.m_nStationNo, 3);
     std::map<std::string, int> probes;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-using commtest::Show;
 
 namespace {
 
@@ -381,26 +380,9 @@ TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
     wire("B02", "1", "B03", 4);
     wire("B03", "0", "Q01", 1);
 
-    const std::array<comm::Glyph32, 40> glyphs{};
-    const std::array<int, 12> analog{10, 10, 10, 10};
-    comm::CRecordError error;
-    const auto image = comm::BuildProgramImage(source.m_items, source.m_pins, glyphs, analog, 1, 0, &error);
-    ASSERT_TRUE(image) << error.text.toStdString();
-    std::string reply;
-    for (const comm::CRecord &r : *image)
-        ASSERT_NE(commtest::LineExchange(r.frame, r.nIndex, reply), 0) << Show(r.frame);
-
     const COperandTable model = ModelTable();
     CUploadedDiagram upload(model);
-    for (int n = 1; n <= 5; ++n) {
-        ASSERT_NE(commtest::LineExchange(CProtocol::BuildDRB(n), comm::CMD_DRB, reply), 0);
-        ASSERT_TRUE(upload.AddBlockRecord(reply, &error)) << error.text.toStdString();
-    }
-    for (int n = 1; n <= 4; ++n) {
-        ASSERT_NE(commtest::LineExchange(CProtocol::BuildOR(comm::CMD_OR_Q, n), comm::CMD_OR_Q, reply), 0);
-        ASSERT_TRUE(upload.AddOperandRecord(reply, comm::CMD_OR_Q, &error)) << error.text.toStdString();
-    }
-    upload.Complete();
+    ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, 5, 4, upload));
     g_nStationId = 0;
 
     const CDiagram &d = upload.Diagram();

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <array>
 
-using commtest::Show;
 
 TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
 {
@@ -63,26 +62,9 @@ TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
     wire("I02", "B08", 1);
     wire("B08", "Q02", 1);
 
-    const std::array<comm::Glyph32, 40> glyphs{};
-    const std::array<int, 12> analog{10, 10, 10, 10};
-    comm::CRecordError error;
-    const auto image = comm::BuildProgramImage(source.m_items, source.m_pins, glyphs, analog, 1, 0, &error);
-    ASSERT_TRUE(image) << error.text.toStdString();
-    std::string reply;
-    for (const comm::CRecord &r : *image)
-        ASSERT_NE(commtest::LineExchange(r.frame, r.nIndex, reply), 0) << Show(r.frame);
-
     const COperandTable model(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
     CUploadedDiagram upload(model);
-    for (int n = 1; n <= 8; ++n) {
-        ASSERT_NE(commtest::LineExchange(CProtocol::BuildDRB(n), comm::CMD_DRB, reply), 0);
-        ASSERT_TRUE(upload.AddBlockRecord(reply, &error)) << error.text.toStdString();
-    }
-    for (int n = 1; n <= 4; ++n) {
-        ASSERT_NE(commtest::LineExchange(CProtocol::BuildOR(comm::CMD_OR_Q, n), comm::CMD_OR_Q, reply), 0);
-        ASSERT_TRUE(upload.AddOperandRecord(reply, comm::CMD_OR_Q, &error)) << error.text.toStdString();
-    }
-    upload.Complete();
+    ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, 8, 4, upload));
     g_nStationId = 0;
 
     const CDiagram &d = upload.Diagram();
