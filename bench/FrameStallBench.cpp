@@ -274,8 +274,12 @@ CQuillPCView *ConnectedLargeProject(CFrameProgram &p, CStallMeter &stall, double
     view->ResetUndoHistory();
     p.controller.SetStationId(doc.m_nStationNo);
     // A user sees the project before choosing Connect: the first painting of the diagram, with
-    // the caches it fills, belongs to the project's opening, not to the connection.
+    // the caches it fills, and the layout it leaves to the event loop (the scroll bars fitted to
+    // the diagram, the window laid out again) belong to the project's opening, not to the
+    // connection.
     view->viewport()->repaint();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
     stall.Start();
     const bool bConnected =
         p.Click(ID_CONNECT) && WaitUntil([&] { return view->m_bPortOpen != 0 && CFrameProgram::Idle(*view); }, 20000);
