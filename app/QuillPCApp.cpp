@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "app/ModelFiles.h"
 #include "app/QuillPCDoc.h"
+#include "comm/PortScan.h"
 #include "model/Dib.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
@@ -176,6 +177,9 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
     if (const char *numeric = std::setlocale(LC_NUMERIC, nullptr))
         m_strNumericLocale = numeric;
     std::setlocale(LC_NUMERIC, "C");
+
+    // The system's serial ports, asked for in the background: the port dialog lists them at once.
+    comm::CPortScan::Start();
 
     const platform::CSettings settings;
     // An empty "Path" names no folder: it counts as missing.

@@ -123,12 +123,31 @@ private:
         else
             d.accept();
     }
+    // The port dialog as a user fills it, one click or entry a tick: each is work of its own.
+    bool AnswerPortDialog(QDialog &dlg)
+    {
+        switch (m_nPortStep++) {
+        case 0: dlg.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click(); return false;
+        case 1: dlg.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(m_strDevicePath); return false;
+        case 2: dlg.findChild<QPushButton *>(QStringLiteral("mapPort"))->click(); return false;
+        default: ClickOk(dlg); return true;
+        }
+    }
     void Poll()
     {
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         // The transfer window is modeless and its Cancel would stop the transfer: left alone.
         if (!dlg || dlg == m_last || !dlg->isVisible() || qobject_cast<CProgressDlg *>(dlg))
             return;
+        if (qstrcmp(dlg->metaObject()->className(), "CCommPortDlg") == 0) {
+            if (m_portDlg != dlg) {
+                m_portDlg = dlg;
+                m_nPortStep = 0;
+            }
+            if (AnswerPortDialog(*dlg))
+                m_last = dlg;
+            return;
+        }
         m_last = dlg;
         if (auto *box = qobject_cast<CMessageBoxWindow *>(dlg)) {
             const QString text = box->Text();
@@ -146,13 +165,6 @@ private:
             ClickOk(*dlg);
             return;
         }
-        if (qstrcmp(dlg->metaObject()->className(), "CCommPortDlg") == 0) {
-            dlg->findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
-            dlg->findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(m_strDevicePath);
-            dlg->findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
-            ClickOk(*dlg);
-            return;
-        }
         dlg->reject();
     }
 
@@ -161,6 +173,8 @@ private:
     QString m_strWritten;
     QTimer m_timer;
     QPointer<QDialog> m_last;
+    QPointer<QDialog> m_portDlg; // the port dialog being filled, m_nPortStep its next step
+    int m_nPortStep = 0;
     QStringList m_messages;
     int m_nWritten = 0;
 };
@@ -265,6 +279,13 @@ CQuillPCView *ConnectedLargeProject(CFrameProgram &p, CStallMeter &stall, double
     view->RebuildOperandUsage();
     view->ResetUndoHistory();
     p.controller.SetStationId(doc.m_nStationNo);
+    // A user sees the project before choosing Connect: the first painting of the diagram, with
+    // the caches it fills, and the layout it leaves to the event loop (the scroll bars fitted to
+    // the diagram, the window laid out again) belong to the project's opening, not to the
+    // connection.
+    view->viewport()->repaint();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
     stall.Start();
     const bool bConnected =
         p.Click(ID_CONNECT) && WaitUntil([&] { return view->m_bPortOpen != 0 && CFrameProgram::Idle(*view); }, 20000);

@@ -3,6 +3,7 @@
 
 #include "app/AppResources.h"
 #include "comm/Controller.h"
+#include "comm/PortScan.h"
 #include "comm/SerialPort.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -57,8 +58,7 @@ CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
     m_ports[0]->setChecked(true);
     connect(ports, &QButtonGroup::idClicked, this, [this](int id) {
         m_nPort = id;
-        const std::optional<std::string> &path = m_paths[static_cast<std::size_t>(id)];
-        m_pPath->setText(path ? QString::fromStdString(*path) : QString());
+        ShowPath(false);
     });
     // Any device can stand behind the chosen port: a USB adapter, or the emulator's terminal.
     auto *mapRow = new QHBoxLayout;
@@ -107,20 +107,42 @@ CCommPortDlg::CCommPortDlg(QWidget *parent) : QDialog(parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     RefreshLabels();
-    m_pPath->setText(m_paths[0] ? QString::fromStdString(*m_paths[0]) : QString());
+    ShowPath(false);
+    // Adapters come and go: the list of the last scan may be old by now.
+    m_pScan = std::make_unique<comm::CPortScan>(*this, [this] { OnPortsScanned(); });
 }
+
+CCommPortDlg::~CCommPortDlg() = default;
 
 void CCommPortDlg::RefreshLabels()
 {
-    m_paths = comm::PortDevicePaths();
+    m_paths = comm::PortDevicePaths(comm::CPortScan::Last().value_or(comm::DeviceList{}));
     for (int i = 0; i < 8; ++i)
         m_ports[static_cast<std::size_t>(i)]->setText(PortLabel(i, m_paths[static_cast<std::size_t>(i)]));
 }
 
+void CCommPortDlg::ShowPath(bool bKeepTyped)
+{
+    if (bKeepTyped && m_pPath->text() != m_strShownPath)
+        return;
+    const std::optional<std::string> &path = m_paths[static_cast<std::size_t>(m_nPort)];
+    m_strShownPath = path ? QString::fromStdString(*path) : QString();
+    m_pPath->setText(m_strShownPath);
+}
+
+void CCommPortDlg::OnPortsScanned()
+{
+    RefreshLabels();
+    ShowPath(true);
+}
+
 void CCommPortDlg::MapPort(int nPort, const QString &path)
 {
+    // A mapping changes no device of the system: the last scan still holds.
     comm::SetPortDevice(nPort + 1, path.trimmed());
     RefreshLabels();
+    if (nPort == m_nPort)
+        ShowPath(false);
 }
 
 void CCommPortDlg::OnSearchRange()

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,14 +18,21 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
+namespace comm {
+class CPortScan;
+}
+
 // Port choice (COM1..COM8, each shown with the device it maps to, any device can be mapped), the
-// search choice and its range. OK opens the port; the close button closes it.
+// search choice and its range. OK opens the port; the close button closes it. The ports without a
+// mapping show the devices of the last scan of the system's ports at once; the dialog scans again
+// as it opens and shows what that scan finds when it comes.
 class CCommPortDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit CCommPortDlg(QWidget *parent = nullptr);
+    ~CCommPortDlg() override;
 
     int m_nPort = 0;        // 0 "COM1" .. 7 "COM8"
     int m_bOpened = 0;      // this dialog opened the port
@@ -48,9 +56,14 @@ private:
     void OnChangeSearchFrom();
     void OnChangeSearchTo();
     void RefreshLabels();
+    // The chosen port's device in the device field, unless the user has put another path there.
+    void ShowPath(bool bKeepTyped);
+    void OnPortsScanned();
 
     std::array<QRadioButton *, 8> m_ports{};
     std::array<std::optional<std::string>, 8> m_paths; // where each port leads, as last listed
+    QString m_strShownPath;                            // what this dialog last put in the device field
+    std::unique_ptr<comm::CPortScan> m_pScan;          // the scan started as the dialog opened
     QLineEdit *m_pFrom = nullptr;
     QLineEdit *m_pTo = nullptr;
     QLineEdit *m_pPath = nullptr;

@@ -1,6 +1,7 @@
 #include "comm/SerialPort.h"
 
 #include "app/MessageDlg.h"
+#include "comm/PortScan.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -511,7 +512,7 @@ std::optional<std::string> DevicePathOf(const QString &portName)
     const QString mapped = settings.Store().value(SettingKey(nPort)).toString();
     if (!mapped.isEmpty())
         return mapped.toStdString();
-    const std::vector<std::string> defaults = DefaultDevicePaths();
+    const DeviceList defaults = CPortScan::LastOrScan();
     if (static_cast<std::size_t>(nPort) <= defaults.size())
         return defaults[static_cast<std::size_t>(nPort - 1)];
     return std::nullopt;
@@ -526,22 +527,16 @@ QString PortLabel(const QString &portName)
     return QStringLiteral("%1 (%2)").arg(portName, device);
 }
 
-std::array<std::optional<std::string>, 8> PortDevicePaths()
+std::array<std::optional<std::string>, 8> PortDevicePaths(const std::vector<std::string> &devices)
 {
-    // Scanning the system's ports takes milliseconds; a dialog that lists every port scans once.
     std::array<std::optional<std::string>, 8> paths;
     platform::CSettings settings;
-    std::optional<std::vector<std::string>> defaults;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const QString mapped = settings.Store().value(SettingKey(static_cast<int>(i) + 1)).toString();
-        if (!mapped.isEmpty()) {
+        if (!mapped.isEmpty())
             paths[i] = mapped.toStdString();
-            continue;
-        }
-        if (!defaults)
-            defaults = DefaultDevicePaths();
-        if (i < defaults->size())
-            paths[i] = (*defaults)[i];
+        else if (i < devices.size())
+            paths[i] = devices[i];
     }
     return paths;
 }

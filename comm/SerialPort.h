@@ -97,17 +97,18 @@ extern CSerialPort g_serialPort;
 namespace comm {
 
 // The device path behind a port name: "COM1".."COM8" as the settings map them ("Serial/COM1" ..),
-// by default the system's serial devices in a stable order (USB adapters, then modem-class USB
-// devices, then built-in ports); an absolute path stands for itself. Nothing when the name maps
-// to no device.
+// by default the devices of the last scan of the system's ports (CPortScan, scanning now only when
+// none has run); an absolute path stands for itself. Nothing when the name maps to no device.
 std::optional<std::string> DevicePathOf(const QString &portName);
 // The port as messages name it: "COM1 (/dev/ttyUSB0)", the device alone when the name is a path,
 // and the port with the words for "no device" when nothing stands behind it.
 QString PortLabel(const QString &portName);
-// The defaults: device paths in the order COM1, COM2, ... take them.
+// Asks the system for its serial devices, in the order COM1, COM2, ... take them: USB adapters,
+// then modem-class USB devices, then built-in ports. Takes longer than a frame: the window's
+// thread uses the last scan (CPortScan) instead.
 std::vector<std::string> DefaultDevicePaths();
-// Where COM1..COM8 lead, as DevicePathOf finds each, with one scan of the system's ports at most.
-std::array<std::optional<std::string>, 8> PortDevicePaths();
+// Where COM1..COM8 lead: the settings' mappings, the ports without one taking the devices given.
+std::array<std::optional<std::string>, 8> PortDevicePaths(const std::vector<std::string> &devices);
 // Stores a mapping in the settings; an empty path removes it.
 void SetPortDevice(int nPort, const QString &path);
 

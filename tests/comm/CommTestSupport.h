@@ -5,6 +5,7 @@
 
 #include "app/QuillPCDoc.h"
 #include "comm/LineExchange.h"
+#include "comm/PortScan.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
@@ -19,13 +20,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -307,6 +311,60 @@ public:
     ~ScopedPort() { CProtocol::SetPort(nullptr); }
     ScopedPort(const ScopedPort &) = delete;
     ScopedPort &operator=(const ScopedPort &) = delete;
+};
+
+// The system's serial devices, as every scan finds them while this object lives (the machines
+// the tests run on have none of their own). Held, a scan waits until Release(), so a test decides
+// when it comes back. The last scan is forgotten as this begins and ends; ending releases the
+// scans and waits for them.
+class ScriptedPortScan
+{
+public:
+    explicit ScriptedPortScan(comm::DeviceList devices, bool bHeld = false) : m_pState(std::make_shared<State>())
+    {
+        m_pState->devices = std::move(devices);
+        m_pState->bHeld = bHeld;
+        comm::CPortScan::SetScanner([state = m_pState] {
+            std::unique_lock lock(state->mutex);
+            state->released.wait(lock, [&] { return !state->bHeld; });
+            ++state->nScans;
+            return state->devices;
+        });
+    }
+    ~ScriptedPortScan()
+    {
+        Release();
+        comm::CPortScan::Workers().waitForDone();
+        comm::CPortScan::SetScanner(nullptr);
+    }
+    ScriptedPortScan(const ScriptedPortScan &) = delete;
+    ScriptedPortScan &operator=(const ScriptedPortScan &) = delete;
+
+    void Release()
+    {
+        {
+            const std::lock_guard lock(m_pState->mutex);
+            m_pState->bHeld = false;
+        }
+        m_pState->released.notify_all();
+    }
+    // Scans that have come back so far.
+    int Scans() const
+    {
+        const std::lock_guard lock(m_pState->mutex);
+        return m_pState->nScans;
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable released;
+        comm::DeviceList devices;
+        bool bHeld = false;
+        int nScans = 0;
+    };
+    std::shared_ptr<State> m_pState;
 };
 
 // A diagram built by hand: blocks with their pins ("0" output, "1".. inputs, value outputs "1",

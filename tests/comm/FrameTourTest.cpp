@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 
@@ -629,6 +630,33 @@ TEST_F(FrameTour, APortWithoutItsDeviceIsSaidOnceNamingIt)
     ASSERT_EQ(m_answers->Messages().size(), 1) << m_answers->Messages().join(" | ").toStdString();
     EXPECT_TRUE(m_answers->Messages().front().contains(QStringLiteral("COM1 (%1)").arg(path)));
     EXPECT_FALSE(view->m_bPortOpen);
+    ExpectNothingUnexpected();
+}
+
+// A port the user maps to nothing leads to the device the dialog lists for it, which the system's
+// scan found after the dialog opened: that is the device that opens.
+TEST_F(FrameTour, UnmappedPortOpensTheDeviceTheDialogListed)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    comm::SetPortDevice(1, QString());
+    const std::string path = m_emu.SlavePath();
+    commtest::ScriptedPortScan scan({path}, true);
+    bool bListed = false;
+    m_answers->Expect(QStringLiteral("CCommPortDlg"), [&](QDialog &d) {
+        const auto *com1 = d.findChild<QRadioButton *>(QStringLiteral("1011_0"));
+        EXPECT_EQ(com1->text(), CCommPortDlg::PortLabel(0, std::nullopt));
+        scan.Release();
+        bListed = PumpUntil([&] { return com1->text() == CCommPortDlg::PortLabel(0, path); });
+        ClickOk(d);
+    });
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
+    EXPECT_TRUE(bListed);
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_EQ(Frame().PaneText(3).trimmed(), platform::LoadResString(IDS_CONNECTED).trimmed());
+    // Nothing was mapped: the port goes on following what the system lists.
+    EXPECT_FALSE(platform::CSettings().Store().contains(QStringLiteral("Serial/COM1")));
     ExpectNothingUnexpected();
 }
 

@@ -1,3 +1,6 @@
+#include "CommTestSupport.h"
+
+#include "comm/PortScan.h"
 #include "comm/SerialPort.h"
 #include "platform/Settings.h"
 
@@ -239,4 +242,28 @@ TEST_F(SerialPortFixture, PortNamesMapThroughTheSettings)
               defaults.size() >= 3 ? defaults[2] : "");
     // The defaults come in the same order every time.
     EXPECT_EQ(comm::DefaultDevicePaths(), defaults);
+}
+
+// A port without a mapping opens the device the last scan found, the one the port dialog showed,
+// and naming the port asks the system nothing more; only before any scan has come back does the
+// caller wait for one.
+TEST_F(SerialPortFixture, UnmappedPortOpensTheDeviceOfTheLastScan)
+{
+    comm::SetPortDevice(3, QString());
+    commtest::ScriptedPortScan scan({"/dev/quill-first", "/dev/quill-second", m_strSlave});
+    EXPECT_FALSE(comm::CPortScan::Last());
+    EXPECT_EQ(comm::DevicePathOf(QStringLiteral("COM3")), m_strSlave);
+    EXPECT_EQ(scan.Scans(), 1);
+    ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+    EXPECT_EQ(comm::PortLabel(QStringLiteral("COM3")), QStringLiteral("COM3 (%1)").arg(QString::fromStdString(m_strSlave)));
+    EXPECT_EQ(scan.Scans(), 1);
+    m_port.Close();
+    // A scan in the background replaces the list; the port follows it.
+    commtest::ScriptedPortScan moved({m_strSlave});
+    comm::CPortScan::Start();
+    comm::CPortScan::Workers().waitForDone();
+    EXPECT_EQ(moved.Scans(), 1);
+    EXPECT_FALSE(comm::DevicePathOf(QStringLiteral("COM3")));
+    EXPECT_EQ(m_port.Open("COM1", 2048, 2048), CSerialPort::kOk);
+    EXPECT_EQ(moved.Scans(), 1);
 }
