@@ -2,9 +2,8 @@
 #include "comm/PortScan.h"
 
 #include "comm/SerialPort.h"
+#include "comm/WorkerReply.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QThreadPool>
 
 #include <mutex>
@@ -53,11 +52,9 @@ struct CScanWorkers : QThreadPool
 
 } // namespace
 
-struct CPortScan::CShared
+struct CPortScan::CShared : CWorkerReply<Done>
 {
-    std::mutex mutex;
-    bool bAbandoned = false; // written on the receiver's thread, under the mutex
-    Done done;               // called and dropped on the receiver's thread only
+    using CWorkerReply::CWorkerReply;
 };
 
 QThreadPool &CPortScan::Workers()
@@ -68,37 +65,18 @@ QThreadPool &CPortScan::Workers()
     return workers;
 }
 
-CPortScan::CPortScan(QObject &receiver, Done done) : m_pShared(std::make_shared<CShared>())
+CPortScan::CPortScan(QObject &receiver, Done done) : m_pShared(std::make_shared<CShared>(std::move(done)))
 {
-    m_pShared->done = std::move(done);
     Workers().start([shared = m_pShared, pReceiver = &receiver] {
         // Scanned even when abandoned already: the record is everyone's.
         Scan();
-        // Posted under the mutex: once the owner has abandoned the wait, which it does before the
-        // receiver goes, nothing more is posted to the receiver.
-        const std::lock_guard lock(shared->mutex);
-        if (shared->bAbandoned)
-            return;
-        QMetaObject::invokeMethod(
-            pReceiver,
-            [shared] {
-                if (shared->bAbandoned || !shared->done)
-                    return;
-                // done may end this object's owner, and with it this object.
-                const Done done = std::exchange(shared->done, nullptr);
-                done();
-            },
-            Qt::QueuedConnection);
+        CWorkerReply<Done>::Post(shared, pReceiver, [](Done &done) { done(); });
     });
 }
 
 CPortScan::~CPortScan()
 {
-    {
-        const std::lock_guard lock(m_pShared->mutex);
-        m_pShared->bAbandoned = true;
-    }
-    m_pShared->done = nullptr;
+    m_pShared->Abandon();
 }
 
 void CPortScan::Start()

@@ -1,6 +1,7 @@
 #include "comm/UploadDiagram.h"
 
 #include "comm/Protocol.h"
+#include "comm/WorkerReply.h"
 #include "model/Blocks.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -573,15 +573,11 @@ void CUploadedDiagram::Complete()
 
 // ---- the layout off the window's thread ---------------------------------------------------------
 
-struct CUploadLayout::CShared
+struct CUploadLayout::CShared : comm::CWorkerReply<Done>
 {
-    std::mutex mutex;
-    bool bAbandoned = false; // written on the receiver's thread, under the mutex
+    using CWorkerReply::CWorkerReply;
     // The worker's until it has laid the diagram out, then the receiver's.
     std::unique_ptr<CUploadedDiagram> pUpload;
-    // Called, moved and dropped on the receiver's thread only: what it holds (the transfer's
-    // state, the controller's busy scope) must never be released on the worker.
-    Done done;
 };
 
 namespace {
@@ -601,40 +597,18 @@ QThreadPool &CUploadLayout::Workers()
 }
 
 CUploadLayout::CUploadLayout(std::unique_ptr<CUploadedDiagram> pUpload, QObject &receiver, Done done)
-    : m_pShared(std::make_shared<CShared>())
+    : m_pShared(std::make_shared<CShared>(std::move(done)))
 {
     m_pShared->pUpload = std::move(pUpload);
-    m_pShared->done = std::move(done);
     Workers().start([shared = m_pShared, pReceiver = &receiver] {
-        {
-            const std::lock_guard lock(shared->mutex);
-            if (shared->bAbandoned)
-                return;
-        }
-        shared->pUpload->Complete();
-        // Posted under the mutex: once the owner has abandoned the layout, which it does before
-        // the receiver goes, nothing more is posted to the receiver.
-        const std::lock_guard lock(shared->mutex);
-        if (shared->bAbandoned)
+        if (shared->Abandoned())
             return;
-        QMetaObject::invokeMethod(
-            pReceiver,
-            [shared] {
-                if (shared->bAbandoned || !shared->done)
-                    return;
-                // done may end this layout's owner, and with it the layout.
-                const Done done = std::exchange(shared->done, nullptr);
-                done(std::move(shared->pUpload));
-            },
-            Qt::QueuedConnection);
+        shared->pUpload->Complete();
+        CShared::Post(shared, pReceiver, [shared](Done &done) { done(std::move(shared->pUpload)); });
     });
 }
 
 CUploadLayout::~CUploadLayout()
 {
-    {
-        const std::lock_guard lock(m_pShared->mutex);
-        m_pShared->bAbandoned = true;
-    }
-    m_pShared->done = nullptr;
+    m_pShared->Abandon();
 }
