@@ -295,6 +295,14 @@ inline void WriteAndReadBack(const CDiagram &source, int nBlocks, int nOutputs, 
     upload.Complete();
 }
 
+// Names the two cases of a test run with false and with true.
+inline auto NamedCases(const char *whenFalse, const char *whenTrue)
+{
+    return [whenFalse, whenTrue](const ::testing::TestParamInfo<bool> &info) {
+        return std::string(info.param ? whenTrue : whenFalse);
+    };
+}
+
 // The port dialog answered with a search of the ID numbers from nFrom to nTo (typed as given).
 inline platform::ScopedDialogScript &SearchRange(platform::ScopedDialogScript &script, int nFrom, int nTo)
 {

@@ -524,6 +524,16 @@ public: // the workflow tables reach the fixture from outside
         commtest::WireViewBlocks(*m_view, from, to, nPin);
     }
     void BuildProgram() { commtest::BuildTimerProgram(*m_view); }
+    // Connected, with the timer program written to the controller. Call it under
+    // ASSERT_NO_FATAL_FAILURE.
+    void ConnectAndWriteProgram()
+    {
+        ASSERT_TRUE(Connect());
+        BuildProgram();
+        m_view->OnWriteProgram();
+        ASSERT_TRUE(WaitIdle());
+        ASSERT_TRUE(m_bLastOk) << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    }
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -630,11 +640,7 @@ TEST_F(ViewFixture, ModelThatDoesNotFitOpensANewProject)
 
 TEST_F(ViewFixture, DownloadThenUploadGivesTheSameProgramAndUndoBringsTheOldOneBack)
 {
-    ASSERT_TRUE(Connect());
-    BuildProgram();
-    m_view->OnWriteProgram();
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(m_bLastOk) << (m_messages.empty() ? "" : m_messages.back().toStdString());
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWriteProgram());
     EXPECT_EQ(m_emu.Blocks().size(), 2u);
     EXPECT_EQ(m_emu.Operands().count("Q01"), 1u);
     EXPECT_TRUE(Said(QStringLiteral("written")));
@@ -1242,11 +1248,7 @@ TEST_F(ViewFixture, ClockSwitchesFollowTheControllersClockWhileTheLinkIsOpen)
 
 TEST_F(ViewFixture, MonitoringFollowsTheControllersValuesAndParameters)
 {
-    ASSERT_TRUE(Connect());
-    BuildProgram();
-    m_view->OnWriteProgram();
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(m_bLastOk);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWriteProgram());
     auto &t = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
     // The controller holds 3.5 s; the diagram shows something else until the status poll.
     t.m_fPreset1 = 1.0f;
@@ -1340,11 +1342,7 @@ TEST_F(ViewFixture, MarkerClickedOnTheIoPanelWhileOnlineReachesTheController)
 
 TEST_F(ViewFixture, LiveParameterWriteReachesTheControllersRecord)
 {
-    ASSERT_TRUE(Connect());
-    BuildProgram();
-    m_view->OnWriteProgram();
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(m_bLastOk);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWriteProgram());
     ASSERT_EQ(m_emu.Blocks().count(2), 1u);
     const std::string before = m_emu.Blocks().at(2);
     auto &t = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
@@ -1862,11 +1860,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The reads the controller may refuse are skipped, as the records they belong to are optional.
 TEST_F(ViewFixture, RefusedOptionalReadsAreSkippedWithoutAWord)
 {
-    ASSERT_TRUE(Connect());
-    BuildProgram();
-    m_view->OnWriteProgram();
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(m_bLastOk);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWriteProgram());
     m_view->m_items.RemoveAll();
     m_view->m_pins.RemoveAll();
     m_view->m_wires.RemoveAll();
@@ -2273,11 +2267,7 @@ TEST_P(LateReplies, ThePollsShowEachAreaOnItsOwnPoints)
 // have failed.
 TEST_P(LateReplies, AParameterWriteAnsweredLateIsWritten)
 {
-    ASSERT_TRUE(Connect());
-    BuildProgram();
-    m_view->OnWriteProgram();
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(m_bLastOk);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndWriteProgram());
     auto &t = dynamic_cast<CTimer &>(*m_view->m_items[m_view->m_items.FindByName("B02")]);
     t.m_fPreset1 = 2.5f;
     m_emu.InjectLateReply(Late(), 1, "PW");

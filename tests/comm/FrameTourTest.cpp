@@ -412,9 +412,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Line, FrameTourOnLine, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("FaultsThatClear") : std::string("Clean");
-                         });
+                         commtest::NamedCases("Clean", "FaultsThatClear"));
 
 TEST_P(FrameTourOnLine, ControllerCommandsFromTheMenus)
 {
@@ -797,9 +795,7 @@ TEST_P(FrameCloseDuringSearch, GivesThePortBackToTheNextConnect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Searches, FrameCloseDuringSearch, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("Recovery") : std::string("Connect");
-                         });
+                         commtest::NamedCases("Connect", "Recovery"));
 
 // ---- the status bar tells the link as it is --------------------------------------------------------
 
@@ -979,9 +975,7 @@ TEST_P(FrameIdWrittenWhileLeaving, StationPageLeftWithBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Write, FrameIdWrittenWhileLeaving, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("OnTheLine") : std::string("Waiting");
-                         });
+                         commtest::NamedCases("Waiting", "OnTheLine"));
 
 // ---- the station ID and the model ---------------------------------------------------------------
 

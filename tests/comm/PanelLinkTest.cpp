@@ -206,7 +206,7 @@ TEST_P(PanelIdNumber, TheProjectTakesANewIdNumberOnlyWhenTheControllerDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controller, PanelIdNumber, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Refuses" : "Takes"; });
+                         commtest::NamedCases("Takes", "Refuses"));
 
 TEST_F(PanelLink, AFailedSettingsReadSendsNothing)
 {
