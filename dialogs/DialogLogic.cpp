@@ -173,7 +173,7 @@ bool IsLinkRangeValid(int nAddress, int nCount, int nFirst, int nKindCount)
 
 bool IsHsValueValid(int nValue)
 {
-    return nValue >= 1 && nValue <= 1000;
+    return nValue >= kHsValueMin && nValue <= kHsValueMax;
 }
 
 std::vector<std::string> OfferedNames(const COperandGroup &group, const std::string &ownName)

@@ -61,6 +61,9 @@ bool ArePwmValuesValid(const std::array<int, 8> &periods, const std::array<int, 
 // operands stay within the kind's count.
 Refusal CheckLinkRange(int nAddress, int nCount, int nFirst, int nKindCount);
 bool IsLinkRangeValid(int nAddress, int nCount, int nFirst, int nKindCount);
+// A high-speed input's value: 1 to 1000.
+inline constexpr int kHsValueMin = 1;
+inline constexpr int kHsValueMax = 1000;
 bool IsHsValueValid(int nValue);
 
 // ---- Names ----

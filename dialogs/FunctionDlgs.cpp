@@ -4,6 +4,7 @@
 #include "dialogs/MaskedEdit.h"
 #include "platform/Numbers.h"
 #include "res/resource.h"
+#include "sim/PanelLogic.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,11 +21,6 @@ namespace {
 QString Latin(const std::string &text)
 {
     return QString::fromLatin1(text.c_str());
-}
-
-int ToInt(const CMaskedEdit *pEdit)
-{
-    return std::atoi(pEdit->GetText().toLatin1().constData());
 }
 
 float ToFloat(const CMaskedEdit *pEdit)
@@ -80,12 +76,14 @@ void CModeDlg::ShowModeText(int nStringId)
     SetControlText(IDC_MODE_TEXT, m_strModeText);
 }
 
-std::optional<CModeDlg::CValuesAndComment> CModeDlg::TakeValuesAndComment(int nValue1Id, int nValue2Id)
+std::optional<CModeDlg::CValuesAndComment> CModeDlg::TakeValuesAndComment(int nValue1Id, int nValue2Id,
+                                                                          float fKept1, float fKept2,
+                                                                          float fMin, float fMax)
 {
-    const auto value1 = TakeFloat(nValue1Id);
+    const auto value1 = TakeFloat(nValue1Id, fMin, fMax, fKept1);
     if (!value1)
         return std::nullopt;
-    const auto value2 = TakeFloat(nValue2Id);
+    const auto value2 = TakeFloat(nValue2Id, fMin, fMax, fKept2);
     if (!value2)
         return std::nullopt;
     auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
@@ -200,7 +198,15 @@ void CTimerDlg::OnChangeTime2()
 
 void CTimerDlg::accept()
 {
-    auto taken = TakeValuesAndComment(IDC_TIMER_VALUE1, IDC_TIMER_VALUE2);
+    const auto time1 = TakeMaskedValue(IDC_TIMER_TIME1, m_fCurTime1);
+    if (!time1)
+        return;
+    const auto time2 = TakeMaskedValue(IDC_TIMER_TIME2, m_fCurTime2);
+    if (!time2)
+        return;
+    // The current values are times of the run, in any unit: the dialog bounds none.
+    constexpr float kAny = std::numeric_limits<float>::max();
+    auto taken = TakeValuesAndComment(IDC_TIMER_VALUE1, IDC_TIMER_VALUE2, m_fValue1, m_fValue2, -kAny, kAny);
     if (!taken)
         return;
     // Refused here, before the caller writes anything, so that the user can choose another mode.
@@ -208,8 +214,8 @@ void CTimerDlg::accept()
         RefuseField(IDC_TIMER_MODE, IDS_TIMER_NONE_FREE);
         return;
     }
-    m_fTime1 = m_fCurTime1;
-    m_fTime2 = m_fCurTime2;
+    m_fTime1 = static_cast<float>(*time1);
+    m_fTime2 = static_cast<float>(*time2);
     m_nTimeBase1 = m_nCurBase1;
     m_nTimeBase2 = m_nCurBase2;
     m_fValue1 = taken->fValue1;
@@ -286,6 +292,20 @@ void CCounterDlg::OnSelChangeMode()
 
 void CCounterDlg::accept()
 {
+    // The fields of the mode in the dialog's order; those the mode hides or a wire locks keep
+    // the counter's values.
+    const auto preset = TakeMaskedValue(IDC_COUNTER_PRESET, m_nPreset);
+    if (!preset)
+        return;
+    const auto fixedTime = TakeMaskedValue(IDC_COUNTER_FIXED_TIME, m_fFixedTime);
+    if (!fixedTime)
+        return;
+    const auto upper = TakeMaskedValue(IDC_COUNTER_UPPER, m_nUpper);
+    if (!upper)
+        return;
+    const auto lower = TakeMaskedValue(IDC_COUNTER_LOWER, m_nLower);
+    if (!lower)
+        return;
     const auto current =
         TakeInt(IDC_COUNTER_CURRENT, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (!current)
@@ -293,10 +313,10 @@ void CCounterDlg::accept()
     const auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
     if (!comment)
         return;
-    m_nPreset = ToInt(m_editPreset);
-    m_fFixedTime = ToFloat(m_editFixedTime);
-    m_nUpper = ToInt(m_editUpper);
-    m_nLower = ToInt(m_editLower);
+    m_nPreset = static_cast<int>(*preset);
+    m_fFixedTime = static_cast<float>(*fixedTime);
+    m_nUpper = static_cast<int>(*upper);
+    m_nLower = static_cast<int>(*lower);
     m_nCurValue = *current;
     m_strComment = *comment;
     CModeDlg::accept();
@@ -394,17 +414,25 @@ void CRTCDlg::accept()
     if (!comment)
         return;
     if (m_nMode == 2) {
-        const int onYear = ToInt(m_editOnYear);
-        const int offYear = ToInt(m_editOffYear);
+        const auto dates = TakeMaskedInts({{IDC_RTC_ON_YEAR, std::atoi(m_strOnYear.c_str())},
+                                           {IDC_RTC_ON_MONTH, m_nOnMonth},
+                                           {IDC_RTC_ON_DAY, m_nOnDay},
+                                           {IDC_RTC_OFF_YEAR, std::atoi(m_strOffYear.c_str())},
+                                           {IDC_RTC_OFF_MONTH, m_nOffMonth},
+                                           {IDC_RTC_OFF_DAY, m_nOffDay}});
+        if (!dates)
+            return;
+        const int onYear = (*dates)[0];
+        const int offYear = (*dates)[3];
         char text[16];
         std::snprintf(text, sizeof text, "%02d", onYear);
         m_strOnYear = text;
         std::snprintf(text, sizeof text, "%02d", offYear);
         m_strOffYear = text;
-        m_nOnMonth = ToInt(m_editOnMonth);
-        m_nOnDay = ToInt(m_editOnDay);
-        m_nOffMonth = ToInt(m_editOffMonth);
-        m_nOffDay = ToInt(m_editOffDay);
+        m_nOnMonth = (*dates)[1];
+        m_nOnDay = (*dates)[2];
+        m_nOffMonth = (*dates)[4];
+        m_nOffDay = (*dates)[5];
         // The month named when no day could make the date valid, else the day.
         const auto badDate = [](int nYear, int nMonth, int nDay, int nMonthId, int nDayId) {
             if (dialogs::IsValidDate(nYear, nMonth, nDay))
@@ -419,10 +447,16 @@ void CRTCDlg::accept()
             return;
         }
     } else {
-        m_nOnHour = ToInt(m_editOnHour);
-        m_nOnMinute = ToInt(m_editOnMinute);
-        m_nOffHour = ToInt(m_editOffHour);
-        m_nOffMinute = ToInt(m_editOffMinute);
+        const auto times = TakeMaskedInts({{IDC_RTC_ON_HOUR, m_nOnHour},
+                                           {IDC_RTC_ON_MINUTE, m_nOnMinute},
+                                           {IDC_RTC_OFF_HOUR, m_nOffHour},
+                                           {IDC_RTC_OFF_MINUTE, m_nOffMinute}});
+        if (!times)
+            return;
+        m_nOnHour = (*times)[0];
+        m_nOnMinute = (*times)[1];
+        m_nOffHour = (*times)[2];
+        m_nOffMinute = (*times)[3];
         const std::pair<int, bool> fields[] = {{IDC_RTC_ON_HOUR, dialogs::IsValidTime(m_nOnHour, 0)},
                                                {IDC_RTC_ON_MINUTE, dialogs::IsValidTime(0, m_nOnMinute)},
                                                {IDC_RTC_OFF_HOUR, dialogs::IsValidTime(m_nOffHour, 0)},
@@ -483,11 +517,20 @@ void CAnalogCompareDlg::OnSelChangeMode()
 
 void CAnalogCompareDlg::accept()
 {
-    auto taken = TakeValuesAndComment(IDC_COMPARE_VALUE1, IDC_COMPARE_VALUE2);
+    // A wired reference is locked and keeps the block's own.
+    const auto ref = TakeMaskedValue(IDC_COMPARE_REF, m_fRefValue);
+    if (!ref)
+        return;
+    const auto param = TakeMaskedValue(IDC_COMPARE_PARAM, m_nParam);
+    if (!param)
+        return;
+    // Ax and Ay are analog values; Ay, hidden in the modes with one input, keeps its own.
+    auto taken = TakeValuesAndComment(IDC_COMPARE_VALUE1, IDC_COMPARE_VALUE2, m_fValue1, m_fValue2, 0.0f,
+                                      simpanels::kAnalogMax);
     if (!taken)
         return;
-    m_nParam = ToInt(m_editParam);
-    m_fRefValue = ToFloat(m_editRef);
+    m_nParam = static_cast<int>(*param);
+    m_fRefValue = static_cast<float>(*ref);
     m_fValue1 = taken->fValue1;
     m_fValue2 = taken->fValue2;
     m_strComment = std::move(taken->strComment);

@@ -37,8 +37,10 @@ protected:
         float fValue2;
         std::string strComment;
     };
-    // The two plain value fields and the comment, or nullopt after the prompt of the first refused.
-    std::optional<CValuesAndComment> TakeValuesAndComment(int nValue1Id, int nValue2Id);
+    // The two plain value fields within fMin..fMax and the comment, or nullopt after the prompt of
+    // the first refused; a value field the mode hides keeps its member's value (fKept1, fKept2).
+    std::optional<CValuesAndComment> TakeValuesAndComment(int nValue1Id, int nValue2Id, float fKept1,
+                                                          float fKept2, float fMin, float fMax);
 };
 
 class CTimerDlg : public CModeDlg

@@ -1,7 +1,7 @@
 #include "dialogs/MaskedEdit.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -115,6 +116,23 @@ bool CMaskBehavior::TypeSeparator(CMaskEditState &state, QChar ch) const
     return true;
 }
 
+bool CMaskBehavior::IsUnfitEntry(const CMaskEditState &state, QChar ch) const
+{
+    const int s = std::clamp(state.selStart, 0, static_cast<int>(state.text.size()));
+    // A digit past the last place: 1000 typed into "###" is not 100.
+    if (IsDigit(ch))
+        return s >= m_strMask.size();
+    if (!IsDecimalSeparator(ch) && ch != QLatin1Char('-'))
+        return false;
+    return s >= m_strMask.size() || m_strMask[s] != ch;
+}
+
+bool CMaskBehavior::HoldsUnfitEntry(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return IsDecimalSeparator(c) || c == QLatin1Char('-'); });
+}
+
 void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
 {
     const QChar ch = FoldInput(typed);
@@ -130,8 +148,18 @@ void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
                 state = replaced;
             return;
         }
+        // Once the text has left the mask's shape, what the user types stays as typed.
+        if (m_bKeepUnfit && IsUnfit(state.text)) {
+            ReplaceSelection(state, ch);
+            return;
+        }
         if (TypeSeparator(state, ch))
             return;
+        // Dropped, the point of "1.5" in a whole-number field would leave 15 to be read.
+        if (m_bKeepUnfit && IsUnfitEntry(state, ch)) {
+            ReplaceSelection(state, ch);
+            return;
+        }
     }
     const int n = static_cast<int>(state.text.size());
     const int m = static_cast<int>(m_strMask.size());
@@ -156,6 +184,15 @@ void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
     if (!ch.isPrint()) {
         if (ch != kBackspace || !IsCharAllowed(ch))
             return;
+        if (m_bKeepUnfit && IsUnfit(state.text)) {
+            if (state.selEnd > s) {
+                ReplaceSelection(state, {});
+            } else if (s > 0) {
+                state.text.remove(s - 1, 1);
+                state.selStart = state.selEnd = s - 1;
+            }
+            return;
+        }
         if (s != n) {
             // In the middle of the text backspace only steps left: deleting there would shift
             // the characters after it out of their mask positions.
@@ -203,7 +240,9 @@ bool CMaskBehavior::OnKeyDown(CMaskEditState &state) const
     const int n = static_cast<int>(state.text.size());
     const int s = std::clamp(state.selStart, 0, n);
     const int e = std::clamp(state.selEnd, s, n);
-    if (!m_strMask.isEmpty() && !(e == n || (s == e && s == n - 1)))
+    // A text out of the mask's shape has no positions to keep: Delete takes out what it meets.
+    const bool bPlain = m_strMask.isEmpty() || (m_bKeepUnfit && IsUnfit(state.text));
+    if (!bPlain && !(e == n || (s == e && s == n - 1)))
         return false;
     if (e > s) {
         state.text.remove(s, e - s);
@@ -250,6 +289,10 @@ void CMaskBehavior::OnPaste(CMaskEditState &state, const QString &clip) const
     const QString valid = GetValidText(state.text);
     if (valid == state.text)
         return;
+    // Pasted into a text already out of shape, or bringing a point or sign the mask has no place
+    // for, it stays as pasted, as if typed.
+    if (m_bKeepUnfit && (IsUnfit(before.text) || HoldsUnfitEntry(FoldInput(clip))))
+        return;
     state.text = valid;
     const int n = static_cast<int>(valid.size());
     state.selStart = std::min(before.selStart, n);
@@ -277,7 +320,9 @@ void CMaskedEdit::SetMask(const QString &mask)
 
 void CMaskedEdit::OnTextChanged(const QString &text)
 {
-    if (m_bReshaping)
+    // Text the program sets is brought into shape; an entry the user typed stays as typed where
+    // the edit keeps such entries for its dialog to refuse.
+    if (m_bReshaping || (m_bUserEdit && m_bKeepUnfit))
         return;
     const QString valid = GetValidText(text);
     if (valid == text)
@@ -303,6 +348,7 @@ CMaskEditState CMaskedEdit::State() const
 void CMaskedEdit::Apply(const CMaskEditState &state)
 {
     if (state.text != text()) {
+        const QScopedValueRollback userEdit(m_bUserEdit, true);
         selectAll();
         insert(state.text);
     }
@@ -421,6 +467,7 @@ void CMaskedEdit::keyPressEvent(QKeyEvent *event)
         Apply(state);
     } else {
         // Caret movement, selection, copy, undo and the dialog's own keys.
+        const QScopedValueRollback userEdit(m_bUserEdit, true);
         QLineEdit::keyPressEvent(event);
     }
 }

@@ -28,6 +28,15 @@ public:
 
     const QString &Mask() const { return m_strMask; }
 
+    // Whether an entry the mask has no place for stays in the text as typed, for a dialog's OK to
+    // refuse by name, rather than being dropped: a decimal separator in a whole-number field (or
+    // a second one), a minus sign, a digit past the mask's last place. A text holding one is
+    // edited as plain text until it fits the mask again. The panels, whose values apply as they
+    // are typed, keep the mask's own rule.
+    void KeepUnfitEntries(bool bKeep) { m_bKeepUnfit = bKeep; }
+    // True when the text holds something the mask has no place for.
+    bool IsUnfit(const QString &text) const { return !m_strMask.isEmpty() && GetValidText(text) != text; }
+
     // The longest prefix of the text that fits the mask, with missing literals between digits
     // filled in: "1234" on "##.##" is "12.34", "1.5" is "1", "-1.00" is "".
     QString GetValidText(const QString &text) const;
@@ -59,6 +68,7 @@ protected:
     virtual bool IsCharAllowed(QChar) const { return true; }
 
     QString m_strMask;
+    bool m_bKeepUnfit = false;
 
 private:
     static void ReplaceSelection(CMaskEditState &state, const QString &with);
@@ -66,6 +76,9 @@ private:
     // The separator rule of OnChar; false when the character is not a separator this mask and
     // caret take.
     bool TypeSeparator(CMaskEditState &state, QChar ch) const;
+    // A separator, a minus sign or a digit that no rule of the mask places at the caret.
+    bool IsUnfitEntry(const CMaskEditState &state, QChar ch) const;
+    static bool HoldsUnfitEntry(const QString &text);
 };
 
 class CMaskedEdit : public QLineEdit, public CMaskBehavior
@@ -79,6 +92,8 @@ public:
     void SetText(const QString &text);
     // A different mask reshapes the text; the same mask leaves it alone.
     void SetMask(const QString &mask);
+    // The text holds an entry the mask has no place for (see KeepUnfitEntries).
+    bool IsTextUnfit() const { return IsUnfit(text()); }
 
     // The edit's context menu, whose Cut, Delete and Paste follow the mask as their keys do.
     std::unique_ptr<QMenu> CreateMaskedContextMenu();
@@ -109,4 +124,5 @@ private:
     void DeleteSpan(bool bToWordEnd);
 
     bool m_bReshaping = false;
+    bool m_bUserEdit = false; // the text changes by the user's keys, not by the program
 };

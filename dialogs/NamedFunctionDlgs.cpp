@@ -1,5 +1,6 @@
 #include "dialogs/NamedFunctionDlgs.h"
 
+#include "app/QuillPCDoc.h"
 #include "dialogs/DialogLogic.h"
 #include "dialogs/MaskedEdit.h"
 #include "model/OperandTable.h"
@@ -16,15 +17,6 @@
 
 #include <cstdlib>
 #include <limits>
-
-namespace {
-
-int ToInt(const CMaskedEdit *pEdit)
-{
-    return std::atoi(pEdit->GetText().toLatin1().constData());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // PWM
@@ -51,11 +43,20 @@ void CPWMDlg::OnInitDialog()
 
 bool CPWMDlg::OnOKValue()
 {
+    // Step by step, each period before its pulse, as the dialog shows them.
+    std::vector<std::pair<int, int>> fields;
+    for (int k = 0; k < 8; ++k) {
+        fields.emplace_back(IDC_PWM_T1 + k, m_nPeriod[static_cast<std::size_t>(k)]);
+        fields.emplace_back(IDC_PWM_SMALL_T1 + k, m_nPulse[static_cast<std::size_t>(k)]);
+    }
+    const auto values = TakeMaskedInts(fields);
+    if (!values)
+        return false;
     std::array<int, 8> periods{};
     std::array<int, 8> pulses{};
     for (std::size_t k = 0; k < 8; ++k) {
-        periods[k] = ToInt(m_editPeriod[k]);
-        pulses[k] = ToInt(m_editPulse[k]);
+        periods[k] = (*values)[2 * k];
+        pulses[k] = (*values)[2 * k + 1];
     }
     m_nPeriod = periods;
     m_nPulse = pulses;
@@ -245,6 +246,25 @@ void CHSInputSetDlg::UpdateControls()
     SetControlText(IDC_HSSET_VALUE2, QString::number(m_nValue2));
 }
 
+void CHSInputSetDlg::LoadValues()
+{
+    if (m_pView != nullptr) {
+        const CSimulator &sim = m_pView->m_sim;
+        const std::array<int, 2> &values = m_pView->m_bSimulate ? sim.m_nHSInputValue : sim.m_nHSInputSetting;
+        m_nValue1 = values[0];
+        m_nValue2 = values[1];
+    }
+    UpdateControls();
+}
+
+void CHSInputSetDlg::FollowValue(int nInput, int nValue)
+{
+    if (nInput < 0 || nInput > 1)
+        return;
+    (nInput == 0 ? m_nValue1 : m_nValue2) = nValue;
+    SetControlText(nInput == 0 ? IDC_HSSET_VALUE1 : IDC_HSSET_VALUE2, QString::number(nValue));
+}
+
 void CHSInputSetDlg::OnInitDialog()
 {
     UpdateControls();
@@ -252,24 +272,40 @@ void CHSInputSetDlg::OnInitDialog()
 
 bool CHSInputSetDlg::OnApply()
 {
-    const auto value1 = TakeInt(IDC_HSSET_VALUE1, 1, 1000);
+    const auto value1 = TakeInt(IDC_HSSET_VALUE1, dialogs::kHsValueMin, dialogs::kHsValueMax);
     if (!value1)
         return false;
-    const auto value2 = TakeInt(IDC_HSSET_VALUE2, 1, 1000);
+    const auto value2 = TakeInt(IDC_HSSET_VALUE2, dialogs::kHsValueMin, dialogs::kHsValueMax);
     if (!value2)
         return false;
     m_nValue1 = *value1;
     m_nValue2 = *value2;
     if (m_pView == nullptr)
         return true;
-    m_pView->m_sim.m_nHSInputSetting = {m_nValue1, m_nValue2};
-    for (const auto &pItem : m_pView->m_items) {
-        if (pItem->m_nType != 4)
-            continue;
+    CQuillPCView &view = *m_pView;
+    if (view.m_bSimulate) {
+        view.SetHSInput(0, m_nValue1, this);
+        view.SetHSInput(1, m_nValue2, this);
+        return true;
+    }
+    // The project's values: a change is one undo step and marks the project modified.
+    const std::array<int, 2> values = {m_nValue1, m_nValue2};
+    bool bChanged = view.m_sim.m_nHSInputSetting != values;
+    view.m_sim.m_nHSInputSetting = values;
+    for (const auto &pItem : view.m_items) {
         auto *pInput = dynamic_cast<CHSInput *>(pItem.get());
-        const std::string &name = pItem->m_strName;
-        if (pInput)
-            pInput->m_nValue = !name.empty() && name.back() == '1' ? m_nValue1 : m_nValue2;
+        if (pInput == nullptr || pItem->m_nType != ITEM_HSINPUT)
+            continue;
+        const int nValue = values[static_cast<std::size_t>(CSimulator::HSInputOf(*pInput))];
+        bChanged = bChanged || pInput->m_nValue != nValue;
+        pInput->m_nValue = nValue;
+    }
+    if (bChanged) {
+        view.PushUndoState();
+        if (CQuillPCDoc *pDoc = view.GetDocument())
+            pDoc->SetModifiedFlag(true);
+        view.InvalidateView();
+        CQuillPCView::UpdateFrameCommands();
     }
     return true;
 }

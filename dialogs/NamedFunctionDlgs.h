@@ -73,8 +73,9 @@ private:
 
 class CQuillPCView;
 
-// The modeless settings window of the two high-speed inputs (template 784): Apply stores both
-// values in the view and in every high-speed input block.
+// The modeless settings window of the two high-speed inputs (template 784). Apply stores both
+// values in the view's settings and in every high-speed input block, a change of the project;
+// while the diagram runs they are the run's values, which leave the project as it was.
 class CHSInputSetDlg : public CPropertyDlg
 {
     Q_OBJECT
@@ -85,8 +86,13 @@ public:
     int m_nValue2 = 1;
     CQuillPCView *m_pView = nullptr;
 
+    // Takes the values from the view, the run's while the diagram runs, and writes them to the
+    // edits.
+    void LoadValues();
     // Writes the values to the edits.
     void UpdateControls();
+    // Shows a value another window set for input nInput (0 for HS-I01) while the diagram runs.
+    void FollowValue(int nInput, int nValue);
     // False when a value was refused; nothing is applied then.
     bool OnApply();
 

@@ -118,7 +118,10 @@ void CAinputDlg::OnInitDialog()
 
 bool CAinputDlg::OnOKValue()
 {
-    m_fValue = static_cast<float>(platform::ReadNumber(m_editValue->GetText().toLatin1().toStdString()));
+    const auto value = TakeMaskedValue(IDC_AINPUT_VALUE, m_fValue);
+    if (!value)
+        return false;
+    m_fValue = static_cast<float>(*value);
     return true;
 }
 
@@ -137,12 +140,11 @@ void CHSInputDlg::OnInitDialog()
 
 bool CHSInputDlg::OnOKValue()
 {
-    const int value = std::atoi(m_editValue->GetText().toLatin1().constData());
-    if (!dialogs::IsHsValueValid(value)) {
-        RefuseField(IDC_HSINPUT_VALUE, IDS_HS_VALUE_RANGE);
+    const auto value = TakeMaskedValue(
+        IDC_HSINPUT_VALUE, m_nValue, CRange{dialogs::kHsValueMin, dialogs::kHsValueMax, IDS_HS_VALUE_RANGE});
+    if (!value)
         return false;
-    }
-    m_nValue = value;
+    m_nValue = static_cast<int>(*value);
     return true;
 }
 

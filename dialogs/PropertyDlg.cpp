@@ -4,6 +4,7 @@
 #include "dialogs/MaskedEdit.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
+#include "platform/Numbers.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <limits>
 
 QString LoadDlgString(int nStringId)
 {
@@ -113,6 +116,8 @@ CMaskedEdit *CPropertyDlg::AddMaskedEdit(int nId, bool bSameRow)
     auto *label = new QLabel(ControlText(nId), this);
     // Every masked edit starts without a mask; the dialog's initialisation sets the real one.
     auto *edit = new CMaskedEdit(QString(), this);
+    // What the user types is stored as typed or refused by OK, never cut to the mask unseen.
+    edit->KeepUnfitEntries(true);
     label->setBuddy(edit);
     m_labels[nId] = label;
     if (bSameRow) {
@@ -272,6 +277,98 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId)
         return std::nullopt;
     }
     return value;
+}
+
+std::optional<float> CPropertyDlg::TakeFloat(int nId, float fMin, float fMax, float fKept)
+{
+    if (!IsFieldEditable(nId))
+        return fKept;
+    const auto value = TakeFloat(nId);
+    if (!value)
+        return std::nullopt;
+    if (*value < fMin || *value > fMax) {
+        RefuseField(nId, IDS_OUT_OF_RANGE,
+                    LoadDlgString(IDS_OUT_OF_RANGE)
+                        .arg(QString::fromStdString(platform::FixedText(static_cast<double>(fMin), 2)),
+                             QString::fromStdString(platform::FixedText(static_cast<double>(fMax), 2))));
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool CPropertyDlg::IsFieldEditable(int nId) const
+{
+    const QWidget *w = Control(nId);
+    return w != nullptr && IsControlShown(nId) && w->isEnabled();
+}
+
+std::optional<double> CPropertyDlg::TakeMaskedValue(int nId, double fKept, std::optional<CRange> range)
+{
+    const auto *edit = qobject_cast<const CMaskedEdit *>(Control(nId));
+    if (edit == nullptr || !IsFieldEditable(nId))
+        return fKept;
+    const QString mask = edit->Mask();
+    const qsizetype point = mask.indexOf(QLatin1Char('.'));
+    const int nDecimals = point < 0 ? 0 : static_cast<int>(mask.size() - point - 1);
+    if (!range && !mask.isEmpty()) {
+        // The largest number the mask holds: every digit place a 9.
+        QString largest = mask;
+        largest.replace(QLatin1Char('#'), QLatin1Char('9'));
+        range = CRange{0, largest.toDouble()};
+    } else if (!range) {
+        range = CRange{0, std::numeric_limits<double>::max()};
+    }
+    const auto refuseRange = [&] {
+        if (range->nMessage != 0) {
+            RefuseField(nId, range->nMessage);
+            return;
+        }
+        RefuseField(nId, IDS_OUT_OF_RANGE,
+                    LoadDlgString(IDS_OUT_OF_RANGE)
+                        .arg(QString::fromStdString(platform::FixedText(range->fMin, nDecimals)),
+                             QString::fromStdString(platform::FixedText(range->fMax, nDecimals))));
+    };
+    const QString text = edit->GetText();
+    if (text.isEmpty()) {
+        RefuseField(nId, IDS_NOT_A_NUMBER);
+        return std::nullopt;
+    }
+    double value = 0;
+    if (edit->IsTextUnfit()) {
+        // What the mask had no place for, as typed: a number it cannot hold, or no number.
+        QString typed = text;
+        typed.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        value = typed.toDouble(&ok);
+        if (!ok) {
+            RefuseField(nId, IDS_NOT_A_NUMBER);
+        } else if (value < range->fMin || value > range->fMax) {
+            refuseRange();
+        } else if (nDecimals == 0) {
+            RefuseField(nId, IDS_WHOLE_NUMBER);
+        } else {
+            RefuseField(nId, IDS_TOO_MANY_DECIMALS, LoadDlgString(IDS_TOO_MANY_DECIMALS).arg(nDecimals));
+        }
+        return std::nullopt;
+    }
+    value = platform::ReadNumber(text.toLatin1().toStdString());
+    if (value < range->fMin || value > range->fMax) {
+        refuseRange();
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::vector<int>> CPropertyDlg::TakeMaskedInts(const std::vector<std::pair<int, int>> &fields)
+{
+    std::vector<int> values;
+    for (const auto &[nId, nKept] : fields) {
+        const auto value = TakeMaskedValue(nId, nKept);
+        if (!value)
+            return std::nullopt;
+        values.push_back(static_cast<int>(*value));
+    }
+    return values;
 }
 
 void CPropertyDlg::ShowMessageId(int nStringId)

@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CMaskedEdit;
 class QButtonGroup;
@@ -68,6 +70,26 @@ protected:
     // A decimal number may be typed with "," as well as ".".
     std::optional<int> TakeInt(int nId, int nMin, int nMax);
     std::optional<float> TakeFloat(int nId);
+    // The same with a range, shown with two decimals when refused; a field the user cannot change
+    // now is not read, and its value is fKept.
+    std::optional<float> TakeFloat(int nId, float fMin, float fMax, float fKept);
+    // A masked number field: its value, or nullopt after a message naming the field when it is
+    // empty, holds what its mask has no place for (a decimal point in a whole-number field, a
+    // minus sign), or lies outside fMin..fMax (refused with nRangeMessage, or with the range when
+    // that is 0). Without a range the mask's own applies: 0 to its largest number. A field the
+    // user cannot change now (hidden in the dialog's mode, or locked by a wired input) is not
+    // read, and its value is fKept.
+    struct CRange
+    {
+        double fMin;
+        double fMax;
+        int nMessage = 0;
+    };
+    std::optional<double> TakeMaskedValue(int nId, double fKept, std::optional<CRange> range = std::nullopt);
+    // Masked whole-number fields (id, kept value) in order, or nullopt after the first refused.
+    std::optional<std::vector<int>> TakeMaskedInts(const std::vector<std::pair<int, int>> &fields);
+    // Shown in the dialog's mode and not locked.
+    bool IsFieldEditable(int nId) const;
 
     void ShowMessageId(int nStringId);
     // A library string with its "%1"... filled in: the box still knows which string it shows.

@@ -863,7 +863,7 @@ void ScreenRenderer::RenderCompareLine(const ParamLine &p, int x0)
             source = "A1";
             value = m_src.AnalogIn(1);
         } else {
-            value = param == 1 ? pCompare->m_fValue1 : pCompare->m_fValue2;
+            value = param == 1 ? pCompare->ShownValue1() : pCompare->ShownValue2();
         }
         Set(x0 + 11, CharCode(param == 1 ? 'x' : 'y'));
     }

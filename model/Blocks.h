@@ -42,8 +42,11 @@ public:
     std::unique_ptr<CItemBase> Clone() const override;
     void Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom) override;
     std::string Caption() const;
-    int m_nValue = 1;     // input value; copied and stored
-    int m_nPrevValue = 1; // value of the previous step; not copied
+    // The value the block shows: the run's while the diagram runs, else its own.
+    int ShownValue() const { return m_bStateAlt ? m_nRunValue : m_nValue; }
+    int m_nValue = 1;     // the block's own value, where a run starts; copied and stored
+    int m_nRunValue = 1;  // value of the running simulation, shown while it runs; not copied
+    int m_nPrevValue = 1; // run value of the previous step; not copied
 };
 
 // 5: digital output Q.
@@ -292,9 +295,14 @@ public:
     void Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom) override;
     std::string Caption() const;
     int PictureIdFor() const;
+    // The compared values the block shows: the run's while the diagram runs, else its own.
+    float ShownValue1() const { return m_bStateAlt ? m_fRunValue1 : m_fValue1; }
+    float ShownValue2() const { return m_bStateAlt ? m_fRunValue2 : m_fValue2; }
     int m_nMode = 0;
-    float m_fValue1 = 0.0f; // compared values of the last evaluation (copied)
+    float m_fValue1 = 0.0f; // the block's own values, as its dialog sets them (copied)
     float m_fValue2 = 0.0f;
+    float m_fRunValue1 = 0.0f; // compared values of the run's last evaluation; not copied
+    float m_fRunValue2 = 0.0f;
     float m_fRef = 0.0f;    // reference value
     int m_nParam = 1;       // parameter edited with the reference
     float m_fRunRef = 0.0f; // not copied

@@ -81,7 +81,7 @@ std::string CAinput::Caption() const
 
 std::string CHSInput::Caption() const
 {
-    return Labelled(IDS_INFO_VALUE, "Value:", m_nValue) + "\n";
+    return Labelled(IDS_INFO_VALUE, "Value:", ShownValue()) + "\n";
 }
 
 std::string CPWM::Caption() const
@@ -150,9 +150,9 @@ std::string CAnalogCompare::Caption() const
 {
     std::string text = ModeLine(m_nMode);
     text += Labelled(IDS_INFO_ANALOG, "Analog: ", m_nNumber) + "\n";
-    text += Labelled(IDS_INFO_CUR_VALUE1, "Cur Value1: ", m_fValue1) + "\n";
+    text += Labelled(IDS_INFO_CUR_VALUE1, "Cur Value1: ", ShownValue1()) + "\n";
     if (m_nMode >= 0 && m_nMode <= 2)
-        text += Labelled(IDS_INFO_CUR_VALUE2, "Cur Value2: ", m_fValue2) + "\n";
+        text += Labelled(IDS_INFO_CUR_VALUE2, "Cur Value2: ", ShownValue2()) + "\n";
     text += Labelled(IDS_INFO_REF_VALUE, "Ref Value: ", m_fRef) + "\n";
     return text;
 }

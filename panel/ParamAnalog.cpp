@@ -49,9 +49,9 @@ public:
         if (!ShowParamSource(fp, g, LinePin(g, 3), 40, 3))
             fp.WriteCells(40, FormatFixed(g.m_fRef, 2, 2).substr(0, 5));
         if (live) {
-            fp.WriteCells(16, FormatFixed(g.m_fValue1, 2, 2).substr(0, 5));
+            fp.WriteCells(16, FormatFixed(g.ShownValue1(), 2, 2).substr(0, 5));
             if (TwoInputs(g))
-                fp.WriteCells(28, FormatFixed(g.m_fValue2, 2, 2).substr(0, 5));
+                fp.WriteCells(28, FormatFixed(g.ShownValue2(), 2, 2).substr(0, 5));
         }
     }
 

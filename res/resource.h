@@ -75,6 +75,10 @@ constexpr int IDS_NOT_A_NUMBER = 62300;
 constexpr int IDS_OUT_OF_RANGE = 62301;
 // A refused value named by its field: %1 the field's label, %2 why it is refused.
 constexpr int IDS_FIELD_REFUSED = 62303;
+// A decimal point typed into a field that holds whole numbers.
+constexpr int IDS_WHOLE_NUMBER = 62304;
+// More decimals typed than a field holds: %1 the places it has.
+constexpr int IDS_TOO_MANY_DECIMALS = 62305;
 // Junction pairs of our own: the "1nn" names hold 49 pairs at a time.
 constexpr int IDS_JUNCTION_LIMIT = 62320;
 // A print job of our own that has no page: no printout chosen, or only empty ones.

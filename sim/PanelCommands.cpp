@@ -169,8 +169,7 @@ void CQuillPCView::OnHSInputSetPanel()
     if (!m_pHSInputSetDlg) {
         m_pHSInputSetDlg = MakeOwned<CHSInputSetDlg>(this);
         m_pHSInputSetDlg->m_pView = this;
-        m_pHSInputSetDlg->m_nValue1 = m_sim.m_nHSInputSetting[0];
-        m_pHSInputSetDlg->m_nValue2 = m_sim.m_nHSInputSetting[1];
+        m_pHSInputSetDlg->LoadValues();
         // Its initialisation writes the two values to the edits as it is shown.
         PlaceAndShow(*m_pHSInputSetDlg, viewport()->mapToGlobal(QPoint(2, 200)), *this);
     } else if (m_pHSInputSetDlg->isVisible()) {
@@ -194,7 +193,7 @@ void CQuillPCView::ShowValueDialog(int nItem, CPoint client)
         return;
     float fValue = 0;
     if (const auto *pHigh = dynamic_cast<const CHSInput *>(pItem); pHigh && pItem->m_nType == ITEM_HSINPUT)
-        fValue = static_cast<float>(pHigh->m_nValue);
+        fValue = static_cast<float>(pHigh->ShownValue());
     else if (const auto *pAnalog = dynamic_cast<const CAinput *>(pItem); pAnalog && pItem->m_nType == ITEM_AINPUT)
         fValue = pAnalog->ShownValue();
     else
@@ -222,6 +221,19 @@ void CQuillPCView::SetAnalogIn(int nChannel, float fValue, const QWidget *pSourc
     InvalidateView();
 }
 
+void CQuillPCView::SetHSInput(int nInput, int nValue, const QWidget *pSource)
+{
+    m_sim.SetHSInput(nInput, nValue);
+    if (CHSInputSetDlg *settings = m_pHSInputSetDlg.get(); settings && settings != pSource)
+        settings->FollowValue(nInput, nValue);
+    if (CValueDlg *value = m_pValueDlg.get(); value && value != pSource && value->m_nType == ITEM_HSINPUT) {
+        const CItemBase *pItem = m_items.GetAt(value->m_nItem);
+        if (pItem != nullptr && CSimulator::HSInputOf(*pItem) == nInput)
+            value->FollowValue(static_cast<float>(nValue));
+    }
+    InvalidateView();
+}
+
 void CQuillPCView::FollowPanelMode(bool bPanelMode)
 {
     if (bPanelMode) {
@@ -230,9 +242,7 @@ void CQuillPCView::FollowPanelMode(bool bPanelMode)
             m_pIOSimDlg->hide();
         m_pValueDlg.reset();
         if (m_pHSInputSetDlg) {
-            m_pHSInputSetDlg->m_nValue1 = m_sim.m_nHSInputSetting[0];
-            m_pHSInputSetDlg->m_nValue2 = m_sim.m_nHSInputSetting[1];
-            m_pHSInputSetDlg->UpdateControls();
+            m_pHSInputSetDlg->LoadValues();
             m_pHSInputSetDlg->show();
         } else if (m_bSimulate) {
             OnHSInputSetPanel();

@@ -794,7 +794,6 @@ void CValueDlg::UpdateBlock()
     if (pItem == nullptr || pItem->m_nType != m_nType || pItem->m_strName.empty())
         return;
     const int n = ParseIoNumber(pItem->m_strName.substr(pItem->m_strName.size() - 1));
-    bool bChanged = false;
     if (auto *pAnalog = dynamic_cast<CAinput *>(pItem); pAnalog && m_nType == ITEM_AINPUT) {
         // Only Ai01..Ai08 have a place in the image; the panels that show the channel follow.
         if (n >= 1 && n <= static_cast<int>(view.m_sim.m_fAnalogIn.size()))
@@ -802,17 +801,12 @@ void CValueDlg::UpdateBlock()
         else
             pAnalog->m_fRunValue = m_fValue;
     } else if (auto *pHigh = dynamic_cast<CHSInput *>(pItem); pHigh && m_nType == ITEM_HSINPUT) {
+        // Likewise HS-I01 and HS-I02, with the high-speed inputs window following.
         const int nValue = static_cast<int>(std::trunc(m_fValue));
-        bChanged = pHigh->m_nValue != nValue;
-        pHigh->m_nValue = nValue;
-        if (n >= 1 && n <= static_cast<int>(view.m_sim.m_nHSInputSetting.size())) {
-            int &setting = view.m_sim.m_nHSInputSetting[static_cast<std::size_t>(n - 1)];
-            bChanged = bChanged || setting != nValue;
-            setting = nValue;
-        }
+        if (n >= 1 && n <= static_cast<int>(view.m_sim.m_nHSInputValue.size()))
+            view.SetHSInput(n - 1, nValue, this);
+        else
+            pHigh->m_nRunValue = nValue;
     }
-    // A high-speed input's value is saved with the project: a change is offered for saving.
-    if (bChanged && view.GetDocument())
-        view.GetDocument()->SetModifiedFlag(true);
     view.InvalidateView();
 }

@@ -182,7 +182,7 @@ public:
     void OnHScroll(int nCode, int nPos);
     void OnVScroll(int nCode, int nPos);
     void OnChangeValue();
-    // Shows the value another window set for the analog input.
+    // Shows the value another window set for the input.
     void FollowValue(float fValue);
 
     int m_nPos = 0;
@@ -191,9 +191,8 @@ public:
     int m_nItem = -1;
 
 private:
-    // The block's value from m_fValue. A high-speed input keeps it as its own value, in the
-    // project, which is marked modified only when this changes it; an analog input's value is the
-    // run's, which the project does not store.
+    // The block's value from m_fValue: the run's, which the project does not store; the block
+    // keeps its own.
     void UpdateBlock();
 
     bool m_bShowing = false; // ApplyValue is writing the edit

@@ -194,14 +194,25 @@ void CSimulator::Enter()
         wire.m_bOnline = 0;
     }
     BuildEvalList();
-    // The analog inputs start from the blocks' own values; what the run sets stays apart from
-    // them.
+    // The analog and high-speed inputs start from the blocks' own values (the high-speed ones
+    // from the settings where the diagram has no block), and the comparators show their own until
+    // the first step compares: what the run sets stays apart from what the project stores.
+    m_nHSInputValue = m_nHSInputSetting;
     for (const auto &pItem : m_diagram.m_items) {
         if (auto *pAnalog = As<CAinput>(pItem.get(), ITEM_AINPUT)) {
             const int n = diagram::AnalogChannelOf(*pAnalog);
             if (n >= 1 && n <= static_cast<int>(m_fAnalogIn.size()))
                 m_fAnalogIn[static_cast<std::size_t>(n - 1)] = pAnalog->m_fValue;
             pAnalog->m_fRunValue = pAnalog->m_fValue;
+        } else if (auto *pHigh = As<CHSInput>(pItem.get(), ITEM_HSINPUT)) {
+            const int n = PointNumber(pHigh->m_strName);
+            if (n >= 1 && n <= static_cast<int>(m_nHSInputValue.size()))
+                m_nHSInputValue[static_cast<std::size_t>(n - 1)] = pHigh->m_nValue;
+            pHigh->m_nRunValue = pHigh->m_nValue;
+            pHigh->m_nPrevValue = pHigh->m_nValue;
+        } else if (auto *pCompare = As<CAnalogCompare>(pItem.get(), ITEM_ANALOG_COMPARE)) {
+            pCompare->m_fRunValue1 = pCompare->m_fValue1;
+            pCompare->m_fRunValue2 = pCompare->m_fValue2;
         }
     }
     // An input already on when the run starts makes no edge in its first step.
@@ -266,6 +277,7 @@ void CSimulator::Leave()
         pin.m_nPrevLevel = 0;
     }
     m_fAnalogIn.fill(0.0f);
+    m_nHSInputValue = m_nHSInputSetting;
     m_ioI.fill(0);
     m_ioX.fill(0);
     m_ioQ.fill(0);
@@ -403,7 +415,7 @@ void CSimulator::PrepareStep()
             break;
         case ITEM_HSINPUT:
             if (auto *p = dynamic_cast<CHSInput *>(&item))
-                p->m_nPrevValue = p->m_nValue;
+                p->m_nPrevValue = p->m_nRunValue;
             break;
         case ITEM_PWM:
             if (auto *p = dynamic_cast<CPWM *>(&item))
@@ -474,7 +486,7 @@ long double CSimulator::EvaluateItem(int nItem)
     }
     if (item.m_nType == ITEM_HSINPUT) {
         const auto *p = dynamic_cast<const CHSInput *>(&item);
-        return p != nullptr ? p->m_nValue : 0;
+        return p != nullptr ? p->m_nRunValue : 0;
     }
     // A loop among function blocks (from a file, an upload or the panel keys) is cut where it
     // closes: the block reached again gives the value it holds from the previous step.
@@ -676,6 +688,23 @@ void CSimulator::SetAnalogIn(int nChannel, float fValue)
     m_fAnalogIn[static_cast<std::size_t>(nChannel)] = fValue;
     if (CAinput *pAnalog = AnalogInputBlock(nChannel))
         pAnalog->m_fRunValue = fValue;
+}
+
+int CSimulator::HSInputOf(const CItemBase &block)
+{
+    return PointNumber(block.m_strName) == 1 ? 0 : 1;
+}
+
+void CSimulator::SetHSInput(int nInput, int nValue)
+{
+    if (nInput < 0 || nInput >= static_cast<int>(m_nHSInputValue.size()))
+        return;
+    m_nHSInputValue[static_cast<std::size_t>(nInput)] = nValue;
+    for (const auto &pItem : m_diagram.m_items) {
+        auto *pHigh = As<CHSInput>(pItem.get(), ITEM_HSINPUT);
+        if (pHigh != nullptr && HSInputOf(*pHigh) == nInput)
+            pHigh->m_nRunValue = nValue;
+    }
 }
 
 int *CSimulator::ImagePoint(int nKind, int n)

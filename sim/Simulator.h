@@ -107,6 +107,13 @@ public:
     void SetAnalogIn(int nChannel, float fValue);
     // The analog input block of a channel; null when the diagram has none.
     CAinput *AnalogInputBlock(int nChannel);
+    // A high-speed input (0 for HS-I01) takes a value from its value dialog or the high-speed
+    // inputs window while the diagram runs: the run's value and that of the input's blocks, which
+    // they show while it runs. The blocks' own values and the settings, which the project stores,
+    // stay.
+    void SetHSInput(int nInput, int nValue);
+    // The input whose value a high-speed input block takes: 0 for a name ending in "1", else 1.
+    static int HSInputOf(const CItemBase &block);
 
     // Image point n (from 1) of a kind 0..5 = I, X, Q, Y, M, N; null outside the image.
     int *ImagePoint(int nKind, int n);
@@ -125,6 +132,9 @@ public:
     // project stores, and which load and the blocks' dialogs put here) and ends with zeros.
     std::array<float, 8> m_fAnalogIn{};
     std::array<int, 2> m_nHSInputSetting{1, 1};   // values of high-speed inputs 1 and 2; saved
+    // High-speed inputs 1 and 2 while the diagram runs: a run starts from the blocks' values and
+    // ends on the settings again.
+    std::array<int, 2> m_nHSInputValue{1, 1};
     int m_nShiftStep = 1;                         // output the shift blocks drive, 1..count
     std::deque<int> m_evalList;                   // roots evaluated at every step, in order
     std::unique_ptr<CToggleTable> m_pToggleTable; // the link area, never null

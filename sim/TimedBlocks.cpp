@@ -462,7 +462,8 @@ int CSimulator::ComparatorRule(int nItem)
             break;
         }
     }
-    g.m_fValue1 = static_cast<float>(x);
-    g.m_fValue2 = static_cast<float>(y);
+    // The run's values: the block's own, which its dialog sets, stay as they are.
+    g.m_fRunValue1 = static_cast<float>(x);
+    g.m_fRunValue2 = static_cast<float>(y);
     return q;
 }

@@ -316,6 +316,10 @@ public:
     // source; null for none): the run keeps it apart from the analog input block's own value,
     // and every other window that shows the channel follows.
     void SetAnalogIn(int nChannel, float fValue, const QWidget *pSource);
+    // A high-speed input (0 for HS-I01) takes a value set in one of the run's windows (the
+    // source): the run keeps it apart from the blocks' own values and the settings, which the
+    // project stores, and the other window that shows it follows.
+    void SetHSInput(int nInput, int nValue, const QWidget *pSource);
     // Destroys the window of every simulation panel that has one.
     void DestroySimulationPanels();
     // Online, a marker switched on the digital I/O panel is written to the controller (point

@@ -53,19 +53,23 @@ struct EditCase
     int caret;
 };
 
+// The case's keys typed on its text and selection; the result and the caret checked.
+void TypeCase(const CMaskBehavior &mask, const EditCase &c)
+{
+    CMaskEditState state{c.text, c.selStart, c.selEnd};
+    for (const char *k = c.keys; *k; ++k)
+        mask.OnChar(state, QChar(*k == '\b' ? 8 : *k));
+    EXPECT_EQ(state.text, QString(c.result)) << c.what;
+    EXPECT_EQ(state.selStart, c.caret) << c.what;
+}
+
 class MaskTyping : public ::testing::TestWithParam<EditCase>
 {
 };
 
 TEST_P(MaskTyping, FollowsTheMaskRules)
 {
-    const EditCase &c = GetParam();
-    const CMaskBehavior mask(c.mask);
-    CMaskEditState state{c.text, c.selStart, c.selEnd};
-    for (const char *k = c.keys; *k; ++k)
-        mask.OnChar(state, QChar(*k == '\b' ? 8 : *k));
-    EXPECT_EQ(state.text, QString(c.result)) << c.what;
-    EXPECT_EQ(state.selStart, c.caret) << c.what;
+    TypeCase(CMaskBehavior(GetParam().mask), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,6 +94,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"a point in the fraction is dropped", "##.##", "12.3", 4, 4, ",", "12.3", 4},
                       EditCase{"a comma where the mask has no point", "####", "", 0, 0, ",1", "1", 1},
                       EditCase{"an empty mask takes anything", "", "ab", 2, 2, "c-", "abc-", 4}));
+
+// In the block dialogs an entry the mask has no place for stays as typed, for OK to refuse by
+// name; what fits keeps the mask's digit order.
+class KeptEntries : public ::testing::TestWithParam<EditCase>
+{
+};
+
+TEST_P(KeptEntries, StayAsTypedWhereTheMaskHasNoPlaceForThem)
+{
+    CMaskBehavior mask(GetParam().mask);
+    mask.KeepUnfitEntries(true);
+    TypeCase(mask, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeptEntries,
+    ::testing::Values(EditCase{"a point in a whole number", "###", "", 0, 0, "1.5", "1.5", 3},
+                      EditCase{"a comma in a whole number", "####", "", 0, 0, "1,5", "1,5", 3},
+                      EditCase{"a minus sign", "##", "", 0, 0, "-5", "-5", 2},
+                      EditCase{"a digit past the last place", "###", "", 0, 0, "1000", "1000", 4},
+                      EditCase{"a second point", "##.##", "12.3", 4, 4, ".4", "12.3.4", 6},
+                      EditCase{"a decimal past the last place", "##.##", "", 0, 0, "1.255", "01.255", 6},
+                      EditCase{"what fits keeps the digit order", "##.##", "12.34", 0, 5, "1.5", "01.5", 4},
+                      EditCase{"digits fill in the point", "##.##", "", 0, 0, "1234", "12.34", 5},
+                      EditCase{"a digit overwrites", "##.##", "12.34", 0, 0, "9", "92.34", 1},
+                      EditCase{"a letter is still dropped", "###", "1", 1, 1, "a", "1", 1},
+                      EditCase{"backspace takes the point out again", "###", "1.5", 3, 3, "\b\b", "1", 1},
+                      EditCase{"and the mask's rule is back", "###", "1.", 2, 2, "\b5", "15", 2},
+                      EditCase{"typing over the whole text starts afresh", "###", "1.5", 0, 3, "7", "7", 1}));
 
 TEST(MaskBehaviorTest, DeleteAndCutRemoveOnlyFromTheEnd)
 {
@@ -181,6 +214,38 @@ TEST(MaskedEditWidgetTest, KeysPasteAndSetTextKeepTheMaskShape)
     EXPECT_EQ(edit.GetText(), QStringLiteral("12.3"));
     edit.SetMask("####");
     EXPECT_EQ(edit.GetText(), QStringLiteral("12"));
+}
+
+// A dialog's edit keeps what the user typed, also when the mask has no place for it, while text
+// the program sets is brought into shape as before; Delete and a paste follow the same rule.
+TEST(MaskedEditWidgetTest, ADialogsEditKeepsTheEntryAsTyped)
+{
+    CMaskedEdit edit;
+    edit.KeepUnfitEntries(true);
+    edit.SetMask("###");
+    Type(edit, Qt::Key_1, "1");
+    Type(edit, Qt::Key_Period, ".");
+    Type(edit, Qt::Key_5, "5");
+    EXPECT_EQ(edit.GetText(), QStringLiteral("1.5"));
+    EXPECT_TRUE(edit.IsTextUnfit());
+    edit.setCursorPosition(1);
+    Type(edit, Qt::Key_Delete, {});
+    EXPECT_EQ(edit.GetText(), QStringLiteral("15")) << "out of shape, Delete takes what it meets";
+    EXPECT_FALSE(edit.IsTextUnfit());
+
+    edit.SetText("5.00");
+    EXPECT_EQ(edit.GetText(), QStringLiteral("5")) << "the program's text is reshaped";
+    QApplication::clipboard()->setText("2.5");
+    edit.selectAll();
+    Type(edit, Qt::Key_V, "\x16", Qt::ControlModifier);
+    EXPECT_EQ(edit.GetText(), QStringLiteral("2.5"));
+    EXPECT_TRUE(edit.IsTextUnfit());
+
+    CMaskedEdit panel;
+    panel.SetMask("###");
+    for (const char c : std::string("1.5"))
+        Type(panel, c == '.' ? int(Qt::Key_Period) : Qt::Key_0 + (c - '0'), QString(QChar(c)));
+    EXPECT_EQ(panel.GetText(), QStringLiteral("15")) << "without a dialog's OK the mask's own rule holds";
 }
 
 // The context menu's Cut, Delete and Paste obey the same rules as their keys: text is taken

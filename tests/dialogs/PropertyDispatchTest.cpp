@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "platform/InstallDir.h"
+#include "platform/Numbers.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/ViewFixture.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -441,14 +443,233 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
     }
 }
 
+// Types into an edit as a user does: everything selected and deleted, then the keys.
+void TypeInto(QLineEdit &edit, const QString &keys)
+{
+    const auto key = [&edit](int code, const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(&edit, &press);
+    };
+    edit.setFocus();
+    edit.selectAll();
+    key(Qt::Key_Delete, {});
+    for (const QChar c : keys) {
+        const int code = c == QLatin1Char('.')   ? int(Qt::Key_Period)
+                         : c == QLatin1Char(',') ? int(Qt::Key_Comma)
+                         : c == QLatin1Char('-') ? int(Qt::Key_Minus)
+                                                 : int(c.unicode());
+        key(code, QString(c));
+    }
+}
+
+// A value typed into a block's dialog is stored as typed, or refused with a message that names
+// its field, which gets the focus; nothing of the block changes then. A point typed into a field
+// of whole numbers is not dropped (1.5 would become 15), a value outside the field's range is not
+// taken, and an emptied field does not keep or zero the old value unseen.
+TEST_F(PropertyDispatchTest, TypedValuesAreStoredAsTypedOrRefusedNamingTheirField)
+{
+    using Prepare = std::function<void(CItemBase &)>;
+    using Stored = std::function<std::string(const CItemBase &)>;
+    const auto timerBase = [](int base) {
+        return [base](CItemBase &i) {
+            auto &timer = static_cast<CTimer &>(i);
+            timer.m_nTimeBase1 = base;
+            timer.m_fPreset1 = 12.0f;
+        };
+    };
+    const auto comparator = [](const CItemBase &i) {
+        const auto &g = static_cast<const CAnalogCompare &>(i);
+        return platform::FixedText(g.m_fRef, 2) + " " + std::to_string(g.m_nParam) + " " +
+               platform::FixedText(g.m_fValue1, 2) + " " + platform::FixedText(g.m_fValue2, 2);
+    };
+    const auto comparatorValues = [](CItemBase &i) {
+        auto &g = static_cast<CAnalogCompare &>(i);
+        g.m_fRef = 2.5f;
+        g.m_nParam = 7;
+        g.m_fValue1 = 1.5f;
+        g.m_fValue2 = 4.5f;
+    };
+    const auto hsValue = [](const CItemBase &i) {
+        return std::to_string(static_cast<const CHSInput &>(i).m_nValue);
+    };
+    const auto counterPreset = [](const CItemBase &i) {
+        return std::to_string(static_cast<const CCounter &>(i).m_nPreset);
+    };
+    struct Case
+    {
+        const char *what;
+        int type;
+        Prepare prepare;
+        int field;
+        const char *keys;
+        int message; // 0: accepted
+        Stored stored;
+        const char *before;
+        const char *after; // as stored after OK; the same as before when refused
+    };
+    const Case cases[] = {
+        {"comparator parameter 1.5", 23, comparatorValues, IDC_COMPARE_PARAM, "1.5", IDS_WHOLE_NUMBER,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator parameter 12", 23, comparatorValues, IDC_COMPARE_PARAM, "12", 0, comparator,
+         "2.50 7 1.50 4.50", "2.50 12 1.50 4.50"},
+        {"comparator parameter 1000", 23, comparatorValues, IDC_COMPARE_PARAM, "1000", IDS_OUT_OF_RANGE,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator Ax 99999", 23, comparatorValues, IDC_COMPARE_VALUE1, "99999", IDS_OUT_OF_RANGE,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator Ax 9.99", 23, comparatorValues, IDC_COMPARE_VALUE1, "9.99", 0, comparator,
+         "2.50 7 1.50 4.50", "2.50 7 9.99 4.50"},
+        {"comparator Ay 77.7", 23, comparatorValues, IDC_COMPARE_VALUE2, "77.7", IDS_OUT_OF_RANGE, comparator,
+         "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator Ay -1", 23, comparatorValues, IDC_COMPARE_VALUE2, "-1", IDS_OUT_OF_RANGE, comparator,
+         "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator reference emptied", 23, comparatorValues, IDC_COMPARE_REF, "", IDS_NOT_A_NUMBER,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator reference 1.5", 23, comparatorValues, IDC_COMPARE_REF, "1.5", 0, comparator,
+         "2.50 7 1.50 4.50", "1.50 7 1.50 4.50"},
+        {"comparator reference 1.255", 23, comparatorValues, IDC_COMPARE_REF, "1.255", IDS_TOO_MANY_DECIMALS,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator reference 12.3.", 23, comparatorValues, IDC_COMPARE_REF, "12.3.", IDS_NOT_A_NUMBER,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"high-speed value 1.5", 4, nullptr, IDC_HSINPUT_VALUE, "1.5", IDS_WHOLE_NUMBER, hsValue, "1", "1"},
+        {"high-speed value emptied", 4, nullptr, IDC_HSINPUT_VALUE, "", IDS_NOT_A_NUMBER, hsValue, "1", "1"},
+        {"high-speed value 250", 4, nullptr, IDC_HSINPUT_VALUE, "250", 0, hsValue, "1", "250"},
+        {"analog value emptied", 3, nullptr, IDC_AINPUT_VALUE, "", IDS_NOT_A_NUMBER,
+         [](const CItemBase &i) { return platform::FixedText(static_cast<const CAinput &>(i).m_fValue, 2); },
+         "0.00", "0.00"},
+        {"counter preset 1,5", 21, nullptr, IDC_COUNTER_PRESET, "1,5", IDS_WHOLE_NUMBER, counterPreset, "0",
+         "0"},
+        {"counter preset emptied", 21, nullptr, IDC_COUNTER_PRESET, "", IDS_NOT_A_NUMBER, counterPreset, "0",
+         "0"},
+        {"clock on hour emptied", 22, nullptr, IDC_RTC_ON_HOUR, "", IDS_NOT_A_NUMBER,
+         [](const CItemBase &i) { return std::to_string(static_cast<const CRTC &>(i).m_nOnHour); }, "0", "0"},
+        {"clock on minute -5", 22, nullptr, IDC_RTC_ON_MINUTE, "-5", IDS_OUT_OF_RANGE,
+         [](const CItemBase &i) { return std::to_string(static_cast<const CRTC &>(i).m_nOnMinute); }, "0",
+         "0"},
+        {"PWM period 2.5", 11, nullptr, IDC_PWM_T1, "2.5", IDS_WHOLE_NUMBER,
+         [](const CItemBase &i) { return std::to_string(static_cast<const CPWM &>(i).m_nLow[0]); }, "1", "1"},
+        {"PWM pulse emptied", 11, nullptr, IDC_PWM_SMALL_T1 + 2, "", IDS_NOT_A_NUMBER,
+         [](const CItemBase &i) { return std::to_string(static_cast<const CPWM &>(i).m_nHigh[2]); }, "0",
+         "0"},
+        {"timer time in seconds 1.5", 20, timerBase(2), IDC_TIMER_TIME1, "1.5", IDS_WHOLE_NUMBER,
+         [](const CItemBase &i) { return platform::FixedText(static_cast<const CTimer &>(i).m_fPreset1, 2); },
+         "12.00", "12.00"},
+        {"timer time in hundredths emptied", 20, timerBase(0), IDC_TIMER_TIME1, "", IDS_NOT_A_NUMBER,
+         [](const CItemBase &i) { return platform::FixedText(static_cast<const CTimer &>(i).m_fPreset1, 2); },
+         "12.00", "12.00"},
+        {"timer time in hundredths 1.5", 20, timerBase(0), IDC_TIMER_TIME1, "1.5", 0,
+         [](const CItemBase &i) { return platform::FixedText(static_cast<const CTimer &>(i).m_fPreset1, 2); },
+         "12.00", "1.50"},
+    };
+    for (const Case &c : cases) {
+        m_view->m_items.RemoveAll();
+        m_view->m_pins.RemoveAll();
+        m_doc.m_pOperandTable =
+            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 1, 4, 2, 2);
+        m_view->ResetUndoHistory();
+        m_doc.SetModifiedFlag(false);
+        CItemBase &item = AddBlock(c.type, 100, 100);
+        if (c.prepare)
+            c.prepare(item);
+        ASSERT_EQ(c.stored(item), c.before) << c.what << ": the case prepares the block";
+        const Snapshot before = Take();
+        int shown = 0;
+        QString text;
+        QString fieldName;
+        QString focus;
+        QString typed;
+        ScopedDialogScript script;
+        script.Then([&](QDialog &d) {
+            auto *edit = d.findChild<QLineEdit *>(QString::number(c.field));
+            ASSERT_NE(edit, nullptr) << c.what;
+            TypeInto(*edit, c.keys);
+            typed = edit->text();
+            if (const auto *dlg = qobject_cast<const CPropertyDlg *>(&d))
+                fieldName = dlg->FieldName(c.field);
+            d.accept();
+        });
+        if (c.message != 0) {
+            script.Then([&](QDialog &box) {
+                shown = static_cast<CMessageBoxWindow &>(box).StringId();
+                text = static_cast<CMessageBoxWindow &>(box).Text();
+                box.reject();
+            });
+            script.Then([&](QDialog &d) {
+                focus = d.focusWidget() ? d.focusWidget()->objectName() : QString();
+                if (const auto *edit = d.findChild<QLineEdit *>(QString::number(c.field))) {
+                    EXPECT_EQ(edit->text(), typed) << c.what << ": the field keeps what was typed";
+                }
+                d.reject();
+            });
+        }
+        DoubleClick(At(130, 130));
+        EXPECT_EQ(script.Unfinished(), 0) << c.what;
+        EXPECT_EQ(script.PendingSteps(), 0u) << c.what;
+        EXPECT_EQ(c.stored(*m_view->m_items.GetAt(0)), c.after) << c.what;
+        if (c.message == 0) {
+            EXPECT_EQ(script.Dialogs().size(), 1) << c.what << ": accepted without a message";
+            continue;
+        }
+        EXPECT_EQ(shown, c.message) << c.what;
+        EXPECT_FALSE(fieldName.isEmpty()) << c.what;
+        EXPECT_TRUE(text.startsWith(fieldName + ": ")) << c.what << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(app::LoadString(c.message).section('%', 0, 0))) << c.what;
+        EXPECT_EQ(focus, QString::number(c.field)) << c.what;
+        ExpectUnchanged(before, c.what);
+    }
+}
+
+// A field the user cannot change in the dialog's mode, hidden by the mode or locked by a wired
+// input, keeps the block's value on OK: its edit may show it cut to the mask, or not at all.
+TEST_F(PropertyDispatchTest, FieldsTheUserCannotChangeKeepTheBlocksValues)
+{
+    CItemBase &counterItem = AddBlock(21, 100, 100);
+    auto &counter = static_cast<CCounter &>(counterItem);
+    counter.m_nMode = 0;
+    counter.m_nPreset = 42;
+    counter.m_nUpper = 900;
+    counter.m_nLower = 100;
+    counter.m_fFixedTime = 5.5f;
+    CItemBase &compareItem = AddBlock(23, 300, 100);
+    auto &compare = static_cast<CAnalogCompare &>(compareItem);
+    compare.m_nMode = 3;
+    compare.m_fRef = 123.45f; // more than the reference edit shows
+    compare.m_fValue2 = 4.5f; // hidden with one input
+    CPinInfo ref;
+    ref.m_nId = m_view->m_pins.GetMaxId() + 1;
+    ref.m_nDirection = 0;
+    ref.m_strOwner = compare.m_strName;
+    ref.m_strPin = "3";
+    ref.m_strPeer = "I01";
+    m_view->m_pins.Add(ref);
+
+    ScopedDialogScript script;
+    script.Accept().Accept();
+    DoubleClick(At(130, 130));
+    DoubleClick(At(330, 130));
+    EXPECT_EQ(script.Dialogs().size(), 2);
+    EXPECT_EQ(counter.m_nPreset, 42);
+    EXPECT_EQ(counter.m_nUpper, 900) << "the limits of mode 8 stay while the counter counts in mode 1";
+    EXPECT_EQ(counter.m_nLower, 100);
+    EXPECT_FLOAT_EQ(counter.m_fFixedTime, 5.5f);
+    EXPECT_FLOAT_EQ(compare.m_fRef, 123.45f) << "a wired reference keeps the block's own";
+    EXPECT_FLOAT_EQ(compare.m_fValue2, 4.5f);
+
+    counter.m_nMode = 7;
+    script.Accept();
+    DoubleClick(At(130, 130));
+    EXPECT_EQ(counter.m_nPreset, 42) << "mode 8 locks the preset";
+    EXPECT_EQ(counter.m_nUpper, 900);
+}
+
 // Each refusal of the block dialogs has a text of its own in every library, so the message a
 // user reads names one cause.
 TEST(RefusalTextsTest, EveryRefusalHasItsOwnTextInEachLibrary)
 {
-    const int ids[] = {IDS_HS_VALUE_RANGE,   IDS_PWM_PERIOD_RANGE, IDS_PWM_PULSE_RANGE,   IDS_PWM_INVALID,
-                       IDS_LINK_FIRST_RANGE, IDS_LINK_COUNT_RANGE, IDS_LINK_ADDRESS_RANGE, IDS_LINK_RANGE,
-                       IDS_RTC_BAD_DATE,     IDS_RTC_BAD_TIME,     IDS_TIMER_NONE_FREE,    IDS_TIMER_ONE_FREE,
-                       IDS_NOT_A_NUMBER,     IDS_OUT_OF_RANGE};
+    const int ids[] = {
+        IDS_HS_VALUE_RANGE,   IDS_PWM_PERIOD_RANGE, IDS_PWM_PULSE_RANGE,    IDS_PWM_INVALID,
+        IDS_LINK_FIRST_RANGE, IDS_LINK_COUNT_RANGE, IDS_LINK_ADDRESS_RANGE, IDS_LINK_RANGE,
+        IDS_RTC_BAD_DATE,     IDS_RTC_BAD_TIME,     IDS_TIMER_NONE_FREE,    IDS_TIMER_ONE_FREE,
+        IDS_NOT_A_NUMBER,     IDS_OUT_OF_RANGE,     IDS_WHOLE_NUMBER,       IDS_TOO_MANY_DECIMALS};
     for (const char *library : {"FBDsrc_Simplified.dll", "FBDsrc_Traditional.dll", "FBDsrc.dll"}) {
         ASSERT_TRUE(platform::LoadCurrentLibrary(platform::DefaultInstallDir(), library));
         std::map<QString, int> seen;

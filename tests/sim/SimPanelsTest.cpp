@@ -316,31 +316,46 @@ TEST_F(SimPanels, WindowsThatShowAChannelFollowEachOther)
     EXPECT_FLOAT_EQ(input.ShownValue(), 0.75f);
 }
 
-TEST_F(SimPanels, ValueDialogSetsAHighSpeedInputAndTheCounterFollows)
+// The value dialog of a high-speed input sets the run's value, which the counter counts and the
+// high-speed inputs window shows; the block keeps its own value, and the project is as it was.
+TEST_F(SimPanels, ValueDialogSetsAHighSpeedInputsRunValueAndTheCounterFollows)
 {
+    m_doc.m_nModelFlags = 8;
     const int nHigh = Add(ITEM_HSINPUT, "HS-I01", 100, 100);
     Add(ITEM_INPUT, "I01", 100, 220);
     Add(ITEM_COUNTER, "B01", 300, 160);
+    auto &high = dynamic_cast<CHSInput &>(Block("HS-I01"));
+    high.m_nValue = 7;
+    m_view->m_sim.m_nHSInputSetting = {7, 1};
     auto &counter = dynamic_cast<CCounter &>(Block("B01"));
     counter.m_nMode = 6;
     counter.m_nPreset = 9999;
     Join("HS-I01", "0", "B01", "1");
     Join("I01", "0", "B01", "2");
+    m_view->ResetUndoHistory();
+    m_doc.SetModifiedFlag(false);
     m_view->OnSimulation();
     ClickBlock("I01");
-    m_doc.SetModifiedFlag(false);
+    m_view->OnCommand(ID_HSINPUT_PANEL);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    CHSInputSetDlg &settings = *m_view->m_pHSInputSetDlg;
+    EXPECT_EQ(TextOf(settings.Control(IDC_HSSET_VALUE1)), "7") << "the run starts from the block's value";
 
     ClickBlock("HS-I01");
     ASSERT_TRUE(m_view->m_pValueDlg);
     CValueDlg &dlg = *m_view->m_pValueDlg;
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.m_nItem, nHigh);
-    EXPECT_FALSE(m_doc.IsModified()) << "opening the dialog changes nothing";
+    EXPECT_EQ(TextOf(dlg.Control(IDC_VALUE_EDIT)), "7");
 
     Type(dlg.Control(IDC_VALUE_EDIT), "250");
-    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I01")).m_nValue, 250);
-    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting[0], 250);
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(high.ShownValue(), 250);
+    EXPECT_EQ(m_view->m_sim.m_nHSInputValue[0], 250);
+    EXPECT_EQ(TextOf(settings.Control(IDC_HSSET_VALUE1)), "250") << "the window shows the input's value";
+    EXPECT_EQ(high.m_nValue, 7) << "the block keeps its own value";
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{7, 1}));
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_FALSE(m_view->CanUndo());
     Steps();
     const int nBefore = counter.m_nCurrent;
     Steps();
@@ -348,20 +363,62 @@ TEST_F(SimPanels, ValueDialogSetsAHighSpeedInputAndTheCounterFollows)
 
     Type(dlg.Control(IDC_VALUE_EDIT), "1234");
     EXPECT_EQ(TextOf(dlg.Control(IDC_VALUE_EDIT)), "123");
-    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I01")).m_nValue, 123);
+    EXPECT_EQ(high.ShownValue(), 123);
     dlg.m_nPos = 950;
     dlg.OnHScroll(simpanels::kPageRight, 0);
-    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I01")).m_nValue, 1000);
+    EXPECT_EQ(high.ShownValue(), 1000);
+    EXPECT_EQ(TextOf(settings.Control(IDC_HSSET_VALUE1)), "1000");
 
-    // The same value again leaves the project as it is.
-    m_doc.SetModifiedFlag(false);
-    dlg.OnVScroll(simpanels::kThumbPosition, 1000);
-    EXPECT_FALSE(m_doc.IsModified());
-    dlg.OnVScroll(simpanels::kThumbPosition, 999);
-    EXPECT_TRUE(m_doc.IsModified());
+    // The window applies the run's values too, and the value dialog follows.
+    Type(settings.Control(IDC_HSSET_VALUE1), "300");
+    settings.findChild<QPushButton *>(QString::number(IDC_HSSET_APPLY))->click();
+    EXPECT_EQ(high.ShownValue(), 300);
+    EXPECT_EQ(TextOf(dlg.Control(IDC_VALUE_EDIT)), "300");
+    EXPECT_EQ(high.m_nValue, 7);
 
     ClickPage(900, 600);
     EXPECT_FALSE(m_view->m_pValueDlg) << "a click on empty space closes it";
+    m_view->OnSimulation();
+    EXPECT_EQ(high.ShownValue(), 7) << "after the run the block shows its own value";
+    EXPECT_NE(high.Caption().find('7'), std::string::npos) << high.Caption();
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{7, 1}));
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_FALSE(m_view->CanUndo());
+    m_view->OnCommand(ID_HSINPUT_PANEL);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    EXPECT_EQ(TextOf(m_view->m_pHSInputSetDlg->Control(IDC_HSSET_VALUE1)), "7");
+    m_view->DestroySimulationPanels();
+}
+
+// Outside a run the high-speed inputs window sets the project's values: a change is an undo step
+// and marks the project modified, the same values again are neither.
+TEST_F(SimPanels, HighSpeedInputsWindowChangesTheProjectOutsideARun)
+{
+    m_doc.m_nModelFlags = 8;
+    Add(ITEM_HSINPUT, "HS-I01", 100, 100);
+    Add(ITEM_HSINPUT, "HS-I02", 100, 220);
+    m_view->ResetUndoHistory();
+    m_doc.SetModifiedFlag(false);
+    m_view->OnCommand(ID_HSINPUT_PANEL);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    CHSInputSetDlg &settings = *m_view->m_pHSInputSetDlg;
+    auto *apply = settings.findChild<QPushButton *>(QString::number(IDC_HSSET_APPLY));
+    ASSERT_NE(apply, nullptr);
+    apply->click();
+    EXPECT_FALSE(m_doc.IsModified()) << "the values it opened with change nothing";
+    EXPECT_FALSE(m_view->CanUndo());
+
+    Type(settings.Control(IDC_HSSET_VALUE1), "250");
+    Type(settings.Control(IDC_HSSET_VALUE2), "40");
+    apply->click();
+    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I01")).m_nValue, 250);
+    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I02")).m_nValue, 40);
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{250, 40}));
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_TRUE(m_view->CanUndo());
+    m_view->OnEditUndo();
+    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I01")).m_nValue, 1);
+    m_view->DestroySimulationPanels();
 }
 
 // A click on an analog input block in the simulated diagram opens its value dialog, as on a
@@ -401,12 +458,16 @@ TEST_F(SimPanels, ValueDialogOfAnAnalogInputKeepsTheSlidersThousandth)
 TEST_F(SimPanels, ValueDialogLeavesNumbersOutsideTheImageAlone)
 {
     const int nItem = Add(ITEM_HSINPUT, "HS-I05", 100, 100);
+    m_view->OnSimulation();
     m_view->ShowValueDialog(nItem, {10, 10});
     ASSERT_TRUE(m_view->m_pValueDlg);
     Type(m_view->m_pValueDlg->Control(IDC_VALUE_EDIT), "77");
-    EXPECT_EQ(dynamic_cast<CHSInput &>(Block("HS-I05")).m_nValue, 77);
+    const auto &high = dynamic_cast<CHSInput &>(Block("HS-I05"));
+    EXPECT_EQ(high.ShownValue(), 77);
+    EXPECT_EQ(high.m_nValue, 1);
+    EXPECT_EQ(m_view->m_sim.m_nHSInputValue, (std::array<int, 2>{1, 1}));
     EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{1, 1}));
-    m_view->DestroySimulationPanels();
+    m_view->OnSimulation();
 }
 
 TEST_F(SimPanels, HighSpeedSettingsOpenWithTheViewsValues)

@@ -7,6 +7,7 @@
 #include "app/ModelInfo.h"
 #include "app/ProjectFile.h"
 #include "platform/CodePage.h"
+#include "platform/DialogRunner.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
 #include "support/EditProject.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <utility>
@@ -276,6 +278,59 @@ TEST_F(SimulationView, CaptionsShowTheCurrentTimerAndCounterValues)
     m_view->OnSimulation();
     Render();
     EXPECT_NE(timer.m_strExtra.find("Cur Value1:  0.0"), std::string::npos) << timer.m_strExtra;
+}
+
+// A comparator shows the values its run compares while the diagram runs; after the run its caption
+// and its dialog show its own values again, and the project is as it was.
+TEST_F(SimulationView, AComparatorShowsItsOwnValuesAgainAfterTheRun)
+{
+    Add(ITEM_INPUT, "I01", 100, 100);
+    Add(ITEM_AINPUT, "Ai01", 100, 220);
+    Add(ITEM_AINPUT, "Ai02", 100, 340);
+    auto &compare =
+        dynamic_cast<CAnalogCompare &>(*m_view->m_items.GetAt(Add(ITEM_ANALOG_COMPARE, "B01", 300, 200)));
+    compare.m_nMode = 1;
+    compare.m_fValue1 = 1.5f;
+    compare.m_fValue2 = 4.5f;
+    dynamic_cast<CAinput &>(Block("Ai01")).m_fValue = 3.0f;
+    dynamic_cast<CAinput &>(Block("Ai02")).m_fValue = 6.25f;
+    Join("I01", "0", "B01", "1");
+    Join("Ai01", "0", "B01", "2");
+    Join("Ai02", "0", "B01", "3");
+    m_view->ResetUndoHistory();
+    m_doc.SetModifiedFlag(false);
+
+    m_view->OnCommand(ID_RUN);
+    ClickBlock("I01");
+    Steps(2);
+    Render();
+    EXPECT_NE(compare.m_strExtra.find("Cur Value1: 3.00"), std::string::npos) << compare.m_strExtra;
+    EXPECT_NE(compare.m_strExtra.find("Cur Value2: 6.25"), std::string::npos) << compare.m_strExtra;
+    EXPECT_EQ(compare.m_nState, 1);
+
+    m_view->OnCommand(ID_STOP);
+    Render();
+    EXPECT_NE(compare.m_strExtra.find("Cur Value1: 1.50"), std::string::npos) << compare.m_strExtra;
+    EXPECT_NE(compare.m_strExtra.find("Cur Value2: 4.50"), std::string::npos) << compare.m_strExtra;
+    EXPECT_FLOAT_EQ(compare.m_fValue1, 1.5f);
+    EXPECT_FLOAT_EQ(compare.m_fValue2, 4.5f);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_FALSE(m_view->CanUndo());
+
+    QString shown1;
+    QString shown2;
+    platform::ScopedDialogScript script;
+    script.Then([&](QDialog &d) {
+        if (auto *edit = d.findChild<QLineEdit *>(QString::number(IDC_COMPARE_VALUE1)))
+            shown1 = edit->text();
+        if (auto *edit = d.findChild<QLineEdit *>(QString::number(IDC_COMPARE_VALUE2)))
+            shown2 = edit->text();
+        d.reject();
+    });
+    DoubleClick(At(compare.m_nX + 30, compare.m_nY + 30));
+    EXPECT_EQ(script.Dialogs().size(), 1);
+    EXPECT_EQ(shown1, "1.5");
+    EXPECT_EQ(shown2, "4.5");
 }
 
 // All mode-7 counters share timer 5: enabling one restarts the window of all, disabling one stops

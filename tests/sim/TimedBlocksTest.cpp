@@ -322,7 +322,7 @@ TEST(TimedBlocks, HighSpeedCounterCountsTheRateEveryStep)
     }
     EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 5})) << "a rate of 0 still counts one per step";
     EXPECT_EQ(outputs, (std::vector<int>{0, 0, 0, 0, 1, 1}));
-    hs.m_nValue = 10;
+    d.m_sim.SetHSInput(0, 10);
     d.Set("I02", 0);
     d.Tick();
     EXPECT_EQ(counter.m_nCurrent, 0);
@@ -339,14 +339,14 @@ TEST(TimedBlocks, RateCounterComparesEveryWindowWithHysteresis)
     counter.m_fFixedTime = 1.0f;
     counter.m_nUpper = 50;
     counter.m_nLower = 30;
-    auto &hs = d.Add<CHSInput>(ITEM_HSINPUT, "HS-I01");
+    d.Add<CHSInput>(ITEM_HSINPUT, "HS-I01");
     d.Add(ITEM_INPUT, "I02");
     d.Wire("HS-I01", "0", "B01", "1");
     d.Wire("I02", "0", "B01", "2");
     d.m_sim.Enter();
     d.Set("I02", 1);
     const auto window = [&](int rate) {
-        hs.m_nValue = rate;
+        d.m_sim.SetHSInput(0, rate);
         d.m_sim.OnFixedTimeTick();
         d.m_sim.OnFixedTimeTick();
         d.m_sim.Step();
@@ -515,7 +515,8 @@ TEST_P(CompareTable, ComparesTheAnalogValues)
     d.m_sim.Enter();
     d.m_sim.Step();
     EXPECT_EQ(compare.m_nState, c.expected);
-    EXPECT_FLOAT_EQ(compare.m_fValue1, c.x);
+    EXPECT_FLOAT_EQ(compare.m_fRunValue1, c.x);
+    EXPECT_FLOAT_EQ(compare.m_fValue1, 0.0f) << "the run's value is not the block's own";
 }
 
 INSTANTIATE_TEST_SUITE_P(TimedBlocks, CompareTable,
@@ -545,7 +546,7 @@ TEST(TimedBlocks, ComparatorIsOffWithoutEnableAndReadsOtherSourcesAsMinusOneHund
     d.m_sim.Enter();
     d.m_sim.Step();
     EXPECT_EQ(compare.m_nState, 0);
-    EXPECT_FLOAT_EQ(compare.m_fValue1, -0.01f);
+    EXPECT_FLOAT_EQ(compare.m_fRunValue1, -0.01f);
     d.Set("I01", 1);
     d.m_sim.Step();
     EXPECT_EQ(compare.m_nState, 1);
@@ -570,7 +571,7 @@ TEST(TimedBlocks, AnalogInputThroughAJunctionReachesTheComparator)
     d.m_sim.Enter();
     EXPECT_FLOAT_EQ(d.m_sim.m_fAnalogIn[1], 2.5f) << "the run starts from the blocks' own values";
     d.m_sim.Step();
-    EXPECT_FLOAT_EQ(compare.m_fValue1, 3.5f);
+    EXPECT_FLOAT_EQ(compare.m_fRunValue1, 3.5f);
     EXPECT_FLOAT_EQ(compare.m_fRef, 2.5f) << "the reference input takes the channel's value";
     EXPECT_EQ(compare.m_nState, 1);
 }
