@@ -1064,17 +1064,29 @@ TEST_P(FrameCloseDuringTransfer, AsksFirstThenCancelsOrWaits)
     // The project has unsaved changes: their question comes once the transfer has ended.
     view->GetDocument()->SetModifiedFlag(true);
     const auto transferRuns = [view] { return !view->Controller().IsIdleForClosing(); };
+    const auto boxesUp = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+            return qobject_cast<CMessageBoxWindow *>(w) && w->isVisible();
+        });
+    };
     bool bRanUnderQuestion = false;
     bool bRanUnderSaveQuestion = true;
+    bool bSaveQuestionOverAnother = true;
     AnswerQuestion(view->GetDocument()->NamedQuestion(
                        platform::LoadResString(c.bWrite ? IDS_CLOSE_ENDS_WRITE : IDS_CLOSE_ENDS_READ)),
                    c.nAnswer, [&] { bRanUnderQuestion = transferRuns(); });
-    // Not cancelled, the write ends with its own message.
+    // Not cancelled, the write ends with its own message, which the user reads a while.
     if (c.nAnswer != 2 && c.bWrite)
-        m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) {
+            PumpUntil([] { return false; }, 300);
+            d.accept();
+        }, platform::LoadResString(IDS_PROGRAM_WRITTEN));
     if (c.nAnswer != 0)
-        AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1,
-                       [&] { bRanUnderSaveQuestion = transferRuns(); });
+        AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1, [&] {
+            bRanUnderSaveQuestion = transferRuns();
+            bSaveQuestionOverAnother = boxesUp() > 1;
+        });
     ASSERT_TRUE(CloseAs(c.way, *view));
     if (c.nAnswer == 0) {
         ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
@@ -1087,6 +1099,7 @@ TEST_P(FrameCloseDuringTransfer, AsksFirstThenCancelsOrWaits)
         ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
             << m_answers->Messages().join(" | ").toStdString();
         EXPECT_FALSE(bRanUnderSaveQuestion);
+        EXPECT_FALSE(bSaveQuestionOverAnother) << "the close's question comes once the write's message is answered";
     }
     m_emu.SetPacing(false);
     ExpectNothingUnexpected();
