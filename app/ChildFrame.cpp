@@ -68,6 +68,7 @@ bool CChildFrame::OnClose()
         return false;
     app::CloseRequest request({view->GetDocument()}, app::CloseKind::Project);
     request.bPauseSimulation = true;
+    request.pView = view;
     return app::CloseProjects(std::move(request)) == app::CloseOutcome::Closed;
 }
 

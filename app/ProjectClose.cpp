@@ -59,7 +59,14 @@ void OnStopAnswered(int nId);
 class CProjectClose
 {
 public:
-    CProjectClose(CloseRequest request, int nId) : m_request(std::move(request)), m_nId(nId) {}
+    CProjectClose(CloseRequest request, int nId) : m_request(std::move(request)), m_nId(nId)
+    {
+        // A document that no template holds (a view's own, as the simulation keeps it without
+        // the application) is asked about all the same; it is never found closed.
+        for (CQuillPCDoc *doc : m_request.docs)
+            if (!IsOpen(doc))
+                m_outside.push_back(doc);
+    }
     CProjectClose(const CProjectClose &) = delete;
     CProjectClose &operator=(const CProjectClose &) = delete;
 
@@ -109,7 +116,7 @@ private:
     {
         while (m_nAt < m_request.docs.size()) {
             CQuillPCDoc *doc = m_request.docs[m_nAt];
-            if (!IsOpen(doc)) {
+            if (!StillOpen(doc)) {
                 NextProject();
                 continue;
             }
@@ -131,20 +138,20 @@ private:
                 if (m_request.kind == CloseKind::Application && !m_bSaveAnswered)
                     m_asked.push_back(doc);
                 else
-                    g_pDocTemplate->CloseDocument(doc); // destroys the document
+                    CloseDocument(doc);
                 break;
             }
             NextProject();
         }
         for (CQuillPCDoc *doc : std::exchange(m_asked, {}))
-            if (IsOpen(doc))
-                g_pDocTemplate->CloseDocument(doc);
+            if (StillOpen(doc))
+                CloseDocument(doc);
         return m_bKept ? CloseOutcome::Kept : CloseOutcome::Closed;
     }
 
     Answer Ask(CQuillPCDoc &doc)
     {
-        CQuillPCView *view = doc.GetFirstView();
+        CQuillPCView *view = ViewOf(doc);
         for (;;) {
             switch (m_stage) {
             case Stage::Start:
@@ -226,6 +233,22 @@ private:
         return Answer::Closable;
     }
 
+    CQuillPCView *ViewOf(const CQuillPCDoc &doc) const
+    {
+        return m_request.pView ? m_request.pView : doc.GetFirstView();
+    }
+
+    bool StillOpen(const CQuillPCDoc *doc) const
+    {
+        return IsOpen(doc) || std::find(m_outside.begin(), m_outside.end(), doc) != m_outside.end();
+    }
+
+    static void CloseDocument(CQuillPCDoc *doc)
+    {
+        if (g_pDocTemplate)
+            g_pDocTemplate->CloseDocument(doc); // destroys the document
+    }
+
     Answer LookAgainLater()
     {
         const int nId = m_nId;
@@ -241,11 +264,11 @@ private:
     }
 
     // The close is over for a project that stays open: its controller goes on as before.
-    static void Release(CQuillPCDoc *doc)
+    void Release(CQuillPCDoc *doc) const
     {
-        if (!IsOpen(doc))
+        if (!StillOpen(doc))
             return;
-        if (CQuillPCView *view = doc->GetFirstView())
+        if (CQuillPCView *view = ViewOf(*doc))
             view->Controller().SetClosing(false);
     }
 
@@ -256,7 +279,8 @@ private:
     bool m_bSaveAnswered = false;
     bool m_bKept = false;
     bool m_bRunning = false;
-    std::vector<CQuillPCDoc *> m_asked; // asked about, closed at the end of the main window's close
+    std::vector<CQuillPCDoc *> m_asked;   // asked about, closed at the end of the main window's close
+    std::vector<CQuillPCDoc *> m_outside; // held by no template
 };
 
 std::unique_ptr<CProjectClose> g_pClose;

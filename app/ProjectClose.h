@@ -6,6 +6,7 @@
 #include <vector>
 
 class CQuillPCDoc;
+class CQuillPCView;
 
 namespace app {
 
@@ -29,6 +30,8 @@ struct CloseRequest
     CloseKind kind;
     // The project window holds a simulation still while it asks.
     bool bPauseSimulation = false;
+    // The view a project window's close asks about; otherwise each document's first view.
+    CQuillPCView *pView = nullptr;
     // The save question (the document's own close checks leave it out).
     bool bAskSave = true;
     // Runs once a close that waited has ended, with whether every project closed.
