@@ -6,6 +6,7 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelFiles.h"
+#include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
 #include "comm/PortScan.h"
 #include "model/Dib.h"
@@ -255,6 +256,7 @@ int CQuillPCApp::ExitInstance()
 {
     if (m_pAbout)
         delete m_pAbout.data();
+    app::DropClose();
     if (m_pDocTemplate)
         m_pDocTemplate->CloseAllDocuments();
     if (g_pDocTemplate == m_pDocTemplate.get())
@@ -444,10 +446,7 @@ CQuillPCDoc *CQuillPCApp::OpenProject(const QString &path)
 
 void CQuillPCApp::OnFileCloseAll()
 {
-    for (CQuillPCDoc *doc : m_pDocTemplate->GetDocuments()) {
-        bool bCancelled = false;
-        doc->CloseForCloseAll(bCancelled);
-    }
+    app::CloseProjects(app::CloseRequest(m_pDocTemplate->GetDocuments(), app::CloseKind::EachProject));
 }
 
 void CQuillPCApp::OnLanguage(int nID)
