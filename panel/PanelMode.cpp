@@ -9,6 +9,7 @@
 #include "app/AppResources.h"
 #include "app/QuillPCDoc.h"
 #include "app/ModelInfo.h"
+#include "app/ProjectFile.h"
 #include "comm/Controller.h"
 #include "comm/LiveRequests.h"
 #include "comm/ProgramImage.h"
@@ -241,14 +242,20 @@ void CQuillPCView::InitPanel()
         return GetDocument() && GetDocument()->m_pModel ? GetDocument()->m_pModel->m_nAnalogInputs : 0;
     };
     host->runProgram = [this](bool bRun) { bRun ? OnRun() : OnStop(); };
+    // Clearing and reading replace the diagram as steps of their own: the panel's edits before
+    // them are a step first, which their undo brings back.
     host->clearProgram = [this] {
+        SettlePanelEdits();
         OnEditSelectAll();
         OnEditDelete();
     };
     // The menu's transfers are the controller commands themselves, confirmations included (they
     // wait for a poll that holds the line).
     host->writeProgram = [this] { OnWriteProgram(); };
-    host->readProgram = [this] { OnReadProgram(); };
+    host->readProgram = [this] {
+        SettlePanelEdits();
+        OnReadProgram();
+    };
     host->showMessage = [this](int nId) {
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);
@@ -327,9 +334,7 @@ void CQuillPCView::OnPanelView()
         return;
     }
     m_bPanelMode = 1;
-    m_panelEntryPlaces.clear();
-    for (const auto &pItem : m_items)
-        m_panelEntryPlaces[pItem->m_strName] = {pItem->m_nX, pItem->m_nY};
+    NotePanelEntryPlaces();
     if (m_panelModeChanged)
         m_panelModeChanged(true);
     UpdateScrollSizes();
@@ -356,12 +361,16 @@ void CQuillPCView::OnDiagramView()
 {
     if (!m_bPanelMode)
         return;
+    // Leaving marks the project only for what the leaving itself changes.
+    const QByteArray stored = projectfile::StoredContent(*this);
     RemoveUnusedSplitBlocks();
-    MarkModified();
 
     m_panel.m_bPasswordPage = 0;
     m_panel.CancelPageWait();
     KillTimer(viewtimers::kLcdBlink);
+    // A new function block the page shows wired in place stays as shown; any other open change
+    // is dropped as the back key drops it.
+    m_panel.KeepShownBlock();
     if (m_panel.m_nPanelEditState == 1 || m_panel.m_nPanelEditState == 2)
         m_panel.OnPanelKeyBack();
 
@@ -400,10 +409,14 @@ void CQuillPCView::OnDiagramView()
     if (m_panelModeChanged)
         m_panelModeChanged(false);
 
-    // The panel's edits since the last step are one step; edits that came to nothing (a value
-    // confirmed as it was, or already in a step of their own) push none.
-    if (m_panel.m_bPanelEdited || m_panel.m_bParamEdited)
+    // The panel's edits since the last step, and what leaving did to them, are one step; edits
+    // that came to nothing (a value confirmed as it was, or already in a step of their own) push
+    // none.
+    const bool bLeaveChanged = projectfile::StoredContent(*this) != stored;
+    if (m_panel.m_bPanelEdited || m_panel.m_bParamEdited || bLeaveChanged)
         PushUndoStateIfChanged();
+    if (bLeaveChanged)
+        MarkModified();
     ClearNewestWireHighlights();
     if (m_bSimulate || m_bOnline) {
         for (const auto &pItem : m_items) {
@@ -481,10 +494,24 @@ void CQuillPCView::PlacePanelBuiltBlocks()
     UntangleWires();
 }
 
+void CQuillPCView::NotePanelEntryPlaces()
+{
+    m_panelEntryPlaces.clear();
+    for (const auto &pItem : m_items)
+        m_panelEntryPlaces[pItem->m_strName] = {pItem->m_nX, pItem->m_nY};
+}
+
 void CQuillPCView::SettlePanelEdits()
 {
     if (!m_bPanelMode || !(m_panel.m_bPanelEdited || m_panel.m_bParamEdited))
         return;
+    // The step holds the panel's edits as leaving would: wires for the connections made from the
+    // keys, and each block built from them in a place of its own, which it then keeps.
+    ResolveWireEnds();
+    if (m_panel.m_bPanelEdited) {
+        PlacePanelBuiltBlocks();
+        NotePanelEntryPlaces();
+    }
     PushUndoStateIfChanged();
     m_panel.m_bParamEdited = 0;
 }

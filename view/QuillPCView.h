@@ -239,14 +239,18 @@ public:
     // Panel mode (32777) and back to the diagram (32778); the update handlers give the check mark.
     void OnPanelView();
     void OnDiagramView();
-    // Where each block stood as panel mode began: the blocks the keys build have no place yet.
+    // Where each block stood as panel mode began, or since its edits were last settled: the
+    // blocks the keys build have no place yet.
     std::map<std::string, CPoint> m_panelEntryPlaces;
+    void NotePanelEntryPlaces();
     // Leaving the panel without the automatic layout: each block built from the keys gets a free
     // place of its own, and its wires a route, while every other block stays where it is.
     void PlacePanelBuiltBlocks();
-    // Before a command pushes its own undo step while the panel shows: the edits made on the
-    // panel so far become a step of their own, so each action stays one step (the layout question
-    // on leaving still comes for blocks built from the keys).
+    // Before a command changes the diagram with its own undo step while the panel shows: the
+    // edits made on the panel so far become a step of their own, their wires resolved and the
+    // blocks built from the keys placed as leaving without the layout places them, so each
+    // action stays one step (the layout question on leaving still comes for blocks built from
+    // the keys).
     void SettlePanelEdits();
     bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
     bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
@@ -328,9 +332,9 @@ public:
     // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires, the
     // page count and the user glyphs, appended to the six histories after the redo tail is dropped.
     void PushUndoState();
-    // The same step, pushed only when the diagram differs from the snapshot it matches: for a
-    // user action that may have changed nothing (leaving the panel, an editor's OK). True when
-    // pushed.
+    // The same step, pushed only when what the project holds differs from the snapshot the
+    // diagram matches: for a user action that may have changed nothing (leaving the panel, a
+    // refused wire end). True when pushed.
     bool PushUndoStateIfChanged();
     CUserGlyphSnapshot UserGlyphSnapshot() const;
     // Makes the live diagram the only snapshot: nothing to undo or redo.

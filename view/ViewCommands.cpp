@@ -313,8 +313,7 @@ void CQuillPCView::OnProjectInfo()
 
 void CQuillPCView::OnCommentTable()
 {
-    if (m_pDocument)
-        m_pDocument->SetModifiedFlag(true);
+    // Opening the table changes nothing; its OK marks the project when a comment changed.
     m_dlgCommentTable = MakeOwned<CCommentTableDlg>(this);
     ShowModeless(*m_dlgCommentTable, *this);
 }

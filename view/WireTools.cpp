@@ -53,12 +53,13 @@ void CQuillPCView::FinishWire(int nEndPinId)
     const CPinInfo start = *pStart;
     const CPinInfo end = *pEnd;
     const int nRefusal = ConnectionRefusal(start, end, 0, 0);
-    // A refused connection is still a step of the user's: undo takes back the attempt.
-    if (CreateWire(start, end, 0))
+    // A refused connection changes nothing: no undo step, no modified mark, only the reason.
+    if (CreateWire(start, end, 0)) {
         RouteDrawnWire(m_wires.GetCount() - 1);
-    PushUndoState();
+        PushUndoState();
+        MarkModified();
+    }
     InvalidateView();
-    MarkModified();
     if (nRefusal != 0)
         ::ShowMessage(nRefusal, this); // a wire that vanishes unexplained looks like a lost click
 }

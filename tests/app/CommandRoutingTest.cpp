@@ -805,6 +805,15 @@ std::vector<CommandCase> CommandCases()
          }},
         {"Clock", ID_SET_CLOCK, Start::Connected, {},
          [](T &t) { EXPECT_TRUE(t.View().m_dlgSetClock && t.View().m_dlgSetClock->isVisible()); }},
+        {"ClockWhileSimulating", ID_SET_CLOCK, Start::Connected,
+         [](T &t) {
+             ASSERT_TRUE(t.Frame().Commands().Execute(ID_SIMULATION));
+             ASSERT_TRUE(t.View().m_bSimulate);
+         },
+         [](T &t) {
+             EXPECT_FALSE(t.View().m_bSimulate) << "the simulation is left first";
+             EXPECT_TRUE(t.View().m_dlgSetClock && t.View().m_dlgSetClock->isVisible());
+         }},
         {"ControllerSetup", ID_DEVICE_SETUP, Start::Editing, {},
          [](T &t) { EXPECT_TRUE(t.Ran("CDeviceSetupDlg")); }},
         {"ControllerLanguage", ID_DEVICE_OPTION, Start::Connected, {},
