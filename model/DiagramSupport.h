@@ -152,6 +152,11 @@ namespace diagram {
 // The pitch of the automatic layout's grid of 8 columns, five rows to a page (model/Layout.cpp).
 int LayoutColumnStep();
 int LayoutRowStep();
+// The shift up or down nearest to dy that puts each box, moved by it, wholly on one of the nPages
+// pages and a few units clear of its edges: a block's footprint (modeldraw::Footprint) across a
+// page's frame shows half on one sheet and half on the next, or past the last one. dy itself
+// when no shift does.
+int ShiftOntoPages(const std::vector<CRect> &boxes, int dy, int nPages);
 
 // The entry name of the first junction pair in the "1nn" series (entry odd, exit the next even
 // number) whose two names are both free; "" when every pair is taken.
