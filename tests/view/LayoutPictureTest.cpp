@@ -181,6 +181,45 @@ TEST_F(LayoutPictureTest, AWireToAStrayPinAtTheFilesLimitIsRoutedToo)
     EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
 }
 
+// A program of 17 blocks whose inputs and first gate feed blocks in several columns: I02 feeds
+// a counter, the AND and a timer, the AND a NOT, an OR and a NOT two columns on. Each such wire
+// leaves its source level and turns only in the gap before the block it feeds; with the source's
+// row taken by a block between, it had no route but one over the pins of the blocks it passed
+// or through their captions. The source moves to a row of its column that is clear.
+TEST_F(LayoutPictureTest, WiresThatSkipColumnsFindTheirSourcesRowClear)
+{
+    int n = 0;
+    const auto add = [&](int nType, const char *name, int nNumber = 0) {
+        AddTestBlock(*m_view, nType, name, 100, 40 + 30 * n++, nNumber);
+    };
+    for (const char *name : {"I01", "I02", "I03", "I04"})
+        add(ITEM_INPUT, name);
+    add(ITEM_COUNTER, "B01", 1);
+    add(ITEM_AND, "B02");
+    add(ITEM_NOT, "B03");
+    add(ITEM_TIMER, "B04", 1);
+    add(ITEM_COUNTER, "B05", 2);
+    add(ITEM_OR, "B06");
+    add(ITEM_TIMER, "B07", 2);
+    add(ITEM_TIMER, "B08", 3);
+    add(ITEM_TIMER, "B09", 4);
+    add(ITEM_NOT, "B10");
+    for (const char *name : {"Q01", "Q02", "Q03"})
+        add(ITEM_OUTPUT, name);
+    const std::pair<const char *, std::pair<const char *, const char *>> wires[] = {
+        {"I02", {"B01", "1"}}, {"I01", {"B02", "1"}}, {"I04", {"B02", "2"}}, {"I02", {"B02", "3"}},
+        {"B02", {"B03", "1"}}, {"I03", {"B04", "1"}}, {"I03", {"B05", "1"}}, {"B02", {"B06", "1"}},
+        {"B05", {"B06", "2"}}, {"I02", {"B07", "1"}}, {"B04", {"B08", "1"}}, {"B04", {"B09", "1"}},
+        {"B02", {"B10", "1"}}, {"B10", {"Q01", "1"}}, {"B09", {"Q02", "1"}}, {"B08", {"Q03", "1"}}};
+    for (const auto &[from, to] : wires)
+        AddTestWire(*m_view, from, "0", to.first, to.second);
+    m_view->RebuildOperandUsage();
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    Render().save(QDir::temp().filePath("layout_skipping_wires.png"));
+    EXPECT_EQ(picture::CheckedWires(*m_view), 16);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
 TEST_F(LayoutPictureTest, UndoAndRedoBringTheLaidOutWiresBackAsShown)
 {
     DrawDeepProgram();
