@@ -5,6 +5,7 @@
 #include "model/Pin.h"
 #include "model/Wire.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -178,6 +179,22 @@ inline void AppendConnectedWire(CPinList &pins, CWireList &wires, int nOut, int 
     in.m_strPeer = out.m_strOwner;
     in.m_nPeerIndex = out.m_nId;
     wires.Add(wire);
+}
+
+// The boxes the straight runs of a wire cover as it is drawn (each one unit wide across its
+// run), for a test of what the wire passes; none when a pin it joins is missing.
+inline std::vector<CRect> WireRunBoxes(const CWire &wire, const CPinList &pins)
+{
+    const CPinInfo *pFrom = pins.FindById(wire.m_nFromPin);
+    const CPinInfo *pTo = pins.FindById(wire.m_nToPin);
+    if (!pFrom || !pTo)
+        return {};
+    const std::vector<CPoint> path = wire.PathBetween(*pFrom, *pTo);
+    std::vector<CRect> boxes;
+    for (std::size_t k = 0; k + 1 < path.size(); ++k)
+        boxes.push_back({std::min(path[k].x, path[k + 1].x), std::min(path[k].y, path[k + 1].y),
+                         std::max(path[k].x, path[k + 1].x) + 1, std::max(path[k].y, path[k + 1].y) + 1});
+    return boxes;
 }
 
 // One wire fewer leaves the pin. A count never goes below 0: a negative count would read as

@@ -13,6 +13,7 @@
 #include "comm/LiveRequests.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
+#include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
 #include "panel/PanelPainter.h"
 #include "platform/Dc.h"
@@ -478,20 +479,10 @@ void CQuillPCView::PlacePanelBuiltBlocks()
     for (int w = 0; w < m_wires.GetCount(); ++w) {
         if (std::find(routed.begin(), routed.end(), w) != routed.end())
             continue;
-        const CPinInfo *pFrom = m_pins.FindById(m_wires[w].m_nFromPin);
-        const CPinInfo *pTo = m_pins.FindById(m_wires[w].m_nToPin);
-        if (!pFrom || !pTo)
-            continue;
-        const std::vector<CPoint> path = m_wires[w].PathBetween(*pFrom, *pTo);
+        const std::vector<CRect> runs = diagram::WireRunBoxes(m_wires[w], m_pins);
         const bool covered = std::any_of(built.begin(), built.end(), [&](const CItemBase *pItem) {
             const CRect area = modeldraw::Footprint(*pItem);
-            for (std::size_t k = 0; k + 1 < path.size(); ++k) {
-                const CRect run{std::min(path[k].x, path[k + 1].x), std::min(path[k].y, path[k + 1].y),
-                                std::max(path[k].x, path[k + 1].x) + 1, std::max(path[k].y, path[k + 1].y) + 1};
-                if (run.Intersects(area))
-                    return true;
-            }
-            return false;
+            return std::any_of(runs.begin(), runs.end(), [&](const CRect &run) { return run.Intersects(area); });
         });
         if (covered)
             routed.push_back(w);

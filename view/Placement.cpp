@@ -258,17 +258,12 @@ std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const 
             taken.push_back(modeldraw::Footprint(*pItem));
     }
     // The runs of the wires that keep their bends: a block put on one would look wired to it.
-    std::vector<std::pair<CPoint, CPoint>> runs;
+    std::vector<CRect> runs;
     for (int n = 0; n < m_wires.GetCount(); ++n) {
-        if (std::find(wiresAside.begin(), wiresAside.end(), n) != wiresAside.end())
-            continue;
-        const CPinInfo *pFrom = m_pins.FindById(m_wires[n].m_nFromPin);
-        const CPinInfo *pTo = m_pins.FindById(m_wires[n].m_nToPin);
-        if (!pFrom || !pTo)
-            continue;
-        const std::vector<CPoint> path = m_wires[n].PathBetween(*pFrom, *pTo);
-        for (std::size_t k = 0; k + 1 < path.size(); ++k)
-            runs.emplace_back(path[k], path[k + 1]);
+        if (std::find(wiresAside.begin(), wiresAside.end(), n) == wiresAside.end()) {
+            const std::vector<CRect> boxes = diagram::WireRunBoxes(m_wires[n], m_pins);
+            runs.insert(runs.end(), boxes.begin(), boxes.end());
+        }
     }
     const auto clear = [&](int x, int y, bool bWires) {
         CRect area = footprint;
@@ -280,11 +275,7 @@ std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const 
         if (!bWires)
             return true;
         area.InflateRect(kWireGap, kWireGap);
-        return std::none_of(runs.begin(), runs.end(), [&](const auto &run) {
-            const CRect box{std::min(run.first.x, run.second.x), std::min(run.first.y, run.second.y),
-                            std::max(run.first.x, run.second.x) + 1, std::max(run.first.y, run.second.y) + 1};
-            return box.Intersects(area);
-        });
+        return std::none_of(runs.begin(), runs.end(), [&](const CRect &run) { return run.Intersects(area); });
     };
     // Between its sources and what it feeds: right of every block that feeds it and left of
     // every block it feeds, so that its wires need not run back past it; nearest to them.
