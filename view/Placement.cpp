@@ -279,13 +279,14 @@ std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const 
     };
     // Between its sources and what it feeds: right of every block that feeds it and left of
     // every block it feeds, so that its wires need not run back past it; nearest to them.
+    constexpr long long kWrongSide = 1'000'000'000LL;
     const auto cost = [&](int x, int y) {
         long long total = 0;
         for (const PlaceNeighbour &n : wired) {
             const bool wrongSide = n.bFeedsIt ? x < n.at.x + w + kRoom : x + w + kRoom > n.at.x;
             const long long dx = x - n.at.x;
             const long long dy = y - n.at.y;
-            total += dx * dx + dy * dy + (wrongSide ? 1'000'000'000LL : 0);
+            total += dx * dx + dy * dy + (wrongSide ? kWrongSide : 0);
         }
         return total;
     };
@@ -297,8 +298,8 @@ std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const 
             for (int y = top + firstY; y + footprint.bottom + kRoom <= top + g_nPageHeight; y += stepY) {
                 if (y + footprint.top < top + kRoom / 2)
                     continue; // its name on the page above
-                for (int x = firstX; x + w + kRoom <= g_nPageWidth; x += stepX) {
-                    if (!clear(x, y, bWires))
+                for (int x = firstX; x + footprint.right + kRoom <= g_nPageWidth; x += stepX) {
+                    if (x + footprint.left < kRoom / 2 || !clear(x, y, bWires))
                         continue;
                     const long long c = cost(x, y);
                     if (!best || c < nBest) {
@@ -313,12 +314,17 @@ std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const 
         return best;
     };
     // The cells of the automatic layout first (its first cell is at (65, 40)), so that the block
-    // lines up with laid-out ones; then any place with room on the pages. A place on a wire only
-    // when there is no other.
+    // lines up with laid-out ones; then any place with room on the pages, which also serves when
+    // no free cell lies between the blocks it is wired to and a place off the cells does. A place
+    // on a wire only when there is no other.
     for (const bool bWires : {true, false}) {
-        if (const auto cell = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep(), bWires))
-            return cell;
-        if (const auto place = scan(kRoom, kRoom + 16, 10, 10, bWires))
+        std::optional<CPoint> place = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep(), bWires);
+        if (!place || cost(place->x, place->y) >= kWrongSide) {
+            const std::optional<CPoint> other = scan(kRoom, kRoom, 10, 10, bWires);
+            if (other && (!place || cost(other->x, other->y) < cost(place->x, place->y)))
+                place = other;
+        }
+        if (place)
             return place;
     }
     return std::nullopt;
