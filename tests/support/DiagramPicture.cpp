@@ -206,13 +206,16 @@ std::vector<std::string> OnPageBoundaries(const CDiagram &d)
         const CItemBase &item = *d.m_items[i];
         int top = item.m_nY;
         int bottom = item.m_nY + item.Height();
+        int left = item.m_nX;
+        int right = item.m_nX + item.Width();
         for (const CRect &text : modeldraw::TextBoxes(item)) {
             top = std::min(top, text.top);
             bottom = std::max(bottom, text.bottom);
+            left = std::min(left, text.left);
+            right = std::max(right, text.right);
         }
-        const int right = item.m_nX + item.Width();
         const std::string where = item.m_strName + ": " + std::to_string(top) + " to " + std::to_string(bottom);
-        if (top < 0 || item.m_nX <= 0 || right >= g_nPageWidth || top / page != (bottom - 1) / page)
+        if (top < 0 || left <= 0 || right >= g_nPageWidth || top / page != (bottom - 1) / page)
             found.push_back(where);
         if (bottom > last)
             found.push_back(where + ", below the last page's edge at " + std::to_string(last));
