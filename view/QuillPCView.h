@@ -489,10 +489,22 @@ public:
     // True when a block standing on the square (page units) would cover no other block, not even
     // partly: the one test of a free place, for a placement by click and for blocks given a place.
     bool IsPlaceFree(const CRect &square) const;
-    // A place on the pages where the block stands clear of every other block with room for its
-    // name and its wires: a cell of the layout's grid where one is free, the one nearest to near
-    // (page units) when it is given, else the first; nullopt when the pages are full.
-    std::optional<CPoint> FindFreePlace(const CItemBase &block, std::optional<CPoint> near = std::nullopt) const;
+    // Moves a block about to be placed wholly onto the page its top-left corner is on, its texts
+    // included; true when it then covers no other block.
+    bool PutOnPage(CItemBase &item) const;
+    // A block wired to the one looking for a place, where it stands (page units).
+    struct PlaceNeighbour
+    {
+        CPoint at;
+        bool bFeedsIt = false; // a source of the block, else a block it feeds
+    };
+    // A place on one page where the block with its texts stands clear of every other block and
+    // its texts, with room for its wires, and off the wires other than wiresAside (indices into
+    // m_wires) where it can: a cell of the layout's grid where one is free, else any place. With
+    // blocks wired to it, the place right of its sources and left of what it feeds nearest to
+    // them; else the first. nullopt when the pages are full.
+    std::optional<CPoint> FindFreePlace(const CItemBase &block, const std::vector<PlaceNeighbour> &wired = {},
+                                        const std::vector<int> &wiresAside = {}) const;
 
     // Selection and deletion.
     void ClearSelection();

@@ -147,6 +147,9 @@ void CQuillPCView::SplitToolPress(CPoint page)
         } else {
             if (!InsertSplitPoint(w))
                 return; // refused: nothing changed
+            // The cut wire now ends at the junction's entry half and a new one leaves its exit
+            // half: both run anew, clear of what the cut wire kept clear of.
+            RouteWires({w, m_wires.GetCount() - 1});
             PushUndoState();
             InvalidateView();
             MarkModified();
