@@ -594,7 +594,6 @@ protected:
 public:
     // Transient state of the mouse editors, meaningful during one press, drag or wire.
     CPoint m_ptDownPage;                      // page point of the last press
-    int m_nClickedPage = 1;                   // page of the last click: the status bar's page pane
     CPoint m_ptRubberPage;                    // page point where this press started
     CRect m_rcRubber;                         // rubber band, client coordinates
     int m_bRubberBand = 0;                    // this press started a rubber band
@@ -654,12 +653,20 @@ private:
     void MarkModified();
     void ChangeHighModeCounters(int delta);
     void ShowStatusText(int nCode, const std::string &text);
+    // The status bar's page pane names the page in view: it follows every scroll, zoom, resize and
+    // change of the page count (a read or an undo that replaces the diagram), checked at each
+    // paint, and a click names the page clicked until the view moves again.
+    void ShowStatusPage(int nPage);
+    void WriteStatusPage();
+    void FollowPageInView();
+    int m_nStatusPage = 1; // the page the pane names while this project's window is active
     void SetViewCursor(int nCursorId);
     bool IsPaletteVisible(Palette palette) const;
     void SetPaletteVisible(Palette palette, bool bVisible);
     void RepaintFrame();
 
     bool m_bBufferStale = true;               // the buffer no longer shows the diagram
+    std::optional<view::ViewMapping> m_pageViewSeen; // the vertical view the page pane last followed
     QRect m_rcOverlayDirty;                   // area only the rubber band changed since the last paint
     QRegion m_rgnAsked;                       // what the view asked to repaint since its last paint
     bool m_bActivationLinked = false;         // the project window's activation reaches the view
