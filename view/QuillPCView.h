@@ -722,9 +722,7 @@ public:
     void PrintHmiScreens(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nTextTop, CRect rect,
                          float fScale);
     void PrintLcdCell(CDC *pDC, int x, int y, int nLead, int nCode, float fScale);
-    // The parameter list: operand names, the blocks it lists in order, and its pages.
-    static std::string MakeOperandName(int nType, int nNumber);
-    int FindItemByName(const std::string &name) const; // first block of that name but split points, -1 none
+    // The parameter list: the blocks it lists in order, and its pages.
     void BuildPrintOrder();
     void PaginateParamList();
     // Sections of the job by the print options and the page counts.
@@ -740,6 +738,8 @@ public:
 private:
     void ShowPrintMessage(int nStringId);
     QString DefaultPdfPath() const;
+    // The project's name as its window names it, without the file's extension; empty for none.
+    QString PrintDocumentName() const;
     void SetFramePrintPreview(bool bPreview);
     printing::LcdSources PrintLcdSources() const;
     std::array<std::array<int, 48>, 15> HmiPrintScreens() const;
