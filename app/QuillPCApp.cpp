@@ -8,6 +8,7 @@
 #include "app/ModelFiles.h"
 #include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
+#include "app/Version.h"
 #include "comm/PortScan.h"
 #include "model/Dib.h"
 #include "platform/CodePage.h"
@@ -383,6 +384,13 @@ void CQuillPCApp::OnAppAbout()
     about->setWindowTitle(app::DialogCaption(IDD_ABOUTBOX));
     auto *layout = new QVBoxLayout(about);
     layout->addWidget(new QLabel(platform::LoadResString(IDR_MAINFRAME).section(QLatin1Char('\n'), 0, 0), about));
+    // Which build a user runs is what a report of a fault needs first.
+    QString version = app::DialogControlText(IDD_ABOUTBOX, IDC_ABOUT_VERSION);
+    if (!version.contains(QLatin1String("%1")))
+        version = QStringLiteral("%1");
+    auto *versionLabel = new QLabel(version.arg(app::ProgramVersion()), about);
+    versionLabel->setObjectName(QString::number(IDC_ABOUT_VERSION));
+    layout->addWidget(versionLabel);
     QString ok = app::DialogControlText(IDD_ABOUTBOX, 1);
     auto *button = new QPushButton(ok.isEmpty() ? QStringLiteral("OK") : ok, about);
     connect(button, &QPushButton::clicked, about, &QDialog::close);

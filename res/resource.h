@@ -396,6 +396,7 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
 constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDC_ABOUT_VERSION = 1000; // "%1" stands for the program's version
 
 constexpr int IDD_MODEL_SELECT = 153;
 constexpr int IDC_MODEL_COMBO = 1000;

@@ -44,8 +44,7 @@ void CQuillPCView::OnDiagramLButtonDown(unsigned int /*nFlags*/, CPoint point)
     const view::Pt page = view::LogicalToPage(logical.x, logical.y, off, m_fZoom);
     m_ptDownPage = {page.x, page.y};
     if (const auto pageNo = view::PageUnderPoint(logical.x, logical.y, off, m_fZoom)) {
-        m_nClickedPage = *pageNo;
-        ShowStatusText(5, std::to_string(*pageNo));
+        ShowStatusPage(*pageNo);
     }
 
     // Clicks while simulating toggle inputs; the simulator handles them.

@@ -610,7 +610,6 @@ protected:
 public:
     // Transient state of the mouse editors, meaningful during one press, drag or wire.
     CPoint m_ptDownPage;                      // page point of the last press
-    int m_nClickedPage = 1;                   // page of the last click: the status bar's page pane
     CPoint m_ptRubberPage;                    // page point where this press started
     CRect m_rcRubber;                         // rubber band, client coordinates
     int m_bRubberBand = 0;                    // this press started a rubber band
@@ -670,12 +669,20 @@ private:
     void MarkModified();
     void ChangeHighModeCounters(int delta);
     void ShowStatusText(int nCode, const std::string &text);
+    // The status bar's page pane names the page in view: it follows every scroll, zoom, resize and
+    // change of the page count (a read or an undo that replaces the diagram), checked at each
+    // paint, and a click names the page clicked until the view moves again.
+    void ShowStatusPage(int nPage);
+    void WriteStatusPage();
+    void FollowPageInView();
+    int m_nStatusPage = 1; // the page the pane names while this project's window is active
     void SetViewCursor(int nCursorId);
     bool IsPaletteVisible(Palette palette) const;
     void SetPaletteVisible(Palette palette, bool bVisible);
     void RepaintFrame();
 
     bool m_bBufferStale = true;               // the buffer no longer shows the diagram
+    std::optional<view::ViewMapping> m_pageViewSeen; // the vertical view the page pane last followed
     QRect m_rcOverlayDirty;                   // area only the rubber band changed since the last paint
     QRegion m_rgnAsked;                       // what the view asked to repaint since its last paint
     bool m_bActivationLinked = false;         // the project window's activation reaches the view
@@ -731,9 +738,7 @@ public:
     void PrintHmiScreens(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nTextTop, CRect rect,
                          float fScale);
     void PrintLcdCell(CDC *pDC, int x, int y, int nLead, int nCode, float fScale);
-    // The parameter list: operand names, the blocks it lists in order, and its pages.
-    static std::string MakeOperandName(int nType, int nNumber);
-    int FindItemByName(const std::string &name) const; // first block of that name but split points, -1 none
+    // The parameter list: the blocks it lists in order, and its pages.
     void BuildPrintOrder();
     void PaginateParamList();
     // Sections of the job by the print options and the page counts.
@@ -749,6 +754,8 @@ public:
 private:
     void ShowPrintMessage(int nStringId);
     QString DefaultPdfPath() const;
+    // The project's name as its window names it, without the file's extension; empty for none.
+    QString PrintDocumentName() const;
     void SetFramePrintPreview(bool bPreview);
     printing::LcdSources PrintLcdSources() const;
     std::array<std::array<int, 48>, 15> HmiPrintScreens() const;

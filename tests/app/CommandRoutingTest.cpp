@@ -912,7 +912,12 @@ std::vector<CommandCase> CommandCases()
         {"About", ID_APP_ABOUT, Start::NoProject, {},
          [](T &t) {
              const auto *about = t.Frame().findChild<QDialog *>(QStringLiteral("CAboutDlg"));
-             EXPECT_TRUE(about && about->isVisible());
+             ASSERT_TRUE(about && about->isVisible());
+             // It names the version the build gave the program.
+             const auto *version = about->findChild<QLabel *>(QString::number(IDC_ABOUT_VERSION));
+             ASSERT_NE(version, nullptr);
+             EXPECT_EQ(version->text(), QStringLiteral("Version " QUILL_PROJECT_VERSION));
+             EXPECT_TRUE(version->isVisible());
          }},
 
         // ---- The context menus' own commands
