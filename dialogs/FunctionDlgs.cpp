@@ -513,6 +513,8 @@ void CAnalogCompareDlg::OnSelChangeMode()
     ShowControl(IDC_COMPARE_VALUE2, sel <= 2);
     ShowControl(IDC_COMPARE_STATIC, sel <= 2);
     m_editRef->setEnabled(m_bRefWired == 0);
+    EnableControl(IDC_COMPARE_VALUE1, m_bRunValues == 0);
+    EnableControl(IDC_COMPARE_VALUE2, m_bRunValues == 0);
 }
 
 void CAnalogCompareDlg::accept()

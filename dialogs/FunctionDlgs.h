@@ -172,6 +172,8 @@ public:
     int m_nParam = 0;
     float m_fRefValue = 0.0f;
     int m_bRefWired = 0;
+    // Non-zero while the diagram runs: the two values are the run's, shown and not edited.
+    int m_bRunValues = 0;
 
     void OnSelChangeMode() override;
 

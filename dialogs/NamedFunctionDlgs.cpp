@@ -16,7 +16,23 @@
 #include <QRadioButton>
 
 #include <cstdlib>
+#include <vector>
 #include <limits>
+
+namespace {
+
+// The diagram's high-speed input blocks, in the diagram's order.
+std::vector<CHSInput *> HighSpeedInputs(const CQuillPCView &view)
+{
+    std::vector<CHSInput *> inputs;
+    for (const auto &pItem : view.m_items) {
+        if (auto *pInput = dynamic_cast<CHSInput *>(pItem.get()); pInput && pItem->m_nType == ITEM_HSINPUT)
+            inputs.push_back(pInput);
+    }
+    return inputs;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // PWM
@@ -290,23 +306,25 @@ bool CHSInputSetDlg::OnApply()
     }
     // The project's values: a change is one undo step and marks the project modified.
     const std::array<int, 2> values = {m_nValue1, m_nValue2};
+    const auto valueOf = [&values](const CHSInput &input) {
+        return values[static_cast<std::size_t>(CSimulator::HSInputOf(input))];
+    };
     bool bChanged = view.m_sim.m_nHSInputSetting != values;
+    for (const CHSInput *pInput : HighSpeedInputs(view))
+        bChanged = bChanged || pInput->m_nValue != valueOf(*pInput);
+    if (!bChanged)
+        return true;
+    // Left open while the user went to the front panel: the panel's edits so far are a step of
+    // their own before this one.
+    view.SettlePanelEdits();
     view.m_sim.m_nHSInputSetting = values;
-    for (const auto &pItem : view.m_items) {
-        auto *pInput = dynamic_cast<CHSInput *>(pItem.get());
-        if (pInput == nullptr || pItem->m_nType != ITEM_HSINPUT)
-            continue;
-        const int nValue = values[static_cast<std::size_t>(CSimulator::HSInputOf(*pInput))];
-        bChanged = bChanged || pInput->m_nValue != nValue;
-        pInput->m_nValue = nValue;
-    }
-    if (bChanged) {
-        view.PushUndoState();
-        if (CQuillPCDoc *pDoc = view.GetDocument())
-            pDoc->SetModifiedFlag(true);
-        view.InvalidateView();
-        CQuillPCView::UpdateFrameCommands();
-    }
+    for (CHSInput *pInput : HighSpeedInputs(view))
+        pInput->m_nValue = valueOf(*pInput);
+    view.PushUndoState();
+    if (CQuillPCDoc *pDoc = view.GetDocument())
+        pDoc->SetModifiedFlag(true);
+    view.InvalidateView();
+    CQuillPCView::UpdateFrameCommands();
     return true;
 }
 

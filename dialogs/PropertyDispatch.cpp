@@ -241,12 +241,21 @@ void CQuillPCView::EditItemProperties(int nIndex)
         dlg.m_bEditable = modeEditable;
         diagram::LoadComparatorSettings(dlg, *pCompare);
         dlg.m_bRefWired = IsInputPinConnected(pCompare->m_strName, pCompare->m_nMode <= 2 ? 4 : 3);
+        // While the diagram runs the dialog shows what the run compares, as the caption does; the
+        // block keeps its own values.
+        dlg.m_bRunValues = m_bSimulate;
+        if (m_bSimulate) {
+            dlg.m_fValue1 = pCompare->ShownValue1();
+            dlg.m_fValue2 = pCompare->ShownValue2();
+        }
         if (!run(dlg))
             return;
         pCompare->m_nParam = dlg.m_nParam;
         pCompare->m_strComment = dlg.m_strComment;
-        pCompare->m_fValue1 = dlg.m_fValue1;
-        pCompare->m_fValue2 = dlg.m_fValue2;
+        if (!dlg.m_bRunValues) {
+            pCompare->m_fValue1 = dlg.m_fValue1;
+            pCompare->m_fValue2 = dlg.m_fValue2;
+        }
         pCompare->m_fRef = dlg.m_fRefValue;
         dialogs::ChangeComparatorMode(*this, *pCompare, dlg.m_nMode);
         changed = true;

@@ -5,6 +5,7 @@
 #include "app/AppResources.h"
 #include "platform/CodePage.h"
 #include "app/QuillPCDoc.h"
+#include "dialogs/NamedFunctionDlgs.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
 #include "sim/ViewTimers.h"
@@ -36,6 +37,9 @@ void CQuillPCView::OnSimulation()
     if (m_bSimulate) {
         m_sim.Enter();
         m_bRunning = 1;
+        // An open high-speed inputs window shows and sets the run's values from now on.
+        if (m_pHSInputSetDlg)
+            m_pHSInputSetDlg->LoadValues();
         if (m_bPanelMode) {
             // An edit open on the panel ends: nothing confirmed later applies to the running program.
             if (m_panel.m_nPanelEditState == 1 || m_panel.m_nPanelEditState == 2)

@@ -3,6 +3,7 @@
 #include "PanelViewFixture.h"
 
 #include "dialogs/CommentTableDlg.h"
+#include "dialogs/NamedFunctionDlgs.h"
 #include "dialogs/PageCountDlg.h"
 #include "hmi/HmiCells.h"
 #include "hmi/HmiEditDlg.h"
@@ -293,6 +294,38 @@ TEST_F(PanelFrameEdits, APageCountOkOnThePanelIsAStepAfterThePanelsEdits)
 
     Trigger(ID_EDIT_UNDO);
     EXPECT_EQ(m_view->m_nPages, 1) << "the first undo takes the page count back";
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f) << "and only that";
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
+}
+
+// The high-speed inputs window left open while the panel edits a preset: its Apply is a step after
+// the panel's.
+TEST_F(PanelFrameEdits, AHighSpeedInputsApplyOnThePanelIsAStepAfterThePanelsEdits)
+{
+    AddTestBlock(*m_view, ITEM_HSINPUT, "HS-I01", 100, 100);
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q02", 700, 100);
+    ASSERT_GE(AddTestWire(*m_view, "HS-I01", "0", "Q02", "1"), 0);
+    m_view->PushUndoState();
+    m_doc.m_nModelFlags = 8;
+    Trigger(ID_HSINPUT_PANEL);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    CHSInputSetDlg &settings = *m_view->m_pHSInputSetDlg;
+    Trigger(ID_VIEW_PANEL);
+    EditThePresetOnThePanel();
+    ASSERT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+    settings.findChild<QLineEdit *>(QString::number(IDC_HSSET_VALUE1))->setText("250");
+    settings.findChild<QPushButton *>(QString::number(IDC_HSSET_APPLY))->click();
+    // Found anew each time: an undo replaces the blocks.
+    const auto highValue = [this] {
+        const CItemBase *pItem = m_view->m_items.GetAt(m_view->m_items.FindByName("HS-I01"));
+        return dynamic_cast<const CHSInput &>(*pItem).m_nValue;
+    };
+    ASSERT_EQ(highValue(), 250);
+    LeaveThePanel();
+
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_EQ(highValue(), 1) << "the first undo takes the value back";
     EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f) << "and only that";
     Trigger(ID_EDIT_UNDO);
     EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);

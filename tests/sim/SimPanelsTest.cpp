@@ -470,6 +470,35 @@ TEST_F(SimPanels, ValueDialogLeavesNumbersOutsideTheImageAlone)
     m_view->OnSimulation();
 }
 
+// A high-speed inputs window left open when the run starts shows the run's values from then on,
+// which start from the blocks' own, and sets only the run's.
+TEST_F(SimPanels, HighSpeedInputsWindowOpenAsTheRunStartsShowsAndSetsTheRunsValues)
+{
+    m_doc.m_nModelFlags = 8;
+    Add(ITEM_HSINPUT, "HS-I01", 100, 100);
+    auto &high = dynamic_cast<CHSInput &>(Block("HS-I01"));
+    high.m_nValue = 7; // a file may hold a block's value apart from the settings
+    m_view->ResetUndoHistory();
+    m_doc.SetModifiedFlag(false);
+    m_view->OnCommand(ID_HSINPUT_PANEL);
+    ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+    CHSInputSetDlg &settings = *m_view->m_pHSInputSetDlg;
+    EXPECT_EQ(TextOf(settings.Control(IDC_HSSET_VALUE1)), "1");
+
+    m_view->OnSimulation();
+    ASSERT_EQ(m_view->m_pHSInputSetDlg.get(), &settings);
+    EXPECT_EQ(TextOf(settings.Control(IDC_HSSET_VALUE1)), "7") << "the run starts from the block's value";
+    Type(settings.Control(IDC_HSSET_VALUE1), "300");
+    settings.findChild<QPushButton *>(QString::number(IDC_HSSET_APPLY))->click();
+    EXPECT_EQ(high.ShownValue(), 300);
+    EXPECT_EQ(high.m_nValue, 7);
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{1, 1}));
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_FALSE(m_view->CanUndo());
+    m_view->OnSimulation();
+    EXPECT_EQ(high.ShownValue(), 7);
+}
+
 TEST_F(SimPanels, HighSpeedSettingsOpenWithTheViewsValues)
 {
     m_doc.m_nModelFlags = 0;

@@ -280,8 +280,9 @@ TEST_F(SimulationView, CaptionsShowTheCurrentTimerAndCounterValues)
     EXPECT_NE(timer.m_strExtra.find("Cur Value1:  0.0"), std::string::npos) << timer.m_strExtra;
 }
 
-// A comparator shows the values its run compares while the diagram runs; after the run its caption
-// and its dialog show its own values again, and the project is as it was.
+// A comparator shows the values its run compares while the diagram runs, in its caption and, not
+// to be edited, in its dialog; after the run both show its own values again, and the project is as
+// it was.
 TEST_F(SimulationView, AComparatorShowsItsOwnValuesAgainAfterTheRun)
 {
     Add(ITEM_INPUT, "I01", 100, 100);
@@ -300,6 +301,28 @@ TEST_F(SimulationView, AComparatorShowsItsOwnValuesAgainAfterTheRun)
     m_view->ResetUndoHistory();
     m_doc.SetModifiedFlag(false);
 
+    // The dialog's two value fields as shown, and whether they can be edited; closed with OK.
+    struct Shown
+    {
+        QString value1;
+        QString value2;
+        bool bEditable = false;
+    };
+    const auto openDialog = [&] {
+        Shown shown;
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &d) {
+            const auto *edit1 = d.findChild<QLineEdit *>(QString::number(IDC_COMPARE_VALUE1));
+            const auto *edit2 = d.findChild<QLineEdit *>(QString::number(IDC_COMPARE_VALUE2));
+            if (edit1 != nullptr && edit2 != nullptr)
+                shown = {edit1->text(), edit2->text(), edit1->isEnabled() && edit2->isEnabled()};
+            d.accept();
+        });
+        DoubleClick(At(compare.m_nX + 30, compare.m_nY + 30));
+        EXPECT_EQ(script.Dialogs().size(), 1);
+        return shown;
+    };
+
     m_view->OnCommand(ID_RUN);
     ClickBlock("I01");
     Steps(2);
@@ -307,6 +330,10 @@ TEST_F(SimulationView, AComparatorShowsItsOwnValuesAgainAfterTheRun)
     EXPECT_NE(compare.m_strExtra.find("Cur Value1: 3.00"), std::string::npos) << compare.m_strExtra;
     EXPECT_NE(compare.m_strExtra.find("Cur Value2: 6.25"), std::string::npos) << compare.m_strExtra;
     EXPECT_EQ(compare.m_nState, 1);
+    const Shown running = openDialog();
+    EXPECT_EQ(running.value1, "3");
+    EXPECT_EQ(running.value2, "6.25");
+    EXPECT_FALSE(running.bEditable) << "the run's values are not the block's to edit";
 
     m_view->OnCommand(ID_STOP);
     Render();
@@ -317,20 +344,11 @@ TEST_F(SimulationView, AComparatorShowsItsOwnValuesAgainAfterTheRun)
     EXPECT_FALSE(m_doc.IsModified());
     EXPECT_FALSE(m_view->CanUndo());
 
-    QString shown1;
-    QString shown2;
-    platform::ScopedDialogScript script;
-    script.Then([&](QDialog &d) {
-        if (auto *edit = d.findChild<QLineEdit *>(QString::number(IDC_COMPARE_VALUE1)))
-            shown1 = edit->text();
-        if (auto *edit = d.findChild<QLineEdit *>(QString::number(IDC_COMPARE_VALUE2)))
-            shown2 = edit->text();
-        d.reject();
-    });
-    DoubleClick(At(compare.m_nX + 30, compare.m_nY + 30));
-    EXPECT_EQ(script.Dialogs().size(), 1);
-    EXPECT_EQ(shown1, "1.5");
-    EXPECT_EQ(shown2, "4.5");
+    const Shown stopped = openDialog();
+    EXPECT_EQ(stopped.value1, "1.5");
+    EXPECT_EQ(stopped.value2, "4.5");
+    EXPECT_TRUE(stopped.bEditable);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 // All mode-7 counters share timer 5: enabling one restarts the window of all, disabling one stops
