@@ -951,7 +951,8 @@ TEST_F(FrameTour, TheModePaneShowsTheModeTheControllerIsIn)
     ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
     ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline && m_emu.Running(); }));
     ASSERT_TRUE(Idle(*view));
-    EXPECT_TRUE(mode().endsWith(running)) << mode().toStdString();
+    // The run request's answer reaches the pane from the event loop.
+    EXPECT_TRUE(PumpUntil([&] { return mode().endsWith(running); }, 3000)) << mode().toStdString();
     ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE_LEAVE));
     ASSERT_TRUE(Idle(*view));
     EXPECT_TRUE(mode().endsWith(running)) << "left running: " << mode().toStdString();
@@ -960,7 +961,7 @@ TEST_F(FrameTour, TheModePaneShowsTheModeTheControllerIsIn)
     EXPECT_TRUE(mode().endsWith(running)) << "the stop is not answered yet: " << mode().toStdString();
     ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
     ASSERT_TRUE(Idle(*view));
-    EXPECT_TRUE(mode().endsWith(stopped)) << mode().toStdString();
+    EXPECT_TRUE(PumpUntil([&] { return mode().endsWith(stopped); }, 3000)) << mode().toStdString();
     ExpectNothingUnexpected();
 }
 
