@@ -30,7 +30,8 @@ run: deps
 # Line tables only (-g1): sanitizer reports still name file and line, and the build takes about a
 # third less time than with full debug information. The benchmarks are not built: the suite never
 # runs them.
-test: deps
+test:
+	@tools/install-deps.sh test
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILL_SANITIZE=ON -DQUILL_BENCH=OFF $(LAUNCHER)
 	@start=$$(date +%s); cmake --build $(TEST_DIR) -j $(JOBS) && \
 	  echo "Build time: $$(( $$(date +%s) - start )) s on $(JOBS) jobs"

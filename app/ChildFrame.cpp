@@ -5,10 +5,9 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/MessageDlg.h"
+#include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
-#include "app/ViewModes.h"
 #include "res/resource.h"
-#include "sim/ViewTimers.h"
 #include "view/QuillPCView.h"
 
 #include <QCloseEvent>
@@ -67,20 +66,10 @@ bool CChildFrame::OnClose()
     CQuillPCView *view = GetActiveView();
     if (!view || !view->GetDocument())
         return false;
-    // The question pauses the whole simulation, the windows of the mode-7 counters with it.
-    const bool bFixedTime = view->m_bSimulate && view->KillTimer(viewtimers::kFixedTime);
-    QPointer<CChildFrame> self(this);
-    const auto closeAgain = [self] {
-        if (self)
-            self->close();
-    };
-    if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = true, .closeAgain = closeAgain})) {
-        if (bFixedTime && view->m_bSimulate)
-            view->StartViewTimer(viewtimers::kFixedTime);
-        return false;
-    }
-    bool bCancelled = false;
-    return view->GetDocument()->CloseForCloseAll(bCancelled);
+    app::CloseRequest request({view->GetDocument()}, app::CloseKind::Project);
+    request.bPauseSimulation = true;
+    request.pView = view;
+    return app::CloseProjects(std::move(request)) == app::CloseOutcome::Closed;
 }
 
 void CChildFrame::OnSetFocus()
@@ -122,8 +111,8 @@ void CChildFrame::closeEvent(QCloseEvent *event)
     // The frame is destroyed by its document's close, never by the window system; the questions
     // run after this event so that the close may delete the frame.
     event->ignore();
-    // One close at a time; none while a closing project waits for its controller to stop.
-    if (m_bClosing || app::IsWaitingForStop())
+    // One close at a time; none while another close asks or waits for a controller.
+    if (m_bClosing || app::IsCloseRunning())
         return;
     m_bClosing = true;
     QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 #include "app/AppResources.h"
 #include "app/ChildFrame.h"
 #include "app/MessageDlg.h"
+#include "app/ProjectClose.h"
 #include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
 #include "res/resource.h"
@@ -35,6 +36,7 @@ CDocTemplate::CDocTemplate(QMdiArea *pArea) : m_pArea(pArea) {}
 
 CDocTemplate::~CDocTemplate()
 {
+    app::DropClose();
     CloseAllDocuments();
 }
 

@@ -5,8 +5,8 @@
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/MessageDlg.h"
+#include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
-#include "app/ViewModes.h"
 #include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -304,31 +304,21 @@ bool CMainFrame::OnClose()
         return false;
     if (!g_pDocTemplate || g_pDocTemplate->GetCount() == 0)
         return true;
-    bool bCancelled = false;
-    for (CQuillPCDoc *doc : g_pDocTemplate->GetDocuments()) {
-        if (CQuillPCView *view = doc->GetFirstView()) {
-            QPointer<CMainFrame> self(this);
-            const auto closeAgain = [self] {
-                if (self)
-                    self->close();
-            };
-            if (!app::ConfirmLeavingActiveMode(*view, {.bPauseSimulation = false, .closeAgain = closeAgain}))
-                return false;
-        }
-        if (doc->IsModified())
-            doc->CloseForCloseAll(bCancelled);
-    }
-    if (bCancelled)
-        return false;
-    g_pDocTemplate->CloseAllDocuments();
-    return true;
+    // A close that waits for a controller closes the window once every project has gone.
+    QPointer<CMainFrame> self(this);
+    app::CloseRequest request(g_pDocTemplate->GetDocuments(), app::CloseKind::Application);
+    request.done = [self](bool bClosed) {
+        if (self && bClosed)
+            self->close();
+    };
+    return app::CloseProjects(std::move(request)) == app::CloseOutcome::Closed;
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    // A project closing meanwhile waits for its controller to stop; this close would close it
+    // Another close asks or waits for a controller meanwhile; this one would close its project
     // under that wait.
-    if (app::IsWaitingForStop()) {
+    if (app::IsCloseRunning()) {
         event->ignore();
         return;
     }

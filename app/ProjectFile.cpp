@@ -624,21 +624,29 @@ void WriteTextBoxes(CArchiveWriter &ar, const CTextBoxList &texts)
     }
 }
 
+namespace {
+
+// A block's record with the page given: the one it was last drawn on, for the file.
+void WriteBlock(CArchiveWriter &ar, const CItemBase &item, int nPage)
+{
+    ar.WriteInt32(nPage);
+    ar.WriteInt32(item.m_nType);
+    ar.WriteInt32(item.m_nInputCount);
+    ar.WriteFloat(item.m_fFactor);
+    ar.WriteInt32(item.m_nX);
+    ar.WriteInt32(item.m_nY);
+    ar.WriteString(item.m_strName);
+    ar.WriteString(item.m_strComment);
+    WriteTypeFields(ar, item);
+}
+
+} // namespace
+
 void WriteBlocks(CArchiveWriter &ar, const CItemList &items)
 {
     ar.WriteInt32(items.GetCount());
-    for (const auto &pItem : items) {
-        const CItemBase &item = *pItem;
-        ar.WriteInt32(item.m_nPage);
-        ar.WriteInt32(item.m_nType);
-        ar.WriteInt32(item.m_nInputCount);
-        ar.WriteFloat(item.m_fFactor);
-        ar.WriteInt32(item.m_nX);
-        ar.WriteInt32(item.m_nY);
-        ar.WriteString(item.m_strName);
-        ar.WriteString(item.m_strComment);
-        WriteTypeFields(ar, item);
-    }
+    for (const auto &pItem : items)
+        WriteBlock(ar, *pItem, pItem->m_nPage);
 }
 
 void WriteWires(CArchiveWriter &ar, const CWireList &wires, const CPinList &pins)
@@ -718,6 +726,58 @@ QByteArray WriteProject(const CProjectHeader &h, const CTextBoxList &texts, cons
 QByteArray WriteProject(const CProjectHeader &header, const CDiagram &diagram)
 {
     return WriteProject(header, diagram.m_texts, diagram.m_items, diagram.m_wires, diagram.m_pins);
+}
+
+QByteArray StoredContent(const CTextBoxList &texts, const CItemList &items, const CWireList &wires,
+                         const CPinList &pins, int nPages, const std::array<Glyph16, kUserGlyphs> &userGlyphs)
+{
+    CArchiveWriter ar;
+    ar.WriteInt32(nPages);
+    for (const Glyph16 &glyph : userGlyphs)
+        ar.WriteBytes(glyph.data(), glyph.size());
+    // A text box's frame, zoom and page are those of its last drawing, at the zoom and scroll of
+    // that moment.
+    ar.WriteInt32(texts.GetCount());
+    for (const CTextBox &box : texts) {
+        ar.WriteInt32(box.m_nX);
+        ar.WriteInt32(box.m_nY);
+        ar.WriteString(box.m_strText);
+        ar.WriteInt32(box.m_nExtra2);
+        ar.WriteInt32(box.m_nExtra1);
+    }
+    // A block's page follows from where it stands.
+    ar.WriteInt32(items.GetCount());
+    for (const auto &pItem : items)
+        WriteBlock(ar, *pItem, 0);
+    // A wire as the next drawing leaves it: a route for one that has none yet, its first run kept
+    // on the heights of pins that moved.
+    CWireList drawn;
+    for (const CWire &wire : wires) {
+        CWire copy = wire;
+        const CPinInfo *start = pins.FindById(wire.m_nFromPin);
+        const CPinInfo *end = pins.FindById(wire.m_nToPin);
+        if (start && end) {
+            if (copy.m_points.empty())
+                copy.ApplyDefaultRoute(*start, *end);
+            copy.FollowMovedPins(*start, *end);
+        }
+        drawn.Add(copy);
+    }
+    WriteWires(ar, drawn, pins);
+    // An input that names no source has no source pin either, whatever number it last held.
+    CPinList open = pins;
+    for (CPinInfo &pin : open) {
+        if (pin.m_nDirection == 0 && pin.m_strPeer.empty())
+            pin.m_nPeerIndex = -1;
+    }
+    WritePins(ar, open);
+    return ar.Data();
+}
+
+QByteArray StoredContent(const CDiagram &diagram)
+{
+    return StoredContent(diagram.m_texts, diagram.m_items, diagram.m_wires, diagram.m_pins, diagram.m_nPages,
+                         diagram.m_userGlyphs);
 }
 
 LoadResult ReadProject(const QByteArray &data, const std::vector<CModelInfo> &catalogue)

@@ -125,6 +125,16 @@ QByteArray WriteProject(const CProjectHeader &header, const CDiagram &diagram);
 QByteArray WriteProject(const CProjectHeader &header, const CTextBoxList &texts, const CItemList &items,
                         const CWireList &wires, const CPinList &pins);
 
+// What a save keeps of a diagram (page count, user glyphs and the four sections), less what a
+// drawing derives again from the rest (the pages of blocks and text boxes, a text box's measured
+// frame and zoom, the route a wire is drawn with until it has one) and the source pin number an
+// open input keeps from an earlier wire. Two diagrams give equal bytes when a save would not tell
+// them apart after the next drawing: an action that leaves them equal changed nothing the project
+// holds.
+QByteArray StoredContent(const CTextBoxList &texts, const CItemList &items, const CWireList &wires,
+                         const CPinList &pins, int nPages, const std::array<Glyph16, kUserGlyphs> &userGlyphs);
+QByteArray StoredContent(const CDiagram &diagram);
+
 // The sections, in file order.
 void WriteTextBoxes(CArchiveWriter &ar, const CTextBoxList &texts);
 void WriteBlocks(CArchiveWriter &ar, const CItemList &items);

@@ -6,7 +6,9 @@
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/ModelFiles.h"
+#include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
+#include "app/Version.h"
 #include "comm/PortScan.h"
 #include "model/Dib.h"
 #include "platform/CodePage.h"
@@ -255,6 +257,7 @@ int CQuillPCApp::ExitInstance()
 {
     if (m_pAbout)
         delete m_pAbout.data();
+    app::DropClose();
     if (m_pDocTemplate)
         m_pDocTemplate->CloseAllDocuments();
     if (g_pDocTemplate == m_pDocTemplate.get())
@@ -381,6 +384,13 @@ void CQuillPCApp::OnAppAbout()
     about->setWindowTitle(app::DialogCaption(IDD_ABOUTBOX));
     auto *layout = new QVBoxLayout(about);
     layout->addWidget(new QLabel(platform::LoadResString(IDR_MAINFRAME).section(QLatin1Char('\n'), 0, 0), about));
+    // Which build a user runs is what a report of a fault needs first.
+    QString version = app::DialogControlText(IDD_ABOUTBOX, IDC_ABOUT_VERSION);
+    if (!version.contains(QLatin1String("%1")))
+        version = QStringLiteral("%1");
+    auto *versionLabel = new QLabel(version.arg(app::ProgramVersion()), about);
+    versionLabel->setObjectName(QString::number(IDC_ABOUT_VERSION));
+    layout->addWidget(versionLabel);
     QString ok = app::DialogControlText(IDD_ABOUTBOX, 1);
     auto *button = new QPushButton(ok.isEmpty() ? QStringLiteral("OK") : ok, about);
     connect(button, &QPushButton::clicked, about, &QDialog::close);
@@ -444,10 +454,7 @@ CQuillPCDoc *CQuillPCApp::OpenProject(const QString &path)
 
 void CQuillPCApp::OnFileCloseAll()
 {
-    for (CQuillPCDoc *doc : m_pDocTemplate->GetDocuments()) {
-        bool bCancelled = false;
-        doc->CloseForCloseAll(bCancelled);
-    }
+    app::CloseProjects(app::CloseRequest(m_pDocTemplate->GetDocuments(), app::CloseKind::EachProject));
 }
 
 void CQuillPCApp::OnLanguage(int nID)

@@ -11,7 +11,7 @@
 #include "app/ProjectFile.h"
 #include "app/ProjectInfoFile.h"
 #include "app/SafeWrite.h"
-#include "app/ViewModes.h"
+#include "app/ProjectClose.h"
 #include "platform/CodePage.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
@@ -329,55 +329,30 @@ void CQuillPCDoc::OnFileClose()
 
 bool CQuillPCDoc::CloseForCloseAll(bool &bCancelled)
 {
-    if (IsModified()) {
-        // With several projects open, the question is about this one: its window comes to the
-        // front and the question names it, by its file or, never saved, by its title.
-        if (m_pFrame && m_pFrame->mdiArea()) {
-            m_pFrame->mdiArea()->setActiveSubWindow(m_pFrame);
-            m_pFrame->raise();
-        }
-        CYesNoCancelDlg question;
-        question.m_strText = SaveChangesQuestion();
-        question.DoModal();
-        if (question.m_nResult == 2) {
-            // A cancelled file dialog or a failed save keeps the project open: closing would
-            // throw the changes away.
-            const bool bSaved = m_bUntitled ? OnFileSaveAs() : OnFileSave();
-            // Saved, but the project information could not be stored: it is still only here.
-            if (!bSaved || IsModified()) {
-                bCancelled = true;
-                return false;
-            }
-        } else if (question.m_nResult != 1) {
-            bCancelled = true;
-            return false;
-        }
-    }
-    return OnCloseDocument();
+    const app::CloseOutcome outcome = app::CloseProjects(app::CloseRequest({this}, app::CloseKind::Project));
+    if (outcome == app::CloseOutcome::Kept)
+        bCancelled = true;
+    return outcome == app::CloseOutcome::Closed;
+}
+
+QString CQuillPCDoc::NamedQuestion(const QString &text) const
+{
+    // With several projects open, a question names the project it is about: by its file or,
+    // never saved, by its title.
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : QDir::toNativeSeparators(m_strPathName);
+    return name.isEmpty() ? text : name + QLatin1Char('\n') + text;
 }
 
 QString CQuillPCDoc::SaveChangesQuestion() const
 {
-    const QString name = m_strPathName.isEmpty() ? m_strTitle : QDir::toNativeSeparators(m_strPathName);
-    const QString text = app::LoadString(kStringSaveChanges);
-    return name.isEmpty() ? text : name + QLatin1Char('\n') + text;
+    return NamedQuestion(app::LoadString(kStringSaveChanges));
 }
 
 bool CQuillPCDoc::OnCloseDocument()
 {
-    // An online project closes once its controller has stopped, if it is still open then.
-    const auto closeAgain = [this] {
-        if (!g_pDocTemplate)
-            return;
-        const auto docs = g_pDocTemplate->GetDocuments();
-        if (std::find(docs.begin(), docs.end(), this) != docs.end())
-            OnCloseDocument();
-    };
-    if (m_pView && !app::ConfirmLeavingActiveMode(*m_pView, {.closeAgain = closeAgain}))
-        return false;
-    if (g_pDocTemplate)
-        g_pDocTemplate->CloseDocument(this); // destroys this document
-    return true;
+    app::CloseRequest request({this}, app::CloseKind::Project);
+    request.bAskSave = false;
+    return app::CloseProjects(std::move(request)) == app::CloseOutcome::Closed;
 }
 
 bool CQuillPCDoc::OnUpdateFileSave() const

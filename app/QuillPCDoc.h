@@ -78,13 +78,17 @@ public:
     bool OnFileSave();
     bool OnFileSaveAs();
     void OnFileClose();
-    // The save question and the close. bCancelled is set when the user cancelled the question or
-    // the save; returns whether the document was closed (it is then destroyed).
+    // The close of this project with its questions (a running transfer or search, simulation
+    // or online mode, the changes). bCancelled is set when the user cancelled a question or the
+    // save; returns whether the document was closed (it is then destroyed). An online project
+    // closes later, once its controller has stopped.
     bool CloseForCloseAll(bool &bCancelled);
+    // A question about this project, naming it.
+    QString NamedQuestion(const QString &text) const;
     // The save question of the close, naming this project.
     QString SaveChangesQuestion() const;
-    // The simulation and online questions, then the close. Returns whether the document was
-    // closed (it is then destroyed).
+    // The close without the save question. Returns whether the document was closed (it is then
+    // destroyed).
     bool OnCloseDocument();
     // Save and Save As are possible (not while the active view simulates or is online).
     bool OnUpdateFileSave() const;

@@ -26,9 +26,11 @@ int CQuillPCView::GetModelFlags(int nIndex)
     return ModelFlagsOf(nIndex);
 }
 
-bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
+app::LeaveMode app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
 {
     if (view.m_bSimulate) {
+        // The question pauses the whole simulation, the windows of the mode-7 counters with it.
+        const bool bFixedTime = how.bPauseSimulation && view.KillTimer(viewtimers::kFixedTime);
         if (how.bPauseSimulation) {
             view.KillTimer(viewtimers::kSimulationStep);
             view.KillTimer(viewtimers::kTiming);
@@ -36,11 +38,13 @@ bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
         CConfirmDlg confirm;
         confirm.m_strText = app::LoadString(IDS_STOP_SIMULATION);
         if (confirm.DoModal() != 1) {
-            if (how.bPauseSimulation) {
+            if (how.bPauseSimulation && view.m_bSimulate) {
                 view.StartViewTimer(viewtimers::kSimulationStep);
                 view.StartViewTimer(viewtimers::kTiming);
+                if (bFixedTime)
+                    view.StartViewTimer(viewtimers::kFixedTime);
             }
-            return false;
+            return LeaveMode::Kept;
         }
         view.OnSimulation();
     } else if (view.m_bOnline) {
@@ -52,16 +56,13 @@ bool app::ConfirmLeavingActiveMode(CQuillPCView &view, LeaveModeQuestion how)
         CConfirmDlg confirm;
         confirm.m_strText = app::LoadString(IDS_LEAVE_ONLINE);
         if (confirm.DoModal() != 1) {
-            for (const int id : polls)
-                view.StartViewTimer(id);
-            return false;
+            if (view.m_bOnline) {
+                for (const int id : polls)
+                    view.StartViewTimer(id);
+            }
+            return LeaveMode::Kept;
         }
-        return view.Controller().StopForClosing(how.closeAgain);
+        return view.Controller().StopForClosing(how.stopped) ? LeaveMode::Left : LeaveMode::Stopping;
     }
-    return true;
-}
-
-bool app::IsWaitingForStop()
-{
-    return CController::IsStoppingForClose();
+    return LeaveMode::Left;
 }

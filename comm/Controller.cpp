@@ -192,6 +192,13 @@ bool CController::IsBusy() const
 
 void CController::ShowText(const QString &text)
 {
+    // What ends because the user closes the project over it is not said: the user asked for it.
+    if (!m_bEndingForClose)
+        Show(text);
+}
+
+void CController::Show(const QString &text)
+{
     if (m_showMessage)
         m_showMessage(text);
     else
@@ -208,9 +215,15 @@ void CController::ShowString(int nStringId)
 
 void CController::Say(int nStringId, const QString &text)
 {
+    if (!m_bEndingForClose)
+        Tell(nStringId, text);
+}
+
+void CController::Tell(int nStringId, const QString &text)
+{
     if (m_messageSaid)
         m_messageSaid(nStringId);
-    ShowText(text);
+    Show(text);
 }
 
 bool CController::ConfirmString(int nStringId)

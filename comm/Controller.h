@@ -172,13 +172,33 @@ public:
     // stopped runs once the stop has been answered or has failed (at once when none goes out); a
     // failed stop is said, since the controller then runs on under a view that shows it offline.
     void SwitchOffline(bool bStopController, std::function<void()> stopped = {});
-    // The project closes while online: the controller is stopped first. True when nothing had to
-    // go out; otherwise the stop runs from the event loop and then, once it has been answered or
-    // has failed and been said, runs closeAgain, which repeats the close that asked. The stop gets
-    // its own attempts but no search for the controller: the port closes right after.
-    bool StopForClosing(std::function<void()> closeAgain);
-    // True while a closing project waits for its controller's stop.
-    static bool IsStoppingForClose();
+    // The project closes while online: what runs on the link ends as EndWorkForClosing has it,
+    // and the controller is stopped. True when nothing had to go out; otherwise the stop runs
+    // from the event loop and then, once it has been answered or has failed (said as a stop that
+    // leaves the controller maybe running), stopped runs from the event loop. The stop gets its
+    // own attempts but no search for the controller: the port closes right after.
+    bool StopForClosing(std::function<void()> stopped);
+
+    // ===== Closing the project =====
+    // What runs on the link that a close asks about before it goes on.
+    enum class Work
+    {
+        None,
+        Read,
+        Write,
+        Search,
+    };
+    Work RunningWork() const;
+    // No command of the connection runs (a poll may): a close may ask its next question.
+    bool IsIdleForClosing() const;
+    // A close asks about this project or waits for it (true), or has ended with the project
+    // still open (false). Meanwhile no run request goes out: one held back goes out when the
+    // close ends with the project still online.
+    void SetClosing(bool bClosing);
+    // The user closes the project over what runs on the link: a transfer ends at its next
+    // record, a station search at once, and what ends before the close ends is not said (the
+    // user asked for it).
+    void EndWorkForClosing();
     void ReadProgram();
     void WriteProgram();
     void Run();
@@ -238,6 +258,10 @@ private:
     // it, or took it); a project whose number changes is marked changed.
     void AdoptStation(int nId);
     void EndWorkflow(bool bOk, const QString &failure = {});
+    // A message shown whatever ends meanwhile (Say and ShowText keep quiet while the project
+    // closes over what runs).
+    void Tell(int nStringId, const QString &text);
+    void Show(const QString &text);
     void SetStatus(int nCode, const QString &text);
     // The status panes of the link (firmware, mode, connection) as the link stands now.
     void ShowLinkState();
@@ -323,6 +347,9 @@ private:
     bool m_bClosingStop = false; // the stop being queued is the closing project's
     RunMode m_runMode = RunMode::Stopped;
     int m_nStationAnswered = -1; // the ID a station check found while connecting, not yet asked about
+    bool m_bClosing = false;          // a close asks about this project or waits for it
+    bool m_bEndingForClose = false;   // what runs ends because the project closes: not said
+    bool m_bRunRequestHeld = false;   // going online's run request waits for the close's end
     QPointer<CStationSearchDlg> m_pSearch;
     std::unique_ptr<CUploadedDiagram> m_pUpload;
     std::unique_ptr<CUploadLayout> m_pUploadLayout; // the read's diagram while it is laid out

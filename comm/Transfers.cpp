@@ -109,8 +109,11 @@ void CController::ReadProgram()
             }
             c.m_view.KillTimer(TIMER_CONNECTION);
             CQuillPCDoc *pDoc = c.m_view.GetDocument();
-            if (pDoc && pDoc->IsModified() && c.ConfirmString(IDS_SAVE_CHANGES))
+            if (pDoc && pDoc->IsModified() && c.ConfirmString(IDS_SAVE_CHANGES) && self)
                 pDoc->OnFileSaveAs();
+            // The question's loop, and the file dialog's, may have closed the project.
+            if (!self)
+                return;
             c.m_view.m_nLcdLanguage = c.m_strLastSR[7] - '0';
             c.m_view.m_deviceSettings[2] = c.m_strLastSR[9] - '0';
             c.m_view.StartViewTimer(TIMER_CONNECTION);
@@ -348,10 +351,13 @@ void CController::FinishUpload(bool bOk, const QString &failure)
         if (m_view.m_bOnline)
             SwitchOffline(false);
         RestoreConnectedState();
-        // The project's diagram, its undo history and its modified flag are as they were.
+        // The project's diagram, its undo history and its modified flag are as they were. The
+        // message's loop may close the project: nothing goes on then.
+        QPointer<CController> self(this);
         if (!failure.isEmpty())
             Say(IDS_READ_FAILED, platform::LoadResString(IDS_READ_FAILED).arg(failure));
-        EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
+        if (self)
+            EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
     }
     // The project is the controller's model from now on; the diagrams before the read may not
@@ -940,8 +946,18 @@ bool CController::OnTimer(int nId)
         // The run request waits for the program read that going online started, and goes out
         // only if online mode is still on then: a read that failed left it, and the controller
         // stays as it was. Said once: the refusal's text goes into the message.
+        // Nor while a close asks about the project or waits for it: a controller started now
+        // would only be stopped again; it goes out if the close ends with the project online.
         Options options = comm::QuietOptions();
-        options.wanted = [self, holds = PollSessionHolds()] { return self && holds() && self->m_view.m_bOnline; };
+        options.wanted = [self, holds = PollSessionHolds()] {
+            if (!self || !holds() || !self->m_view.m_bOnline)
+                return false;
+            if (self->m_bClosing) {
+                self->m_bRunRequestHeld = true;
+                return false;
+            }
+            return true;
+        };
         Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self](const comm::CExchangeResult &r) {
             if (self)
                 self->NoteRunRequest(r, RunMode::Running);

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -212,19 +213,23 @@ void CController::Connect()
         // The link stays as it is: another port, or a search, needs it closed first.
         if (dlg.m_nSearchMode == 1 || comm::PortLabel(name) != m_strPortLabel)
             Say(IDS_LINK_OPEN_ON_PORT, platform::LoadResString(IDS_LINK_OPEN_ON_PORT).arg(m_strPortLabel));
-        EndWorkflow(false);
+        // The message's loop may have closed the project.
+        if (self)
+            EndWorkflow(false);
         return;
     }
     CSerialPort &port = CProtocol::Port();
     const std::uint32_t opened = port.Open(name.toLocal8Bit().constData(), 2048, 2048);
     if (opened == CSerialPort::kErrAlreadyOpen) {
         SayPortHeld();
-        EndWorkflow(false);
+        if (self)
+            EndWorkflow(false);
         return;
     }
     if (opened != CSerialPort::kOk) {
         // The port said why it cannot be opened, naming the port and its device.
-        EndWorkflow(false, QStringLiteral("port"));
+        if (self)
+            EndWorkflow(false, QStringLiteral("port"));
         return;
     }
     port.m_strPort = name;
@@ -238,7 +243,8 @@ void CController::Connect()
         port.Close();
         const comm::CPortFailure failure = comm::PortFailure(name, setup, true);
         Say(failure.nStringId, failure.text);
-        EndWorkflow(false, QStringLiteral("setup"));
+        if (self)
+            EndWorkflow(false, QStringLiteral("setup"));
         return;
     }
     m_bSearchChosen = dlg.m_nSearchMode == 1;
@@ -256,16 +262,9 @@ void CController::Connect()
 
 void CController::SayPortHeld()
 {
-    // The program has one port: the project whose link holds it is named, with the port.
+    // The program has one port, and only a connect opens it, naming its project there at once:
+    // that project holds the link, connected or still connecting.
     CQuillPCView *pHolder = g_pCommView.data();
-    if (!pHolder || !pHolder->m_bPortOpen) {
-        pHolder = nullptr;
-        for (CQuillPCDoc *pDoc : g_pDocTemplate ? g_pDocTemplate->GetDocuments() : std::vector<CQuillPCDoc *>{}) {
-            CQuillPCView *pView = pDoc->GetFirstView();
-            if (pView && pView->m_bPortOpen)
-                pHolder = pView;
-        }
-    }
     const CQuillPCDoc *pHolderDoc = pHolder ? pHolder->GetDocument() : nullptr;
     const QString label = pHolder && !pHolder->Controller().m_strPortLabel.isEmpty()
                               ? pHolder->Controller().m_strPortLabel
@@ -677,6 +676,9 @@ void CController::SwitchOnline()
         if (self->m_view.m_bPanelMode)
             self->m_view.KillTimer(viewtimers::kLcdBlink);
         const bool bRead = self->ConfirmString(IDS_ONLINE_READ_FIRST);
+        // The question's loop may have closed the project.
+        if (!self)
+            return;
         if (bRead && self->m_bPasswordSet) {
             self->PasswordStep(true, [self](bool bAccepted) {
                 if (!self)
@@ -722,20 +724,24 @@ void CController::OnlineAfterChecks(bool bReadFirst)
         }
         EndWorkflow(true);
     };
+    QPointer<CController> self(this);
     if (bReadFirst) {
         CQuillPCDoc *pDoc = m_view.GetDocument();
-        if (pDoc && pDoc->IsModified() && ConfirmString(IDS_SAVE_CHANGES))
+        if (pDoc && pDoc->IsModified() && ConfirmString(IDS_SAVE_CHANGES) && self)
             pDoc->OnFileSaveAs();
-        enter(true);
+        // The question's loop, and the file dialog's, may have closed the project.
+        if (self)
+            enter(true);
         return;
     }
-    QPointer<CController> self(this);
     Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self, enter](const comm::CExchangeResult &r) {
         if (!self)
             return;
         self->NoteRunRequest(r, RunMode::Running);
         if (!r.Ok()) {
             self->SayUnsaidFailure(r);
+            if (!self)
+                return;
             self->RestoreConnectedState();
             self->EndWorkflow(false, FailureText(r));
             return;
@@ -814,13 +820,21 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
         return;
     }
     QPointer<CController> self(this);
-    const auto sent = [self, rest, stopped](const comm::CExchangeResult &r) {
+    const bool bClosing = m_bClosingStop;
+    const auto sent = [self, rest, stopped, bClosing](const comm::CExchangeResult &r) {
         if (!self)
             return;
         // The view is offline either way; a controller that did not take the stop runs on, and
-        // the user must know it, as a failed Stop says.
+        // the user must know it, as a failed Stop says. A closing project's stop is said even
+        // when the close silenced the rest: the project and its link are about to go, and
+        // nothing else will tell that the controller may still be running.
         self->NoteRunRequest(r, RunMode::Stopped);
-        self->SayUnsaidFailure(r);
+        if (!r.Ok() && bClosing && r.outcome != comm::Outcome::Cancelled)
+            self->Tell(IDS_CLOSING_STOP_FAILED, platform::LoadResString(IDS_CLOSING_STOP_FAILED).arg(FailureText(r)));
+        else
+            self->SayUnsaidFailure(r);
+        if (!self)
+            return;
         rest();
         if (stopped)
             stopped();
@@ -832,36 +846,19 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
     Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent, options);
 }
 
-namespace {
-int g_nClosingStops = 0;
-}
-
-bool CController::IsStoppingForClose()
-{
-    return g_nClosingStops > 0;
-}
-
-bool CController::StopForClosing(std::function<void()> closeAgain)
+bool CController::StopForClosing(std::function<void()> stopped)
 {
     if (!m_view.m_bOnline)
         return true;
     // A program read still on its records ends first (the stop must not go out between them);
     // the view goes away with it.
-    CancelTransfer();
-    // Held while the stop waits for its answer: no other close is taken meanwhile. It goes with
-    // the stop's callback, also when a closing view drops that callback unrun.
+    EndWorkForClosing();
+    // The wait cursor stays while the stop waits for its answer. It goes with the stop's
+    // callback, also when a closing view drops that callback unrun.
     struct Waiting
     {
-        Waiting()
-        {
-            ++g_nClosingStops;
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        ~Waiting()
-        {
-            QGuiApplication::restoreOverrideCursor();
-            --g_nClosingStops;
-        }
+        Waiting() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Waiting() { QGuiApplication::restoreOverrideCursor(); }
         Waiting(const Waiting &) = delete;
         Waiting &operator=(const Waiting &) = delete;
     };
@@ -869,21 +866,59 @@ bool CController::StopForClosing(std::function<void()> closeAgain)
     auto waiting = std::make_shared<std::unique_ptr<Waiting>>();
     QPointer<CController> self(this);
     m_bClosingStop = true;
-    SwitchOffline(true, [self, bStoppedAtOnce, waiting, closeAgain = std::move(closeAgain)] {
+    SwitchOffline(true, [self, bStoppedAtOnce, waiting, stopped = std::move(stopped)] {
         if (!*waiting) {
             *bStoppedAtOnce = true;
             return;
         }
         waiting->reset();
-        // The close is asked again once the stop's own callbacks are done with this controller.
-        if (self && closeAgain)
-            QMetaObject::invokeMethod(self.data(), closeAgain, Qt::QueuedConnection);
+        // The close goes on once the stop's own callbacks are done with this controller.
+        if (self && stopped)
+            QMetaObject::invokeMethod(self.data(), stopped, Qt::QueuedConnection);
     });
     m_bClosingStop = false;
     if (*bStoppedAtOnce)
         return true;
     *waiting = std::make_unique<Waiting>();
     return false;
+}
+
+CController::Work CController::RunningWork() const
+{
+    if (m_view.m_bDownloadPending)
+        return Work::Write;
+    if (m_view.m_bUploadPending || m_pUploadLayout)
+        return Work::Read;
+    // A recovery's search while a transfer waits for it counts as that transfer's (above).
+    if (m_pSearch)
+        return Work::Search;
+    return Work::None;
+}
+
+bool CController::IsIdleForClosing() const
+{
+    return !IsWorkflowBusy() && !TransferPending() && !m_pUploadLayout;
+}
+
+void CController::SetClosing(bool bClosing)
+{
+    m_bClosing = bClosing;
+    if (bClosing)
+        return;
+    m_bEndingForClose = false;
+    if (std::exchange(m_bRunRequestHeld, false) && m_view.m_bOnline)
+        m_view.StartViewTimer(viewtimers::kRunRequest);
+}
+
+void CController::EndWorkForClosing()
+{
+    m_bClosing = true;
+    m_bEndingForClose = true;
+    CancelTransfer();
+    // A transfer that has not sent its first record yet does not start.
+    StopPendingTransfers();
+    if (m_pSearch)
+        m_pSearch->reject();
 }
 
 void CController::Run()
@@ -913,15 +948,19 @@ void CController::WriteProgram()
         m_view.OnSimulation();
     if (IsWorkflowBusy())
         return;
+    // A refusal's message runs the event loop, which may close the project.
+    QPointer<CController> self(this);
     if (m_view.m_bOnline) {
         ShowString(IDS_WRITE_REFUSED_RUNNING);
-        EndWorkflow(false);
+        if (self)
+            EndWorkflow(false);
         return;
     }
     // The refusal names the block at fault, as entering the front panel does.
     if (const auto fault = m_view.DiagramFaultMessage()) {
         Say(fault->first, fault->second);
-        EndWorkflow(false);
+        if (self)
+            EndWorkflow(false);
         return;
     }
     // A function block whose number the controller cannot hold would be written and never read
@@ -933,7 +972,8 @@ void CController::WriteProgram()
             ShowText(platform::LoadResString(IDS_BLOCK_NUMBER_RANGE)
                          .arg(QString::fromStdString(item.m_strName))
                          .arg(n));
-            EndWorkflow(false, QStringLiteral("number"));
+            if (self)
+                EndWorkflow(false, QStringLiteral("number"));
             return;
         }
     }
@@ -943,7 +983,8 @@ void CController::WriteProgram()
     const std::optional<std::vector<comm::CRecord>> image = ProgramImage(&imageError);
     if (!image) {
         ShowText(imageError.text.isEmpty() ? platform::LoadResString(IDS_PROGRAM_CANNOT_WRITE) : imageError.text);
-        EndWorkflow(false, QStringLiteral("image"));
+        if (self)
+            EndWorkflow(false, QStringLiteral("image"));
         return;
     }
     const std::size_t nRecords = image->size();
@@ -972,7 +1013,6 @@ void CController::WriteProgram()
             m_strLastSR = r.reply;
         return r.Ok();
     });
-    QPointer<CController> self(this);
     chain->Run([self, nRecords, bErases](bool ok) {
         if (!self)
             return;
@@ -998,7 +1038,10 @@ void CController::WriteProgram()
             c.m_view.KillTimer(TIMER_CONNECTION);
             // A diagram without blocks writes no program: the controller's is cleared, and the
             // question says so.
-            if (!c.ConfirmString(bErases ? IDS_CONFIRM_WRITE_ERASE : IDS_CONFIRM_WRITE)) {
+            const bool bConfirmed = c.ConfirmString(bErases ? IDS_CONFIRM_WRITE_ERASE : IDS_CONFIRM_WRITE);
+            if (!self)
+                return;
+            if (!bConfirmed) {
                 c.RestoreConnectedState();
                 c.EndWorkflow(false, QStringLiteral("declined"));
                 return;
@@ -1053,12 +1096,16 @@ void CController::WriteProgram()
                     else
                         c.Say(IDS_PROGRAM_WRITE_ENDED,
                               platform::LoadResString(IDS_PROGRAM_WRITE_ENDED).arg(0).arg(nRecords).arg(why));
+                    if (!self)
+                        return;
                     c.RestoreConnectedState();
                     c.EndWorkflow(false, bRefusedClear ? QStringLiteral("clear") : why);
                     return;
                 }
                 if (!pNotes->isEmpty())
                     self->Say(IDS_SETTINGS_NOT_WRITTEN, platform::LoadResString(IDS_SETTINGS_NOT_WRITTEN).arg(*pNotes));
+                if (!self)
+                    return;
                 self->m_view.StartViewTimer(TIMER_DOWNLOAD);
                 self->m_view.StartViewTimer(TIMER_CONNECTION);
             });
@@ -1070,7 +1117,10 @@ void CController::WriteProgram()
                 next(true);
         };
         if (c.m_strLastSR[8] != '1') {
-            if (!c.ConfirmString(IDS_WRITE_SETTINGS_FIRST)) {
+            const bool bConfirmed = c.ConfirmString(IDS_WRITE_SETTINGS_FIRST);
+            if (!self)
+                return;
+            if (!bConfirmed) {
                 c.RestoreConnectedState();
                 c.EndWorkflow(false, QStringLiteral("declined"));
                 return;
@@ -1088,6 +1138,8 @@ void CController::WriteProgram()
                                        return;
                                    if (!r.Ok()) {
                                        self->SayUnsaidFailure(r);
+                                       if (!self)
+                                           return;
                                        self->RestoreConnectedState();
                                        self->EndWorkflow(false, FailureText(r));
                                        return;
@@ -1125,7 +1177,10 @@ void CController::StartDownload()
     const std::optional<std::vector<comm::CRecord>> image = ProgramImage(&error);
     if (!image) {
         m_view.m_bDownloadPending = 0;
+        QPointer<CController> self(this);
         ShowText(error.text.isEmpty() ? platform::LoadResString(IDS_PROGRAM_CANNOT_WRITE) : error.text);
+        if (!self)
+            return;
         RestoreConnectedState();
         EndWorkflow(false, QStringLiteral("image"));
         return;
@@ -1164,7 +1219,9 @@ void CController::StartDownload()
                                                .arg(records->size())
                                                .arg(failure));
         }
-        c.EndWorkflow(ok, failure);
+        // The message's loop may have closed the project.
+        if (self)
+            c.EndWorkflow(ok, failure);
     };
     *step = [self, records, cancelled, notes, weakStep, finish, pProgress = QPointer<CProgressDlg>(pProgress)](
                 std::size_t i) mutable {

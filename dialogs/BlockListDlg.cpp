@@ -152,7 +152,7 @@ void CItemListDlg::FillList()
         const CItemBase *item = m_pView->m_items.GetAt(index);
         if (!item)
             continue;
-        std::optional<BlockListRow> row = blocklist::MakeRow(*item, index);
+        std::optional<BlockListRow> row = blocklist::MakeRow(*item, index, m_pView);
         if (!row)
             continue;
         auto *entry = new QListWidgetItem(row->strLabel, m_pList);

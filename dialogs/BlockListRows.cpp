@@ -1,7 +1,9 @@
 #include "dialogs/BlockListRows.h"
 
 #include "app/ModelInfo.h"
+#include "hmi/HmiRender.h"
 #include "model/Blocks.h"
+#include "model/Diagram.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
 #include "model/OperandTable.h"
@@ -112,6 +114,20 @@ int TrailingNumber(const std::string &name)
     return value;
 }
 
+// The number of a function block's name: "B" followed by digits only; nullopt for any other name.
+std::optional<long long> FunctionBlockNumber(const std::string &name)
+{
+    if (name.size() < 2 || name[0] != 'B' || name.size() > 19)
+        return std::nullopt;
+    long long value = 0;
+    for (std::size_t i = 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value;
+}
+
 } // namespace
 
 QString CutFloatText(float v, int n)
@@ -209,26 +225,56 @@ std::vector<int> BuildOrder(const CItemList &items, const std::vector<int> &popu
             append(index);
     }
 
-    for (int p = 1; p <= 99; ++p)
-        append(FindBlock(items, population, (p <= 9 ? "B0" : "B") + std::to_string(p)));
+    // Function blocks by the number their names spell, however many digits it has (a file may
+    // name them B001 or B100); equal numbers keep the population order.
+    std::vector<std::pair<long long, int>> functions;
+    for (const int index : population) {
+        const CItemBase *item = items.GetAt(index);
+        if (item && item->m_nType != ITEM_SPLIT)
+            if (const std::optional<long long> number = FunctionBlockNumber(item->m_strName))
+                functions.emplace_back(*number, index);
+    }
+    std::stable_sort(functions.begin(), functions.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &function : functions)
+        append(function.second);
+
+    // Every other block of the population follows in its own order: a block the rules above do
+    // not reach (a name no pattern makes, an operand beyond the model's count, a second block of
+    // one name) is still a block of the diagram, and a list that hides it hides a part of the program.
+    for (const int index : population) {
+        const CItemBase *item = items.GetAt(index);
+        if (item && item->m_nType != ITEM_SPLIT)
+            append(index);
+    }
     return order;
 }
 
-std::optional<BlockListRow> MakeRow(const CItemBase &item, int nIndex)
+std::optional<BlockListRow> MakeRow(const CItemBase &item, int nIndex, const CDiagram *pDiagram)
 {
     const auto kind = std::find_if(std::begin(kPlainKinds), std::end(kPlainKinds),
                                    [&item](const PlainKind &k) { return k.nType == item.m_nType; });
-    if (kind == std::end(kPlainKinds))
+    // The D and d blocks the panel's programming makes have no picture and no type name of their
+    // own: they are listed under the letter the panel shows for them.
+    const bool bEdgeBlock = item.m_nType == ITEM_DIF || item.m_nType == ITEM_DDIF;
+    if (kind == std::end(kPlainKinds) && !bEdgeBlock)
         return std::nullopt;
 
     BlockListRow row;
     CItemListRecord &r = row.record;
-    row.nPicture = kind->nPicture;
+    row.nPicture = bEdgeBlock ? -1 : kind->nPicture;
     row.strLabel = Text(item.m_strName);
     r.m_nType = item.m_nType;
     r.m_nItem = nIndex;
     r.m_strComment = Text(item.m_strComment);
-    r.m_strTypeName = T(kind->nTypeName);
+    r.m_strTypeName =
+        bEdgeBlock ? QString(QLatin1Char(item.m_nType == ITEM_DIF ? 'D' : 'd')) : T(kind->nTypeName);
+    // A setting another block feeds shows what feeds it, as the LCD and the printout show it.
+    const auto setting = [&item, pDiagram](int nPin, const QString &own) {
+        const std::optional<std::string> fed =
+            pDiagram ? hmi::FedSettingText(pDiagram->GetPinSourceName(&item, nPin)) : std::nullopt;
+        return fed ? QString::fromStdString(*fed) : own;
+    };
 
     const auto withMode = [&](std::optional<ModeEntry> mode, int nMode) {
         r.m_strMode = Num(nMode + 1);
@@ -270,18 +316,22 @@ std::optional<BlockListRow> MakeRow(const CItemBase &item, int nIndex)
         withMode(ModeOf(kTimerModes, timer.m_nMode), timer.m_nMode);
         r.m_strBase1 = BaseText(timer.m_nTimeBase1);
         r.m_strBase2 = BaseText(timer.m_nTimeBase2);
-        r.m_strValue1 = TimeText(timer.m_fPreset1, timer.m_nTimeBase1);
-        r.m_strValue2 = TimeText(timer.m_fPreset2, timer.m_nTimeBase2);
+        r.m_strValue1 = setting(hmi::TimerPresetPin(timer.m_nMode, false),
+                                TimeText(timer.m_fPreset1, timer.m_nTimeBase1));
+        r.m_strValue2 =
+            setting(hmi::TimerPresetPin(timer.m_nMode, true), TimeText(timer.m_fPreset2, timer.m_nTimeBase2));
         break;
     }
     case ITEM_COUNTER: {
         const auto &counter = static_cast<const CCounter &>(item);
         r.m_nModeNo = counter.m_nMode + 1;
         withMode(ModeOf(kCounterModes, counter.m_nMode), counter.m_nMode);
-        r.m_strValue1 = Num(counter.m_nPreset);
-        r.m_strFixedTime = CutFloatText(counter.m_fFixedTime, counter.m_fFixedTime < 10 ? 4 : 5);
-        r.m_strUpper = Num(counter.m_nUpper);
-        r.m_strLower = Num(counter.m_nLower);
+        const auto pin = [&counter](int param) { return hmi::CounterSettingPin(counter.m_nMode, param); };
+        r.m_strValue1 = setting(pin(0), Num(counter.m_nPreset));
+        r.m_strFixedTime =
+            setting(pin(1), CutFloatText(counter.m_fFixedTime, counter.m_fFixedTime < 10 ? 4 : 5));
+        r.m_strUpper = setting(pin(2), Num(counter.m_nUpper));
+        r.m_strLower = setting(pin(3), Num(counter.m_nLower));
         break;
     }
     case ITEM_RTC: {
@@ -299,7 +349,9 @@ std::optional<BlockListRow> MakeRow(const CItemBase &item, int nIndex)
     case ITEM_ANALOG_COMPARE: {
         const auto &compare = static_cast<const CAnalogCompare &>(item);
         withMode(ModeOf(kCompareModes, compare.m_nMode), compare.m_nMode);
-        r.m_strValue1 = CutFloatText(compare.m_fRef, 4);
+        // The reference in the form the LCD and the block's dialog show it.
+        r.m_strValue1 = setting(hmi::CompareReferencePin(compare.m_nMode),
+                                QString::fromStdString(hmi::ReferenceText(compare.m_fRef)));
         r.m_strValue2 = Num(compare.m_nParam);
         break;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CDiagram;
 class CItemBase;
 class CItemList;
 class CModelInfo;
@@ -65,15 +66,17 @@ std::string MakeOperandName(int nKind, int nNumber);
 int FindBlock(const CItemList &items, const std::vector<int> &population, const std::string &name);
 
 // Indices of the blocks to list, in list order: operand blocks kind by kind in the model's own
-// operand names (numbers need not run 1..count), High and Low constants by their number, then the
-// function blocks B01..B99. Blocks of any other name, and junction halves, are left out. Without
-// an operand table the names are made from the model's counts.
+// operand names (numbers need not run 1..count), High and Low constants by their number, the
+// function blocks by the number their names spell, then every other block of the population in
+// its order. Only junction halves are left out. Without an operand table the names are made from
+// the model's counts.
 std::vector<int> BuildOrder(const CItemList &items, const std::vector<int> &population, const CModelInfo *pModel,
                             const COperandTable *pTable);
 
-// The row of a block; nullopt for the kinds the list has no picture and no type name for
-// (D and d blocks, junction halves), which get no row at all.
-std::optional<BlockListRow> MakeRow(const CItemBase &item, int nIndex);
+// The row of a block of the diagram; nullopt for junction halves, which get no row at all. D and
+// d blocks have no picture (-1). With the diagram, a setting another block feeds shows what feeds
+// it in place of the block's own value.
+std::optional<BlockListRow> MakeRow(const CItemBase &item, int nIndex, const CDiagram *pDiagram = nullptr);
 
 // The detail text of a row: type name, parameters under their labels, comment; lines end in "\n".
 QString DetailText(const CItemListRecord &record);

@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
 #include "dialogs/ProjectInfoDlg.h"
 #include "dialogs/PropertyDlg.h"
@@ -264,8 +265,13 @@ void CCommentTableDlg::OnOK()
                 row.edited = true;
             }
         }
-        if (commenttable::WriteBack(m_pView->m_items, m_rows) > 0) {
-            // One edit, one undo step: an undo of a later edit must not take the comments along.
+        // On the front panel, the panel's edits so far are a step of their own before this one.
+        m_pView->SettlePanelEdits();
+        const QByteArray stored = projectfile::StoredContent(*m_pView);
+        commenttable::WriteBack(m_pView->m_items, m_rows);
+        // One edit, one undo step: an undo of a later edit must not take the comments along. Rows
+        // typed back to what the blocks hold change nothing.
+        if (projectfile::StoredContent(*m_pView) != stored) {
             m_pView->PushUndoState();
             if (CQuillPCDoc *doc = m_pView->GetDocument())
                 doc->SetModifiedFlag(true);

@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "model/DrawHelpers.h"
 #include "model/ItemList.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
@@ -15,8 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace finding {
@@ -200,6 +203,52 @@ void CFindDlg::OnFindNext()
     view.verticalScrollBar()->setValue(y);
     view.InvalidateView();
     view.UpdateFrameCommands();
+    // The match is what the user looks for: the window steps aside where it would cover it.
+    MoveClearOf(FoundBlockArea(view, *item));
+}
+
+QRect CFindDlg::FoundBlockArea(const CQuillPCView &view, const CItemBase &item)
+{
+    // The block with its name above it and its parameter caption below it, on the screen.
+    const CRect caption = modeldraw::CaptionBox(item);
+    const int left = std::min(item.m_nX, caption.left);
+    const int right = std::max(item.m_nX + item.Width(), caption.right);
+    const int top = item.m_nY - kNameHeight;
+    const int bottom = std::max(item.m_nY + item.Height(), caption.bottom);
+    const view::ViewMapping mapping = view.Mapping();
+    const view::Pt topLeft = mapping.PageToClient(left, top);
+    const view::Pt bottomRight = mapping.PageToClient(right, bottom);
+    const QRect client(QPoint(topLeft.x, topLeft.y), QPoint(bottomRight.x, bottomRight.y));
+    return QRect(view.viewport()->mapToGlobal(client.topLeft()), client.size());
+}
+
+void CFindDlg::MoveClearOf(const QRect &area)
+{
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(area))
+        return;
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    const int gap = 8;
+    // Under the block, over it, right of it, left of it: the first place that lies on the screen,
+    // moved along the block's side as far as the screen needs.
+    const auto along = [&screen](int pos, int size, int low, int high) {
+        return screen.isEmpty() ? pos : std::clamp(pos, low, std::max(low, high - size + 1));
+    };
+    const QPoint places[] = {
+        {along(frame.x(), frame.width(), screen.left(), screen.right()), area.bottom() + gap},
+        {along(frame.x(), frame.width(), screen.left(), screen.right()), area.top() - gap - frame.height()},
+        {area.right() + gap, along(frame.y(), frame.height(), screen.top(), screen.bottom())},
+        {area.left() - gap - frame.width(), along(frame.y(), frame.height(), screen.top(), screen.bottom())},
+    };
+    for (const QPoint &place : places) {
+        const QRect moved(place, frame.size());
+        if (!moved.intersects(area) && (screen.isEmpty() || screen.contains(moved))) {
+            move(place);
+            return;
+        }
+    }
+    // No side has room on the screen: under the block still shows it.
+    move(places[0]);
 }
 
 void CFindDlg::ShowNotFound()

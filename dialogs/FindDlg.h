@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CItemBase;
 class CItemList;
 class CMessageBoxWindow;
 class CQuillPCView;
@@ -70,6 +71,13 @@ protected:
 private:
     void OnInitDialog();
     void ShowNotFound();
+    // Where a found block shows on the screen, in global coordinates: the block, the name above
+    // it and the caption below it.
+    static QRect FoundBlockArea(const CQuillPCView &view, const CItemBase &item);
+    // Moves the window off that area when it covers any of it, to a side that lies on the screen.
+    void MoveClearOf(const QRect &area);
+
+    static constexpr int kNameHeight = 16; // the name stands this many units over the block
 
     QLineEdit *m_pName = nullptr;
     QLineEdit *m_pComment = nullptr;

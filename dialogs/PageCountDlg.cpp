@@ -116,6 +116,9 @@ void CPageCountDlg::OnOK()
     m_nSel = p;
     // The view this dialog was opened for: another project may be active by now.
     if (m_pView && p >= 0 && p <= 7 && m_pView->m_nPages != p + 1) {
+        // Left open while the user went to the front panel: the panel's edits so far are a step of
+        // their own before this one.
+        m_pView->SettlePanelEdits();
         m_pView->m_nPages = p + 1;
         // The project file and the undo snapshots keep the page count: a changed count is a
         // change to save, and its own undo step (else undoing the next edit would take it back).

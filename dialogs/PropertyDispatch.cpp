@@ -1,8 +1,9 @@
 // The property dialog of a block on the diagram, chosen by its type code: filled from the block,
 // the document's operand table and the view's modes, written back after OK with the renaming and
-// mode work that keeps the diagram consistent, as one undo step.
+// mode work that keeps the diagram consistent, as one undo step when the project changed.
 #include "view/QuillPCView.h"
 
+#include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
 #include "dialogs/DialogLogic.h"
 #include "dialogs/FunctionDlgs.h"
@@ -14,14 +15,11 @@
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
 
+#include <QByteArray>
+
 #include <memory>
 
 namespace {
-
-bool Run(QDialog &dlg)
-{
-    return platform::RunModal(dlg) == QDialog::Accepted;
-}
 
 std::unique_ptr<COperandDlg> OperandDialogOf(int nType)
 {
@@ -101,6 +99,17 @@ void CQuillPCView::EditItemProperties(int nIndex)
     const int editable = m_bSimulate ? 0 : 1;
     const int modeEditable = (m_bSimulate || m_bOnline) ? 0 : 1;
     bool changed = false;
+    // What the project held when the user pressed OK: an OK that leaves it so (every value as it
+    // was) is no edit, whatever the dialog wrote back.
+    QByteArray stored;
+    const auto run = [this, &stored](QDialog &dlg) {
+        if (platform::RunModal(dlg) != QDialog::Accepted)
+            return false;
+        // On the front panel, the panel's edits so far are a step of their own before this one.
+        SettlePanelEdits();
+        stored = projectfile::StoredContent(*this);
+        return true;
+    };
 
     if (auto pDlg = OperandDialogOf(type)) {
         COperandDlg &dlg = *pDlg;
@@ -130,7 +139,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
             link.m_nCount = p->m_nParam3;
             link.m_nStationGroup = pDoc ? pDoc->m_nStationNo % 8 : 0;
         }
-        if (!Run(dlg))
+        if (!run(dlg))
             return;
         pItem->m_strComment = dlg.m_strComment;
         if (auto *p = dynamic_cast<CHMI *>(pItem))
@@ -178,7 +187,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
         }
         dlg.m_bSecondNumberFree =
             pTimer->m_nMode == 6 || (pTable && dialogs::HasFreeNumber(pTable->m_timers));
-        if (!Run(dlg))
+        if (!run(dlg))
             return;
         // Nothing is written unless all of it can be: a second number must be at hand.
         if (dlg.m_nMode == 6 && pTimer->m_nMode != 6 &&
@@ -209,7 +218,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
         } else {
             dlg.m_bPresetWired = IsInputPinConnected(name, 4);
         }
-        if (!Run(dlg))
+        if (!run(dlg))
             return;
         pCounter->m_strComment = dlg.m_strComment;
         pCounter->m_nCurrent = dlg.m_nCurValue;
@@ -223,7 +232,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
         CRTCDlg dlg;
         dlg.m_bEditable = modeEditable;
         diagram::LoadClockSettings(dlg, *pRtc);
-        if (!Run(dlg))
+        if (!run(dlg))
             return;
         diagram::StoreClockSettings(*pRtc, dlg);
         changed = true;
@@ -232,7 +241,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
         dlg.m_bEditable = modeEditable;
         diagram::LoadComparatorSettings(dlg, *pCompare);
         dlg.m_bRefWired = IsInputPinConnected(pCompare->m_strName, pCompare->m_nMode <= 2 ? 4 : 3);
-        if (!Run(dlg))
+        if (!run(dlg))
             return;
         pCompare->m_nParam = dlg.m_nParam;
         pCompare->m_strComment = dlg.m_strComment;
@@ -247,15 +256,18 @@ void CQuillPCView::EditItemProperties(int nIndex)
         dlg.m_strInfo = QString::fromStdString(pItem->m_strName) + QLatin1Char(' ') + KindText(type);
         if (type == 14 || type == 15)
             dlg.m_nType = type;
-        if (!Run(dlg))
+        if (!run(dlg))
             return;
         pItem->m_strComment = dlg.m_strComment;
         changed = true;
     }
 
-    // Cancel and a refused OK leave the project as it was: no undo step, no modified flag.
-    if (!changed)
+    // Cancel, a refused OK and an OK that changed nothing leave the project as it was: no undo
+    // step, no modified flag.
+    if (!changed || projectfile::StoredContent(*this) == stored) {
+        InvalidateView();
         return;
+    }
     PushUndoState();
     ClearNewestWireHighlights();
     InvalidateView();

@@ -12,11 +12,12 @@ void CQuillPCView::OnHmiScreenEditor()
     dlg.m_pModel = m_pDocument ? m_pDocument->m_pModel.get() : nullptr;
     if (platform::RunModal(dlg) != QDialog::Accepted)
         return;
-    // Every screen and the user glyphs came back in one go: one undo step, and only when a stored
-    // byte changed.
-    if (dlg.Changed())
+    // Every screen and the user glyphs came back in one go: one undo step and the modified mark,
+    // and only when a stored byte changed.
+    if (dlg.Changed()) {
         PushUndoState();
-    if (m_pDocument)
-        m_pDocument->SetModifiedFlag(true);
+        if (m_pDocument)
+            m_pDocument->SetModifiedFlag(true);
+    }
     InvalidateView();
 }

@@ -92,6 +92,30 @@ std::string ReferenceCells(const std::string &source)
     return {source[0], number >= 1 && number <= 15 ? static_cast<char>(HexChar(number)) : '#'};
 }
 
+int TimerPresetPin(int mode, bool bSecond)
+{
+    if (bSecond)
+        return 3;
+    return mode == 0 || mode == 4 || mode == 6 ? 2 : 3;
+}
+
+int CounterSettingPin(int mode, int param)
+{
+    return mode == 7 ? param + 2 : 4;
+}
+
+int CompareReferencePin(int mode)
+{
+    return mode <= 2 ? 4 : 3;
+}
+
+std::optional<std::string> FedSettingText(const std::string &source)
+{
+    if (source.empty() || source == " ")
+        return std::nullopt;
+    return ReferenceCells(source);
+}
+
 namespace {
 
 LcdCode Digit(int d)
@@ -144,6 +168,18 @@ std::array<LcdCode, 6> FormatValueCodes(int type, int unit, int mask, float valu
     if (mask == 1 && !bLive)
         out.fill(kCodeHash);
     return out;
+}
+
+std::string ReferenceText(float value)
+{
+    const std::array<LcdCode, 6> d = FormatValueCodes(23, 0, 0, value, true);
+    std::string text;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i == 2)
+            text += '.';
+        text += static_cast<char>('0' + (d[i] - kCodeZero));
+    }
+    return text;
 }
 
 namespace {
@@ -643,7 +679,7 @@ void ScreenRenderer::RenderTimerLine(const ParamLine &p, int x0)
         return;
     WriteHeader(p, x0);
     const int mode = pTimer->m_nMode;
-    const int pin = bSecond ? 3 : (mode == 0 || mode == 4 || mode == 6) ? 2 : 3;
+    const int pin = TimerPresetPin(mode, bSecond);
     const int tb = bSecond ? pTimer->m_nTimeBase2 : pTimer->m_nTimeBase1;
     const float setting = bSecond ? pTimer->m_fPreset2 : pTimer->m_fPreset1;
     const float current = bSecond ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1;
@@ -708,7 +744,7 @@ void ScreenRenderer::RenderCounterLine(const ParamLine &p, int x0)
     // none of them and shows only its header.
     if (bMode7 && (p.param < 1 || p.param > 3))
         return;
-    const int pin = bMode7 ? p.param + 2 : 4;
+    const int pin = CounterSettingPin(pCounter->m_nMode, p.param);
     const std::string source = m_src.PinSourceName(*pCounter, pin);
     const bool bLinked = source != " ";
     Flag(x0 + (bLinked ? 5 : 4));
@@ -853,8 +889,8 @@ void ScreenRenderer::RenderCompareLine(const ParamLine &p, int x0)
     const int param = CompareLineParam(pCompare->m_nMode, p.param);
     if (param == 0)
         return;
-    const bool bReference = param == (pCompare->m_nMode <= 2 ? 3 : 2);
     const int pin = param + 1;
+    const bool bReference = pin == CompareReferencePin(pCompare->m_nMode);
     std::string source = m_src.PinSourceName(*pCompare, pin);
     float value = pCompare->m_fRef;
     if (!bReference) {

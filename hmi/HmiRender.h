@@ -5,6 +5,7 @@
 #include "hmi/HmiCells.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,18 @@ int GetNameNumber(std::string_view name);
 // The two cells a value reference shows: the source's letter and its number as one hexadecimal
 // digit ("T12" shows "TC"), as the keys step it; '#' for a number the cell cannot hold.
 std::string ReferenceCells(const std::string &source);
+
+// The value input that can feed a setting in place of the block's own: a timer's first preset (or,
+// with bSecond, the second preset of mode 6), a counter's preset (param 0) or in mode 7 its fixed
+// time, upper or lower value (param 1..3), a comparator's reference.
+int TimerPresetPin(int mode, bool bSecond);
+int CounterSettingPin(int mode, int param);
+int CompareReferencePin(int mode);
+// What a setting fed by another block shows in its place, alike on the LCD, in the HMI editor and
+// on paper: the source's cells ("TC" for timer 12); nullopt when no block feeds it (source " ").
+std::optional<std::string> FedSettingText(const std::string &source);
+// A comparator's reference as the LCD shows it: two digits, the point and two decimals ("02.50").
+std::string ReferenceText(float value);
 
 // The parameter a comparator's line names: 1 the input Ax, 2 the input Ay (modes 0..2) or the
 // reference (modes 3 and 4), 3 the reference (modes 0..2); 0 for none. The editor writes '3' for

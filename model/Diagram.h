@@ -163,11 +163,12 @@ public:
     // edge, over a row of pins or onto another wire's corner gets the two bends that avoid the
     // most of that; the others keep theirs (model/WireRouting.cpp).
     void UntangleWires();
-    // A wire the user has just drawn: its default route, or, when that would cross a block or a
-    // block's texts, run along another wire or a page's edge, pass over a pin or put a corner on
-    // another wire, the clear two bends UntangleWires would give it. Every other wire keeps its
-    // bends.
-    void RouteDrawnWire(int nWire);
+    // Wires that have just been drawn or have just got new ends, in the order given: each its
+    // default route, or, when that would cross a block or a block's texts, run along another wire
+    // or a page's edge, pass over a pin or put a corner on another wire, the clear two bends
+    // UntangleWires would give it. Every other wire keeps its bends, dragged ones included.
+    void RouteWires(const std::vector<int> &wires);
+    void RouteDrawnWire(int nWire) { RouteWires({nWire}); }
 
     // --- consistency and numbering (model/Consistency.cpp) ---
     void RebuildOperandUsage();

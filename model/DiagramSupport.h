@@ -5,6 +5,7 @@
 #include "model/Pin.h"
 #include "model/Wire.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -152,6 +153,11 @@ namespace diagram {
 // The pitch of the automatic layout's grid of 8 columns, five rows to a page (model/Layout.cpp).
 int LayoutColumnStep();
 int LayoutRowStep();
+// The shift up or down nearest to dy that puts each box, moved by it, wholly on one of the nPages
+// pages and a few units clear of its edges: a block's footprint (modeldraw::Footprint) across a
+// page's frame shows half on one sheet and half on the next, or past the last one. dy itself
+// when no shift does.
+int ShiftOntoPages(const std::vector<CRect> &boxes, int dy, int nPages);
 
 // The entry name of the first junction pair in the "1nn" series (entry odd, exit the next even
 // number) whose two names are both free; "" when every pair is taken.
@@ -173,6 +179,22 @@ inline void AppendConnectedWire(CPinList &pins, CWireList &wires, int nOut, int 
     in.m_strPeer = out.m_strOwner;
     in.m_nPeerIndex = out.m_nId;
     wires.Add(wire);
+}
+
+// The boxes the straight runs of a wire cover as it is drawn (each one unit wide across its
+// run), for a test of what the wire passes; none when a pin it joins is missing.
+inline std::vector<CRect> WireRunBoxes(const CWire &wire, const CPinList &pins)
+{
+    const CPinInfo *pFrom = pins.FindById(wire.m_nFromPin);
+    const CPinInfo *pTo = pins.FindById(wire.m_nToPin);
+    if (!pFrom || !pTo)
+        return {};
+    const std::vector<CPoint> path = wire.PathBetween(*pFrom, *pTo);
+    std::vector<CRect> boxes;
+    for (std::size_t k = 0; k + 1 < path.size(); ++k)
+        boxes.push_back({std::min(path[k].x, path[k + 1].x), std::min(path[k].y, path[k + 1].y),
+                         std::max(path[k].x, path[k + 1].x) + 1, std::max(path[k].y, path[k + 1].y) + 1});
+    return boxes;
 }
 
 // One wire fewer leaves the pin. A count never goes below 0: a negative count would read as

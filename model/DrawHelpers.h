@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CDC;
 class CItemBase;
@@ -74,5 +75,13 @@ void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std:
 // the diagram runs (a counter's current values, a PWM block's step); an empty box at the block's
 // bottom edge when the block draws none. The layout leaves it room, and wires keep off it.
 CRect CaptionBox(const CItemBase &item);
+// Every text the block draws around itself at zoom 1, in diagram units: its name and its comment
+// above it where their letters stand (centred, 8 units a character, a line of 16), and its value
+// caption below it. What a wire must keep off, edges included: a run along an edge touches the
+// letters.
+std::vector<CRect> TextBoxes(const CItemBase &item);
+// What the block takes on the page: its picture and its texts, the line of its name counted even
+// before it has one.
+CRect Footprint(const CItemBase &item);
 
 } // namespace modeldraw

@@ -196,3 +196,37 @@ CRect modeldraw::CaptionBox(const CItemBase &item)
     }
     return {item.m_nX, top, item.m_nX + it->second.first, top + it->second.second};
 }
+
+std::vector<CRect> modeldraw::TextBoxes(const CItemBase &item)
+{
+    std::vector<CRect> boxes;
+    const bool junction = item.m_nType == ITEM_SPLIT;
+    // As DrawBlockTexts puts them; a name from a file may be long, so its box is bounded.
+    const auto centred = [&](const std::string &text, int nAbove) {
+        const int nText = 8 * static_cast<int>(std::min<std::size_t>(text.size(), 256));
+        const int left = item.m_nX + (item.Width() - nText) / 2;
+        boxes.push_back({left, item.m_nY - nAbove, left + nText, item.m_nY - nAbove + 16});
+    };
+    if (!junction && !item.m_strName.empty())
+        centred(item.m_strName, 16);
+    if (!item.m_strComment.empty())
+        centred(item.m_strComment, junction ? 16 : 32);
+    const CRect caption = CaptionBox(item);
+    if (caption.bottom > caption.top)
+        boxes.push_back(caption);
+    return boxes;
+}
+
+CRect modeldraw::Footprint(const CItemBase &item)
+{
+    const bool junction = item.m_nType == ITEM_SPLIT;
+    const int above = item.m_strComment.empty() ? (junction ? 0 : 16) : (junction ? 16 : 32);
+    CRect box{item.m_nX, item.m_nY - above, item.m_nX + item.Width(), item.m_nY + item.Height()};
+    for (const CRect &text : TextBoxes(item)) {
+        box.left = std::min(box.left, text.left);
+        box.top = std::min(box.top, text.top);
+        box.right = std::max(box.right, text.right);
+        box.bottom = std::max(box.bottom, text.bottom);
+    }
+    return box;
+}

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
@@ -114,6 +115,84 @@ void PlacePin(CPinInfo &pin, const CItemBase &item)
     }
 }
 
+// A wire that skips columns leaves its source level and turns in the gap before the block it
+// feeds: with two bends that is its only route past the blocks between, so the source's row must
+// be clear from the source to that gap. A source whose row is not moves, within its column, to
+// the nearest row that is and where it stands in no other such wire's way.
+void ClearRowsForLongWires(CItemList &items, CPinList &pins)
+{
+    const int nColStep = diagram::LayoutColumnStep();
+    const int nRowStep = diagram::LayoutRowStep();
+    const auto columnOf = [&](const CItemBase &item) { return (item.m_nX - kFirstColumnX) / nColStep; };
+    const auto rowOf = [&](const CItemBase &item) { return (item.m_nY - kFirstRowY) / nRowStep; };
+    const diagram::CDiagramIndex index(items, pins);
+    const int nItems = items.GetCount();
+    // The farthest column each block feeds past the next one, -1 when it feeds none that far.
+    std::vector<int> farthest(static_cast<std::size_t>(nItems), -1);
+    for (const CPinInfo &pin : pins) {
+        if (pin.IsOutput() || pin.m_strPeer.empty())
+            continue;
+        const std::vector<int> &sources = index.ItemsNamed(pin.m_strPeer);
+        const std::vector<int> &targets = index.ItemsNamed(pin.m_strOwner);
+        if (sources.empty() || targets.empty())
+            continue;
+        const CItemBase &source = *items[sources.front()];
+        const int nTarget = columnOf(*items[targets.front()]);
+        if (source.m_nType != ITEM_SPLIT && nTarget > columnOf(source) + 1) {
+            int &far = farthest[static_cast<std::size_t>(sources.front())];
+            far = std::max(far, nTarget);
+        }
+    }
+    std::map<std::pair<int, int>, int> occupant;
+    int nLastRow = 0;
+    for (int i = 0; i < nItems; ++i) {
+        occupant[{columnOf(*items[i]), rowOf(*items[i])}] = i;
+        nLastRow = std::max(nLastRow, rowOf(*items[i]));
+    }
+    // The cells the wires of block s pass when it stands on row r.
+    const auto rowClear = [&](int s, int r) {
+        for (int c = columnOf(*items[s]) + 1; c < farthest[static_cast<std::size_t>(s)]; ++c) {
+            const auto it = occupant.find({c, r});
+            if (it != occupant.end() && it->second != s)
+                return false;
+        }
+        return true;
+    };
+    const auto inAnotherWay = [&](int s, int c, int r) {
+        for (int k = 0; k < nItems; ++k) {
+            if (k != s && rowOf(*items[k]) == r && columnOf(*items[k]) < c && farthest[static_cast<std::size_t>(k)] > c)
+                return true;
+        }
+        return false;
+    };
+    for (int s = 0; s < nItems; ++s) {
+        if (farthest[static_cast<std::size_t>(s)] < 0)
+            continue;
+        CItemBase &source = *items[s];
+        const int nColumn = columnOf(source);
+        const int nRow = rowOf(source);
+        if (rowClear(s, nRow))
+            continue;
+        std::optional<int> found;
+        for (int d = 1; !found && nRow + d <= nLastRow + 1; ++d) {
+            for (const int r : {nRow + d, nRow - d}) {
+                if (r >= 0 && !occupant.count({nColumn, r}) && rowClear(s, r) && !inAnotherWay(s, nColumn, r)) {
+                    found = r;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            continue;
+        occupant.erase({nColumn, nRow});
+        occupant[{nColumn, *found}] = s;
+        nLastRow = std::max(nLastRow, *found);
+        source.m_nY = kFirstRowY + *found * nRowStep;
+        for (const int n : index.PinsOf(source.m_strName))
+            PlacePin(pins[n], source);
+    }
+}
+
 } // namespace
 
 void CDiagram::AutoLayout()
@@ -121,6 +200,8 @@ void CDiagram::AutoLayout()
     LayoutGrid();
     PullSourcesLeft();
     PlaceLoopsForClearWires();
+    if (std::all_of(m_items.begin(), m_items.end(), [](const auto &pItem) { return pItem->m_bPlaced != 0; }))
+        ClearRowsForLongWires(m_items, m_pins);
     SpaceRows();
 
     int nMaxY = 0;
@@ -476,11 +557,9 @@ void CDiagram::SpaceRows()
     std::map<int, Row> byRow;
     for (const auto &pItem : m_items) {
         Row &row = byRow[(pItem->m_nY - kFirstRowY) / nRowStep];
-        const bool junction = pItem->m_nType == ITEM_SPLIT;
-        const int above = pItem->m_strComment.empty() ? (junction ? 0 : 16) : (junction ? 16 : 32);
-        const CRect caption = modeldraw::CaptionBox(*pItem);
-        row.above = std::max(row.above, above);
-        row.depth = std::max({row.depth, pItem->Height(), caption.bottom - pItem->m_nY});
+        const CRect footprint = modeldraw::Footprint(*pItem);
+        row.above = std::max(row.above, pItem->m_nY - footprint.top);
+        row.depth = std::max(row.depth, footprint.bottom - pItem->m_nY);
         row.items.push_back(pItem.get());
     }
     // The grid's empty rows between the used ones keep a lane's room.
@@ -547,6 +626,30 @@ int LayoutColumnStep()
 int LayoutRowStep()
 {
     return (g_nPageHeight - 60) / 5;
+}
+
+int ShiftOntoPages(const std::vector<CRect> &boxes, int dy, int nPages)
+{
+    // Clear of the separator line drawn on the boundary.
+    constexpr int kMargin = 4;
+    const int nLast = std::max(nPages, 1) * g_nPageHeight;
+    const auto fits = [&](int d) {
+        return std::all_of(boxes.begin(), boxes.end(), [&](const CRect &box) {
+            const long long top = static_cast<long long>(box.top) + d;
+            const long long bottom = static_cast<long long>(box.bottom) + d;
+            if (top < kMargin || bottom > nLast - kMargin)
+                return false;
+            const long long pageTop = top / g_nPageHeight * g_nPageHeight;
+            return top >= pageTop + kMargin && bottom <= pageTop + g_nPageHeight - kMargin;
+        });
+    };
+    for (int n = 0; n <= nLast; ++n) {
+        if (fits(dy + n))
+            return dy + n;
+        if (n > 0 && fits(dy - n))
+            return dy - n;
+    }
+    return dy;
 }
 
 } // namespace diagram

@@ -29,6 +29,18 @@ void CWire::FollowMovedPins(const CPinInfo &start, const CPinInfo &end)
     }
 }
 
+std::vector<CPoint> CWire::PathBetween(const CPinInfo &start, const CPinInfo &end) const
+{
+    CWire drawn = *this;
+    if (drawn.m_points.empty())
+        drawn.ApplyDefaultRoute(start, end);
+    drawn.FollowMovedPins(start, end);
+    std::vector<CPoint> path{{start.m_nX, start.m_nY}};
+    path.insert(path.end(), drawn.m_points.begin(), drawn.m_points.end());
+    path.push_back({end.m_nX, end.m_nY});
+    return path;
+}
+
 unsigned int CWire::PenColor() const
 {
     if (m_bHighlight == 0)

@@ -28,6 +28,9 @@ public:
     void ApplyDefaultRoute(const CPinInfo &start, const CPinInfo &end);
     // Keeps the first two bends on the pins' heights when they share an x.
     void FollowMovedPins(const CPinInfo &start, const CPinInfo &end);
+    // The points the drawing joins, from the start pin through the bends to the end pin: a wire
+    // without bends runs its default route, and the bends follow moved pins as they are drawn.
+    std::vector<CPoint> PathBetween(const CPinInfo &start, const CPinInfo &end) const;
 
     bool HitTest(int x, int y, const CPinList &pins) const;
     static bool HitTestSegment(int x, int y, int ax, int ay, int bx, int by);

@@ -57,6 +57,30 @@ bool OnSegment(const CPoint &p, const Segment &s)
     return p.y == s.a.y && Within(p.x, s.a.x, s.b.x);
 }
 
+// The runs a route draws: two bends on a straight line (a wire between pins of one height) draw
+// no corner and two runs that go on in one direction draw one line, so they are joined, and
+// runs of no length are left out. Only a real corner is then judged as one.
+std::vector<Segment> Drawn(const std::vector<Segment> &route)
+{
+    std::vector<Segment> runs;
+    for (const Segment &s : route) {
+        if (s.a == s.b)
+            continue;
+        if (!runs.empty()) {
+            Segment &last = runs.back();
+            const bool onward = Vertical(last) == Vertical(s) && last.b == s.a &&
+                                (Vertical(s) ? (last.a.y < last.b.y) == (s.a.y < s.b.y)
+                                             : (last.a.x < last.b.x) == (s.a.x < s.b.x));
+            if (onward) {
+                last.b = s.b;
+                continue;
+            }
+        }
+        runs.push_back(s);
+    }
+    return runs;
+}
+
 // What a route costs: crossing a block, running along another net's wire or along a page's edge
 // (where the separator hides it) most, a corner on another wire or a run over a block's pins
 // next, a run through a block's texts (its name, comment or value caption), a plain crossing least.
@@ -67,9 +91,6 @@ constexpr long kAlongPins = 300;
 constexpr long kSharedPoint = 200;
 constexpr long kThroughText = 100;
 constexpr long kCrossing = 1;
-// The block's name stands above it, its comment above the name.
-constexpr int kNameHeight = 16;
-constexpr int kCommentHeight = 32;
 // Plain crossings are what a diagram has; a route is looked for again only for what reads wrong.
 constexpr long kLeastWorthMending = kThroughText;
 // Runs are tried this far apart: wires that close stay apart at the smallest zoom.
@@ -183,24 +204,15 @@ bool Crosses(const Segment &s, const CRect &r)
     return s.a.y > r.top && s.a.y < r.bottom && Overlap(s.a.x, s.b.x, r.left, r.right) > 0;
 }
 
-// Where a block's texts stand: its name (and comment) above it, its value caption below.
-void AddTextsOf(const CItemBase &item, std::vector<CRect> &texts)
+// Whether the segment passes through the rectangle or along one of its edges: a text's letters
+// reach the edges of its box, and a run along one touches them.
+bool Meets(const Segment &s, const CRect &r)
 {
-    const int width = item.Width();
-    const auto centred = [&](const std::string &text, int nAbove, int nHeight) {
-        const int nText = 8 * static_cast<int>(std::min<std::size_t>(text.size(), 64));
-        const int left = item.m_nX + std::min(0, (width - nText) / 2);
-        texts.push_back(
-            {left, item.m_nY - nAbove, left + std::max(width, nText), item.m_nY - nAbove + nHeight});
-    };
-    const bool junction = item.m_nType == ITEM_SPLIT;
-    if (!junction)
-        centred(item.m_strName, kNameHeight, kNameHeight);
-    if (!item.m_strComment.empty())
-        centred(item.m_strComment, junction ? kNameHeight : kCommentHeight, kNameHeight);
-    const CRect caption = modeldraw::CaptionBox(item);
-    if (caption.bottom > caption.top)
-        texts.push_back(caption);
+    const auto between = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    const auto spans = [](int a0, int a1, int lo, int hi) { return std::min(a0, a1) <= hi && std::max(a0, a1) >= lo; };
+    if (Vertical(s))
+        return between(s.a.x, r.left, r.right) && spans(s.a.y, s.b.y, r.top, r.bottom);
+    return between(s.a.y, r.top, r.bottom) && spans(s.a.x, s.b.x, r.left, r.right);
 }
 
 class CRouter
@@ -212,18 +224,21 @@ public:
     // turn most tries away, then pins, then the wires already routed.
     long Cost(const std::vector<Segment> &route, long nLimit) const
     {
+        const CPoint from = route.front().a;
+        const CPoint to = route.back().b;
+        const std::vector<Segment> runs = Drawn(route);
         long cost = 0;
-        for (const Segment &s : route)
+        for (const Segment &s : runs)
             cost += BlockCost(s);
         if (cost >= nLimit)
             return cost;
-        for (const Segment &s : route)
-            cost += PinCost(s, route.front().a, route.back().b) + PageEdgeCost(s);
-        for (std::size_t k = 0; k + 1 < route.size(); ++k)
-            cost += CornerCost(route[k].b, route.front().a, route.back().b);
+        for (const Segment &s : runs)
+            cost += PinCost(s, from, to) + PageEdgeCost(s);
+        for (std::size_t k = 0; k + 1 < runs.size(); ++k)
+            cost += CornerCost(runs[k].b, from, to);
         if (cost >= nLimit)
             return cost;
-        for (const Segment &s : route) {
+        for (const Segment &s : runs) {
             cost += WireCost(s);
             if (cost >= nLimit)
                 return cost;
@@ -233,7 +248,7 @@ public:
 
     void Add(const std::vector<Segment> &route)
     {
-        for (const Segment &s : route) {
+        for (const Segment &s : Drawn(route)) {
             m_routedCells.Insert(static_cast<int>(m_routed.size()), std::min(s.a.x, s.b.x) - kReadableGap,
                                  std::min(s.a.y, s.b.y) - kReadableGap, std::max(s.a.x, s.b.x) + kReadableGap,
                                  std::max(s.a.y, s.b.y) + kReadableGap);
@@ -253,16 +268,14 @@ private:
                           pItem->m_nY + pItem->Height()};
             m_blockCells.Insert(static_cast<int>(m_blocks.size()), r.left, r.top, r.right, r.bottom);
             m_blocks.push_back(r);
-            const std::size_t nFirst = m_texts.size();
-            AddTextsOf(*pItem, m_texts);
-            for (std::size_t n = nFirst; n < m_texts.size(); ++n) {
-                const CRect &t = m_texts[n];
-                m_textCells.Insert(static_cast<int>(n), t.left, t.top, t.right, t.bottom);
+            for (const CRect &t : modeldraw::TextBoxes(*pItem)) {
+                m_textCells.Insert(static_cast<int>(m_texts.size()), t.left, t.top, t.right, t.bottom);
+                m_texts.push_back(t);
             }
         }
         for (const CPinInfo &pin : pins) {
-            m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.m_nX - kStubBand, pin.m_nY,
-                              pin.m_nX + kStubBand, pin.m_nY);
+            m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.m_nX - kStubBand, pin.m_nY - kStubBand,
+                              pin.m_nX + kStubBand, pin.m_nY + kStubBand);
             m_pins.push_back({pin.m_nX, pin.m_nY});
         }
     }
@@ -280,7 +293,7 @@ private:
                 cost += kThroughBlock;
         });
         m_textCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
-            if (Crosses(s, m_texts[static_cast<std::size_t>(n)]))
+            if (Meets(s, m_texts[static_cast<std::size_t>(n)]))
                 cost += kThroughText;
         });
         return cost;
@@ -301,7 +314,7 @@ private:
                 return v >= std::min(a, b) && v <= std::max(a, b);
             };
             const bool on = Vertical(s) ? std::abs(pin.x - s.a.x) <= kStubBand && between(pin.y, s.a.y, s.b.y)
-                                        : pin.y == s.a.y && between(pin.x, s.a.x, s.b.x);
+                                        : std::abs(pin.y - s.a.y) <= kStubBand && between(pin.x, s.a.x, s.b.x);
             if (on)
                 cost += kAlongPins;
         });
@@ -489,37 +502,43 @@ void CDiagram::UntangleWires()
     }
 }
 
-void CDiagram::RouteDrawnWire(int nWire)
+void CDiagram::RouteWires(const std::vector<int> &wires)
 {
-    if (!m_wires.IsValidIndex(nWire))
-        return;
-    CWire &wire = m_wires[nWire];
-    const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
-    const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
-    if (!pFrom || !pTo)
-        return;
-    // Every other wire stays as it runs, bends dragged by hand included; the new one keeps clear
-    // of them as they are drawn.
+    std::vector<char> listed(static_cast<std::size_t>(m_wires.GetCount()), 0);
+    for (const int w : wires) {
+        if (m_wires.IsValidIndex(w))
+            listed[static_cast<std::size_t>(w)] = 1;
+    }
+    // Every other wire stays as it runs; the listed ones keep clear of them as they are drawn, and
+    // of each other in the order given.
     CRouter router(m_items, m_pins);
     for (int w = 0; w < m_wires.GetCount(); ++w) {
-        if (w == nWire)
+        if (listed[static_cast<std::size_t>(w)])
             continue;
-        CWire other = m_wires[w];
+        const CWire &other = m_wires[w];
         const CPinInfo *pStart = m_pins.FindById(other.m_nFromPin);
         const CPinInfo *pEnd = m_pins.FindById(other.m_nToPin);
         if (!pStart || !pEnd)
             continue;
-        if (other.m_points.empty())
-            other.ApplyDefaultRoute(*pStart, *pEnd);
-        other.FollowMovedPins(*pStart, *pEnd);
-        const std::vector<Segment> path =
-            PathOf({pStart->m_nX, pStart->m_nY}, other.m_points, {pEnd->m_nX, pEnd->m_nY}, other.m_nFromPin);
+        const std::vector<CPoint> points = other.PathBetween(*pStart, *pEnd);
+        const std::vector<CPoint> bends(points.begin() + 1, points.end() - 1);
+        const std::vector<Segment> path = PathOf(points.front(), bends, points.back(), other.m_nFromPin);
         if (Square(path))
             router.Add(path);
     }
-    wire.ApplyDefaultRoute(*pFrom, *pTo);
     int nTries = 0;
-    const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
-                                                 {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram);
-    wire.m_points = {best[0].b, best[1].b};
+    for (const int w : wires) {
+        if (!m_wires.IsValidIndex(w))
+            continue;
+        CWire &wire = m_wires[w];
+        const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
+        const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
+        if (!pFrom || !pTo)
+            continue;
+        wire.ApplyDefaultRoute(*pFrom, *pTo);
+        const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
+                                                     {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram);
+        wire.m_points = {best[0].b, best[1].b};
+        router.Add(best);
+    }
 }

@@ -427,6 +427,10 @@ private:
     CHeldBlock m_heldItem;
     std::deque<CHeldBlock> m_heldParamBlocks;
 
+    // While the confirm key applies a parameter: the edits it marks, held until it is known
+    // whether the project changed at all (a value confirmed as it was changes nothing).
+    int *m_pHeldParamMarks = nullptr;
+
     // ===== Programming from the keys (page 1) =====
 public:
     std::unique_ptr<CItemBase> m_pPanelItemBackup; // copy of the current block, restored by back
@@ -442,6 +446,10 @@ public:
     std::string m_strInputPin;           // pin number of that input
 
     void StartPanelProgramming();
+    // A new function block placed on an input with "Fn" shows on the page wired in place before
+    // its mode is confirmed: leaving the panel puts it into the diagram as shown, as the confirm
+    // key would. Nothing for any other state of the page.
+    void KeepShownBlock();
     void BuildBlockEditPage(const CItemBase &item);
     void ShowInputOperand(const CItemBase &item, int nCell);
     void ParseCursorGlyph(LcdCode glyph, int nCell);

@@ -9,10 +9,13 @@
 #include "app/AppResources.h"
 #include "app/QuillPCDoc.h"
 #include "app/ModelInfo.h"
+#include "app/ProjectFile.h"
 #include "comm/Controller.h"
 #include "comm/LiveRequests.h"
 #include "comm/ProgramImage.h"
 #include "comm/Protocol.h"
+#include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "panel/PanelPainter.h"
 #include "platform/Dc.h"
 #include "platform/ResourceLibrary.h"
@@ -26,6 +29,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -241,14 +245,20 @@ void CQuillPCView::InitPanel()
         return GetDocument() && GetDocument()->m_pModel ? GetDocument()->m_pModel->m_nAnalogInputs : 0;
     };
     host->runProgram = [this](bool bRun) { bRun ? OnRun() : OnStop(); };
+    // Clearing and reading replace the diagram as steps of their own: the panel's edits before
+    // them are a step first, which their undo brings back.
     host->clearProgram = [this] {
+        SettlePanelEdits();
         OnEditSelectAll();
         OnEditDelete();
     };
     // The menu's transfers are the controller commands themselves, confirmations included (they
     // wait for a poll that holds the line).
     host->writeProgram = [this] { OnWriteProgram(); };
-    host->readProgram = [this] { OnReadProgram(); };
+    host->readProgram = [this] {
+        SettlePanelEdits();
+        OnReadProgram();
+    };
     host->showMessage = [this](int nId) {
         CMessageDlg box(this);
         box.m_strText = platform::LoadResString(nId);
@@ -327,9 +337,7 @@ void CQuillPCView::OnPanelView()
         return;
     }
     m_bPanelMode = 1;
-    m_panelEntryPlaces.clear();
-    for (const auto &pItem : m_items)
-        m_panelEntryPlaces[pItem->m_strName] = {pItem->m_nX, pItem->m_nY};
+    NotePanelEntryPlaces();
     if (m_panelModeChanged)
         m_panelModeChanged(true);
     UpdateScrollSizes();
@@ -356,12 +364,16 @@ void CQuillPCView::OnDiagramView()
 {
     if (!m_bPanelMode)
         return;
+    // Leaving marks the project only for what the leaving itself changes.
+    const QByteArray stored = projectfile::StoredContent(*this);
     RemoveUnusedSplitBlocks();
-    MarkModified();
 
     m_panel.m_bPasswordPage = 0;
     m_panel.CancelPageWait();
     KillTimer(viewtimers::kLcdBlink);
+    // A new function block the page shows wired in place stays as shown; any other open change
+    // is dropped as the back key drops it.
+    m_panel.KeepShownBlock();
     if (m_panel.m_nPanelEditState == 1 || m_panel.m_nPanelEditState == 2)
         m_panel.OnPanelKeyBack();
 
@@ -400,10 +412,14 @@ void CQuillPCView::OnDiagramView()
     if (m_panelModeChanged)
         m_panelModeChanged(false);
 
-    // The panel's edits since the last step are one step; edits that came to nothing (a value
-    // confirmed as it was, or already in a step of their own) push none.
-    if (m_panel.m_bPanelEdited || m_panel.m_bParamEdited)
+    // The panel's edits since the last step, and what leaving did to them, are one step; edits
+    // that came to nothing (a value confirmed as it was, or already in a step of their own) push
+    // none.
+    const bool bLeaveChanged = projectfile::StoredContent(*this) != stored;
+    if (m_panel.m_bPanelEdited || m_panel.m_bParamEdited || bLeaveChanged)
         PushUndoStateIfChanged();
+    if (bLeaveChanged)
+        MarkModified();
     ClearNewestWireHighlights();
     if (m_bSimulate || m_bOnline) {
         for (const auto &pItem : m_items) {
@@ -430,8 +446,18 @@ void CQuillPCView::PlacePanelBuiltBlocks()
         if (it == m_panelEntryPlaces.end() || !(it->second == CPoint{pItem->m_nX, pItem->m_nY}))
             built.push_back(pItem.get());
     }
-    if (built.empty())
-        return;
+    // The wires of the blocks built run anew once those have their places, and so do the wires
+    // the keys drew between blocks that were there (they have no bends yet); every other wire
+    // keeps its bends, the user's own included.
+    std::set<std::string> names;
+    for (const CItemBase *pItem : built)
+        names.insert(pItem->m_strName);
+    std::vector<int> routed;
+    for (int w = 0; w < m_wires.GetCount(); ++w) {
+        const CWire &wire = m_wires[w];
+        if (names.count(wire.m_strFrom) != 0 || names.count(wire.m_strTo) != 0 || wire.m_points.empty())
+            routed.push_back(w);
+    }
     // Until each has found its place, the blocks waiting for one stand off the pages, so that
     // none is in the way of another.
     constexpr int kOffThePages = -1000000;
@@ -440,51 +466,61 @@ void CQuillPCView::PlacePanelBuiltBlocks()
         factoryPlaces.push_back({pItem->m_nX, pItem->m_nY});
         pItem->m_nX = kOffThePages;
     }
-    // Near the blocks it is wired to that have a place: between its sources and what it feeds.
-    const auto neighbours = [this](const CItemBase &item) -> std::optional<CPoint> {
-        std::set<std::string> wired;
+    // The blocks it is wired to that have a place: its sources and those it feeds.
+    const auto neighbours = [this](const CItemBase &item) {
+        std::vector<PlaceNeighbour> wired;
         for (const CPinInfo &pin : m_pins) {
-            if (pin.m_strOwner == item.m_strName && !pin.IsOutput() && !pin.m_strPeer.empty())
-                wired.insert(pin.m_strPeer);
-            else if (pin.m_strPeer == item.m_strName && !pin.IsOutput())
-                wired.insert(pin.m_strOwner);
-        }
-        long long x = 0;
-        long long y = 0;
-        int n = 0;
-        for (const std::string &name : wired) {
-            const CItemBase *pOther = m_items.GetAt(m_items.FindByName(name));
-            if (pOther == nullptr || pOther == &item || pOther->m_nX == kOffThePages)
+            if (pin.IsOutput())
                 continue;
-            x += pOther->m_nX;
-            y += pOther->m_nY;
-            ++n;
+            const bool feedsIt = pin.m_strOwner == item.m_strName && !pin.m_strPeer.empty();
+            if (!feedsIt && pin.m_strPeer != item.m_strName)
+                continue;
+            const CItemBase *pOther = m_items.GetAt(m_items.FindByName(feedsIt ? pin.m_strPeer : pin.m_strOwner));
+            if (pOther != nullptr && pOther != &item && pOther->m_nX != kOffThePages)
+                wired.push_back({{pOther->m_nX, pOther->m_nY}, feedsIt});
         }
-        if (n == 0)
-            return std::nullopt;
-        return CPoint{static_cast<int>(x / n), static_cast<int>(y / n)};
+        return wired;
     };
-    std::set<std::string> names;
     for (std::size_t i = 0; i < built.size(); ++i) {
         CItemBase &item = *built[i];
-        const CPoint place = FindFreePlace(item, neighbours(item)).value_or(factoryPlaces[i]);
+        const CPoint place = FindFreePlace(item, neighbours(item), routed).value_or(factoryPlaces[i]);
         item.m_nX = place.x;
         item.m_nY = place.y;
         LayoutItemPins(&item);
-        names.insert(item.m_strName);
     }
-    // Their wires are routed anew, around the blocks; the others keep their bends.
-    for (CWire &wire : m_wires) {
-        if (names.count(wire.m_strFrom) != 0 || names.count(wire.m_strTo) != 0)
-            wire.m_points.clear();
+    // A block the pages had no place off the wires for stands on some: those run round it too.
+    for (int w = 0; w < m_wires.GetCount(); ++w) {
+        if (std::find(routed.begin(), routed.end(), w) != routed.end())
+            continue;
+        const std::vector<CRect> runs = diagram::WireRunBoxes(m_wires[w], m_pins);
+        const bool covered = std::any_of(built.begin(), built.end(), [&](const CItemBase *pItem) {
+            const CRect area = modeldraw::Footprint(*pItem);
+            return std::any_of(runs.begin(), runs.end(), [&](const CRect &run) { return run.Intersects(area); });
+        });
+        if (covered)
+            routed.push_back(w);
     }
-    UntangleWires();
+    RouteWires(routed);
+}
+
+void CQuillPCView::NotePanelEntryPlaces()
+{
+    m_panelEntryPlaces.clear();
+    for (const auto &pItem : m_items)
+        m_panelEntryPlaces[pItem->m_strName] = {pItem->m_nX, pItem->m_nY};
 }
 
 void CQuillPCView::SettlePanelEdits()
 {
     if (!m_bPanelMode || !(m_panel.m_bPanelEdited || m_panel.m_bParamEdited))
         return;
+    // The step holds the panel's edits as leaving would: wires for the connections made from the
+    // keys, and each block built from them in a place of its own, which it then keeps.
+    ResolveWireEnds();
+    if (m_panel.m_bPanelEdited) {
+        PlacePanelBuiltBlocks();
+        NotePanelEntryPlaces();
+    }
     PushUndoStateIfChanged();
     m_panel.m_bParamEdited = 0;
 }

@@ -4,12 +4,15 @@
 // the cell rules the kinds share.
 #include "panel/FrontPanel.h"
 
+#include "app/ProjectFile.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/Item.h"
 #include "panel/ParamFormat.h"
 #include "panel/ParamPage.h"
 #include "platform/Numbers.h"
+
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cctype>
@@ -241,6 +244,10 @@ void CFrontPanel::WriteCells(int nCell, const std::string &text)
 
 void CFrontPanel::MarkParamEdited()
 {
+    if (m_pHeldParamMarks != nullptr) {
+        ++*m_pHeldParamMarks;
+        return;
+    }
     m_bParamEdited = 1;
     if (m_pHost)
         m_pHost->MarkModified();
@@ -350,7 +357,15 @@ void CFrontPanel::ApplyParamEdit()
 {
     CItemBase *pItem = m_nPanelItem;
     const panel::CParamKind *kind = pItem ? panel::ParamKindOf(pItem->m_nType) : nullptr;
-    const bool keepOpen = kind && !kind->Apply(*this, *pItem);
+    const QByteArray stored = projectfile::StoredContent(m_diagram);
+    int nMarks = 0;
+    bool keepOpen = false;
+    {
+        const QScopedValueRollback<int *> hold(m_pHeldParamMarks, &nMarks);
+        keepOpen = kind && !kind->Apply(*this, *pItem);
+    }
+    if (nMarks > 0 && projectfile::StoredContent(m_diagram) != stored)
+        MarkParamEdited();
     m_nPanelEditState = keepOpen ? 2 : 0;
     StoreCursorGlyph();
 }

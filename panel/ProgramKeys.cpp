@@ -138,6 +138,13 @@ void CFrontPanel::StartPanelProgramming()
     ShowCurrentBlock(28);
 }
 
+void CFrontPanel::KeepShownBlock()
+{
+    if (m_nLcdScreen == 2 && m_nLcdMenuPage == 1 && m_nPanelEditState == 1 && m_nLcdCursor == 9 &&
+        m_nPanelItem != nullptr && IsParamType(m_nPanelItem->m_nType) && !m_panelBlocks.IsInDiagram(m_nPanelItem))
+        ProgramKeyOk();
+}
+
 void CFrontPanel::CompleteProgram()
 {
     // Completing the diagram may drop the current block when it serves nothing yet, and it
@@ -662,12 +669,14 @@ void CFrontPanel::StartInputChange()
         return;
     m_strInputPin = panel::GetInputPinNumber(*pItem, cell);
     m_strInputSource = panel::GetInputSourceName(m_diagram, *pItem, cell);
+    const int nBlocks = m_diagram.m_items.GetCount();
     switch (m_nPanelInClass) {
     case 0:
     case 3:
         TakeProgramBackup();
         m_nPanelItem = m_panelBlocks.CommitPanelBlock(pItem, false);
-        if (m_pHost)
+        // Only a block the diagram did not hold yet is a change so far.
+        if (m_diagram.m_items.GetCount() != nBlocks && m_pHost)
             m_pHost->MarkModified();
         ShowInputOperand(*m_nPanelItem, cell);
         m_nPanelEditState = 2;
@@ -692,7 +701,8 @@ void CFrontPanel::StartInputChange()
     case 2: {
         CItemBase *pAbove = m_panelBlocks.CommitPanelBlock(pItem, false);
         m_panelPath.push_back(pAbove->m_strName);
-        if (m_pHost)
+        // The new block waits outside the diagram until its mode is confirmed.
+        if (m_diagram.m_items.GetCount() != nBlocks && m_pHost)
             m_pHost->MarkModified();
         CItemBase *pTimer = m_panelBlocks.FindOrCreateBlock(ITEM_TIMER, "");
         if (pTimer == nullptr)

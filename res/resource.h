@@ -356,6 +356,12 @@ constexpr int IDS_MODE_UNKNOWN = 62766;      // status bar mode text: the contro
 constexpr int IDS_MODEL_NEW_PROJECT = 62790;   // %1 the controller's model, %2 the project's, %3 its title
 constexpr int IDS_CONFIRM_WRITE_ERASE = 62791; // the write confirmation of a diagram without blocks
 
+// ---- Closing a project while it talks to the controller (62800..62809) ----
+constexpr int IDS_CLOSE_ENDS_WRITE = 62800;    // the close question while the program is written
+constexpr int IDS_CLOSE_ENDS_READ = 62801;     // ... while the program is read
+constexpr int IDS_CLOSE_ENDS_SEARCH = 62802;   // ... while the station IDs are searched
+constexpr int IDS_CLOSING_STOP_FAILED = 62803; // %1 why the stop of a closing project failed
+
 // ---- HMI editor and LCD message editor (62840..62849) ----
 constexpr int IDS_LCD_GLYPHS_MISSING = 62840;   // %1 the typed characters the font has no glyph for
 constexpr int IDS_LCD_TABLE_MISSING = 62841;    // %1 the conversion table's file name
@@ -394,6 +400,7 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
 constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDC_ABOUT_VERSION = 1000; // "%1" stands for the program's version
 
 constexpr int IDD_MODEL_SELECT = 153;
 constexpr int IDC_MODEL_COMBO = 1000;

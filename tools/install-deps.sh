@@ -9,10 +9,12 @@ packages=(
   fonts-liberation fonts-dejavu-core unifont
   locales
 )
-# `make fuzz` alone needs clang and its libFuzzer runtime; the other targets build with g++.
-if [ "${1:-}" = "fuzz" ]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+# The other targets build with g++; `make fuzz` builds with clang and its libFuzzer runtime, and
+# `make test` has clang parse every source, so that what the fuzz build refuses fails the suite.
+case "${1:-}" in
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  test) packages+=(clang) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -79,8 +79,9 @@ void CQuillPCView::OnAutoLayout()
     // Routed before the snapshot, so that undo and redo bring the wires back as they are shown.
     RouteInputWires();
     ClearSelection();
-    PushUndoState();
-    MarkModified();
+    // A diagram already laid out so is left as it was: no step, no modified mark.
+    if (PushUndoStateIfChanged())
+        MarkModified();
     InvalidateView();
 }
 

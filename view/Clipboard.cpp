@@ -7,6 +7,7 @@
 #include "app/QuillPCDoc.h"
 #include "model/Blocks.h"
 #include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "model/OperandTable.h"
 #include "res/resource.h"
 
@@ -272,6 +273,15 @@ void CQuillPCView::OffsetClipboard(int dx, int dy)
         dx = g_nPageWidth - right;
     if (dy + bottom > kMaxPages * g_nPageHeight)
         dy = kMaxPages * g_nPageHeight - bottom;
+    // No block lands across a page's frame: the fragment moves up or down as little as keeps each
+    // of its blocks, texts included, on one page.
+    std::vector<CRect> footprints;
+    for (const auto &pItem : g_clipItems) {
+        CRect footprint = modeldraw::Footprint(*pItem);
+        footprint.OffsetRect(dx, 0);
+        footprints.push_back(footprint);
+    }
+    dy = diagram::ShiftOntoPages(footprints, dy, kMaxPages);
 
     if (g_nClipItems > 0) {
         for (const auto &pItem : g_clipItems) {
@@ -648,15 +658,19 @@ void CQuillPCView::PasteClipboard(int dx, int dy, bool bTextsFirst)
     m_pasteWires.RemoveAll();
 
     if (pasted) {
-        int bottom = 0;
-        for (const auto &pItem : m_items)
-            bottom = std::max(bottom, pItem->m_nY);
-        for (const CTextBox &box : m_texts)
-            bottom = std::max(bottom, box.m_nY);
-        // A paste adds the pages its blocks need and never takes away pages the user set (or an
-        // automatic layout stacked past the eighth). Pasted blocks stay within the eighth page,
-        // but one standing at its foot would count a ninth.
-        const int needed = (bottom + 60) / g_nPageHeight + 1;
+        // A paste adds the pages its own blocks and texts need and never takes away pages the
+        // user set (or an automatic layout stacked past the eighth); what stood there already,
+        // even across the last page's edge, keeps the count the user chose.
+        int bottom = 1;
+        for (const int n : m_selItems) {
+            if (const CItemBase *pItem = m_items.GetAt(n))
+                bottom = std::max(bottom, modeldraw::Footprint(*pItem).bottom);
+        }
+        for (const int n : m_selTexts) {
+            if (m_texts.IsValidIndex(n))
+                bottom = std::max(bottom, m_texts[n].m_nY + m_texts[n].Area().Height());
+        }
+        const int needed = (bottom - 1) / g_nPageHeight + 1;
         m_nPages = std::max(m_nPages, std::min(needed, kMaxPages));
         PushUndoState();
         MarkModified();

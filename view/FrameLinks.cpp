@@ -7,6 +7,7 @@
 #include "platform/ResourceLibrary.h"
 
 #include <QCursor>
+#include <QTimer>
 
 COperandTable *CQuillPCView::OperandTable() const
 {
@@ -29,6 +30,46 @@ void CQuillPCView::ShowStatusText(int nCode, const std::string &text)
 {
     if (m_statusText)
         m_statusText(nCode, text);
+}
+
+namespace {
+
+// What places the pages up and down the window; the width and a sideways scroll do not.
+view::ViewMapping VerticalView(view::ViewMapping mapping)
+{
+    mapping.clientWidth = 0;
+    mapping.scrollX = 0;
+    return mapping;
+}
+
+} // namespace
+
+void CQuillPCView::ShowStatusPage(int nPage)
+{
+    // The page is named for the view as it stands: it holds until the pages move in the window.
+    m_pageViewSeen = VerticalView(Mapping());
+    m_nStatusPage = nPage;
+    WriteStatusPage();
+}
+
+void CQuillPCView::WriteStatusPage()
+{
+    // The pane is the frame's, shared by every project: only the active one writes it.
+    if (ActiveDiagramView() == this)
+        ShowStatusText(5, std::to_string(m_nStatusPage));
+}
+
+void CQuillPCView::FollowPageInView()
+{
+    const view::ViewMapping seen = VerticalView(Mapping());
+    if (m_pageViewSeen == seen)
+        return;
+    m_pageViewSeen = seen;
+    m_nStatusPage = view::PageInView(seen);
+    // This runs inside a paint, and writing the pane repaints it at once, which would end the
+    // window's paint under this one: the pane is written once the paint is through. A click
+    // meanwhile has named its own page, which is what is written then.
+    QTimer::singleShot(0, this, [this] { WriteStatusPage(); });
 }
 
 void CQuillPCView::SetViewCursor(int nCursorId)

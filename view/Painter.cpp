@@ -168,6 +168,7 @@ void CQuillPCView::DrawDiagram(CDC *pDC)
 {
     // Scroll sizes are refreshed on every paint, so zoom and page count changes need no more.
     UpdateScrollSizes();
+    FollowPageInView();
 
     const int cw = viewport()->width();
     const int ch = viewport()->height();

@@ -7,6 +7,7 @@
 #include "dialogs/FunctionDlgs.h"
 #include "dialogs/TextEntryDlg.h"
 #include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
@@ -43,8 +44,7 @@ void CQuillPCView::OnDiagramLButtonDown(unsigned int /*nFlags*/, CPoint point)
     const view::Pt page = view::LogicalToPage(logical.x, logical.y, off, m_fZoom);
     m_ptDownPage = {page.x, page.y};
     if (const auto pageNo = view::PageUnderPoint(logical.x, logical.y, off, m_fZoom)) {
-        m_nClickedPage = *pageNo;
-        ShowStatusText(5, std::to_string(*pageNo));
+        ShowStatusPage(*pageNo);
     }
 
     // Clicks while simulating toggle inputs; the simulator handles them.
@@ -143,7 +143,9 @@ bool CQuillPCView::PlaceBlock(CPoint page)
     // clicks. The refusal waits for the double-click time: this press may be the first of a
     // double click that opens the dialog of the block under the pointer, and a box shown at once
     // would take the second click.
-    if (!IsPlaceFree({page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()})) {
+    pItem->m_nX = page.x;
+    pItem->m_nY = page.y;
+    if (!IsPlaceFree({page.x, page.y, page.x + pItem->Width(), page.y + pItem->Height()}) || !PutOnPage(*pItem)) {
         SetTimer(viewtimers::kPlaceRefusal, QGuiApplication::styleHints()->mouseDoubleClickInterval());
         return false;
     }
@@ -164,6 +166,11 @@ bool CQuillPCView::PlaceBlock(CPoint page)
                 return false;
             if (!RunPlacementDialog(*pItem))
                 return false;
+            // The mode chosen decides how tall the value caption under the block runs.
+            if (!PutOnPage(*pItem)) {
+                ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
+                return false;
+            }
             if (!TakePoolNumbers(type, *pItem))
                 return false;
             if (type == 21 && static_cast<CCounter &>(*pItem).m_nMode >= 6)
@@ -173,8 +180,6 @@ bool CQuillPCView::PlaceBlock(CPoint page)
         pItem->m_strName = MakeUniqueName("B");
     }
 
-    pItem->m_nX = page.x;
-    pItem->m_nY = page.y;
     int mode = 0;
     if (type == 20)
         mode = static_cast<CTimer &>(*pItem).m_nMode;
@@ -182,7 +187,8 @@ bool CQuillPCView::PlaceBlock(CPoint page)
         mode = static_cast<CCounter &>(*pItem).m_nMode;
     const int base = m_pins.GetMaxId();
     int id = base;
-    for (const view::NewPin &np : view::PlacementPins(type, mode, pItem->m_nInputCount, page.x, page.y)) {
+    for (const view::NewPin &np :
+         view::PlacementPins(type, mode, pItem->m_nInputCount, pItem->m_nX, pItem->m_nY)) {
         CPinInfo pin;
         pin.m_nId = ++id;
         pin.m_nX = np.x;
@@ -214,41 +220,113 @@ bool CQuillPCView::IsPlaceFree(const CRect &square) const
                         [&square](const auto &pItem) { return pItem && pItem->HitTestRect(square); });
 }
 
-std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, std::optional<CPoint> near) const
+bool CQuillPCView::PutOnPage(CItemBase &item) const
 {
-    // Room around the block for its name above it and the stubs and first runs of its wires
-    // beside it; it keeps the page frame clear too.
+    // Its name above it and its value caption below it belong to it: all of it goes onto the page
+    // the pointer is on, as near the pointer as that allows, and inside the page's side edges.
+    CRect footprint = modeldraw::Footprint(item);
+    constexpr int kMargin = 4;
+    int dx = 0;
+    if (footprint.left < kMargin)
+        dx = kMargin - footprint.left;
+    else if (footprint.right > g_nPageWidth - kMargin)
+        dx = g_nPageWidth - kMargin - footprint.right;
+    footprint.OffsetRect(dx, 0);
+    const int dy = diagram::ShiftOntoPages({footprint}, 0, m_nPages);
+    item.m_nX += dx;
+    item.m_nY += dy;
+    return IsPlaceFree({item.m_nX, item.m_nY, item.m_nX + item.Width(), item.m_nY + item.Height()});
+}
+
+std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const std::vector<PlaceNeighbour> &wired,
+                                                  const std::vector<int> &wiresAside) const
+{
+    // Room around the block for the stubs and first runs of its wires beside it; it keeps the
+    // page frame clear too.
     constexpr int kRoom = 20;
+    // A wire nearer than this to the block's edge reads as touching its pins.
+    constexpr int kWireGap = 8;
     const int w = block.Width();
-    const int h = block.Height();
     const int pages = std::clamp(m_nPages, 1, 8);
-    const auto scan = [&](int firstX, int firstY, int stepX, int stepY) -> std::optional<CPoint> {
+    // The block with its texts, as it would stand at (0, 0).
+    CRect footprint = modeldraw::Footprint(block);
+    footprint.OffsetRect(-block.m_nX, -block.m_nY);
+    std::vector<CRect> taken;
+    for (const auto &pItem : m_items) {
+        if (pItem.get() != &block)
+            taken.push_back(modeldraw::Footprint(*pItem));
+    }
+    // The runs of the wires that keep their bends: a block put on one would look wired to it.
+    std::vector<CRect> runs;
+    for (int n = 0; n < m_wires.GetCount(); ++n) {
+        if (std::find(wiresAside.begin(), wiresAside.end(), n) == wiresAside.end()) {
+            const std::vector<CRect> boxes = diagram::WireRunBoxes(m_wires[n], m_pins);
+            runs.insert(runs.end(), boxes.begin(), boxes.end());
+        }
+    }
+    const auto clear = [&](int x, int y, bool bWires) {
+        CRect area = footprint;
+        area.OffsetRect(x, y);
+        CRect room = area;
+        room.InflateRect(kRoom, kRoom);
+        if (std::any_of(taken.begin(), taken.end(), [&](const CRect &r) { return r.Intersects(room); }))
+            return false;
+        if (!bWires)
+            return true;
+        area.InflateRect(kWireGap, kWireGap);
+        return std::none_of(runs.begin(), runs.end(), [&](const CRect &run) { return run.Intersects(area); });
+    };
+    // Between its sources and what it feeds: right of every block that feeds it and left of
+    // every block it feeds, so that its wires need not run back past it; nearest to them.
+    constexpr long long kWrongSide = 1'000'000'000LL;
+    const auto cost = [&](int x, int y) {
+        long long total = 0;
+        for (const PlaceNeighbour &n : wired) {
+            const bool wrongSide = n.bFeedsIt ? x < n.at.x + w + kRoom : x + w + kRoom > n.at.x;
+            const long long dx = x - n.at.x;
+            const long long dy = y - n.at.y;
+            total += dx * dx + dy * dy + (wrongSide ? kWrongSide : 0);
+        }
+        return total;
+    };
+    const auto scan = [&](int firstX, int firstY, int stepX, int stepY, bool bWires) -> std::optional<CPoint> {
         std::optional<CPoint> best;
         long long nBest = 0;
         for (int page = 0; page < pages; ++page) {
             const int top = page * g_nPageHeight;
-            for (int y = top + firstY; y + h + kRoom <= top + g_nPageHeight; y += stepY) {
-                for (int x = firstX; x + w + kRoom <= g_nPageWidth; x += stepX) {
-                    if (!IsPlaceFree({x - kRoom, y - kRoom, x + w + kRoom, y + h + kRoom}))
+            for (int y = top + firstY; y + footprint.bottom + kRoom <= top + g_nPageHeight; y += stepY) {
+                if (y + footprint.top < top + kRoom / 2)
+                    continue; // its name on the page above
+                for (int x = firstX; x + footprint.right + kRoom <= g_nPageWidth; x += stepX) {
+                    if (x + footprint.left < kRoom / 2 || !clear(x, y, bWires))
                         continue;
-                    if (!near)
-                        return CPoint{x, y};
-                    const long long dx = x - near->x;
-                    const long long dy = y - near->y;
-                    if (!best || dx * dx + dy * dy < nBest) {
+                    const long long c = cost(x, y);
+                    if (!best || c < nBest) {
                         best = CPoint{x, y};
-                        nBest = dx * dx + dy * dy;
+                        nBest = c;
                     }
+                    if (wired.empty())
+                        return best;
                 }
             }
         }
         return best;
     };
     // The cells of the automatic layout first (its first cell is at (65, 40)), so that the block
-    // lines up with laid-out ones; then any place with room on the pages.
-    if (const auto cell = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep()))
-        return cell;
-    return scan(kRoom, kRoom, 10, 10);
+    // lines up with laid-out ones; then any place with room on the pages, which also serves when
+    // no free cell lies between the blocks it is wired to and a place off the cells does. A place
+    // on a wire only when there is no other.
+    for (const bool bWires : {true, false}) {
+        std::optional<CPoint> place = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep(), bWires);
+        if (!place || cost(place->x, place->y) >= kWrongSide) {
+            const std::optional<CPoint> other = scan(kRoom, kRoom, 10, 10, bWires);
+            if (other && (!place || cost(other->x, other->y) < cost(place->x, place->y)))
+                place = other;
+        }
+        if (place)
+            return place;
+    }
+    return std::nullopt;
 }
 
 bool CQuillPCView::RunPlacementDialog(CItemBase &item)

@@ -238,8 +238,9 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
                 // An end taken to another pin drops the wire's bends: it is drawn anew.
                 if (m_wires[m_nDragWire].m_points.empty())
                     RouteDrawnWire(m_nDragWire);
-                PushUndoState();
-                MarkModified();
+                // An end the rules refuse, or dropped back on its own pin, changes nothing.
+                if (PushUndoStateIfChanged())
+                    MarkModified();
                 if (nRefusal != 0)
                     ::ShowMessage(nRefusal, this);
             }

@@ -163,16 +163,21 @@ int CQuillPCView::DoPreparePrinting(CPrintInfo *pInfo)
     return 1;
 }
 
-QString CQuillPCView::DefaultPdfPath() const
+QString CQuillPCView::PrintDocumentName() const
 {
     // The project window's title is its frame's, not the view's: the document names the project.
     const CQuillPCDoc *pDoc = GetDocument();
     QString name = pDoc && !pDoc->GetTitle().isEmpty() ? pDoc->GetTitle() : windowTitle();
     name.remove(QLatin1Char('*'));
-    name = QFileInfo(name.trimmed()).completeBaseName();
+    return QFileInfo(name.trimmed()).completeBaseName();
+}
+
+QString CQuillPCView::DefaultPdfPath() const
+{
+    QString name = PrintDocumentName();
     if (name.isEmpty())
         name = QStringLiteral("project");
-    return QDir(app::ProposedFolder(pDoc)).filePath(name + QStringLiteral(".pdf"));
+    return QDir(app::ProposedFolder(GetDocument())).filePath(name + QStringLiteral(".pdf"));
 }
 
 void CQuillPCView::OnFilePrint()

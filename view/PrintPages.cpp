@@ -5,6 +5,7 @@
 // wires and text boxes (their drawing sets page-mode and page fields and may route wires),
 // and the HMI page renders the blocks' screens apart instead of filling the view's LCD.
 
+#include "app/Version.h"
 #include "hmi/HmiRender.h"
 #include "model/Blocks.h"
 #include "model/DrawHelpers.h"
@@ -110,6 +111,9 @@ int CQuillPCView::OnPreparePrinting(CPrintInfo *pInfo)
     m_nParamPage = 0;
 
     if (QPrinter *printer = pInfo->m_pPrinter) {
+        // What a PDF file names as its title and creator, and a printer queue as the job.
+        printer->setDocName(PrintDocumentName());
+        printer->setCreator(app::ProgramName());
         printer->setPageOrientation(QPageLayout::Landscape);
         printer->setPageSize(QPageSize(QPageSize::A4));
         // A PDF page keeps the border a printer cannot print on, so it looks like the sheet.
@@ -137,13 +141,13 @@ void CQuillPCView::OnPrint(CDC *pDC, CPrintInfo *pInfo)
     const printing::PageGeometry g = printing::PageGeometry::FromRect(rect.right, rect.bottom);
     const printing::PageContent content = GetPrintSections().Classify(page);
 
-    if (content.kind == printing::PageKind::Diagram) {
-        // Content that reaches past the drawing rectangle would land on the sheet's border
-        // (a PDF page has one); the frame then blanks the margins inside the rectangle.
-        pDC->SelectClipRgn(QRegion(0, 0, rect.right, rect.bottom));
+    // Nothing of a page lands past its drawing rectangle: diagram content that reaches beyond it
+    // would print on the sheet's border (a PDF page has one), and the frame's blank bands reach
+    // past it too, which a print preview shows as white strips beside the sheet. The frame then
+    // blanks the margins inside the rectangle.
+    pDC->SelectClipRgn(QRegion(0, 0, rect.right, rect.bottom));
+    if (content.kind == printing::PageKind::Diagram)
         PrintDiagramPage(pDC, g.M, g.T, g.S, content.index);
-        pDC->SelectNoClip();
-    }
 
     PrintPageFrame(pDC, g.M, g.M, g.T, g.T, rect, g.S, page);
 
@@ -156,6 +160,7 @@ void CQuillPCView::OnPrint(CDC *pDC, CPrintInfo *pInfo)
     } else if (content.kind == printing::PageKind::Hmi) {
         PrintHmiScreens(pDC, g.M, g.M, g.T, g.T, rect, g.S);
     }
+    pDC->SelectNoClip();
 }
 
 void CQuillPCView::OnEndPrinting(CDC * /*pDC*/, CPrintInfo * /*pInfo*/)
@@ -270,13 +275,9 @@ std::array<printing::LcdScreen, printing::kHmiScreens> CQuillPCView::HmiPrintScr
     for (int n = 1; n <= printing::kHmiScreens; ++n) {
         printing::LcdScreen &cells = screens[static_cast<std::size_t>(n - 1)];
         cells.fill(printing::kBlankCell);
-        const std::string name = "H0" + std::string(1, HexDigitChar(n));
-        for (const auto &item : m_items) {
-            if (item->m_nType == ITEM_HMI && item->m_strName == name) {
-                const hmi::CellCodes shown = hmi::RenderCells(static_cast<const CHMI &>(*item), values);
-                std::copy_n(shown.begin(), cells.size(), cells.begin());
-                break;
-            }
+        if (const CHMI *screen = hmi::FindHmiBlock(m_items, n)) {
+            const hmi::CellCodes shown = hmi::RenderCells(*screen, values);
+            std::copy_n(shown.begin(), cells.size(), cells.begin());
         }
     }
     return screens;

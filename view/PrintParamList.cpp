@@ -2,15 +2,16 @@
 // rows fall onto pages, and the texts that describe each block.
 
 #include "app/QuillPCDoc.h"
+#include "dialogs/BlockListRows.h"
+#include "hmi/HmiRender.h"
 #include "model/Blocks.h"
-#include "model/OperandTable.h"
 #include "platform/CodePage.h"
 #include "platform/ResourceLibrary.h"
 #include "view/PrintParamList.h"
 #include "view/QuillPCView.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <numeric>
 
 std::vector<int> g_printOrder;
 std::vector<int> g_paramPageEnds;
@@ -95,6 +96,14 @@ QString Preset(float value, int timeBase)
     return QString::fromStdString(printing::FormatTimerPreset(value, timeBase)) + TimeUnitText(timeBase);
 }
 
+// A setting another block feeds prints what feeds it, as the LCD shows it, in place of the
+// block's own value, which the controller does not use.
+QString Setting(const CDiagram &diagram, const CItemBase &item, int pin, const QString &own)
+{
+    const std::optional<std::string> fed = hmi::FedSettingText(diagram.GetPinSourceName(&item, pin));
+    return fed ? QString::fromStdString(*fed) : own;
+}
+
 // Kind text of the blocks whose kind is one string followed by a colon (or by nothing).
 int PlainKindString(int type, bool *colon)
 {
@@ -153,18 +162,11 @@ bool IsDoubleByteCodePage()
     return platform::ProjectCodePage() != platform::CodePage::Windows1252;
 }
 
-// Number the last two characters of a constant's name spell, read as far as they are digits.
-int TrailingNumber(const std::string &name)
-{
-    const std::string tail = name.size() >= 2 ? name.substr(name.size() - 2) : name;
-    return std::atoi(tail.c_str());
-}
-
 } // namespace
 
 namespace printing {
 
-ParamEntry MakeParamEntry(const CItemBase &item)
+ParamEntry MakeParamEntry(const CItemBase &item, const CDiagram &diagram)
 {
     ParamEntry e;
     e.name = item.m_strName;
@@ -206,9 +208,11 @@ ParamEntry MakeParamEntry(const CItemBase &item)
         const auto &timer = static_cast<const CTimer &>(item);
         e.kind = Res(61557) + "(" + TimerModeText(timer.m_nMode) + "):";
         e.kindColumn = 23;
-        e.settings[0] = Preset(timer.m_fPreset1, timer.m_nTimeBase1);
+        e.settings[0] = Setting(diagram, item, hmi::TimerPresetPin(timer.m_nMode, false),
+                                Preset(timer.m_fPreset1, timer.m_nTimeBase1));
         if (timer.m_nMode == 6)
-            e.settings2 = Preset(timer.m_fPreset2, timer.m_nTimeBase2);
+            e.settings2 = Setting(diagram, item, hmi::TimerPresetPin(timer.m_nMode, true),
+                                  Preset(timer.m_fPreset2, timer.m_nTimeBase2));
         break;
     }
     case ITEM_COUNTER: {
@@ -216,12 +220,15 @@ ParamEntry MakeParamEntry(const CItemBase &item)
         e.kind = Res(61558) + "(" + CounterModeText(counter.m_nMode) + "):";
         e.kindColumn = 23;
         e.settingsColumn = 231;
+        const auto setting = [&](int param, const QString &own) {
+            return Setting(diagram, item, hmi::CounterSettingPin(counter.m_nMode, param), own);
+        };
         if (counter.m_nMode == 7) {
             const float t = counter.m_fFixedTime;
-            e.settings[0] = QString::fromStdString(CutFixed(t, t < 10 ? 4 : 5)) + "S" + "  " +
-                            Num(counter.m_nUpper) + "  " + Num(counter.m_nLower);
+            e.settings[0] = setting(1, QString::fromStdString(CutFixed(t, t < 10 ? 4 : 5)) + "S") + "  " +
+                            setting(2, Num(counter.m_nUpper)) + "  " + setting(3, Num(counter.m_nLower));
         } else {
-            e.settings[0] = Num(counter.m_nPreset);
+            e.settings[0] = setting(0, Num(counter.m_nPreset));
         }
         break;
     }
@@ -241,7 +248,9 @@ ParamEntry MakeParamEntry(const CItemBase &item)
     case ITEM_ANALOG_COMPARE: {
         const auto &cmp = static_cast<const CAnalogCompare &>(item);
         e.kind = Res(61559) + "(" + CompareModeText(cmp.m_nMode) + "):";
-        e.settings[0] = QString::fromStdString(CutFixed(cmp.m_fRef, 4)) + "V";
+        // The reference in the form the LCD and the block's dialog show it.
+        e.settings[0] = Setting(diagram, item, hmi::CompareReferencePin(cmp.m_nMode),
+                                QString::fromStdString(hmi::ReferenceText(cmp.m_fRef)) + "V");
         break;
     }
     default: // D and d blocks have no kind text
@@ -257,123 +266,15 @@ ParamHeaders LoadParamHeaders()
 
 } // namespace printing
 
-std::string CQuillPCView::MakeOperandName(int nType, int nNumber)
-{
-    std::string prefix;
-    switch (nType) {
-    case ITEM_INPUT:
-        prefix = "I0";
-        break;
-    case ITEM_AINPUT:
-        prefix = "Ai0";
-        break;
-    case ITEM_HSINPUT:
-        prefix = "HS-I0";
-        break;
-    case ITEM_OUTPUT:
-        prefix = "Q0";
-        break;
-    case ITEM_X:
-        prefix = "X0";
-        break;
-    case ITEM_Y:
-        prefix = "Y0";
-        break;
-    case ITEM_MARKER:
-        prefix = "M0";
-        break;
-    case ITEM_NMARKER:
-        prefix = "N0";
-        break;
-    case ITEM_HMI:
-        prefix = "H0";
-        break;
-    case ITEM_PWM:
-        prefix = "P0";
-        break;
-    case ITEM_SHIFT:
-        prefix = "S0";
-        break;
-    case ITEM_LINK:
-        prefix = "L0";
-        break;
-    default:
-        break;
-    }
-    if (nNumber >= 1 && nNumber <= 9)
-        prefix += static_cast<char>('0' + nNumber);
-    else if (nNumber >= 10 && nNumber <= 15)
-        prefix += static_cast<char>('A' + nNumber - 10);
-    return prefix;
-}
-
-int CQuillPCView::FindItemByName(const std::string &name) const
-{
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        const CItemBase *item = m_items.GetAt(i);
-        if (item->m_nType != ITEM_SPLIT && item->m_strName == name)
-            return i;
-    }
-    return -1;
-}
-
 void CQuillPCView::BuildPrintOrder()
 {
-    g_printOrder.clear();
-    const auto append = [](int index) {
-        // A name can be reached twice (two constants of one name): list each block once.
-        if (index >= 0 && std::find(g_printOrder.begin(), g_printOrder.end(), index) == g_printOrder.end())
-            g_printOrder.push_back(index);
-    };
-
-    // Operand blocks by kind. Their names come from the model's operand table: a model's
-    // numbers need not run 1..count (an 8-input model names its inputs I01-I06, I09, I0A).
+    // The list holds every block of the diagram in the block list's order, so paper and the
+    // Block List show the same blocks.
+    std::vector<int> everything(static_cast<std::size_t>(m_items.GetCount()));
+    std::iota(everything.begin(), everything.end(), 0);
     const CQuillPCDoc *doc = GetDocument();
-    const CModelInfo *model = doc ? doc->m_pModel.get() : nullptr;
-    const COperandTable *table = doc ? doc->m_pOperandTable.get() : nullptr;
-    struct KindCount
-    {
-        int type;
-        int count;
-    };
-    const KindCount kinds[] = {
-        {ITEM_INPUT, model ? model->m_nInputs : 0},      {ITEM_AINPUT, model ? model->m_nAnalogInputs : 0},
-        {ITEM_HSINPUT, model ? model->m_nFastInputs : 0}, {ITEM_OUTPUT, model ? model->m_nOutputs : 0},
-        {ITEM_X, model ? model->m_nX : 0},                {ITEM_Y, model ? model->m_nY : 0},
-        {ITEM_LINK, model ? model->m_nL : 0},             {ITEM_HMI, model ? model->m_nH : 0},
-        {ITEM_MARKER, model ? model->m_nMarkers : 0},     {ITEM_NMARKER, model ? model->m_nNMarkers : 0},
-        {ITEM_PWM, model ? model->m_nPwm : 0},            {ITEM_SHIFT, model ? model->m_nShift : 0},
-    };
-    for (const KindCount &kind : kinds) {
-        const COperandGroup *group = table ? table->GroupOfType(kind.type) : nullptr;
-        if (group && group->GetCount() > 0) {
-            for (const std::string &name : group->m_names)
-                append(FindItemByName(name));
-        } else {
-            for (int n = 1; n <= kind.count; ++n)
-                append(FindItemByName(MakeOperandName(kind.type, n)));
-        }
-    }
-
-    // High and Low constants, by the number at the end of their names; equal numbers keep
-    // the block-list order.
-    for (const std::string prefix : {"High", "Low"}) {
-        std::vector<int> constants;
-        for (int i = 0; i < m_items.GetCount(); ++i)
-            if (m_items.GetAt(i)->m_strName.compare(0, prefix.size(), prefix) == 0)
-                constants.push_back(i);
-        std::stable_sort(constants.begin(), constants.end(), [this](int a, int b) {
-            return TrailingNumber(m_items.GetAt(a)->m_strName) < TrailingNumber(m_items.GetAt(b)->m_strName);
-        });
-        for (const int i : constants)
-            append(FindItemByName(m_items.GetAt(i)->m_strName));
-    }
-
-    // Function blocks B01..B99 by number.
-    for (int k = 1; k <= 99; ++k) {
-        const std::string name = (k <= 9 ? "B0" : "B") + std::to_string(k);
-        append(FindItemByName(name));
-    }
+    g_printOrder = blocklist::BuildOrder(m_items, everything, doc ? doc->m_pModel.get() : nullptr,
+                                         doc ? doc->m_pOperandTable.get() : nullptr);
 }
 
 void CQuillPCView::PaginateParamList()
@@ -383,7 +284,7 @@ void CQuillPCView::PaginateParamList()
     rows.reserve(g_printOrder.size());
     for (const int index : g_printOrder) {
         const CItemBase *item = m_items.GetAt(index);
-        rows.push_back(item ? printing::MakeParamEntry(*item).Rows() : 1);
+        rows.push_back(item ? printing::MakeParamEntry(*item, *this).Rows() : 1);
     }
     g_paramListPages = printing::PaginateRows(rows);
     for (const auto &page : g_paramListPages)
@@ -404,7 +305,7 @@ void CQuillPCView::PrintParamList(CDC *pDC, int /*nRightMargin*/, int /*nLeftMar
     std::vector<printing::ParamEntry> entries(g_printOrder.size());
     for (int pos = page.first; pos <= page.last; ++pos)
         if (const CItemBase *item = m_items.GetAt(g_printOrder[static_cast<std::size_t>(pos)]))
-            entries[static_cast<std::size_t>(pos)] = printing::MakeParamEntry(*item);
+            entries[static_cast<std::size_t>(pos)] = printing::MakeParamEntry(*item, *this);
 
     const printing::PageGeometry g = printing::PageGeometry::FromRect(rect.right, rect.bottom);
     printing::DrawParamListPage(*pDC, g, printing::LoadParamHeaders(), entries, page);

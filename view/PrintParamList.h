@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CDiagram;
 class CItemBase;
 
 // Indices in the view's block list of the listed blocks, in list order.
@@ -19,8 +20,8 @@ extern std::vector<printing::ParamListPage> g_paramListPages;
 
 namespace printing {
 
-// The texts and rows one block takes in the list.
-ParamEntry MakeParamEntry(const CItemBase &item);
+// The texts and rows one block of the diagram takes in the list.
+ParamEntry MakeParamEntry(const CItemBase &item, const CDiagram &diagram);
 // The three column headers.
 ParamHeaders LoadParamHeaders();
 

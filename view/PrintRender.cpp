@@ -1,5 +1,7 @@
 #include "view/PrintRender.h"
 
+#include "hmi/HmiRender.h"
+
 #include <algorithm>
 
 namespace printing {
@@ -200,8 +202,8 @@ void DrawHmiScreens(CDC &dc, int rightMargin, int leftMargin, int topMargin, int
     for (int r = 0; r < 4; ++r) {
         double x = leftMargin;
         for (int n = 4 * r + 1; n <= std::min(4 * r + 4, kHmiScreens); ++n, x += column) {
-            const QString caption =
-                n < 10 ? QStringLiteral("H0%1").arg(n) : QStringLiteral("H%1").arg(n);
+            // Captioned with the screen's block name, as the editor and the user guide name it.
+            const QString caption = QString::fromStdString(hmi::HmiBlockName(n));
             Text(dc, x + 15 * U, (40 * r + 3) * V + y0, caption);
             const LcdScreen &cells = screens[n - 1];
             for (int i = 0; i < 48; ++i) {

@@ -82,7 +82,7 @@ struct LcdSources
     std::function<const unsigned char *(int lead, int index)> glyph;
 };
 
-// The page of the fifteen HMI screens in a grid of four columns, captioned H01 to H15.
+// The page of the fifteen HMI screens in a grid of four columns, captioned H01 to H0F.
 void DrawHmiScreens(CDC &dc, int rightMargin, int leftMargin, int topMargin, int textTop, const CRect &rect,
                     float scale, const std::array<LcdScreen, kHmiScreens> &screens, const LcdSources &sources);
 

@@ -239,14 +239,18 @@ public:
     // Panel mode (32777) and back to the diagram (32778); the update handlers give the check mark.
     void OnPanelView();
     void OnDiagramView();
-    // Where each block stood as panel mode began: the blocks the keys build have no place yet.
+    // Where each block stood as panel mode began, or since its edits were last settled: the
+    // blocks the keys build have no place yet.
     std::map<std::string, CPoint> m_panelEntryPlaces;
+    void NotePanelEntryPlaces();
     // Leaving the panel without the automatic layout: each block built from the keys gets a free
     // place of its own, and its wires a route, while every other block stays where it is.
     void PlacePanelBuiltBlocks();
-    // Before a command pushes its own undo step while the panel shows: the edits made on the
-    // panel so far become a step of their own, so each action stays one step (the layout question
-    // on leaving still comes for blocks built from the keys).
+    // Before a command changes the diagram with its own undo step while the panel shows: the
+    // edits made on the panel so far become a step of their own, their wires resolved and the
+    // blocks built from the keys placed as leaving without the layout places them, so each
+    // action stays one step (the layout question on leaving still comes for blocks built from
+    // the keys).
     void SettlePanelEdits();
     bool OnUpdatePanelView() const { return m_bPanelMode != 0; }
     bool OnUpdateDiagramView() const { return m_bPanelMode == 0; }
@@ -328,9 +332,9 @@ public:
     // One call after each edit is one undo step: a snapshot of pins, blocks, text boxes, wires, the
     // page count and the user glyphs, appended to the six histories after the redo tail is dropped.
     void PushUndoState();
-    // The same step, pushed only when the diagram differs from the snapshot it matches: for a
-    // user action that may have changed nothing (leaving the panel, an editor's OK). True when
-    // pushed.
+    // The same step, pushed only when what the project holds differs from the snapshot the
+    // diagram matches: for a user action that may have changed nothing (leaving the panel, a
+    // refused wire end). True when pushed.
     bool PushUndoStateIfChanged();
     CUserGlyphSnapshot UserGlyphSnapshot() const;
     // Makes the live diagram the only snapshot: nothing to undo or redo.
@@ -485,10 +489,22 @@ public:
     // True when a block standing on the square (page units) would cover no other block, not even
     // partly: the one test of a free place, for a placement by click and for blocks given a place.
     bool IsPlaceFree(const CRect &square) const;
-    // A place on the pages where the block stands clear of every other block with room for its
-    // name and its wires: a cell of the layout's grid where one is free, the one nearest to near
-    // (page units) when it is given, else the first; nullopt when the pages are full.
-    std::optional<CPoint> FindFreePlace(const CItemBase &block, std::optional<CPoint> near = std::nullopt) const;
+    // Moves a block about to be placed wholly onto the page its top-left corner is on, its texts
+    // included; true when it then covers no other block.
+    bool PutOnPage(CItemBase &item) const;
+    // A block wired to the one looking for a place, where it stands (page units).
+    struct PlaceNeighbour
+    {
+        CPoint at;
+        bool bFeedsIt = false; // a source of the block, else a block it feeds
+    };
+    // A place on one page where the block with its texts stands clear of every other block and
+    // its texts, with room for its wires, and off the wires other than wiresAside (indices into
+    // m_wires) where it can: a cell of the layout's grid where one is free, else any place. With
+    // blocks wired to it, the place right of its sources and left of what it feeds nearest to
+    // them; else the first. nullopt when the pages are full.
+    std::optional<CPoint> FindFreePlace(const CItemBase &block, const std::vector<PlaceNeighbour> &wired = {},
+                                        const std::vector<int> &wiresAside = {}) const;
 
     // Selection and deletion.
     void ClearSelection();
@@ -594,7 +610,6 @@ protected:
 public:
     // Transient state of the mouse editors, meaningful during one press, drag or wire.
     CPoint m_ptDownPage;                      // page point of the last press
-    int m_nClickedPage = 1;                   // page of the last click: the status bar's page pane
     CPoint m_ptRubberPage;                    // page point where this press started
     CRect m_rcRubber;                         // rubber band, client coordinates
     int m_bRubberBand = 0;                    // this press started a rubber band
@@ -654,12 +669,20 @@ private:
     void MarkModified();
     void ChangeHighModeCounters(int delta);
     void ShowStatusText(int nCode, const std::string &text);
+    // The status bar's page pane names the page in view: it follows every scroll, zoom, resize and
+    // change of the page count (a read or an undo that replaces the diagram), checked at each
+    // paint, and a click names the page clicked until the view moves again.
+    void ShowStatusPage(int nPage);
+    void WriteStatusPage();
+    void FollowPageInView();
+    int m_nStatusPage = 1; // the page the pane names while this project's window is active
     void SetViewCursor(int nCursorId);
     bool IsPaletteVisible(Palette palette) const;
     void SetPaletteVisible(Palette palette, bool bVisible);
     void RepaintFrame();
 
     bool m_bBufferStale = true;               // the buffer no longer shows the diagram
+    std::optional<view::ViewMapping> m_pageViewSeen; // the vertical view the page pane last followed
     QRect m_rcOverlayDirty;                   // area only the rubber band changed since the last paint
     QRegion m_rgnAsked;                       // what the view asked to repaint since its last paint
     bool m_bActivationLinked = false;         // the project window's activation reaches the view
@@ -715,9 +738,7 @@ public:
     void PrintHmiScreens(CDC *pDC, int nRightMargin, int nLeftMargin, int nTopMargin, int nTextTop, CRect rect,
                          float fScale);
     void PrintLcdCell(CDC *pDC, int x, int y, int nLead, int nCode, float fScale);
-    // The parameter list: operand names, the blocks it lists in order, and its pages.
-    static std::string MakeOperandName(int nType, int nNumber);
-    int FindItemByName(const std::string &name) const; // first block of that name but split points, -1 none
+    // The parameter list: the blocks it lists in order, and its pages.
     void BuildPrintOrder();
     void PaginateParamList();
     // Sections of the job by the print options and the page counts.
@@ -733,6 +754,8 @@ public:
 private:
     void ShowPrintMessage(int nStringId);
     QString DefaultPdfPath() const;
+    // The project's name as its window names it, without the file's extension; empty for none.
+    QString PrintDocumentName() const;
     void SetFramePrintPreview(bool bPreview);
     printing::LcdSources PrintLcdSources() const;
     std::array<std::array<int, 48>, 15> HmiPrintScreens() const;

@@ -349,12 +349,19 @@ bool CQuillPCView::PushUndoStateIfChanged()
     const auto *pWires = CurrentSnapshot(m_undoWires.m_snapshots, m_undoWires.m_nCurrent);
     const auto *pPages = CurrentSnapshot(m_undoPages.m_snapshots, m_undoPages.m_nCurrent);
     const auto *pGlyphs = CurrentSnapshot(m_undoGlyphs.m_snapshots, m_undoGlyphs.m_nCurrent);
-    // The snapshots share every element the diagram left alone, so an unchanged diagram gives
-    // the current snapshots back.
-    if (pPins && pItems && pTexts && pWires && pPages && pGlyphs && step.pins.SameAs(*pPins) &&
-        step.items.SameAs(*pItems) && step.texts.SameAs(*pTexts) && step.wires.SameAs(*pWires) &&
-        step.nPages == *pPages && step.glyphs == *pGlyphs)
-        return false;
+    if (pPins && pItems && pTexts && pWires && pPages && pGlyphs) {
+        // The snapshots share every element the diagram left alone, so an untouched diagram gives
+        // the current snapshots back.
+        if (step.pins.SameAs(*pPins) && step.items.SameAs(*pItems) && step.texts.SameAs(*pTexts) &&
+            step.wires.SameAs(*pWires) && step.nPages == *pPages && step.glyphs == *pGlyphs)
+            return false;
+        // Elements differ too where a drawing rewrote what it derives (captions, pages, routes,
+        // measured text frames) or a selection changed: only what the project holds makes a step.
+        if (projectfile::StoredContent(*this) ==
+            projectfile::StoredContent(pTexts->ToList(), pItems->DeepCopy(), pWires->ToList(), pPins->ToList(),
+                                       *pPages, pGlyphs->glyphs))
+            return false;
+    }
     PushUndoStep(*this, std::move(step));
     return true;
 }

@@ -127,9 +127,9 @@ void CQuillPCView::OnActivateView(bool bActivate, CQuillPCView *pActivateView, C
     frame->SetStatusText(2, panes.mode);
     frame->SetStatusText(4, pDoc && pDoc->m_pModel ? app::ToDisplayText(pDoc->m_pModel->m_strName) : QString());
     frame->SetStatusText(3, panes.link);
-    // The page pane is the project's too: a new project shows its first page, not the page the
-    // last click on another project's diagram hit.
-    frame->SetStatusText(5, QString::number(pActivateView->m_nClickedPage));
+    // The page pane is the project's too: a new project shows its first page, not the page in
+    // view in another project's window.
+    frame->SetStatusText(5, QString::number(pActivateView->m_nStatusPage));
 
     if (bActivate) {
         // The palettes and the status pane of the page are the frame's from now on.

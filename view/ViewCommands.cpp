@@ -85,9 +85,11 @@ const CQuillPCView::CommandRow *CQuillPCView::FindCommand(int nId)
             {ID_TOOL_NAND_EDGE, 27}, {ID_TOOL_OR, 28},        {ID_TOOL_NOR, 29},       {ID_TOOL_XOR, 30},
             {ID_TOOL_NOT, 31},
         };
-        for (const auto &[nCommand, nTool] : kBlockTools) {
-            add(nCommand, {[nTool](const V &v) { return Checked(v.IsToolEnabled(nTool), v.m_nTool == nTool); },
-                           [nTool](V &v) { v.OnTool(nTool); }});
+        for (const auto &tool : kBlockTools) {
+            // A named copy: a structured binding cannot be captured by every compiler we build with.
+            const int nTool = tool.second;
+            add(tool.first, {[nTool](const V &v) { return Checked(v.IsToolEnabled(nTool), v.m_nTool == nTool); },
+                             [nTool](V &v) { v.OnTool(nTool); }});
         }
 
         // The other tools and the palettes.
@@ -311,8 +313,7 @@ void CQuillPCView::OnProjectInfo()
 
 void CQuillPCView::OnCommentTable()
 {
-    if (m_pDocument)
-        m_pDocument->SetModifiedFlag(true);
+    // Opening the table changes nothing; its OK marks the project when a comment changed.
     m_dlgCommentTable = MakeOwned<CCommentTableDlg>(this);
     ShowModeless(*m_dlgCommentTable, *this);
 }

@@ -145,6 +145,24 @@ std::optional<int> PageUnderPoint(int lx, int ly, Centring off, float zoom)
     return std::nullopt;
 }
 
+int PageInView(const ViewMapping &mapping)
+{
+    const Centring off = mapping.Offsets();
+    const double pageHeight = kPageHeight * static_cast<double>(mapping.zoom);
+    int page = 1;
+    double most = 0;
+    for (int k = 1; k <= mapping.pages; ++k) {
+        const double top = off.y + (k - 1) * pageHeight - mapping.scrollY;
+        const double shown =
+            std::min(top + pageHeight, static_cast<double>(mapping.clientHeight)) - std::max(top, 0.0);
+        if (shown > most) {
+            most = shown;
+            page = k;
+        }
+    }
+    return page;
+}
+
 std::vector<NewPin> PlacementPins(int type, int mode, int n, int x, int y)
 {
     std::vector<NewPin> pins;

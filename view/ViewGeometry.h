@@ -47,6 +47,8 @@ struct ViewMapping
     float zoom = 0.8f;
     int pages = 1;
 
+    friend bool operator==(const ViewMapping &, const ViewMapping &) = default;
+
     Centring Offsets() const { return ComputeCentring(clientWidth, clientHeight, zoom, pages); }
     Pt ClientToLogical(int cx, int cy) const { return {cx + scrollX, cy + scrollY}; }
     Pt ClientToPage(int cx, int cy) const
@@ -79,6 +81,9 @@ bool InTextArea(int lx, int ly, Centring off, float zoom, int pages);
 
 // Page number (1..8) under a logical point, for the status bar; nullopt outside the pages.
 std::optional<int> PageUnderPoint(int lx, int ly, Centring off, float zoom);
+// The page in view: the one that takes up the most of the client's height, the upper one of two
+// that take up the same; 1 when none shows.
+int PageInView(const ViewMapping &mapping);
 
 // One pin of a newly placed block.
 struct NewPin

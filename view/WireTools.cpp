@@ -53,12 +53,13 @@ void CQuillPCView::FinishWire(int nEndPinId)
     const CPinInfo start = *pStart;
     const CPinInfo end = *pEnd;
     const int nRefusal = ConnectionRefusal(start, end, 0, 0);
-    // A refused connection is still a step of the user's: undo takes back the attempt.
-    if (CreateWire(start, end, 0))
+    // A refused connection changes nothing: no undo step, no modified mark, only the reason.
+    if (CreateWire(start, end, 0)) {
         RouteDrawnWire(m_wires.GetCount() - 1);
-    PushUndoState();
+        PushUndoState();
+        MarkModified();
+    }
     InvalidateView();
-    MarkModified();
     if (nRefusal != 0)
         ::ShowMessage(nRefusal, this); // a wire that vanishes unexplained looks like a lost click
 }
@@ -146,6 +147,9 @@ void CQuillPCView::SplitToolPress(CPoint page)
         } else {
             if (!InsertSplitPoint(w))
                 return; // refused: nothing changed
+            // The cut wire now ends at the junction's entry half and a new one leaves its exit
+            // half: both run anew, clear of what the cut wire kept clear of.
+            RouteWires({w, m_wires.GetCount() - 1});
             PushUndoState();
             InvalidateView();
             MarkModified();

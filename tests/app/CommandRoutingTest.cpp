@@ -805,6 +805,15 @@ std::vector<CommandCase> CommandCases()
          }},
         {"Clock", ID_SET_CLOCK, Start::Connected, {},
          [](T &t) { EXPECT_TRUE(t.View().m_dlgSetClock && t.View().m_dlgSetClock->isVisible()); }},
+        {"ClockWhileSimulating", ID_SET_CLOCK, Start::Connected,
+         [](T &t) {
+             ASSERT_TRUE(t.Frame().Commands().Execute(ID_SIMULATION));
+             ASSERT_TRUE(t.View().m_bSimulate);
+         },
+         [](T &t) {
+             EXPECT_FALSE(t.View().m_bSimulate) << "the simulation is left first";
+             EXPECT_TRUE(t.View().m_dlgSetClock && t.View().m_dlgSetClock->isVisible());
+         }},
         {"ControllerSetup", ID_DEVICE_SETUP, Start::Editing, {},
          [](T &t) { EXPECT_TRUE(t.Ran("CDeviceSetupDlg")); }},
         {"ControllerLanguage", ID_DEVICE_OPTION, Start::Connected, {},
@@ -903,7 +912,12 @@ std::vector<CommandCase> CommandCases()
         {"About", ID_APP_ABOUT, Start::NoProject, {},
          [](T &t) {
              const auto *about = t.Frame().findChild<QDialog *>(QStringLiteral("CAboutDlg"));
-             EXPECT_TRUE(about && about->isVisible());
+             ASSERT_TRUE(about && about->isVisible());
+             // It names the version the build gave the program.
+             const auto *version = about->findChild<QLabel *>(QString::number(IDC_ABOUT_VERSION));
+             ASSERT_NE(version, nullptr);
+             EXPECT_EQ(version->text(), QStringLiteral("Version " QUILL_PROJECT_VERSION));
+             EXPECT_TRUE(version->isVisible());
          }},
 
         // ---- The context menus' own commands

@@ -92,6 +92,14 @@ public:
                [bYes](QDialog &d) { bYes ? d.accept() : d.reject(); },
                platform::LoadResString(nStringId));
     }
+    // A message box with this text that nobody expects stays up until gone holds (at most a few
+    // seconds), as a box the user leaves open while the program goes on; it is then confirmed
+    // and noted as unexpected.
+    void HoldMessage(int nStringId, std::function<bool()> gone)
+    {
+        m_holdText = platform::LoadResString(nStringId);
+        m_holdUntil = std::move(gone);
+    }
     bool AllAnswered() const { return m_steps.empty(); }
     QStringList TakeUnexpected() { return std::exchange(m_unexpected, {}); }
     const QStringList &Messages() const { return m_messages; }
@@ -129,6 +137,13 @@ private:
             return;
         }
         m_unexpected << cls + QLatin1Char(' ') + text;
+        if (box && m_holdUntil && Matches(m_holdText, text)) {
+            const QPointer<QDialog> held(dlg);
+            commtest::PumpUntil(m_holdUntil, 5000);
+            if (held)
+                held->accept();
+            return;
+        }
         if (box)
             dlg->accept();
         else
@@ -141,6 +156,8 @@ private:
     QPointer<QDialog> m_last;
     QStringList m_unexpected;
     QStringList m_messages;
+    QString m_holdText;
+    std::function<bool()> m_holdUntil;
 };
 
 void ClickOk(QDialog &d)
@@ -154,6 +171,16 @@ void ClickOk(QDialog &d)
     ASSERT_NE(ok, nullptr) << d.metaObject()->className();
     ok->click();
 }
+
+// The ways a user closes the project in front (and, from the main window, every project).
+enum class CloseWay
+{
+    ProjectWindow,
+    MainWindow,
+    FileClose,
+    CloseAll,
+    Exit,
+};
 
 class FrameTour : public ::testing::Test
 {
@@ -400,6 +427,37 @@ protected:
         for (const std::string &r : requests)
             out += r.substr(0, 2) + " ";
         return out;
+    }
+    static bool ClosesTheMainWindow(CloseWay way) { return way == CloseWay::MainWindow || way == CloseWay::Exit; }
+    // Asks for the close that way, through the window or the main frame's action; false when the
+    // command is greyed.
+    bool CloseAs(CloseWay way, CQuillPCView &view)
+    {
+        switch (way) {
+        case CloseWay::ProjectWindow:
+            view.GetDocument()->GetFrame()->close();
+            return true;
+        case CloseWay::MainWindow:
+            Frame().close();
+            return true;
+        case CloseWay::FileClose:
+            return Click(ID_FILE_CLOSE);
+        case CloseWay::CloseAll:
+            return Click(ID_FILE_CLOSE_ALL);
+        case CloseWay::Exit:
+            return Click(ID_APP_EXIT);
+        }
+        return false;
+    }
+    // Answers the next three-way question with this text by its button (2 first, 1 second, 0 Cancel).
+    void AnswerQuestion(const QString &text, int nButton, std::function<void()> seen = {})
+    {
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [nButton, seen](QDialog &d) {
+            if (seen)
+                seen();
+            const int id = nButton == 2 ? IDOK : nButton == 1 ? IDC_NO : IDCANCEL;
+            d.findChild<QPushButton *>(QString::number(id))->click();
+        }, text);
     }
     void ExpectNothingUnexpected()
     {
@@ -696,12 +754,12 @@ TEST_F(FrameTour, UnmappedPortOpensTheDeviceTheDialogListed)
 
 namespace {
 
-// Which window the user closes, whether the project has unsaved changes, and whether the
-// controller answers the stop.
+// How the user closes, whether the project has unsaved changes, and whether the controller
+// answers the stop.
 struct CloseOnlineCase
 {
     const char *name;
-    bool bMainWindow;
+    CloseWay way;
     bool bModified;
     bool bStopAnswered;
 };
@@ -712,11 +770,15 @@ class FrameCloseOnline : public FrameTour, public ::testing::WithParamInterface<
 
 } // namespace
 
-// "Go offline?" OK stops the controller before the port closes: the stop goes out and is answered
-// (or fails and is said) whatever question follows and whichever window closes.
+// "Go offline?" OK stops the controller before the port closes, whichever way the user closes:
+// the stop goes out and is answered (or fails, and the user hears that the controller may still
+// be running) before any other question and before the project goes. While the stop waits, no
+// other close is taken, whichever way it is asked for.
 TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
 {
     const CloseOnlineCase &c = GetParam();
+    // Close All is greyed while the project in front is online: another project is in front then.
+    CQuillPCView *other = c.way == CloseWay::CloseAll ? NewProject() : nullptr;
     CQuillPCView *view = NewProject();
     ASSERT_TRUE(view);
     DrawProgram(*view);
@@ -726,42 +788,60 @@ TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
     ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
     ExpectNothingUnexpected();
     view->GetDocument()->SetModifiedFlag(c.bModified);
+    if (other)
+        other->GetDocument()->GetFrame()->ActivateFrame();
     // A poll is on the line when the user closes: the stop waits for it, and the window for the stop.
     ASSERT_TRUE(HoldLineWithAPoll(*view, "BR"));
-    if (!c.bStopAnswered)
+    if (c.bStopAnswered)
+        m_emu.InjectLateReply(std::chrono::milliseconds(450), 1, "ST");
+    else
         m_emu.InjectFault(emu::Fault::Silence, 3, '1', "ST");
     m_emu.ClearLog();
 
-    m_answers->ExpectMessage(IDS_LEAVE_ONLINE, true);
+    int nOpenAfterSecondRequests = -1;
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&](QDialog &d) {
+        d.accept();
+        // Every other way of closing, tried while the stop waits.
+        QTimer::singleShot(0, [&] {
+            for (const CloseWay again : {CloseWay::ProjectWindow, CloseWay::MainWindow, CloseWay::FileClose,
+                                         CloseWay::CloseAll, CloseWay::Exit})
+                CloseAs(again, *view);
+            PumpUntil([] { return false; }, 100);
+            nOpenAfterSecondRequests = g_pDocTemplate->GetCount();
+        });
+    }, platform::LoadResString(IDS_LEAVE_ONLINE));
     if (!c.bStopAnswered)
         m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
-                          platform::LoadResString(IDS_COMM_SILENCE));
+                          platform::LoadResString(IDS_CLOSING_STOP_FAILED));
     if (c.bModified)
-        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) {
-            d.findChild<QPushButton *>(QString::number(IDC_NO))->click();
-        });
-    if (c.bMainWindow)
-        Frame().close();
-    else
-        view->GetDocument()->GetFrame()->close();
+        AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1);
+    ASSERT_TRUE(CloseAs(c.way, *view));
     ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 20000))
         << m_answers->Messages().join(" | ").toStdString();
     ExpectNothingUnexpected();
+    EXPECT_EQ(nOpenAfterSecondRequests, 1) << "a close asked for while the stop waits is not taken";
+    EXPECT_EQ(Frame().isVisible(), !ClosesTheMainWindow(c.way));
     EXPECT_GE(Sent("ST"), 1) << "the stop the user confirmed went out";
     if (c.bStopAnswered) {
         EXPECT_FALSE(m_emu.Running());
     }
-    EXPECT_EQ(m_answers->SaidString(IDS_COMM_SILENCE), !c.bStopAnswered);
+    EXPECT_FALSE(m_answers->SaidString(IDS_COMM_SILENCE)) << "the stop's failure is said once, as the close's";
+    EXPECT_EQ(m_answers->SaidString(IDS_CLOSING_STOP_FAILED), !c.bStopAnswered);
     EXPECT_FALSE(CProtocol::Port().IsOpen()) << "the port closes with the project";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Windows, FrameCloseOnline,
-    ::testing::Values(CloseOnlineCase{"ProjectWindow", false, false, true},
-                      CloseOnlineCase{"ProjectWindowModified", false, true, true},
-                      CloseOnlineCase{"MainWindow", true, false, true},
-                      CloseOnlineCase{"MainWindowModified", true, true, true},
-                      CloseOnlineCase{"ProjectWindowStopUnanswered", false, false, false}),
+    Ways, FrameCloseOnline,
+    ::testing::Values(CloseOnlineCase{"ProjectWindow", CloseWay::ProjectWindow, false, true},
+                      CloseOnlineCase{"ProjectWindowModified", CloseWay::ProjectWindow, true, true},
+                      CloseOnlineCase{"MainWindow", CloseWay::MainWindow, false, true},
+                      CloseOnlineCase{"MainWindowModified", CloseWay::MainWindow, true, true},
+                      CloseOnlineCase{"FileClose", CloseWay::FileClose, false, true},
+                      CloseOnlineCase{"FileCloseModified", CloseWay::FileClose, true, true},
+                      CloseOnlineCase{"CloseAll", CloseWay::CloseAll, true, true},
+                      CloseOnlineCase{"Exit", CloseWay::Exit, true, true},
+                      CloseOnlineCase{"ProjectWindowStopUnanswered", CloseWay::ProjectWindow, false, false},
+                      CloseOnlineCase{"MainWindowStopUnanswered", CloseWay::MainWindow, false, false}),
     [](const ::testing::TestParamInfo<CloseOnlineCase> &info) { return std::string(info.param.name); });
 
 // Online chosen again stops the controller; a stop it does not take is said, as Stop says it,
@@ -792,34 +872,61 @@ TEST_F(FrameTour, LeavingOnlineSaysAStopTheControllerDidNotTake)
 
 namespace {
 
-class FrameCloseDuringSearch : public FrameTour, public ::testing::WithParamInterface<bool>
+enum class SearchKind
+{
+    Connect,          // Connect's station search
+    Recovery,         // a poll's recovery searches for the controller
+    TransferRecovery, // a program write waits for its recovery's search
+};
+
+class FrameCloseDuringSearch : public FrameTour, public ::testing::WithParamInterface<SearchKind>
 {
 };
 
 } // namespace
 
-// A project closed while Connect's station search (false) or a recovery's search (true) holds the
-// port gives the port back: the next project connects.
+// A project closed while Connect's station search, a recovery's search or a transfer waiting for
+// one holds the port: the close asks first, ends the search (and the transfer) without a word,
+// and gives the port back: the next project connects.
 TEST_P(FrameCloseDuringSearch, GivesThePortBackToTheNextConnect)
 {
-    const bool bRecovery = GetParam();
+    const SearchKind kind = GetParam();
     CQuillPCView *view = NewProject();
     ASSERT_TRUE(view);
-    if (!bRecovery)
+    if (kind == SearchKind::Connect)
         m_emu.SetStationId(60); // nobody answers in 10..40 nor as the project's ID
+    else
+        DrawProgram(*view);
     AnswerPortDialogSearching(10, 40);
     ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
-    if (bRecovery) {
+    if (kind != SearchKind::Connect) {
         ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
         ASSERT_TRUE(Idle(*view));
-        m_emu.SetStationId(60); // the controller is gone from the project's ID: the poll's recovery searches
     }
+    if (kind == SearchKind::TransferRecovery) {
+        m_emu.SetPacing(true);
+        m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+        ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+        ASSERT_TRUE(PumpUntil([&] { return view->Controller().ProgressDialog()->isVisible(); }));
+    }
+    if (kind != SearchKind::Connect)
+        m_emu.SetStationId(60); // the controller is gone from the project's ID: the recovery searches
     ASSERT_TRUE(PumpUntil([&] { return view->Controller().SearchDialog() != nullptr; }, 20000));
     ASSERT_FALSE(view->m_bPortOpen);
     ASSERT_TRUE(CProtocol::Port().IsOpen());
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    AnswerQuestion(view->GetDocument()->NamedQuestion(platform::LoadResString(
+                       kind == SearchKind::TransferRecovery ? IDS_CLOSE_ENDS_WRITE : IDS_CLOSE_ENDS_SEARCH)),
+                   2);
     view->GetDocument()->GetFrame()->close();
     ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }));
+    m_emu.SetPacing(false);
     EXPECT_FALSE(CProtocol::Port().IsOpen());
+    ExpectNothingUnexpected();
+    // Ended at the user's request: neither the search nor the write says so.
+    EXPECT_FALSE(m_answers->SaidString(IDS_CONTROLLER_NOT_FOUND));
+    EXPECT_FALSE(m_answers->SaidString(IDS_PROGRAM_WRITE_ENDED));
 
     CQuillPCView *next = NewProject();
     ASSERT_TRUE(next);
@@ -828,8 +935,277 @@ TEST_P(FrameCloseDuringSearch, GivesThePortBackToTheNextConnect)
     ExpectNothingUnexpected();
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, FrameCloseDuringSearch, ::testing::Values(false, true),
-                         commtest::NamedCases("Connect", "Recovery"));
+INSTANTIATE_TEST_SUITE_P(Searches, FrameCloseDuringSearch,
+                         ::testing::Values(SearchKind::Connect, SearchKind::Recovery, SearchKind::TransferRecovery),
+                         [](const ::testing::TestParamInfo<SearchKind> &info) {
+                             switch (info.param) {
+                             case SearchKind::Connect: return std::string("Connect");
+                             case SearchKind::Recovery: return std::string("Recovery");
+                             default: return std::string("TransferRecovery");
+                             }
+                         });
+
+// ---- closing while a read, a write or going online runs ---------------------------------------------
+
+namespace {
+
+struct CloseDuringOnlineReadCase
+{
+    const char *name;
+    CloseWay way;
+    bool bReadEndsUnderQuestion; // the read is complete before the user answers "Go offline?"
+};
+
+class FrameCloseDuringOnlineRead : public FrameTour, public ::testing::WithParamInterface<CloseDuringOnlineReadCase>
+{
+};
+
+int DrbSent(const std::vector<std::string> &sent)
+{
+    return static_cast<int>(std::count_if(sent.begin(), sent.end(), [](const std::string &r) { return r.compare(0, 3, "DRB") == 0; }));
+}
+
+} // namespace
+
+// Closed while the read that going online started runs: "Go offline?" OK ends the read without a
+// word (the user asked for it), no run request goes out for the closing project, the controller
+// is stopped and the project goes. A message box that came up meanwhile would stay up until the
+// project is gone.
+TEST_P(FrameCloseDuringOnlineRead, EndsTheReadWithoutAWordAndStartsNothing)
+{
+    const CloseDuringOnlineReadCase &c = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Written(*view));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    m_answers->HoldMessage(IDS_READ_FAILED, [] { return g_pDocTemplate->GetCount() == 0; });
+    m_emu.ClearLog();
+    m_emu.SetPacing(true);
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return DrbSent(Requests()) > 30; }));
+    ASSERT_TRUE(view->m_bOnline && view->m_bUploadPending);
+    std::size_t nClosedAt = 0;
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&](QDialog &d) {
+        if (c.bReadEndsUnderQuestion) {
+            // The read ends, and going online's run request falls due, while the user reads.
+            PumpUntil([&] { return !view->m_bUploadPending && view->Controller().IsIdleForClosing(); }, 20000);
+            PumpUntil([] { return false; }, 1000);
+        }
+        d.accept();
+    }, platform::LoadResString(IDS_LEAVE_ONLINE));
+    // A complete read changed the project.
+    if (c.bReadEndsUnderQuestion)
+        AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1);
+    nClosedAt = m_emu.Log().size();
+    ASSERT_TRUE(CloseAs(c.way, *view));
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
+        << m_answers->Messages().join(" | ").toStdString();
+    m_emu.SetPacing(false);
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(m_answers->SaidString(IDS_READ_FAILED));
+    const std::vector<std::string> after = Requests(nClosedAt);
+    EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](const std::string &r) { return Is(r, "RU"); }))
+        << Letters(after);
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const std::string &r) { return Is(r, "ST"); }))
+        << Letters(after);
+    EXPECT_FALSE(m_emu.Running());
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FrameCloseDuringOnlineRead,
+    ::testing::Values(CloseDuringOnlineReadCase{"ProjectWindow", CloseWay::ProjectWindow, false},
+                      CloseDuringOnlineReadCase{"MainWindow", CloseWay::MainWindow, false},
+                      CloseDuringOnlineReadCase{"ReadEndsUnderTheQuestion", CloseWay::ProjectWindow, true}),
+    [](const ::testing::TestParamInfo<CloseDuringOnlineReadCase> &info) { return std::string(info.param.name); });
+
+// A Cancel ends the main window's close: with a modified offline project in front of an online
+// one, Cancel at the first project's save question asks nothing more and stops nothing.
+TEST_F(FrameTour, CancelAtAQuestionEndsTheWholeClose)
+{
+    CQuillPCView *offline = NewProject();
+    ASSERT_TRUE(offline);
+    CQuillPCView *online = NewProject();
+    ASSERT_TRUE(online);
+    DrawProgram(*online);
+    ASSERT_TRUE(ConnectView(*online));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return online->m_bOnline != 0 && m_emu.Running(); }));
+    ExpectNothingUnexpected();
+    offline->GetDocument()->SetModifiedFlag(true);
+    m_emu.ClearLog();
+    AnswerQuestion(offline->GetDocument()->SaveChangesQuestion(), 0);
+    Frame().close();
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    PumpUntil([] { return false; }, 1500);
+    ExpectNothingUnexpected();
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 2);
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_TRUE(offline->GetDocument()->IsModified());
+    EXPECT_TRUE(online->m_bOnline);
+    EXPECT_TRUE(m_emu.Running());
+    EXPECT_EQ(Sent("ST"), 0);
+    // The polls of online mode go on.
+    EXPECT_TRUE(PumpUntil([&] { return Sent("BR") > 0; }));
+}
+
+namespace {
+
+struct CloseDuringTransferCase
+{
+    const char *name;
+    bool bWrite;
+    CloseWay way;
+    int nAnswer; // the close's question: 2 cancel the transfer, 1 wait for its end, 0 Cancel
+};
+
+class FrameCloseDuringTransfer : public FrameTour, public ::testing::WithParamInterface<CloseDuringTransferCase>
+{
+};
+
+} // namespace
+
+// A close while the program is written or read asks first: Yes cancels the transfer without a
+// word and closes, No lets it end (its own message included) and then closes, Cancel closes
+// nothing. No other question comes up while the transfer runs.
+TEST_P(FrameCloseDuringTransfer, AsksFirstThenCancelsOrWaits)
+{
+    const CloseDuringTransferCase &c = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    if (!c.bWrite) {
+        ASSERT_TRUE(Written(*view));
+    }
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    m_emu.ClearLog();
+    m_emu.SetPacing(true);
+    if (c.bWrite) {
+        m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+        ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+        ASSERT_TRUE(PumpUntil([&] { return view->Controller().RunningWork() == CController::Work::Write && Sent("DW") >= 1; }));
+    } else {
+        ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_READ));
+        ASSERT_TRUE(PumpUntil([&] { return DrbSent(Requests()) > 10; }));
+    }
+    // The project has unsaved changes: their question comes once the transfer has ended.
+    view->GetDocument()->SetModifiedFlag(true);
+    const auto transferRuns = [view] { return !view->Controller().IsIdleForClosing(); };
+    const auto boxesUp = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+            return qobject_cast<CMessageBoxWindow *>(w) && w->isVisible();
+        });
+    };
+    bool bRanUnderQuestion = false;
+    bool bRanUnderSaveQuestion = true;
+    bool bSaveQuestionOverAnother = true;
+    AnswerQuestion(view->GetDocument()->NamedQuestion(
+                       platform::LoadResString(c.bWrite ? IDS_CLOSE_ENDS_WRITE : IDS_CLOSE_ENDS_READ)),
+                   c.nAnswer, [&] { bRanUnderQuestion = transferRuns(); });
+    // Not cancelled, the write ends with its own message, which the user reads a while.
+    if (c.nAnswer != 2 && c.bWrite)
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) {
+            PumpUntil([] { return false; }, 300);
+            d.accept();
+        }, platform::LoadResString(IDS_PROGRAM_WRITTEN));
+    if (c.nAnswer != 0)
+        AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1, [&] {
+            bRanUnderSaveQuestion = transferRuns();
+            bSaveQuestionOverAnother = boxesUp() > 1;
+        });
+    ASSERT_TRUE(CloseAs(c.way, *view));
+    if (c.nAnswer == 0) {
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+        ASSERT_TRUE(Idle(*view, 30000));
+        if (c.bWrite) {
+            EXPECT_TRUE(m_answers->SaidString(IDS_PROGRAM_WRITTEN));
+        }
+        EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
+            << m_answers->Messages().join(" | ").toStdString();
+        EXPECT_FALSE(bRanUnderSaveQuestion);
+        EXPECT_FALSE(bSaveQuestionOverAnother) << "the close's question comes once the write's message is answered";
+    }
+    m_emu.SetPacing(false);
+    ExpectNothingUnexpected();
+    EXPECT_TRUE(bRanUnderQuestion);
+    // Cancelled at the user's request: no message says so.
+    EXPECT_FALSE(m_answers->SaidString(IDS_PROGRAM_WRITE_ENDED));
+    EXPECT_FALSE(m_answers->SaidString(IDS_READ_FAILED));
+    EXPECT_EQ(Frame().isVisible(), !(ClosesTheMainWindow(c.way) && c.nAnswer != 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, FrameCloseDuringTransfer,
+    ::testing::Values(CloseDuringTransferCase{"WriteCancelledFromTheProjectWindow", true, CloseWay::ProjectWindow, 2},
+                      CloseDuringTransferCase{"WriteWaitedForByFileClose", true, CloseWay::FileClose, 1},
+                      CloseDuringTransferCase{"WriteKeptByCancelAtTheMainWindow", true, CloseWay::MainWindow, 0},
+                      CloseDuringTransferCase{"ReadCancelledFromTheMainWindow", false, CloseWay::MainWindow, 2},
+                      CloseDuringTransferCase{"ReadWaitedForByExit", false, CloseWay::Exit, 1}),
+    [](const ::testing::TestParamInfo<CloseDuringTransferCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// A workflow's message or question under which the project goes: its loop runs the close.
+struct GoneUnderBoxCase
+{
+    const char *name;
+    int nCommand;
+    int nStringId;            // the box the project goes under
+    bool bWriteConfirmed;     // the write's question answered OK first
+    bool bReadsRefused;       // the controller refuses the block reads
+};
+
+class FrameProjectGoneUnderABox : public FrameTour, public ::testing::WithParamInterface<GoneUnderBoxCase>
+{
+};
+
+} // namespace
+
+// Whatever a workflow does after its message or question, it does only to a project that is
+// still there: the close that ran under the box leaves nothing for it to touch.
+TEST_P(FrameProjectGoneUnderABox, TheWorkflowGoesNoFurther)
+{
+    const GoneUnderBoxCase &c = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    if (c.bReadsRefused)
+        m_emu.InjectFault(emu::Fault::Refuse, 3, '5', "DR");
+    if (c.bWriteConfirmed)
+        m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    CQuillPCDoc *doc = view->GetDocument();
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [doc](QDialog &d) {
+        g_pDocTemplate->CloseDocument(doc);
+        d.accept();
+    }, platform::LoadResString(c.nStringId));
+    ASSERT_TRUE(ClickWhenEnabled(c.nCommand));
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
+        << m_answers->Messages().join(" | ").toStdString();
+    PumpUntil([] { return false; }, 500);
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FrameProjectGoneUnderABox,
+    ::testing::Values(GoneUnderBoxCase{"WriteQuestion", ID_PROGRAM_WRITE, IDS_CONFIRM_WRITE, false, false},
+                      GoneUnderBoxCase{"ProgramWritten", ID_PROGRAM_WRITE, IDS_PROGRAM_WRITTEN, true, false},
+                      GoneUnderBoxCase{"ReadFirstQuestion", ID_ONLINE, IDS_ONLINE_READ_FIRST, false, false},
+                      GoneUnderBoxCase{"ReadFailed", ID_PROGRAM_READ, IDS_READ_FAILED, false, true}),
+    [](const ::testing::TestParamInfo<GoneUnderBoxCase> &info) { return std::string(info.param.name); });
 
 // ---- the status bar tells the link as it is --------------------------------------------------------
 

@@ -382,7 +382,7 @@ TEST_F(OnlineFixture, ClosingAnOnlineProjectLetsThePollFinishWhileItAsks)
             bPollFinished = bPollFinished && !m_view->Controller().IsBusy();
         });
         script.Reject();
-        EXPECT_FALSE(app::ConfirmLeavingActiveMode(*m_view, {}));
+        EXPECT_EQ(app::ConfirmLeavingActiveMode(*m_view, {}), app::LeaveMode::Kept);
     }
     EXPECT_TRUE(bPollsStopped);
     EXPECT_TRUE(bPollFinished);

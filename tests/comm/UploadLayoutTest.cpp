@@ -75,6 +75,7 @@ TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
     ASSERT_EQ(names, (std::vector<std::string>{"B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "I01", "I02",
                                                "I03", "I04", "I05", "I06", "Q01", "Q02"}));
     ASSERT_EQ(d.m_wires.GetCount(), 15);
+    EXPECT_EQ(picture::CheckedWires(d), 15);
     EXPECT_EQ(picture::CaptionsOverNames(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Faults(d), std::vector<std::string>{});

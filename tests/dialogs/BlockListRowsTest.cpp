@@ -81,8 +81,8 @@ TEST(BlockListOrderTest, SelectionKeepsTheOrderAndJunctionsAreNeverListed)
     EXPECT_EQ(blocklist::FindBlock(items, {0, 1, 2, 3}, "101"), -1);
 }
 
-// An 8-input model names its last inputs I09 and I0A; they must be listed like the others, and
-// numbers the model does not have must not be.
+// An 8-input model names its last inputs I09 and I0A; they are listed in the model's order, and
+// a number the model does not have comes after every block the rules place.
 TEST(BlockListOrderTest, OperandNamesComeFromTheModelsTable)
 {
     CItemList items;
@@ -93,18 +93,29 @@ TEST(BlockListOrderTest, OperandNamesComeFromTheModelsTable)
     const CModelInfo model = Model(8, 0);
     const COperandTable table(8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(Names(items, blocklist::BuildOrder(items, Everything(items), &model, &table)),
-              (std::vector<std::string>{"I01", "I09", "I0A"}));
+              (std::vector<std::string>{"I01", "I09", "I0A", "I07"}));
 }
 
-TEST(BlockListOrderTest, NamesOutsideThePatternsAreLeftOut)
+// Every block a loaded file holds is listed: function blocks by the number their names spell
+// (three digits too), then what no rule places, in the diagram's order. Only junctions are not.
+TEST(BlockListOrderTest, BlocksOutsideThePatternsAreListedAfterTheOthers)
 {
     CItemList items;
     Add(items, ITEM_INPUT, "I05"); // above the model's count after a model change
     Add(items, ITEM_AND, "B100");
+    Add(items, ITEM_TIMER, "B002");
     Add(items, ITEM_AND, "B99");
+    Add(items, ITEM_SPLIT, "101");
+    Add(items, ITEM_COUNTER, "B001");
+    Add(items, ITEM_OR, "Pump");
+    Add(items, ITEM_AND, "B99"); // a second block of one name in a damaged file
+    Add(items, ITEM_INPUT, "I01");
     const CModelInfo model = Model(4, 0);
     EXPECT_EQ(Names(items, blocklist::BuildOrder(items, Everything(items), &model, nullptr)),
-              (std::vector<std::string>{"B99"}));
+              (std::vector<std::string>{"I01", "B001", "B002", "B99", "B99", "B100", "I05", "Pump"}));
+    EXPECT_EQ(Names(items, blocklist::BuildOrder(items, {6, 4, 2, 0}, &model, nullptr)),
+              (std::vector<std::string>{"B002", "Pump", "I05"}))
+        << "a selection lists its blocks in the same order";
 }
 
 // Far more constants than any fixed table of a hundred would hold, created in reverse order.

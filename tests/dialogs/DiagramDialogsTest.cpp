@@ -335,9 +335,22 @@ TEST_F(DiagramDialogsTest, CommentTableEditsInPlaceAndWritesBackByName)
     Add(ITEM_AND, "B01", 40, "gate");
     Add(ITEM_OR, "B02", 40, "either");
     m_doc.SetModifiedFlag(false);
+    const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
     m_view->OnCommand(ID_COMMENT_TABLE);
-    EXPECT_TRUE(m_doc.IsModified()) << "opening the table marks the project modified";
+    EXPECT_FALSE(m_doc.IsModified()) << "opening the table changes nothing";
     CCommentTableDlg *dlg = m_view->CommentTableDialog();
+    ASSERT_NE(dlg, nullptr);
+    // A comment typed as it was and OK: nothing changed, no step and no mark.
+    Q_EMIT dlg->Grid()->cellDoubleClicked(1, 1);
+    dlg->Editor()->setText("gat");
+    dlg->Editor()->setText("gate");
+    dlg->findChild<QPushButton *>("1")->click();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(m_doc.IsModified()) << "OK without a change";
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps);
+
+    m_view->OnCommand(ID_COMMENT_TABLE);
+    dlg = m_view->CommentTableDialog();
     ASSERT_NE(dlg, nullptr);
     QTableWidget &grid = *dlg->Grid();
     QLineEdit &editor = *dlg->Editor();

@@ -143,7 +143,11 @@ int CommentIdOfType(int type)
     }
 }
 
-TEST_F(PropertyDispatchTest, DoubleClickOpensTheDialogOfEveryTypeAndCancelChangesNothing)
+// Every type's dialog opens on a double click. Cancel, and OK with every value as it was, change
+// nothing the project holds: no undo step, no modified mark. The view is painted while the OK's
+// dialog is up: a painting rewrites the captions, pages and text frames the last step was taken
+// without.
+TEST_F(PropertyDispatchTest, DoubleClickOpensTheDialogOfEveryTypeAndCancelOrAnUnchangedOkChangesNothing)
 {
     std::vector<std::pair<int, CPoint>> blocks;
     for (int type = 2; type <= 31; ++type) {
@@ -153,18 +157,30 @@ TEST_F(PropertyDispatchTest, DoubleClickOpensTheDialogOfEveryTypeAndCancelChange
         AddBlock(type, x, y);
         blocks.emplace_back(type, CPoint{x + 30, y + 30});
     }
-    for (const auto &[type, point] : blocks) {
-        const Snapshot before = Take();
-        ScopedDialogScript script;
-        script.Reject();
-        DoubleClick(At(point.x, point.y));
-        ASSERT_EQ(script.Dialogs().size(), 1) << "type " << type;
-        EXPECT_TRUE(script.Dialogs().front().startsWith(QString(DialogOfType(type)) + " "))
-            << "type " << type;
-        ExpectUnchanged(before, "Cancel of type " + std::to_string(type));
+    CTextBox note;
+    note.m_nX = 100;
+    note.m_nY = 600;
+    note.m_strText = "note";
+    m_view->m_texts.Add(note);
+    m_view->PushUndoState();
+    m_doc.SetModifiedFlag(false);
+    for (const bool ok : {false, true}) {
+        for (const auto &[type, point] : blocks) {
+            const std::string what = (ok ? "OK of type " : "Cancel of type ") + std::to_string(type);
+            const Snapshot before = Take();
+            ScopedDialogScript script;
+            if (ok)
+                script.Then([this](QDialog &) { Render(); }).Accept();
+            else
+                script.Reject();
+            DoubleClick(At(point.x, point.y));
+            ASSERT_EQ(script.Dialogs().size(), 1) << what;
+            EXPECT_TRUE(script.Dialogs().front().startsWith(QString(DialogOfType(type)) + " ")) << what;
+            ExpectUnchanged(before, what);
+        }
     }
     // A junction half has no dialog at all.
-    CItemBase &junction = AddBlock(36, 100, 600);
+    CItemBase &junction = AddBlock(36, 100, 700);
     ScopedDialogScript script;
     m_view->EditItemProperties(m_view->m_items.FindByName(junction.m_strName));
     EXPECT_TRUE(script.Dialogs().isEmpty());
@@ -220,17 +236,39 @@ TEST_F(PropertyDispatchTest, RenameIsCarriedIntoPinsWiresJunctionsAndUsedFlags)
     EXPECT_TRUE(entryHalfRenamed);
     m_view->OnEditUndo();
 
-    // The same name again changes nothing but the one undo step of the OK.
+    // The same name again changes nothing: no undo step, no modified mark.
+    const Snapshot beforeAgain = Take();
     ScopedDialogScript again;
     again.Accept();
     m_view->EditItemProperties(input);
     EXPECT_EQ(Item(input)->m_strName, "I03");
     EXPECT_TRUE(inputs.IsUsed(2));
     EXPECT_EQ(inputs.m_nFree, inputs.GetCount() - 1);
+    m_doc.SetModifiedFlag(beforeAgain.modified);
+    ExpectUnchanged(beforeAgain, "the same name again");
 
     m_view->OnEditUndo();
-    m_view->OnEditUndo();
     EXPECT_EQ(m_view->m_items.GetAt(input)->m_strName, "I01");
+}
+
+// OKs without a change in the timer, counter, block comment and analog input dialogs after a
+// placement: the first undo takes the placement back, as nothing came after it.
+TEST_F(PropertyDispatchTest, UndoAfterOksWithoutAChangeTakesBackTheLastEdit)
+{
+    const int timer = Place(20, 100, 100);
+    const int counter = Place(21, 300, 100);
+    const int gate = Place(24, 500, 100);
+    const int analog = Place(3, 700, 100);
+    const int count = m_view->m_items.GetCount();
+    for (const int block : {timer, counter, gate, analog}) {
+        ScopedDialogScript script;
+        script.Accept();
+        m_view->EditItemProperties(block);
+        ASSERT_EQ(script.Dialogs().size(), 1);
+    }
+    m_view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(m_view->m_items.GetCount(), count - 1) << "the analog input's placement was undone";
+    EXPECT_EQ(m_view->m_items.FindByName("Ai01"), -1);
 }
 
 TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)

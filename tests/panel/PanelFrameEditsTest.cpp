@@ -2,13 +2,22 @@
 // them are undo steps when the panel is left, and an edit open on an HMI screen when the run stops.
 #include "PanelViewFixture.h"
 
+#include "dialogs/CommentTableDlg.h"
+#include "dialogs/PageCountDlg.h"
 #include "hmi/HmiCells.h"
 #include "hmi/HmiEditDlg.h"
 #include "hmi/HmiEditModel.h"
 #include "model/Blocks.h"
 #include "support/EditProject.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -68,6 +77,69 @@ protected:
         ASSERT_FALSE(m_view->m_bPanelMode);
     }
     std::size_t Steps() const { return m_view->m_undoItems.m_snapshots.size(); }
+    // The diagram painted as the window paints it: captions, pages and routes are drawn anew.
+    void PaintTheDiagram()
+    {
+        ASSERT_FALSE(m_view->m_bPanelMode);
+        Render();
+    }
+    // The panel painted as the window paints it.
+    void PaintThePanel()
+    {
+        ASSERT_TRUE(m_view->m_bPanelMode);
+        QImage image(Viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        CDC dc(painter);
+        m_view->OnDraw(&dc);
+    }
+    // Paints the diagram, visits the panel for the keys and leaves it: no undo step, and the
+    // modified mark as given.
+    void ExpectAVisitChangesNothing(const std::function<void()> &keys, bool bMarked)
+    {
+        const std::size_t steps = Steps();
+        PaintTheDiagram();
+        Trigger(ID_VIEW_PANEL);
+        keys();
+        ASSERT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
+        EXPECT_EQ(m_doc.IsModified(), bMarked);
+        LeaveThePanel();
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_EQ(m_doc.IsModified(), bMarked);
+    }
+    // The HMI editor opened from the frame, a Q put into H01's first cell and OK.
+    void PutAQOnTheScreenInTheHmiEditor()
+    {
+        platform::ScopedDialogScript script;
+        script.Then([](QDialog &dialog) {
+            auto &dlg = dynamic_cast<CHMIEditDlg &>(dialog);
+            dlg.OnLButtonDown(dlg.Model()->CharCellRect('Q' - 0x20).center());
+        });
+        script.Click("1");
+        Trigger(ID_HMI_EDITOR);
+        EXPECT_EQ(script.Unfinished(), 0);
+        ASSERT_EQ(Hmi().m_cellChar[0], 'Q');
+    }
+    // The timer's preset on the panel's parameter page: its tens digit up.
+    void EditThePresetOnThePanel() { Keys({Back, Minus, Ok, Minus, Select, Plus, Ok}); }
+    // The programming page of Q01 from the main menu, its input chosen for a change of source.
+    void ChooseQ01sInputSource() { Keys({Back, Ok, Left, Select}); }
+    // Where every block stands.
+    std::map<std::string, CPoint> Places() const
+    {
+        std::map<std::string, CPoint> places;
+        for (const auto &pItem : m_view->m_items)
+            places[pItem->m_strName] = {pItem->m_nX, pItem->m_nY};
+        return places;
+    }
+    // The source of an input as the diagram's pin records hold it; "-" when the pin is missing.
+    std::string Source(const std::string &owner, const std::string &pin) const
+    {
+        for (const CPinInfo &record : m_view->m_pins) {
+            if (record.IsInput() && record.m_strOwner == owner && record.m_strPin == pin)
+                return record.m_strPeer;
+        }
+        return "-";
+    }
 };
 
 // The state of a marker is a value of the run: switching it from an HMI field is no edit of the
@@ -87,15 +159,41 @@ TEST_F(PanelFrameEdits, AMarkerSwitchedFromAnHmiFieldIsNoProjectEdit)
     EXPECT_EQ(Steps(), steps) << "no empty undo step";
 }
 
-// A preset confirmed on the panel as it was changes nothing: leaving pushes no step.
-TEST_F(PanelFrameEdits, APresetConfirmedAsItWasIsNoUndoStep)
+// A visit to the panel that changes nothing the project holds: leaving pushes no step, although
+// the diagram was painted after its last step was taken, and the project is marked only by an
+// edit that came and went.
+TEST_F(PanelFrameEdits, AVisitWithoutAKeyChangesNothing)
+{
+    ExpectAVisitChangesNothing([this] { PaintThePanel(); }, false);
+}
+
+TEST_F(PanelFrameEdits, APresetConfirmedAsItWasChangesNothing)
+{
+    ExpectAVisitChangesNothing([this] { Keys({Back, Minus, Ok, Minus, Select, Ok}); }, false);
+}
+
+TEST_F(PanelFrameEdits, APresetEditedBackIsNoUndoStep)
+{
+    ExpectAVisitChangesNothing(
+        [this] {
+            EditThePresetOnThePanel();
+            ASSERT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+            Keys({Select, Minus, Ok});
+        },
+        true);
+}
+
+// The HMI editor closed with OK without a change changes nothing.
+TEST_F(PanelFrameEdits, AnHmiEditorOkWithoutAChangeIsNoEdit)
 {
     const std::size_t steps = Steps();
-    Trigger(ID_VIEW_PANEL);
-    Keys({Back, Minus, Ok, Minus, Select, Ok});
-    ASSERT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
-    LeaveThePanel();
+    PaintTheDiagram();
+    platform::ScopedDialogScript script;
+    script.Click("1");
+    Trigger(ID_HMI_EDITOR);
+    EXPECT_EQ(script.Unfinished(), 0);
     EXPECT_EQ(Steps(), steps);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 // A preset edited on the panel, then a screen edited in the HMI editor opened from the frame: after
@@ -103,19 +201,9 @@ TEST_F(PanelFrameEdits, APresetConfirmedAsItWasIsNoUndoStep)
 TEST_F(PanelFrameEdits, AnHmiEditorOkOnThePanelIsAStepOfItsOwn)
 {
     Trigger(ID_VIEW_PANEL);
-    Keys({Back, Minus, Ok, Minus, Select, Plus, Ok});
+    EditThePresetOnThePanel();
     ASSERT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
-    {
-        platform::ScopedDialogScript script;
-        script.Then([](QDialog &dialog) {
-            auto &dlg = dynamic_cast<CHMIEditDlg &>(dialog);
-            dlg.OnLButtonDown(dlg.Model()->CharCellRect('Q' - 0x20).center());
-        });
-        script.Click("1");
-        Trigger(ID_HMI_EDITOR);
-        EXPECT_EQ(script.Unfinished(), 0);
-    }
-    ASSERT_EQ(Hmi().m_cellChar[0], 'Q');
+    PutAQOnTheScreenInTheHmiEditor();
     LeaveThePanel();
 
     Trigger(ID_EDIT_UNDO);
@@ -127,6 +215,153 @@ TEST_F(PanelFrameEdits, AnHmiEditorOkOnThePanelIsAStepOfItsOwn)
     Trigger(ID_EDIT_REDO);
     EXPECT_EQ(Hmi().m_cellChar[0], 'Q');
     EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+}
+
+// A gate built from the keys, then a screen edited in the HMI editor on the panel: the gate is a
+// step of its own before the editor's, placed and wired as leaving places it, so the first undo
+// takes back only the screen and shows the gate where it stays.
+TEST_F(PanelFrameEdits, BlocksBuiltFromTheKeysAreAStepOfTheirOwnBeforeAnHmiEditorOk)
+{
+    const std::size_t steps = Steps();
+    Trigger(ID_VIEW_PANEL);
+    ChooseQ01sInputSource();
+    Keys({Plus, Ok}); // a new gate between B01 and Q01
+    ASSERT_EQ(Source("Q01", "1"), "B02");
+    ASSERT_EQ(m_view->m_panel.m_bPanelEdited, 1);
+    ASSERT_EQ(m_view->m_panel.m_bParamEdited, 0) << "only the keys' flag";
+    PutAQOnTheScreenInTheHmiEditor();
+    LeaveThePanel();
+    EXPECT_EQ(Steps(), steps + 2) << "the gate, then the screen";
+    const auto places = Places();
+    const int wires = m_view->m_wires.GetCount();
+    ASSERT_GE(FindTestWire(*m_view, "B02", "Q01"), 0);
+
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_EQ(Hmi().m_cellChar[0], hmi::kBlankByte) << "the first undo takes the screen edit back";
+    EXPECT_EQ(Places(), places) << "and shows the gate where it stays";
+    EXPECT_EQ(m_view->m_wires.GetCount(), wires);
+    EXPECT_GE(FindTestWire(*m_view, "B01", "B02"), 0) << "with its wires";
+    EXPECT_GE(FindTestWire(*m_view, "B02", "Q01"), 0);
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_EQ(m_view->m_items.FindByName("B02"), -1) << "the second takes the gate back";
+    EXPECT_EQ(Source("Q01", "1"), "B01");
+}
+
+// A preset edited on the panel, then a comment written with the Comment Table's OK on the panel:
+// two steps, the table's the later one.
+TEST_F(PanelFrameEdits, ACommentTableOkOnThePanelIsAStepAfterThePanelsEdits)
+{
+    Trigger(ID_VIEW_PANEL);
+    EditThePresetOnThePanel();
+    ASSERT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+    Trigger(ID_COMMENT_TABLE);
+    CCommentTableDlg *dlg = m_view->CommentTableDialog();
+    ASSERT_NE(dlg, nullptr);
+    QTableWidget &grid = *dlg->Grid();
+    int row = -1;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        if (grid.item(r, 0)->text() == "B01")
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    Q_EMIT grid.cellDoubleClicked(row, 1);
+    dlg->Editor()->setText("delay");
+    dlg->findChild<QPushButton *>("1")->click();
+    ASSERT_EQ(Timer().m_strComment, "delay");
+    LeaveThePanel();
+
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_EQ(Timer().m_strComment, "") << "the first undo takes the comment back";
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f) << "and only that";
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
+}
+
+// The Pages dialog left open while the panel edits a preset: its OK is a step after the panel's.
+TEST_F(PanelFrameEdits, APageCountOkOnThePanelIsAStepAfterThePanelsEdits)
+{
+    Trigger(ID_PAGE_COUNT);
+    CPageCountDlg *dlg = m_view->PageCountDialog();
+    ASSERT_NE(dlg, nullptr);
+    Trigger(ID_VIEW_PANEL);
+    EditThePresetOnThePanel();
+    ASSERT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+    dlg->Combo()->setCurrentIndex(2);
+    dlg->findChild<QPushButton *>("1")->click();
+    ASSERT_EQ(m_view->m_nPages, 3);
+    LeaveThePanel();
+
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_EQ(m_view->m_nPages, 1) << "the first undo takes the page count back";
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f) << "and only that";
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
+}
+
+// A preset edited on the panel, then the program cleared from the panel's menu: the clear is a step
+// of its own, whose undo brings the edited preset back.
+TEST_F(PanelFrameEdits, ClearingTheProgramOnThePanelIsAStepAfterThePanelsEdits)
+{
+    Trigger(ID_VIEW_PANEL);
+    EditThePresetOnThePanel();
+    ASSERT_FLOAT_EQ(Timer().m_fPreset1, 11.0f);
+    Keys({Back, Minus, Minus, Ok, Ok}); // the main menu's clear line, confirmed
+    ASSERT_TRUE(m_view->m_items.IsEmpty());
+    LeaveThePanel();
+    Trigger(ID_EDIT_UNDO);
+    ASSERT_GE(m_view->m_items.FindByName("B01"), 0);
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f) << "the undo of the clear keeps the panel's edit";
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
+}
+
+// A timer placed on Q01's input with "Fn" shows on the page wired in place after one OK: leaving
+// the panel keeps it so, as one undo step. Dropped with the back key instead, it leaves nothing to
+// save.
+TEST_F(PanelFrameEdits, AFunctionBlockShownInPlaceIsKeptWhenThePanelIsLeft)
+{
+    *m_doc.m_pModel = MakeTestModel(8, 4); // timers for the keys to place
+    const std::size_t steps = Steps();
+    Trigger(ID_VIEW_PANEL);
+    ChooseQ01sInputSource();
+    Keys({Plus, Plus, Ok}); // "Fn": a new timer between B01 and Q01
+    ASSERT_EQ(m_view->m_panel.m_nPanelEditState, 1);
+    ASSERT_EQ(m_view->m_panel.m_nPanelItem->m_nType, ITEM_TIMER);
+    EXPECT_FALSE(m_doc.IsModified()) << "nothing is in the diagram yet";
+    LeaveThePanel();
+    ASSERT_GE(m_view->m_items.FindByName("B02"), 0) << "the timer the page showed";
+    EXPECT_EQ(Block("B02").m_nType, ITEM_TIMER);
+    EXPECT_EQ(Source("Q01", "1"), "B02");
+    EXPECT_EQ(Source("B02", "1"), "B01");
+    EXPECT_GE(FindTestWire(*m_view, "B01", "B02"), 0);
+    EXPECT_GE(FindTestWire(*m_view, "B02", "Q01"), 0);
+    EXPECT_TRUE(m_view->CheckDiagram());
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(Steps(), steps + 1);
+
+    // The kept timer's preset confirmed as it is on its parameter page changes nothing.
+    m_doc.SetModifiedFlag(false);
+    Trigger(ID_VIEW_PANEL);
+    Keys({Back, Minus, Ok, Right});
+    ASSERT_EQ(m_view->m_panel.m_nPanelItem, &Block("B02"));
+    Keys({Minus, Select, Ok});
+    EXPECT_FALSE(m_doc.IsModified());
+    LeaveThePanel();
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(Steps(), steps + 1);
+    Trigger(ID_EDIT_UNDO);
+    EXPECT_EQ(m_view->m_items.FindByName("B02"), -1);
+    EXPECT_EQ(Source("Q01", "1"), "B01");
+
+    m_doc.SetModifiedFlag(false);
+    const std::size_t before = Steps();
+    Trigger(ID_VIEW_PANEL);
+    ChooseQ01sInputSource();
+    Keys({Plus, Plus, Ok, Back});
+    LeaveThePanel();
+    EXPECT_EQ(m_view->m_items.FindByName("B02"), -1);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(Steps(), before);
 }
 
 // An HMI field edit open when the run stops ends with it: the stopped panel shows the run screen,

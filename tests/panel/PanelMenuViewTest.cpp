@@ -198,6 +198,7 @@ TEST_F(PanelLeaveView, BlocksBuiltFromTheKeysAreLaidOutOnlyWhenTheUserAgrees)
         }
         // Nothing it shows is on the page frame or a page boundary, touches what it does not join
         // or runs along another wire.
+        EXPECT_EQ(picture::CheckedWires(*m_view), 3);
         EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
         // On the screen: nothing is drawn along the inside of the page's left edge.
         const QImage picture = Render().convertToFormat(QImage::Format_RGB32);

@@ -101,7 +101,7 @@ TEST_F(PanelModeView, EnteringAndLeavingKeepTheDiagram)
     EXPECT_EQ(m_panelModes, (std::vector<bool>{true, false}));
     EXPECT_EQ(m_view->m_wires.GetCount(), wires);
     EXPECT_EQ(m_view->m_items.GetCount(), 4);
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_FALSE(m_doc.IsModified()) << "a visit without an edit changes nothing";
     EXPECT_TRUE(m_view->CommandStateOf(ID_VIEW_DIAGRAM)->checked);
 }
 

@@ -374,6 +374,34 @@ TEST_F(ParamPage, ClockSwitchDatesKeepToTheMonth)
     }
 }
 
+// A date-mode clock's off date stands on the last line and is edited there as the on date is:
+// the edit starts from the day shown, and OK stores it with the year and month it had.
+TEST_F(ParamPage, ClockSwitchOffDateEditedFromTheKeys)
+{
+    auto &rtc = Add<CRTC>(ITEM_RTC, "B01", 1, {"1"});
+    rtc.m_nMode = 2;
+    rtc.m_strOnYear = "25";
+    rtc.m_nOnMonth = 3;
+    rtc.m_nOnDay = 30;
+    rtc.m_strOffYear = "26";
+    rtc.m_nOffMonth = 11;
+    rtc.m_nOffDay = 14;
+    OpenParams(rtc);
+    EXPECT_EQ(Cells(36, 12), Text("OFF 26 11:14"));
+    Press({Minus, Minus});
+    ASSERT_EQ(m_panel.m_nLcdCursor, 40);
+    Press({Right, Right, Right});
+    ASSERT_EQ(m_panel.m_nLcdCursor, 47);
+    Press({Select});
+    EXPECT_EQ(m_panel.m_nParamCellValue, 14) << "the edit starts from the day shown";
+    Press({Plus, Ok});
+    EXPECT_EQ(rtc.m_nOffDay, 15);
+    EXPECT_EQ(rtc.m_nOffMonth, 11);
+    EXPECT_EQ(rtc.m_strOffYear, "26");
+    EXPECT_EQ(rtc.m_nOnDay, 30) << "the on date stays";
+    EXPECT_EQ(Cells(40, 8), Text("26 11:15"));
+}
+
 // ===== Analog comparator =====
 
 TEST_F(ParamPage, ComparatorReferenceWiredToAnAnalogInputAndBackToAConstant)

@@ -13,6 +13,7 @@ struct Piece
 {
     CPoint a, b;
     int wire;
+    bool bendAtB; // b is a bend of the wire, not the pin it ends at
 };
 
 bool Vertical(const Piece &p)
@@ -26,25 +27,37 @@ std::string NameOf(const CWire &wire)
 }
 
 // Every straight piece of every wire as the view draws it: a wire without bends gets its default
-// route at its first drawing.
+// route at its first drawing. Two bends on one straight line draw no corner: the pieces that go on
+// in one direction are one line, and pieces of no length draw nothing.
 std::vector<Piece> Pieces(const CDiagram &d)
 {
     std::vector<Piece> pieces;
     for (int w = 0; w < d.m_wires.GetCount(); ++w) {
-        CWire wire = d.m_wires[w];
+        const CWire &wire = d.m_wires[w];
         const CPinInfo *pFrom = d.m_pins.FindById(wire.m_nFromPin);
         const CPinInfo *pTo = d.m_pins.FindById(wire.m_nToPin);
         if (!pFrom || !pTo)
             continue;
-        if (wire.m_points.empty())
-            wire.ApplyDefaultRoute(*pFrom, *pTo);
-        wire.FollowMovedPins(*pFrom, *pTo);
-        CPoint last{pFrom->m_nX, pFrom->m_nY};
-        for (const CPoint &p : wire.m_points) {
-            pieces.push_back({last, p, w});
-            last = p;
+        const std::vector<CPoint> path = wire.PathBetween(*pFrom, *pTo);
+        const std::size_t first = pieces.size();
+        for (std::size_t k = 0; k + 1 < path.size(); ++k) {
+            const Piece piece{path[k], path[k + 1], w, true};
+            if (piece.a == piece.b)
+                continue;
+            if (pieces.size() > first) {
+                Piece &last = pieces.back();
+                const bool onward = Vertical(last) == Vertical(piece) && last.b == piece.a &&
+                                    (Vertical(piece) ? (last.a.y < last.b.y) == (piece.a.y < piece.b.y)
+                                                     : (last.a.x < last.b.x) == (piece.a.x < piece.b.x));
+                if (onward) {
+                    last.b = piece.b;
+                    continue;
+                }
+            }
+            pieces.push_back(piece);
         }
-        pieces.push_back({last, {pTo->m_nX, pTo->m_nY}, w});
+        if (pieces.size() > first)
+            pieces.back().bendAtB = false;
     }
     return pieces;
 }
@@ -80,21 +93,22 @@ bool Intersect(const CRect &a, const CRect &b)
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-// The name, and the comment when there is one, centred above the block at 8 units a character.
-std::vector<CRect> TextsAbove(const CItemBase &item)
+bool Between(int v, int a, int b)
 {
-    std::vector<CRect> texts;
-    const auto centred = [&](const std::string &text, int nAbove) {
-        const int width = 8 * static_cast<int>(text.size());
-        const int left = item.m_nX + (item.Width() - width) / 2;
-        texts.push_back({left, item.m_nY - nAbove, left + width, item.m_nY - nAbove + 16});
-    };
-    const bool junction = item.m_nType == ITEM_SPLIT;
-    if (!junction)
-        centred(item.m_strName, 16);
-    if (!item.m_strComment.empty())
-        centred(item.m_strComment, junction ? 16 : 32);
-    return texts;
+    return v >= std::min(a, b) && v <= std::max(a, b);
+}
+
+// Whether the run passes through the box or along one of its edges.
+bool Meets(const Piece &p, const CRect &r)
+{
+    if (Vertical(p))
+        return Between(p.a.x, r.left, r.right) && Overlap(p.a.y, p.b.y, r.top, r.bottom) >= 0;
+    return Between(p.a.y, r.top, r.bottom) && Overlap(p.a.x, p.b.x, r.left, r.right) >= 0;
+}
+
+std::string PinName(const CPinInfo &pin)
+{
+    return "pin " + pin.m_strPin + " of " + pin.m_strOwner;
 }
 
 } // namespace
@@ -130,11 +144,19 @@ std::vector<std::string> FalseContacts(const CDiagram &d)
             if (through)
                 found.push_back(name + ": through " + item.m_strName);
         }
-        if (Vertical(p)) {
-            for (const CPinInfo &pin : d.m_pins) {
-                if (std::abs(pin.m_nX - p.a.x) < kReadableGap && Inside(pin.m_nY, p.a.y, p.b.y))
-                    found.push_back(name + ": over pin " + pin.m_strPin + " of " + pin.m_strOwner);
-            }
+        // The tips of the pins the wire does not join: a run or a bend this near one reads as
+        // wired to it.
+        for (const CPinInfo &pin : d.m_pins) {
+            if (pin.m_nId == wire.m_nFromPin || pin.m_nId == wire.m_nToPin)
+                continue;
+            const bool over = !(p.a == p.b) && (Vertical(p) ? std::abs(pin.m_nX - p.a.x) < kReadableGap &&
+                                                                  Between(pin.m_nY, p.a.y, p.b.y)
+                                                            : std::abs(pin.m_nY - p.a.y) < kReadableGap &&
+                                                                  Between(pin.m_nX, p.a.x, p.b.x));
+            if (over)
+                found.push_back(name + ": over " + PinName(pin));
+            if (p.bendAtB && std::abs(pin.m_nX - p.b.x) < kReadableGap && std::abs(pin.m_nY - p.b.y) < kReadableGap)
+                found.push_back(name + ": corner by " + PinName(pin));
         }
         for (const Piece &o : pieces) {
             if (SameNet(d, p, o))
@@ -179,17 +201,31 @@ std::vector<std::string> OnPageBoundaries(const CDiagram &d)
 {
     std::vector<std::string> found;
     const int page = g_nPageHeight;
+    const int last = d.m_nPages * page;
     for (int i = 0; i < d.m_items.GetCount(); ++i) {
         const CItemBase &item = *d.m_items[i];
         int top = item.m_nY;
-        for (const CRect &text : TextsAbove(item))
+        int bottom = item.m_nY + item.Height();
+        int left = item.m_nX;
+        int right = item.m_nX + item.Width();
+        for (const CRect &text : modeldraw::TextBoxes(item)) {
             top = std::min(top, text.top);
-        const int bottom = std::max(item.m_nY + item.Height(), modeldraw::CaptionBox(item).bottom);
-        const int right = item.m_nX + item.Width();
-        if (top < 0 || item.m_nX <= 0 || right >= g_nPageWidth || top / page != (bottom - 1) / page)
-            found.push_back(item.m_strName + ": " + std::to_string(top) + " to " + std::to_string(bottom));
+            bottom = std::max(bottom, text.bottom);
+            left = std::min(left, text.left);
+            right = std::max(right, text.right);
+        }
+        const std::string where = item.m_strName + ": " + std::to_string(top) + " to " + std::to_string(bottom);
+        if (top < 0 || left <= 0 || right >= g_nPageWidth || top / page != (bottom - 1) / page)
+            found.push_back(where);
+        if (bottom > last)
+            found.push_back(where + ", below the last page's edge at " + std::to_string(last));
     }
     for (const Piece &p : Pieces(d)) {
+        for (const CPoint &end : {p.a, p.b}) {
+            if (end.x < 0 || end.x > g_nPageWidth || end.y < 0 || end.y > last)
+                found.push_back(NameOf(d.m_wires[p.wire]) + ": off the pages at (" + std::to_string(end.x) + ", " +
+                                std::to_string(end.y) + ")");
+        }
         if (p.a == p.b)
             continue;
         if (Vertical(p)) {
@@ -218,7 +254,7 @@ std::vector<std::string> CaptionsOverNames(const CDiagram &d)
             const CItemBase &other = *d.m_items[j];
             if (j == i)
                 continue;
-            std::vector<CRect> covered = TextsAbove(other);
+            std::vector<CRect> covered = modeldraw::TextBoxes(other);
             covered.push_back(
                 {other.m_nX, other.m_nY, other.m_nX + other.Width(), other.m_nY + other.Height()});
             for (const CRect &r : covered) {
@@ -238,17 +274,23 @@ std::vector<std::string> WiresThroughCaptions(const CDiagram &d)
     const std::vector<Piece> pieces = Pieces(d);
     for (int i = 0; i < d.m_items.GetCount(); ++i) {
         const CItemBase &item = *d.m_items[i];
-        const CRect caption = modeldraw::CaptionBox(item);
-        if (caption.bottom <= caption.top)
-            continue;
-        for (const Piece &p : pieces) {
-            const bool through = Vertical(p) ? Inside(p.a.x, caption.left, caption.right) &&
-                                                   Overlap(p.a.y, p.b.y, caption.top, caption.bottom) > 0
-                                             : Inside(p.a.y, caption.top, caption.bottom) &&
-                                                   Overlap(p.a.x, p.b.x, caption.left, caption.right) > 0;
-            if (through)
-                found.push_back(NameOf(d.m_wires[p.wire]) + ": through " + item.m_strName + "'s caption");
+        for (const CRect &text : modeldraw::TextBoxes(item)) {
+            for (const Piece &p : pieces) {
+                if (!(p.a == p.b) && Meets(p, text))
+                    found.push_back(NameOf(d.m_wires[p.wire]) + ": through " + item.m_strName + "'s text at (" +
+                                    std::to_string(text.left) + ", " + std::to_string(text.top) + ")");
+            }
         }
+    }
+    return found;
+}
+
+std::vector<std::string> Undrawn(const CDiagram &d)
+{
+    std::vector<std::string> found;
+    for (const CWire &wire : d.m_wires) {
+        if (!d.m_pins.FindById(wire.m_nFromPin) || !d.m_pins.FindById(wire.m_nToPin))
+            found.push_back(NameOf(wire) + ": a pin it joins is missing");
     }
     return found;
 }
@@ -256,12 +298,17 @@ std::vector<std::string> WiresThroughCaptions(const CDiagram &d)
 std::vector<std::string> Faults(const CDiagram &d)
 {
     std::vector<std::string> all;
-    for (auto check :
-         {FalseJoins, FalseContacts, Bundles, OnPageBoundaries, CaptionsOverNames, WiresThroughCaptions}) {
+    for (auto check : {FalseJoins, FalseContacts, Bundles, OnPageBoundaries, CaptionsOverNames, WiresThroughCaptions,
+                       Undrawn}) {
         const std::vector<std::string> found = check(d);
         all.insert(all.end(), found.begin(), found.end());
     }
     return all;
+}
+
+int CheckedWires(const CDiagram &d)
+{
+    return d.m_wires.GetCount() - static_cast<int>(Undrawn(d).size());
 }
 
 } // namespace picture

@@ -14,20 +14,26 @@ constexpr int kReadableGap = 8;
 
 // Pairs of wires of different outputs that run over one another.
 std::vector<std::string> FalseJoins(const CDiagram &d);
-// Runs that pass through a block, over the tip of a pin they do not end at, or have a corner on
-// a wire of another output.
+// Runs that pass through a block, run or bend within kReadableGap of the tip of a pin their wire
+// does not join, or have a corner on a wire of another output.
 std::vector<std::string> FalseContacts(const CDiagram &d);
 // Parallel runs of wires of different outputs nearer than kReadableGap along a stretch, or on one
 // line with their ends nearer than that.
 std::vector<std::string> Bundles(const CDiagram &d);
-// Blocks whose picture or texts cross a page boundary or the page frame's edge, and runs of wires
-// along one of them.
+// Blocks whose picture or texts cross a page boundary or the page frame's edge or stand below the
+// last page, and runs of wires along one of them or outside the pages.
 std::vector<std::string> OnPageBoundaries(const CDiagram &d);
 // Value captions over another block's name, comment or picture.
 std::vector<std::string> CaptionsOverNames(const CDiagram &d);
-// Runs of wires through a block's value caption.
+// Runs of wires through or along the edge of a block's texts: its name, its comment or its value
+// caption.
 std::vector<std::string> WiresThroughCaptions(const CDiagram &d);
+// Wires that are not drawn because a pin they join is missing.
+std::vector<std::string> Undrawn(const CDiagram &d);
 // Every check above at once.
 std::vector<std::string> Faults(const CDiagram &d);
+// How many wires the checks looked at: those drawn from pin to pin. A test asserts it, so that a
+// diagram whose wires went missing does not pass as a clean picture.
+int CheckedWires(const CDiagram &d);
 
 } // namespace picture

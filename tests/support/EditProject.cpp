@@ -72,6 +72,17 @@ int TestPinId(const CQuillPCView &view, const std::string &owner, const std::str
     return -1;
 }
 
+int AddTestPin(CQuillPCView &view, const std::string &owner, const std::string &pin, int nDirection)
+{
+    CPinInfo added;
+    added.m_nId = view.m_pins.GetMaxId() + 1;
+    added.m_strOwner = owner;
+    added.m_strPin = pin;
+    added.m_nDirection = nDirection;
+    view.m_pins.Add(added);
+    return added.m_nId;
+}
+
 int AddTestWire(CQuillPCView &view, const std::string &from, const std::string &fromPin, const std::string &to,
                 const std::string &toPin)
 {

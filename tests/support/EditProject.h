@@ -27,6 +27,9 @@ EditProject MakeEditProject(const CModelInfo &model, int nModelFlags = 0);
 int AddTestBlock(CQuillPCView &view, int nType, const std::string &name, int x, int y, int nNumber = 0);
 // Id of the block's pin with that number text and direction (0 input, 1 output); -1 when none.
 int TestPinId(const CQuillPCView &view, const std::string &owner, const std::string &pin, int nDirection);
+// Adds a pin with that number text and direction to a block, as a placement dialog's mode gives
+// it value pins the plain placement does not; its id.
+int AddTestPin(CQuillPCView &view, const std::string &owner, const std::string &pin, int nDirection);
 // A forced wire from the output pin of one block to an input pin of another; its index.
 int AddTestWire(CQuillPCView &view, const std::string &from, const std::string &fromPin, const std::string &to,
                 const std::string &toPin);

@@ -329,12 +329,14 @@ TEST_F(FrameSession, APasteKeepsThePageCountTheUserSet)
     EXPECT_EQ(m_view->m_items.GetCount(), 2);
 }
 
-// The page pane shows the page of the last click on the active project's diagram: a new project
-// shows its first page, and going back to the first project shows its page again.
+// The page pane shows the page clicked on the active project's diagram: a new project shows its
+// first page, and going back to the first project shows its page again.
 TEST_F(FrameSession, ThePagePaneBelongsToTheActiveProject)
 {
     m_view->m_nPages = 3;
     m_view->UpdateScrollSizes();
+    QApplication::processEvents();
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
     const view::Pt c = m_view->Mapping().PageToClient(500, 2 * 680 + 100);
     Click(m_view->viewport(), QPoint(c.x + 1, c.y + 1));
     EXPECT_EQ(m_frame->PaneText(5), "Page: 3");
@@ -354,6 +356,98 @@ TEST_F(FrameSession, ThePagePaneBelongsToTheActiveProject)
     QApplication::processEvents();
     ASSERT_EQ(g_pDocTemplate->ActiveView(), m_view);
     EXPECT_EQ(m_frame->PaneText(5), "Page: 3");
+}
+
+// The page pane names the page in view: scrolling down the pages steps it on, a click names the
+// page clicked, and when Undo takes the page count back to one page, the pane names page 1 again.
+TEST_F(FrameSession, ThePagePaneFollowsThePageInView)
+{
+    // Every paint of the view runs to its end: a pane written from inside it would repaint the
+    // status bar under the view's own paint, which Qt reports and which leaves the view black.
+    static QStringList paintWarnings;
+    paintWarnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QLatin1String("paint"), Qt::CaseInsensitive))
+                paintWarnings << text;
+        });
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    const auto painted = [this] {
+        QApplication::processEvents();
+        m_view->viewport()->repaint();
+        QApplication::processEvents();
+    };
+    m_frame->Commands().Action(ID_PAGE_COUNT).trigger();
+    CPageCountDlg *dlg = m_view->PageCountDialog();
+    ASSERT_NE(dlg, nullptr);
+    dlg->Combo()->setCurrentIndex(2);
+    dlg->findChild<QPushButton *>("1")->click();
+    ASSERT_EQ(m_view->m_nPages, 3);
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 1");
+
+    // As the user drags the scroll bar: the page that fills most of the view is named.
+    QScrollBar *bar = m_view->verticalScrollBar();
+    const int pageHeight = m_view->Mapping().PageToClient(0, 680).y - m_view->Mapping().PageToClient(0, 0).y;
+    ASSERT_LT(pageHeight, m_view->viewport()->height()) << "more than one page shows at once";
+    bar->setValue(m_view->Mapping().PageToClient(0, 680 + 340).y + bar->value() -
+                  m_view->viewport()->height() / 2);
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 2");
+    bar->setValue(bar->maximum());
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 3");
+
+    // A click on the page above, still partly in view, names that page; repaints keep it.
+    const view::Pt above = m_view->Mapping().PageToClient(500, 680 + 670);
+    ASSERT_GT(above.y, 0);
+    Click(m_view->viewport(), QPoint(above.x, above.y));
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 2");
+
+    // The diagram replaced by one of a single page: no page 2 or 3 to name.
+    m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+    ASSERT_EQ(m_view->m_nPages, 1);
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 1");
+    m_frame->Commands().Action(ID_EDIT_REDO).trigger();
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 1") << "back at the top, the first page is in view";
+    EXPECT_TRUE(paintWarnings.isEmpty()) << paintWarnings.join('\n').toStdString();
+}
+
+// The Find window steps aside from the block it found, which it would otherwise cover in the
+// middle of the view where the search scrolls it.
+TEST_F(FrameSession, FindLeavesTheBlockItFoundInSight)
+{
+    m_view->m_nPages = 4;
+    AddTestBlock(*m_view, ITEM_OUTPUT, "Q01", 500, 1500);
+    m_view->UpdateScrollSizes();
+    QRect covered;
+    QRect window;
+    QRect block;
+    platform::ScopedDialogScript script;
+    script.Then([&](QDialog &dialog) {
+        // Over the middle of the view, where the window opens on a screen as large as the frame.
+        const QPoint middle = m_view->viewport()->mapToGlobal(m_view->viewport()->rect().center());
+        dialog.move(middle - QPoint(dialog.frameGeometry().width() / 2, dialog.frameGeometry().height() / 2));
+        covered = dialog.frameGeometry();
+    });
+    script.SetText(QString::number(IDC_FIND_WHAT), "Q01").Click(QString::number(IDC_FIND_NEXT));
+    script.Then([&](QDialog &dialog) {
+        window = dialog.frameGeometry();
+        const view::Pt topLeft = m_view->Mapping().PageToClient(500, 1500);
+        const view::Pt bottomRight = m_view->Mapping().PageToClient(560, 1560);
+        block = QRect(m_view->viewport()->mapToGlobal(QPoint(topLeft.x, topLeft.y)),
+                      m_view->viewport()->mapToGlobal(QPoint(bottomRight.x, bottomRight.y)));
+    });
+    script.Click(QString::number(IDCANCEL));
+    m_frame->Commands().Action(ID_EDIT_FIND).trigger();
+    EXPECT_EQ(script.Unfinished(), 0);
+    ASSERT_EQ(m_view->m_selItems.size(), 1u) << "found";
+    ASSERT_TRUE(covered.intersects(block)) << "the window stood over the place the block was scrolled to";
+    EXPECT_FALSE(window.intersects(block));
+    EXPECT_FALSE(window.intersects(block.adjusted(0, -12, 0, 0))) << "nor over its name";
 }
 
 // Zoomed in and scrolled, the view below the frame's menu and tool bars is painted down to its last

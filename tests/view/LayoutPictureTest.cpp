@@ -5,9 +5,11 @@
 #include "support/EditProject.h"
 #include "support/ViewClicks.h"
 #include "support/WindowMouse.h"
+#include "model/DrawHelpers.h"
 #include "view/ViewGeometry.h"
 
 #include <QDir>
+#include <QMouseEvent>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -34,7 +36,6 @@ protected:
     }
 
     std::vector<std::string> FalseJoins() const { return picture::FalseJoins(*m_view); }
-    std::vector<std::string> FalseContacts() const { return picture::FalseContacts(*m_view); }
 
     const CItemBase &Block(const std::string &name) const
     {
@@ -101,8 +102,8 @@ TEST_F(LayoutPictureTest, WiresOfDifferentOutputsNeverMeetAfterTheLayout)
     W(counter, "0", gOr, "3");
     m_view->OnCommand(ID_LAYOUT_AUTO);
     const QImage picture = Render(); // the drawing gives the wires without a route theirs
-    EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
-    EXPECT_EQ(FalseContacts(), std::vector<std::string>{});
+    EXPECT_EQ(picture::CheckedWires(*m_view), 12);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
     picture.save(QDir::temp().filePath("layout_picture.png"));
 }
 
@@ -122,8 +123,8 @@ TEST_F(LayoutPictureTest, SourcesEndLeftOfEveryBlockTheyFeedAndNoWireTouchesWhat
         }
     }
     Render();
-    EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
-    EXPECT_EQ(FalseContacts(), std::vector<std::string>{});
+    EXPECT_EQ(picture::CheckedWires(*m_view), 15);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
 // The usual self-holding latch: Q01 holds itself through the middle input of the OR. A wire that
@@ -146,6 +147,7 @@ TEST_F(LayoutPictureTest, ASelfHoldingLatchGetsAClearLoopWire)
     EXPECT_LT(Block("Q01").m_nX, Block("B01").m_nX) << "the latch's output stands left of its gate";
     EXPECT_LT(Block("I01").m_nX, Block("B01").m_nX);
     EXPECT_LT(Block("Q01").m_nX, Block("Q02").m_nX);
+    EXPECT_EQ(picture::CheckedWires(*m_view), 4);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
@@ -175,7 +177,47 @@ TEST_F(LayoutPictureTest, AWireToAStrayPinAtTheFilesLimitIsRoutedToo)
         for (std::size_t k = 0; k + 1 < path.size(); ++k)
             EXPECT_TRUE(path[k].x == path[k + 1].x || path[k].y == path[k + 1].y) << wire.m_strTo;
     }
+    EXPECT_EQ(picture::CheckedWires(*m_view), 3);
     EXPECT_EQ(FalseJoins(), std::vector<std::string>{});
+}
+
+// A program of 17 blocks whose inputs and first gate feed blocks in several columns: I02 feeds
+// a counter, the AND and a timer, the AND a NOT, an OR and a NOT two columns on. Each such wire
+// leaves its source level and turns only in the gap before the block it feeds; with the source's
+// row taken by a block between, it had no route but one over the pins of the blocks it passed
+// or through their captions. The source moves to a row of its column that is clear.
+TEST_F(LayoutPictureTest, WiresThatSkipColumnsFindTheirSourcesRowClear)
+{
+    int n = 0;
+    const auto add = [&](int nType, const char *name, int nNumber = 0) {
+        AddTestBlock(*m_view, nType, name, 100, 40 + 30 * n++, nNumber);
+    };
+    for (const char *name : {"I01", "I02", "I03", "I04"})
+        add(ITEM_INPUT, name);
+    add(ITEM_COUNTER, "B01", 1);
+    add(ITEM_AND, "B02");
+    add(ITEM_NOT, "B03");
+    add(ITEM_TIMER, "B04", 1);
+    add(ITEM_COUNTER, "B05", 2);
+    add(ITEM_OR, "B06");
+    add(ITEM_TIMER, "B07", 2);
+    add(ITEM_TIMER, "B08", 3);
+    add(ITEM_TIMER, "B09", 4);
+    add(ITEM_NOT, "B10");
+    for (const char *name : {"Q01", "Q02", "Q03"})
+        add(ITEM_OUTPUT, name);
+    const std::pair<const char *, std::pair<const char *, const char *>> wires[] = {
+        {"I02", {"B01", "1"}}, {"I01", {"B02", "1"}}, {"I04", {"B02", "2"}}, {"I02", {"B02", "3"}},
+        {"B02", {"B03", "1"}}, {"I03", {"B04", "1"}}, {"I03", {"B05", "1"}}, {"B02", {"B06", "1"}},
+        {"B05", {"B06", "2"}}, {"I02", {"B07", "1"}}, {"B04", {"B08", "1"}}, {"B04", {"B09", "1"}},
+        {"B02", {"B10", "1"}}, {"B10", {"Q01", "1"}}, {"B09", {"Q02", "1"}}, {"B08", {"Q03", "1"}}};
+    for (const auto &[from, to] : wires)
+        AddTestWire(*m_view, from, "0", to.first, to.second);
+    m_view->RebuildOperandUsage();
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    Render().save(QDir::temp().filePath("layout_skipping_wires.png"));
+    EXPECT_EQ(picture::CheckedWires(*m_view), 16);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
 TEST_F(LayoutPictureTest, UndoAndRedoBringTheLaidOutWiresBackAsShown)
@@ -286,14 +328,33 @@ protected:
         return *m_view->m_pins.FindById(TestPinId(*m_view, owner, number, nDirection));
     }
     // A wire drawn with the wire tool from the diagram bar: a click on each of the two pins.
-    void DrawWire(const std::string &from, const std::string &to, const std::string &toPin)
+    void DrawWire(const std::string &from, const std::string &to, const std::string &toPin,
+                  const std::string &fromPin = "0")
     {
         m_frame->Commands().Action(ID_TOOL_WIRE).trigger();
-        const CPinInfo &out = PinAt(from, "0", 1);
+        const CPinInfo &out = PinAt(from, fromPin, 1);
         ClickPage(out.m_nX, out.m_nY);
         const CPinInfo &in = PinAt(to, toPin, 0);
         ClickPage(in.m_nX, in.m_nY);
         m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    }
+    // A press, moves with the button held and a release, from one page point to another, as a
+    // user's drag.
+    void DragPage(CPoint from, CPoint to)
+    {
+        QWidget &viewport = *m_view->viewport();
+        const CPoint a = ClientPointOf(*m_view, from.x, from.y);
+        const CPoint b = ClientPointOf(*m_view, to.x, to.y);
+        const auto send = [&](QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            const QPointF local(at.x, at.y);
+            QMouseEvent event(type, local, viewport.mapToGlobal(local), button, held, Qt::NoModifier);
+            QApplication::sendEvent(&viewport, &event);
+        };
+        send(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {(a.x + b.x) / 2, (a.y + b.y) / 2}, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     }
     // The same wire drawn by dragging from the output's pin to the input's.
     void DragWire(const std::string &from, const std::string &to, const std::string &toPin)
@@ -353,6 +414,7 @@ TEST_F(LayoutSession, AWireDrawnByHandTakesAClearRouteAndLeavesDraggedBendsAlone
     DragWire("I03", "Q03", "1");
     ASSERT_EQ(m_view->m_wires.GetCount(), 3);
     EXPECT_EQ(m_view->m_wires[dragged].m_points, (std::vector<CPoint>{{284, 370}, {284, 450}}));
+    EXPECT_EQ(picture::CheckedWires(*m_view), 3);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 
     // A wire back from page 1 to a block on page 2: its default route turns half way down, on
@@ -364,6 +426,7 @@ TEST_F(LayoutSession, AWireDrawnByHandTakesAClearRouteAndLeavesDraggedBendsAlone
     DrawWire("I04", "Q04", "1");
     ASSERT_EQ(m_view->m_wires.GetCount(), 4);
     Pages().save(QDir::temp().filePath("layout_hand_wires.png"));
+    EXPECT_EQ(picture::CheckedWires(*m_view), 4);
     EXPECT_EQ(picture::OnPageBoundaries(*m_view), std::vector<std::string>{});
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
@@ -388,6 +451,7 @@ TEST_F(LayoutSession, AutoLayoutLeavesThePageBoundariesClearAndTakesTheFewestPag
     AutoLayout();
     Pages().save(QDir::temp().filePath("layout_pages.png"));
     EXPECT_EQ(m_view->m_nPages, 2);
+    EXPECT_EQ(picture::CheckedWires(*m_view), 18);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 
     // Five rows fit on the first page at the grid's pitch: the layout keeps it.
@@ -405,6 +469,7 @@ TEST_F(LayoutSession, AutoLayoutLeavesThePageBoundariesClearAndTakesTheFewestPag
     for (int q = 1; q <= 5; ++q)
         rows.push_back(Block("Q0" + std::to_string(q)).m_nY);
     EXPECT_EQ(rows, (std::vector<int>{40, 164, 288, 412, 536}));
+    EXPECT_EQ(picture::CheckedWires(*m_view), 5);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
@@ -440,6 +505,7 @@ TEST_F(LayoutSession, AutoLayoutGivesTheBlocksTextsRoomAndKeepsWiresApart)
     AutoLayout();
     Pages().save(QDir::temp().filePath("layout_texts.png"));
     EXPECT_EQ(picture::CaptionsOverNames(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::CheckedWires(*m_view), 16);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
@@ -462,5 +528,77 @@ TEST_F(LayoutSession, WiresOfNeighbouringRowsDoNotMeetEndToEnd)
     AutoLayout();
     Pages().save(QDir::temp().filePath("layout_rows.png"));
     EXPECT_EQ(picture::Bundles(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::CheckedWires(*m_view), 8);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// A timer's value caption starts at its left edge, under the block. A wire drawn from I01, up and
+// to the right, into Q01 below the timer turned on the timer's lower edge and ran down the
+// caption's left edge: along the first line and through the first letter of every line. It goes
+// round them.
+TEST_F(LayoutSession, AHandDrawnWireKeepsOffTheLettersOfACaption)
+{
+    Add(ITEM_TIMER, "B01", 300, 200, 1);
+    const CRect caption = modeldraw::CaptionBox(Block("B01"));
+    ASSERT_GT(caption.bottom, 260);
+    // Q01's name just under the caption; I01 where the wire's first bends fall on y 260, the
+    // timer's lower edge.
+    const int qy = caption.bottom + 20;
+    const int iy = 2 * (260 - 30) - qy;
+    Add(ITEM_OUTPUT, "Q01", 300, qy);
+    Add(ITEM_INPUT, "I01", 450, iy);
+    m_view->RebuildOperandUsage();
+    DrawWire("I01", "Q01", "1");
+    ASSERT_EQ(picture::CheckedWires(*m_view), 1);
+    Pages().save(QDir::temp().filePath("layout_caption_letters.png"));
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// Dragging a wire's end to another pin draws the wire anew: I01's wire to Q01 taken to Q02 below
+// would run its default route straight through the gate between them.
+TEST_F(LayoutSession, AWireEndDraggedToAnotherPinRunsRoundTheBlocks)
+{
+    Add(ITEM_INPUT, "I01", 100, 100);  // output at (160, 130)
+    Add(ITEM_OUTPUT, "Q01", 400, 100); // input at (400, 130)
+    Add(ITEM_AND, "B01", 250, 200);    // x 250 to 310, y 200 to 260
+    Add(ITEM_OUTPUT, "Q02", 400, 300); // input at (400, 330)
+    m_view->RebuildOperandUsage();
+    DrawWire("I01", "Q01", "1");
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    ClickPage(280, 130);
+    ASSERT_EQ(m_view->m_wires[0].m_bSelected, 1);
+    DragPage({400, 130}, {400, 330});
+    ASSERT_EQ(m_view->m_wires[0].m_strTo, "Q02");
+    EXPECT_EQ(picture::CheckedWires(*m_view), 1);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// The split tool cuts a wire at a junction pair: the cut wire runs on into the pair's entry half
+// beside its source, and a new one leaves the exit half. Cut beside a timer's second output, the
+// first ran over the tip of the timer's first output; both now run as a wire drawn by hand.
+TEST_F(LayoutSession, TheWiresOfANewJunctionRunClearOfThePinsTheyDoNotJoin)
+{
+    // Two timers placed with the tool, each dialog confirmed as it opens (mode 1 of the guide).
+    for (const int x : {100, 400}) {
+        platform::ScopedDialogScript script;
+        script.Accept();
+        m_frame->Commands().Action(ID_TOOL_TIMER).trigger();
+        ClickPage(x, 200);
+        ASSERT_EQ(script.Dialogs().size(), 1);
+    }
+    m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    ASSERT_EQ(m_view->m_items.GetCount(), 2);
+    ASSERT_EQ(PinAt("B01", "1", 1).m_nY, 240); // the first timer's outputs at (160, 220) and (160, 240)
+    ASSERT_EQ(PinAt("B02", "2", 0).m_nY, 240); // the second's inputs at (400, 220) and (400, 240)
+    DrawWire("B01", "B02", "2", "1");
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1) << "the first timer's value sets the second one's time";
+    ASSERT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+    m_frame->Commands().Action(ID_TOOL_SPLIT).trigger();
+    ClickPage(280, 240);
+    m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    ASSERT_EQ(m_view->m_items.GetCount(), 4) << "a junction pair";
+    Pages().save(QDir::temp().filePath("layout_junction.png"));
+    EXPECT_EQ(picture::CheckedWires(*m_view), 2);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }

@@ -130,6 +130,21 @@ private:
     mutable RecordingEngine m_engine;
 };
 
+// A text string of a PDF's information dictionary as Qt writes it: UTF-16, high byte first, after
+// the byte order mark, with the string's delimiters escaped.
+QByteArray PdfText(const QString &text)
+{
+    QByteArray out("(\xfe\xff");
+    for (const QChar c : text) {
+        for (const char byte : {static_cast<char>(c.unicode() >> 8), static_cast<char>(c.unicode() & 0xff)}) {
+            if (byte == '(' || byte == ')' || byte == '\\')
+                out += '\\';
+            out += byte;
+        }
+    }
+    return out + ')';
+}
+
 class PrintTest : public ::testing::Test
 {
 protected:
@@ -182,16 +197,6 @@ protected:
 
 } // namespace
 
-TEST(PrintOperandNames, NumbersBecomeOneCharacterAfterTheKindPrefix)
-{
-    EXPECT_EQ(CQuillPCView::MakeOperandName(ITEM_INPUT, 12), "I0C");
-    EXPECT_EQ(CQuillPCView::MakeOperandName(ITEM_HMI, 3), "H03");
-    EXPECT_EQ(CQuillPCView::MakeOperandName(ITEM_HSINPUT, 1), "HS-I01");
-    EXPECT_EQ(CQuillPCView::MakeOperandName(ITEM_AINPUT, 15), "Ai0F");
-    EXPECT_EQ(CQuillPCView::MakeOperandName(ITEM_INPUT, 16), "I0"); // no number part above 15
-    EXPECT_EQ(CQuillPCView::MakeOperandName(ITEM_TIMER, 1), "1");   // no prefix
-}
-
 TEST_F(PrintTest, OrderListsOperandsByKindThenConstantsThenFunctionBlocks)
 {
     Add(ITEM_AND, "B10");
@@ -207,10 +212,10 @@ TEST_F(PrintTest, OrderListsOperandsByKindThenConstantsThenFunctionBlocks)
     Add(ITEM_INPUT, "I01");
     Add(ITEM_HIGH, "High02");
     Add(ITEM_SPLIT, "101");
-    Add(ITEM_INPUT, "I09");  // beyond the model's eight inputs by number
+    Add(ITEM_INPUT, "I09"); // beyond the model's eight inputs by number: listed last
     m_view.BuildPrintOrder();
-    EXPECT_EQ(PrintedNames(), (std::vector<std::string>{"I01", "I02", "Q01", "L01", "H01", "M01", "High01", "High02",
-                                                         "High03", "Low01", "B02", "B10"}));
+    EXPECT_EQ(PrintedNames(), (std::vector<std::string>{"I01", "I02", "Q01", "L01", "H01", "M01", "High01",
+                                                        "High02", "High03", "Low01", "B02", "B10", "I09"}));
 }
 
 TEST_F(PrintTest, OrderFollowsTheOperandTableNames)
@@ -220,9 +225,9 @@ TEST_F(PrintTest, OrderFollowsTheOperandTableNames)
     m_doc->m_pOperandTable->Group(KIND_I).m_names = {"I01", "I02", "I03", "I04", "I05", "I06", "I09", "I0A"};
     Add(ITEM_INPUT, "I0A");
     Add(ITEM_INPUT, "I01");
-    Add(ITEM_INPUT, "I07"); // not an operand of this model
+    Add(ITEM_INPUT, "I07"); // not an operand of this model: listed after the others
     m_view.BuildPrintOrder();
-    EXPECT_EQ(PrintedNames(), (std::vector<std::string>{"I01", "I0A"}));
+    EXPECT_EQ(PrintedNames(), (std::vector<std::string>{"I01", "I0A", "I07"}));
 }
 
 TEST_F(PrintTest, ThirtyBlocksMakeTwoListPages)
@@ -237,15 +242,15 @@ TEST_F(PrintTest, ThirtyBlocksMakeTwoListPages)
 TEST_F(PrintTest, RowsOfABlockCountItsCommentLines)
 {
     CItemBase *pwm = Add(ITEM_PWM, "P01");
-    EXPECT_EQ(printing::MakeParamEntry(*pwm).Rows(), 8);
+    EXPECT_EQ(printing::MakeParamEntry(*pwm, m_view).Rows(), 8);
     pwm->m_strComment = std::string(10, 'c');
-    EXPECT_EQ(printing::MakeParamEntry(*pwm).Rows(), 9);
+    EXPECT_EQ(printing::MakeParamEntry(*pwm, m_view).Rows(), 9);
     CItemBase *gate = Add(ITEM_AND, "B01", 100, 100, std::string(130, 'x'));
-    EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 4);
+    EXPECT_EQ(printing::MakeParamEntry(*gate, m_view).Rows(), 4);
     // Sixty bytes print on one line but take two rows, the second left blank.
     gate->m_strComment = std::string(60, 'x');
-    EXPECT_EQ(printing::MakeParamEntry(*gate).Rows(), 3);
-    EXPECT_EQ(printing::MakeParamEntry(*gate).comment.size(), 1u);
+    EXPECT_EQ(printing::MakeParamEntry(*gate, m_view).Rows(), 3);
+    EXPECT_EQ(printing::MakeParamEntry(*gate, m_view).comment.size(), 1u);
 }
 
 TEST_F(PrintTest, BlockTallerThanAPageContinuesOnTheNextPages)
@@ -266,14 +271,14 @@ TEST_F(PrintTest, SettingsTextsOfTimersCountersAndComparators)
     auto *timer = static_cast<CTimer *>(Add(ITEM_TIMER, "B01"));
     timer->m_nMode = 1;
     timer->m_fPreset1 = 2.5f;
-    printing::ParamEntry e = printing::MakeParamEntry(*timer);
+    printing::ParamEntry e = printing::MakeParamEntry(*timer, m_view);
     EXPECT_EQ(e.kind, platform::LoadResString(61557) + "(" + platform::LoadResString(61447) + "):");
     EXPECT_EQ(e.settings.at(0), "2.50" + platform::LoadResString(61471));
     EXPECT_TRUE(e.settings2.isEmpty());
     timer->m_nMode = 6;
     timer->m_nTimeBase2 = 3;
     timer->m_fPreset2 = 7.9f;
-    e = printing::MakeParamEntry(*timer);
+    e = printing::MakeParamEntry(*timer, m_view);
     EXPECT_EQ(e.settings2, "7" + platform::LoadResString(61479));
 
     auto *counter = static_cast<CCounter *>(Add(ITEM_COUNTER, "B02"));
@@ -281,22 +286,25 @@ TEST_F(PrintTest, SettingsTextsOfTimersCountersAndComparators)
     counter->m_fFixedTime = 1.5f;
     counter->m_nUpper = 100;
     counter->m_nLower = 5;
-    EXPECT_EQ(printing::MakeParamEntry(*counter).settings.at(0), "1.50S  100  5");
+    EXPECT_EQ(printing::MakeParamEntry(*counter, m_view).settings.at(0), "1.50S  100  5");
 
     auto *cmp = static_cast<CAnalogCompare *>(Add(ITEM_ANALOG_COMPARE, "B03"));
     cmp->m_fRef = 2.5f;
-    EXPECT_EQ(printing::MakeParamEntry(*cmp).settings.at(0), "2.50V");
+    // The reference as the LCD and the dialog show it, two digits before the point and two after.
+    EXPECT_EQ(printing::MakeParamEntry(*cmp, m_view).settings.at(0), "02.50V");
+    cmp->m_fRef = 10.0f;
+    EXPECT_EQ(printing::MakeParamEntry(*cmp, m_view).settings.at(0), "10.00V");
 
     auto *rtc = static_cast<CRTC *>(Add(ITEM_RTC, "B04"));
     rtc->m_nMode = 2;
     rtc->m_nOnMonth = 3;
     rtc->m_nOnDay = 7;
-    EXPECT_EQ(printing::MakeParamEntry(*rtc).settings.at(0), "03-03  3.7  1.1");
+    EXPECT_EQ(printing::MakeParamEntry(*rtc, m_view).settings.at(0), "03-03  3.7  1.1");
 
     auto *pwm = static_cast<CPWM *>(Add(ITEM_PWM, "P01"));
     pwm->m_nLow[7] = 40;
     pwm->m_nHigh[7] = 9;
-    e = printing::MakeParamEntry(*pwm);
+    e = printing::MakeParamEntry(*pwm, m_view);
     ASSERT_EQ(e.settings.size(), 8u);
     EXPECT_EQ(e.settings[7], "pwm8: 40 9");
 }
@@ -587,10 +595,11 @@ TEST(PrintHmiPage, GlyphPairsDrawOnceAndLeadCodesWithoutIndexPrintBlank)
     // Glyph pairs are copied as images; a character picture is drawn as its cells, and the
     // test's pictures are solid, so each is one filled cell.
     EXPECT_EQ(static_cast<int>(rec.images.size() + rec.fills.size()), 15 * 48 - 5);
-    for (int n : {1, 9, 10, 15})
-        EXPECT_NE(rec.Find(n < 10 ? QString("H0%1").arg(n) : QString("H%1").arg(n)), nullptr) << n;
-    EXPECT_EQ(rec.Find("H16"), nullptr);
-    EXPECT_EQ(rec.Find("H0A"), nullptr);
+    // Captioned as the editor and the user guide name the screens: one hexadecimal digit.
+    for (const char *caption : {"H01", "H09", "H0A", "H0F"})
+        EXPECT_NE(rec.Find(caption), nullptr) << caption;
+    for (const char *caption : {"H10", "H15", "H0G"})
+        EXPECT_EQ(rec.Find(caption), nullptr) << caption;
     // Four horizontal and three vertical grid lines.
     EXPECT_EQ(rec.lines.size(), 7u);
 }
@@ -615,7 +624,12 @@ TEST_F(PrintTest, PrintCommandWithoutPrinterWritesAPdfNamedAfterTheProject)
     qputenv("HOME", oldHome);
     QFile pdf(home.filePath("Pump station.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    // The file names the project as its title and the program as its creator, as a PDF viewer's
+    // document properties show them.
+    EXPECT_TRUE(bytes.contains("/Title " + PdfText("Pump station"))) << "title";
+    EXPECT_TRUE(bytes.contains("/Creator " + PdfText("QuillPC"))) << "creator";
 }
 
 TEST_F(PrintTest, PrintDialogOffersTheWholeRangeOfTheJob)

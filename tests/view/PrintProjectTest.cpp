@@ -4,6 +4,9 @@
 
 #include "app/MainFrame.h"
 #include "app/MessageDlg.h"
+#include "dialogs/BlockListRows.h"
+#include "hmi/HmiCells.h"
+#include "hmi/HmiRender.h"
 #include "model/Blocks.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
@@ -497,6 +500,61 @@ TEST(PrintPreview, EverySheetShowsWhatPrints)
     }
 }
 
+// The preview shows each sheet on a grey ground: nothing the page draws lands beside the sheet,
+// the title block's blank band included.
+TEST(PrintPreview, NothingReachesPastTheSheet)
+{
+    ScopedMainFrame main;
+    ASSERT_TRUE(main.Ok());
+    EditProject p = MakeSampleProject();
+    printing::SetDefaultPrinterOverride(false);
+    std::vector<QImage> besides;
+    {
+        platform::ScopedDialogScript script;
+        script.Then([&](QDialog &dialog) {
+            auto *preview = dynamic_cast<QPrintPreviewDialog *>(&dialog);
+            auto *widget = dialog.findChild<QPrintPreviewWidget *>();
+            auto *view = widget ? widget->findChild<QGraphicsView *>() : nullptr;
+            if (preview && view && view->scene()) {
+                widget->updatePreview();
+                QPrinter &printer = *preview->printer();
+                const QSizeF paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
+                // The strip right of each sheet, from a hundredth of its width (the shadow) on, and
+                // the strip under it, each as wide as a twentieth of the sheet.
+                for (QGraphicsItem *item : view->scene()->items()) {
+                    if (item->parentItem())
+                        continue;
+                    const QRectF right(paper.width() * 1.015, 0, paper.width() * 0.05, paper.height());
+                    const QRectF below(0, paper.height() * 1.015, paper.width(), paper.height() * 0.05);
+                    for (const QRectF &strip : {right, below}) {
+                        QImage image(strip.size().toSize() / 20, QImage::Format_RGB32);
+                        image.fill(Qt::magenta);
+                        QPainter painter(&image);
+                        view->scene()->render(&painter, QRectF(image.rect()), item->mapRectToScene(strip),
+                                              Qt::IgnoreAspectRatio);
+                        painter.end();
+                        besides.push_back(image);
+                    }
+                }
+            }
+            dialog.accept();
+        });
+        p.view->OnFilePrintPreview();
+    }
+    printing::SetDefaultPrinterOverride(std::nullopt);
+    ASSERT_EQ(static_cast<int>(besides.size()), 2 * p.view->PreparePrintPages());
+    for (std::size_t i = 0; i < besides.size(); ++i) {
+        int white = 0;
+        for (int y = 0; y < besides[i].height(); ++y) {
+            for (int x = 0; x < besides[i].width(); ++x) {
+                const QRgb pixel = besides[i].pixel(x, y);
+                white += qGray(pixel) > 200 && pixel != QColor(Qt::magenta).rgb();
+            }
+        }
+        EXPECT_EQ(white, 0) << "sheet " << i / 2 + 1 << (i % 2 ? " below" : " right");
+    }
+}
+
 TEST(PrintCommands, AreRoutedAndEnabledLikeTheOtherEditorCommands)
 {
     EditProject p = MakeSampleProject();
@@ -586,7 +644,7 @@ TEST(PrintProject, DoubleByteTextsPrintWholeCharacters)
     v.m_bPrintDiagram = 0;
     ASSERT_EQ(v.PreparePrintPages(), 2);
 
-    const printing::ParamEntry entry = printing::MakeParamEntry(*v.m_items[q]);
+    const printing::ParamEntry entry = printing::MakeParamEntry(*v.m_items[q], v);
     ASSERT_GE(entry.comment.size(), 2u);
     for (const std::string &line : entry.comment) {
         EXPECT_LE(line.size(), 60u);
@@ -595,6 +653,61 @@ TEST(PrintProject, DoubleByteTextsPrintWholeCharacters)
     const QImage list = v.RenderPrintPage(1, QSize(1754, 1240));
     if (!OutputDir().isEmpty())
         list.save(QDir(OutputDir()).filePath("gbk-list.png"));
+}
+
+// A setting another block feeds shows that block's letter and number as one hexadecimal digit,
+// alike on the LCD (and so on the printed HMI page), in the printed parameter list and in the Block
+// List; the block's own value, which the controller does not use, shows nowhere.
+TEST(PrintProject, ASettingAnotherBlockFeedsPrintsAsTheLcdShowsIt)
+{
+    EditProject p = MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    const int counter = AddTestBlock(v, ITEM_COUNTER, "B01", 300, 100, 1);
+    static_cast<CCounter &>(*v.m_items[counter]).m_nPreset = 0;
+    AddTestBlock(v, ITEM_COUNTER, "B02", 100, 100, 12);
+    const int timer = AddTestBlock(v, ITEM_TIMER, "B03", 300, 300, 2);
+    AddTestBlock(v, ITEM_TIMER, "B04", 100, 300, 12);
+    const int compare = AddTestBlock(v, ITEM_ANALOG_COMPARE, "B05", 300, 500, 1);
+    auto &cmp = static_cast<CAnalogCompare &>(*v.m_items[compare]);
+    cmp.m_nMode = 0;
+    cmp.m_fRef = 10.0f;
+    const int hmi = AddTestBlock(v, ITEM_HMI, "H01", 600, 100);
+    auto &screen = static_cast<CHMI &>(*v.m_items[hmi]);
+    const hmi::CellsRef cells{screen.m_cellAttr, screen.m_cellChar};
+    ASSERT_TRUE(hmi::WriteLineField(cells, 0, hmi::HMI_LINE_SETTING, 'C', '1', 1, {}));
+    ASSERT_TRUE(hmi::WriteLineField(cells, 1, hmi::HMI_LINE_SETTING, 'T', '2', 1, {}));
+    ASSERT_TRUE(hmi::WriteLineField(cells, 2, hmi::HMI_LINE_SETTING, 'G', '1', 3, {}));
+
+    const auto settings = [&](int index) {
+        const printing::ParamEntry entry = printing::MakeParamEntry(*v.m_items[index], v);
+        const std::optional<BlockListRow> row = blocklist::MakeRow(*v.m_items[index], index, &v);
+        return std::pair{entry.settings.at(0), row ? row->record.m_strValue1 : QString()};
+    };
+    const auto lcd = [&](int line) {
+        const hmi::CellCodes shown = hmi::RenderCells(screen, v.m_panel.HmiValueSource());
+        const auto x0 = static_cast<std::size_t>(line * 12);
+        return std::pair{shown[x0 + 4], shown[x0 + 5]};
+    };
+
+    // Not fed: the own values, the reference in the LCD's form.
+    EXPECT_EQ(settings(counter), (std::pair{QStringLiteral("0"), QStringLiteral("0")}));
+    EXPECT_EQ(settings(compare), (std::pair{QStringLiteral("10.00V"), QStringLiteral("10.00")}));
+
+    // The value pins the placement dialogs give these blocks.
+    AddTestPin(v, "B02", "1", 1);
+    AddTestPin(v, "B04", "1", 1);
+    AddTestPin(v, "B01", "4", 0);
+    AddTestPin(v, "B03", "2", 0);
+    AddTestPin(v, "B05", "4", 0);
+    ASSERT_GE(AddTestWire(v, "B02", "1", "B01", "4"), 0);
+    ASSERT_GE(AddTestWire(v, "B04", "1", "B03", "2"), 0);
+    ASSERT_GE(AddTestWire(v, "B02", "1", "B05", "4"), 0);
+    EXPECT_EQ(lcd(0), (std::pair{hmi::CharCode('C'), hmi::CharCode('C')}));
+    EXPECT_EQ(settings(counter), (std::pair{QStringLiteral("CC"), QStringLiteral("CC")}));
+    EXPECT_EQ(lcd(1), (std::pair{hmi::CharCode('T'), hmi::CharCode('C')}));
+    EXPECT_EQ(settings(timer), (std::pair{QStringLiteral("TC"), QStringLiteral("TC")}));
+    EXPECT_EQ(lcd(2), (std::pair{hmi::CharCode('C'), hmi::CharCode('C')}));
+    EXPECT_EQ(settings(compare), (std::pair{QStringLiteral("CC"), QStringLiteral("CC")}));
 }
 
 TEST(PrintSetup, ChoosesOnlyAnInstalledPrinterForLaterJobs)

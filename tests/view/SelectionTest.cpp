@@ -468,6 +468,13 @@ TEST_F(DeleteTest, AutomaticLayoutIsOneStepAndNeedsABlock)
     EXPECT_EQ(m_view->m_bHasSelection, 0);
     EXPECT_LT(Item(0)->m_nX, Item(1)->m_nX) << "the input stands left of the output it drives";
     EXPECT_TRUE(m_doc.IsModified());
+
+    // Laid out again, painted between, the diagram stays as it is: no step, no modified mark.
+    Render();
+    m_doc.SetModifiedFlag(false);
+    m_view->OnCommand(ID_LAYOUT_AUTO);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(SelectionTest, AligningATextBoxRightKeepsItOnThePageAtAnyZoom)

@@ -78,7 +78,9 @@ TEST_F(WireToolTest, StartingOnTheInputMakesTheSameWire)
     EXPECT_EQ(m_view->m_wires[0].m_strFrom, "I01");
 }
 
-TEST_F(WireToolTest, RefusedConnectionsAddNoWireButStillRecordAStep)
+// A refused wire changes nothing in the project: no undo step and no modified mark, only the
+// reason.
+TEST_F(WireToolTest, RefusedConnectionsAddNoWireNoStepAndNoMark)
 {
     struct Case
     {
@@ -93,9 +95,11 @@ TEST_F(WireToolTest, RefusedConnectionsAddNoWireButStillRecordAStep)
     };
     for (const Case &c : cases) {
         const int before = UndoSteps();
+        m_doc.SetModifiedFlag(false);
         const QStringList said = MessagesOf([&] { DrawWire(c.x0, c.y0, c.x1, c.y1); });
         EXPECT_EQ(m_view->m_wires.GetCount(), 0) << c.what;
-        EXPECT_EQ(UndoSteps(), before + 1) << c.what;
+        EXPECT_EQ(UndoSteps(), before) << c.what;
+        EXPECT_FALSE(m_doc.IsModified()) << c.what;
         EXPECT_EQ(said, Said(c.refusal)) << c.what << ": the refusal says why";
     }
 }
@@ -142,7 +146,8 @@ TEST_F(WireToolTest, ADragFromPinToPinMakesTheWire)
 }
 
 // A wire dragged from pin to pin, or a wire's end dragged to another pin, that the typed rules or
-// the loop check refuse says which rule: each case with its own text, and no wire changes.
+// the loop check refuse says which rule: each case with its own text, and no wire changes, no
+// undo step is pushed and the project is not marked.
 TEST_F(WireToolTest, ADragRefusedByARuleSaysWhichRule)
 {
     Place(24, 600, 300);                                         // AND B02: inputs (600, 315)..(600, 345), output (660, 330)
@@ -190,7 +195,11 @@ TEST_F(WireToolTest, ADragRefusedByARuleSaysWhichRule)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<CWire> wires(m_view->m_wires.begin(), m_view->m_wires.end());
+        const int steps = UndoSteps();
+        m_doc.SetModifiedFlag(false);
         EXPECT_EQ(MessagesOf(c.drag), Said(c.refusal));
+        EXPECT_EQ(UndoSteps(), steps);
+        EXPECT_FALSE(m_doc.IsModified());
         ASSERT_EQ(m_view->m_wires.GetCount(), static_cast<int>(wires.size()));
         for (std::size_t w = 0; w < wires.size(); ++w) {
             EXPECT_EQ(m_view->m_wires[static_cast<int>(w)].m_nFromPin, wires[w].m_nFromPin);
