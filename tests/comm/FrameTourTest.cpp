@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -1638,7 +1639,8 @@ TEST_F(FrameTour, AProjectOfAnotherModelKeepsItsStationId)
 }
 
 // A controller of another model gets a project of its own, and the user is told, with both
-// models named; the empty project's write asks whether to erase the controller's program.
+// models named; the new project connects once the message is closed, as it says. The empty
+// project's write asks whether to erase the controller's program.
 TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
 {
     CQuillPCView *view = NewProject(); // a TKR12-A
@@ -1646,7 +1648,16 @@ TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
     DrawProgram(*view);
     m_emu.SetModelCode(8); // a TKR12-H
     AnswerPortDialog();
-    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+    bool bConnectedWhileSaid = true;
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&bConnectedWhileSaid](QDialog &d) {
+        // Given the time a connect takes while the message stays up.
+        bConnectedWhileSaid = commtest::PumpUntil([] {
+            return std::ranges::any_of(g_pDocTemplate->GetDocuments(), [](CQuillPCDoc *pDoc) {
+                return pDoc->GetFirstView() && pDoc->GetFirstView()->m_bPortOpen;
+            });
+        }, 1000);
+        d.accept();
+    },
                       platform::LoadResString(IDS_MODEL_NEW_PROJECT)
                           .arg(QStringLiteral("TKR12-H"), QStringLiteral("TKR12-A"),
                                view->GetDocument()->GetTitle()));
@@ -1656,6 +1667,7 @@ TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
     ASSERT_TRUE(PumpUntil([&] { return added->m_bPortOpen != 0; }));
     ASSERT_TRUE(Idle(*added));
     ExpectNothingUnexpected();
+    EXPECT_FALSE(bConnectedWhileSaid);
     EXPECT_FALSE(view->m_bPortOpen);
     EXPECT_EQ(view->m_items.GetCount(), 6) << "the user's project is left as it was";
     EXPECT_EQ(added->GetDocument()->m_nModel, 0);
