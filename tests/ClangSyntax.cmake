@@ -19,6 +19,7 @@ file(GENERATE OUTPUT ${clang_flags} CONTENT
 -fPIC
 -DQT_NO_KEYWORDS
 -DQUILL_BUILD_DATA_DIR=\"\"
+-DQUILL_VERSION=\\\"${PROJECT_VERSION}\\\"
 \"-I${CMAKE_SOURCE_DIR}\"
 \"-isystem$<JOIN:$<FILTER:$<REMOVE_DUPLICATES:${qt_includes}>,EXCLUDE,^/usr/include$>,\"\n\"-isystem>\"
 ")

@@ -65,7 +65,11 @@ void CQuillPCView::FollowPageInView()
     if (m_pageViewSeen == seen)
         return;
     m_pageViewSeen = seen;
-    m_nStatusPage = view::PageInView(seen);
+    const int nPage = view::PageInView(seen);
+    // A zoom or scroll that keeps the page leaves the pane, and the status bar, undrawn.
+    if (nPage == m_nStatusPage)
+        return;
+    m_nStatusPage = nPage;
     // This runs inside a paint, and writing the pane repaints it at once, which would end the
     // window's paint under this one: the pane is written once the paint is through. A click
     // meanwhile has named its own page, which is what is written then.

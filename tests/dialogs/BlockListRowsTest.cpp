@@ -223,8 +223,14 @@ TEST_F(BlockRowsFixture, EveryKindHasItsPictureTypeNameAndLabel)
         EXPECT_EQ(row.record.m_nItem, c.type - ITEM_INPUT);
         EXPECT_EQ(row.record.m_strComment, QString::fromStdString("note " + std::to_string(c.type)));
     }
-    EXPECT_FALSE(blocklist::MakeRow(*m_items.GetAt(ITEM_DIF - ITEM_INPUT), 0));
-    EXPECT_FALSE(blocklist::MakeRow(*m_items.GetAt(ITEM_DDIF - ITEM_INPUT), 0));
+    // The panel's D and d blocks are part of the program too: listed under their letters, with
+    // no picture of their own.
+    for (const auto &[nType, letter] : {std::pair{ITEM_DIF, "D"}, std::pair{ITEM_DDIF, "d"}}) {
+        const auto row = blocklist::MakeRow(*m_items.GetAt(nType - ITEM_INPUT), 0);
+        ASSERT_TRUE(row) << nType;
+        EXPECT_EQ(row->nPicture, -1) << nType;
+        EXPECT_EQ(row->record.m_strTypeName, QString::fromLatin1(letter)) << nType;
+    }
 }
 
 TEST_F(BlockRowsFixture, TimerTextsFollowTheTimeBase)
@@ -303,8 +309,8 @@ TEST_F(BlockRowsFixture, DetailTextsOfTheKindsWithParameters)
     compare.m_fRef = 12.345f;
     compare.m_nParam = 77;
     compare.m_nMode = 3;
-    EXPECT_EQ(blocklist::DetailText(Row(ITEM_ANALOG_COMPARE).record),
-              T(61559) + LF + T(61480) + " 4" + LF + T(61467) + " 12.3" + T(61490) + LF + T(61482) + LF + "  note 23");
+    EXPECT_EQ(blocklist::DetailText(Row(ITEM_ANALOG_COMPARE).record).toStdString(),
+              (T(61559) + LF + T(61480) + " 4" + LF + T(61467) + " 12.34" + T(61490) + LF + T(61482) + LF + "  note 23").toStdString());
 
     Block<CHSInput>(ITEM_HSINPUT).m_nValue = 250;
     EXPECT_EQ(blocklist::DetailText(Row(ITEM_HSINPUT).record),
