@@ -145,6 +145,15 @@ void CCommPortDlg::MapPort(int nPort, const QString &path)
         ShowPath(false);
 }
 
+void CCommPortDlg::SelectPort(int nPort)
+{
+    if (nPort < 0 || nPort >= static_cast<int>(m_ports.size()))
+        return;
+    m_ports[static_cast<std::size_t>(nPort)]->setChecked(true);
+    m_nPort = nPort;
+    ShowPath(false);
+}
+
 void CCommPortDlg::OnSearchRange()
 {
     m_pFrom->setEnabled(true);

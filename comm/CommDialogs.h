@@ -46,6 +46,8 @@ public:
     static QString PortLabel(int nPort, const std::optional<std::string> &path);
     // Maps COMn (0-based) to a device path and refreshes its label.
     void MapPort(int nPort, const QString &path);
+    // Chooses COMn (0-based) as the dialog opens, in place of COM1.
+    void SelectPort(int nPort);
 
     void accept() override;
     void OnClosePort();

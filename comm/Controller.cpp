@@ -325,19 +325,13 @@ int CController::DocumentStation() const
 
 void CController::AdoptStation(int nId)
 {
-    if (CQuillPCDoc *pDoc = m_view.GetDocument())
-        pDoc->m_nStationNo = nId;
     g_nStationId = nId;
-}
-
-void CController::StationTaken(int nId)
-{
-    const bool bChanged = DocumentStation() != nId;
-    AdoptStation(nId);
-    if (!bChanged)
+    CQuillPCDoc *pDoc = m_view.GetDocument();
+    if (!pDoc || pDoc->m_nStationNo == nId)
         return;
-    if (CQuillPCDoc *pDoc = m_view.GetDocument())
-        pDoc->SetModifiedFlag(true);
+    // The ID number is stored with the project: closing it unsaved must not lose the new one.
+    pDoc->m_nStationNo = nId;
+    pDoc->SetModifiedFlag(true);
     // The link blocks and a front-panel page that shows the number follow it.
     m_view.UpdateLinkAddresses();
     if (m_view.m_deviceSetupDone)
@@ -363,6 +357,29 @@ void CController::ShowLinkState()
     SetStatus(3, panes.link);
 }
 
+void CController::NoteRunMode(RunMode mode)
+{
+    if (m_runMode == mode)
+        return;
+    m_runMode = mode;
+    ShowLinkState();
+}
+
+void CController::TakeModeReply(const std::string &mr)
+{
+    m_strLastMR = mr;
+    m_bPasswordSet = mr[12] == '1';
+    NoteRunMode(mr[7] == '1' ? RunMode::Running : RunMode::Stopped);
+}
+
+void CController::NoteRunRequest(const comm::CExchangeResult &r, RunMode taken)
+{
+    if (r.Ok())
+        NoteRunMode(taken);
+    else if (!r.Refused() && r.outcome != comm::Outcome::Cancelled)
+        NoteRunMode(RunMode::Unknown);
+}
+
 void CController::HideProgress()
 {
     if (m_view.m_pProgressDlg)
@@ -372,7 +389,9 @@ void CController::HideProgress()
 CProgressDlg *CController::ProgressDialog()
 {
     if (!m_view.m_pProgressDlg) {
-        m_view.m_pProgressDlg = MakeOwned<CProgressDlg>(nullptr);
+        // A window of the project's: it stays in front of the main window whatever is clicked
+        // there, so its Cancel stays in reach.
+        m_view.m_pProgressDlg = MakeOwned<CProgressDlg>(&m_view);
         m_view.m_pProgressDlg->m_onCancel = [this] { CancelTransfer(); };
     }
     return m_view.m_pProgressDlg.get();
@@ -419,7 +438,8 @@ bool CController::CloseLink(bool bMessage)
     m_view.m_sim.m_controllerClock.reset();
     if (CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
-    // The status bar no longer tells a link, a firmware or a running mode that are gone.
+    // The status bar no longer tells a link, a firmware or a mode that are gone.
+    m_runMode = RunMode::Unknown;
     ShowLinkState();
     m_view.InvalidateView();
     m_view.UpdateFrameCommands();
@@ -481,7 +501,7 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
     if (const int nNewStation = StationSetBy(request); nNewStation >= 0) {
         done = [self, done, nNewStation](const comm::CExchangeResult &r) {
             if (self && r.Ok())
-                self->StationTaken(nNewStation);
+                self->AdoptStation(nNewStation);
             if (done)
                 done(r);
         };
@@ -524,7 +544,7 @@ bool CController::Exchange(comm::CRequest request, Done done, Options options)
                 done(r);
             return;
         }
-        self->Recover(kept, r, done);
+        self->Recover(kept, r, done, options.bAskStation);
     });
 }
 
@@ -555,7 +575,8 @@ void CController::Enqueue(comm::CRequest request, Done done, Options options)
     });
 }
 
-void CController::Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done)
+void CController::Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done,
+                          bool bAskStation)
 {
     if (m_bSearchChosen) {
         if (!m_view.m_bPortOpen) {
@@ -589,7 +610,7 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
 
     m_bRecovering = true;
     QPointer<CController> self(this);
-    StationCheck(0, [self, request, failed, done](int nAnswered, bool bRefusedStop) {
+    StationCheck(0, [self, request, failed, done, bAskStation](int nAnswered, bool bRefusedStop) {
         if (!self)
             return;
         CController &c = *self;
@@ -607,7 +628,12 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
             done(lost);
             return;
         }
-        if (nAnswered != c.DocumentStation()) {
+        if (nAnswered != c.DocumentStation() && !bAskStation && nAnswered <= 99) {
+            // Addressed where it answers; whether the project takes that number is asked once
+            // its caller knows the project will be connected.
+            g_nStationId = nAnswered;
+            c.m_nStationAnswered = nAnswered;
+        } else if (nAnswered != c.DocumentStation()) {
             if (c.m_view.m_bPortOpen)
                 c.m_view.KillTimer(TIMER_CONNECTION);
             // A new ID number whose reply was lost: the controller took it and answers to it, which
@@ -619,7 +645,11 @@ void CController::Recover(const comm::CRequest &request, const comm::CExchangeRe
                 return c.ConfirmText(
                     platform::LoadResString(IDS_ADOPT_STATION).arg(nAnswered).arg(c.DocumentStation()));
             };
-            if (nAnswered > 99 || (!bTookNewId && !useAnswered())) {
+            const bool bUse = nAnswered <= 99 && (bTookNewId || useAnswered());
+            // The question ran the event loop: the project may have closed meanwhile.
+            if (!self)
+                return;
+            if (!bUse) {
                 // The user chose to keep the project's ID (or the controller's cannot be
                 // kept): the link ends as asked, with nothing more to say.
                 c.m_bRecovering = false;
@@ -704,7 +734,8 @@ void CController::StationCheck(int nAttempt, std::function<void(int, bool)> done
 
 void CController::RunStationSearch(int nFrom, int nTo, bool bForTransaction, std::function<void(int)> done)
 {
-    auto *dlg = new CStationSearchDlg(nullptr);
+    // In front of the project's window, as the progress window is: a search may take minutes.
+    auto *dlg = new CStationSearchDlg(&m_view);
     dlg->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg->m_bForTransaction = bForTransaction ? 1 : 0;
     dlg->m_nFromId = std::clamp(std::min(nFrom, nTo), 0, 99);

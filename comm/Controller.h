@@ -51,6 +51,10 @@ struct CExchangeOptions
     // A request of the program transfer that is pending or running. Nothing else goes out from
     // the transfer's first request to its last: any other request waits for the transfer.
     bool bTransfer = false;
+    // A station check that finds the controller under another ID number asks whether the project
+    // takes it. Without: the controller is addressed under that number and the project is left
+    // alone, for a caller that asks once it knows whether the project will be connected at all.
+    bool bAskStation = true;
     // Asked when the request's turn on the line comes: false drops it unsent (its done gets
     // Cancelled). A request that belongs to a mode (a poll of online mode) or to a dialog or page
     // the user may leave meanwhile ends with it.
@@ -84,6 +88,7 @@ public:
 
     // ===== What is known of the controller =====
     QString m_strPortName;          // the port the dialog opened ("COM1".. or a device path)
+    QString m_strPortLabel;         // that port as messages name it, with its device then
     bool m_bSearchChosen = false;   // when the controller stops answering: search the ID range
     int m_nModelCode = -1;          // model code of the last "MR" reply, -1 before any
     int m_nFirmwareMajor = 0;       // firmware version digits of the last "MR"
@@ -92,6 +97,16 @@ public:
     bool m_bControllerRuns = false; // "MR" byte 7: the controller is in run mode
     std::string m_strLastMR;        // the last accepted "MR" and "SR" replies
     std::string m_strLastSR;
+    // The controller's mode as its replies and the run and stop requests it answered tell it.
+    // Before any link the editor's "stopped"; once a link has ended nothing tells it (the
+    // controller may be started or stopped at its own keys).
+    enum class RunMode
+    {
+        Stopped,
+        Running,
+        Unknown,
+    };
+    RunMode KnownRunMode() const { return m_runMode; }
     // The view keeps the flags every subsystem reads (m_bPortOpen, m_bOnline, m_bUploadPending,
     // m_bDownloadPending, m_bRunning, m_nDeviceModel, m_strDeviceVersion, m_nSearchFromId/ToId,
     // m_nPassword, m_deviceSettings, m_analogSettings, m_nLcdLanguage); this object writes them.
@@ -225,7 +240,7 @@ public:
 
 private:
     friend class CExchangeChain;
-    void Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done);
+    void Recover(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done, bool bAskStation);
     // After a recovery found the controller: the request once more, and its real result.
     void SendAgain(const comm::CRequest &request, const comm::CExchangeResult &failed, Done done);
     void StationCheck(int nAttempt, std::function<void(int nAnswered, bool bRefusedStop)> done);
@@ -239,9 +254,9 @@ private:
     comm::CExchangeResult PortLost(comm::CExchangeResult result);
     void HideProgress();
     int DocumentStation() const;
+    // The program and the project use the ID number nId from now on (the controller answers to
+    // it, or took it); a project whose number changes is marked changed.
     void AdoptStation(int nId);
-    // The controller took a new ID number ("IW" answered): the program and the project use it.
-    void StationTaken(int nId);
     void EndWorkflow(bool bOk, const QString &failure = {});
     // A message shown whatever ends meanwhile (Say and ShowText keep quiet while the project
     // closes over what runs).
@@ -250,8 +265,18 @@ private:
     void SetStatus(int nCode, const QString &text);
     // The status panes of the link (firmware, mode, connection) as the link stands now.
     void ShowLinkState();
+    void NoteRunMode(RunMode mode);
+    // An "MR" reply: the controller's mode and password flag.
+    void TakeModeReply(const std::string &mr);
+    // A run or stop request's end: taken, the controller is in mode taken; refused or dropped,
+    // it is as it was; unanswered, it may be either.
+    void NoteRunRequest(const comm::CExchangeResult &result, RunMode taken);
 
     // Connect steps.
+    // The exchanges of a connect before the model check.
+    static Options ConnectOptions();
+    // The port is open already: says which port, for which project.
+    void SayPortHeld();
     void ConnectAfterFirstMR(const comm::CExchangeResult &mr);
     void ConnectIdentify();
     void ConnectAdopt();
@@ -320,6 +345,8 @@ private:
     int m_nBusyScopes = 0;
     bool m_bRecovering = false;
     bool m_bClosingStop = false; // the stop being queued is the closing project's
+    RunMode m_runMode = RunMode::Stopped;
+    int m_nStationAnswered = -1; // the ID a station check found while connecting, not yet asked about
     bool m_bClosing = false;          // a close asks about this project or waits for it
     bool m_bEndingForClose = false;   // what runs ends because the project closes: not said
     bool m_bRunRequestHeld = false;   // going online's run request waits for the close's end

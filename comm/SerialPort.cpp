@@ -23,6 +23,7 @@
 CSerialPort g_serialPort;
 
 std::function<void(const QString &)> CSerialPort::s_showMessage;
+std::function<int(const char *, int)> CSerialPort::s_openDevice;
 
 namespace {
 
@@ -70,15 +71,6 @@ bool IsNoModemLines(int err)
     return err == ENOTTY || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
 }
 
-int PortNumberOf(const QString &name)
-{
-    if (!name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
-        return 0;
-    bool ok = false;
-    const int n = name.mid(3).toInt(&ok);
-    return ok && n >= 1 && n <= 8 ? n : 0;
-}
-
 QString SettingKey(int nPort)
 {
     return QStringLiteral("Serial/COM%1").arg(nPort);
@@ -100,29 +92,26 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
     if (IsOpen())
         return Fail(kErrAlreadyOpen);
     const QString name = QString::fromLocal8Bit(szPort ? szPort : "");
-    // One message for a port that cannot be opened, naming the port and the device behind it:
-    // with several adapters plugged in the user must see which one failed, and why.
-    const auto refuse = [this, &name](int err) {
-        if (err == EACCES || err == EPERM)
-            Show(platform::LoadResString(IDS_PORT_PERMISSION).arg(comm::PortLabel(name)));
-        else
-            Show(platform::LoadResString(IDS_PORT_OPEN_FAILED)
-                     .arg(comm::PortLabel(name), QString::fromLocal8Bit(std::strerror(err))));
+    // One message for a port that cannot be opened or set up, naming the port and the device
+    // behind it: with several adapters plugged in the user must see which one failed, and why.
+    const auto refuse = [this, &name](int err, bool bSetUp) {
+        Show(comm::PortFailure(name, static_cast<std::uint32_t>(err), bSetUp).text);
         return Fail(static_cast<std::uint32_t>(err));
     };
     const std::optional<std::string> path = comm::DevicePathOf(name);
     if (!path)
-        return refuse(ENODEV);
-    const int fd = ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return refuse(ENODEV, false);
+    const int nFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    const int fd = s_openDevice ? s_openDevice(path->c_str(), nFlags) : ::open(path->c_str(), nFlags);
     if (fd < 0)
-        return refuse(errno);
+        return refuse(errno, false);
     // Exclusive: another program (or a second project window) must not share the line. The lock
     // holds for every user; the terminal's own exclusive mode keeps out programs that do not lock.
     int err = 0;
     if (!::isatty(fd))
         err = ENOTTY;
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        err = errno;
+        err = errno == EWOULDBLOCK ? EBUSY : errno;
     else if (::ioctl(fd, TIOCEXCL) != 0 && !IsNoModemLines(errno))
         err = errno;
     if (err == 0) {
@@ -142,8 +131,7 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
         err = EINVAL;
     if (err != 0) {
         ::close(fd);
-        Show(QStringLiteral("unable to setup the COM-port!"));
-        return Fail(static_cast<std::uint32_t>(err));
+        return refuse(err, true);
     }
     m_hComm = fd;
     // Every step counts: a port whose time-outs or handshaking could not be set is not usable.
@@ -155,7 +143,7 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
     if (result != kOk) {
         ::close(m_hComm);
         m_hComm = -1;
-        return refuse(static_cast<int>(result));
+        return refuse(static_cast<int>(result), true);
     }
     return kOk;
 }
@@ -501,6 +489,15 @@ std::vector<std::string> DefaultDevicePaths()
     return paths;
 }
 
+int PortNumberOf(const QString &name)
+{
+    if (!name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+        return 0;
+    bool ok = false;
+    const int n = name.mid(3).toInt(&ok);
+    return ok && n >= 1 && n <= 8 ? n : 0;
+}
+
 std::optional<std::string> DevicePathOf(const QString &portName)
 {
     if (portName.startsWith(QLatin1Char('/')))
@@ -516,6 +513,23 @@ std::optional<std::string> DevicePathOf(const QString &portName)
     if (static_cast<std::size_t>(nPort) <= defaults.size())
         return defaults[static_cast<std::size_t>(nPort - 1)];
     return std::nullopt;
+}
+
+CPortFailure PortFailure(const QString &portName, std::uint32_t err, bool bSetUp)
+{
+    const QString label = PortLabel(portName);
+    if (err == EACCES || err == EPERM)
+        return {IDS_PORT_PERMISSION, platform::LoadResString(IDS_PORT_PERMISSION).arg(label)};
+    // A terminal in exclusive use refuses the open itself; one another program has locked
+    // refuses the lock.
+    if (err == EBUSY)
+        return {IDS_PORT_IN_USE, platform::LoadResString(IDS_PORT_IN_USE).arg(label)};
+    if (err == ENOTTY)
+        return {IDS_PORT_NOT_TERMINAL, platform::LoadResString(IDS_PORT_NOT_TERMINAL).arg(label)};
+    if (bSetUp)
+        return {IDS_PORT_SETUP_FAILED, platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(label).arg(err)};
+    return {IDS_PORT_OPEN_FAILED, platform::LoadResString(IDS_PORT_OPEN_FAILED)
+                                      .arg(label, QString::fromLocal8Bit(std::strerror(static_cast<int>(err))))};
 }
 
 QString PortLabel(const QString &portName)

@@ -74,6 +74,9 @@ public:
     // Messages the class shows itself go through this hook (tests collect them); by default the
     // application's message box.
     static std::function<void(const QString &)> s_showMessage;
+    // Opens the device file as ::open does: the descriptor, or -1 with errno set. Tests put a
+    // device in its place that refuses as the system would.
+    static std::function<int(const char *szPath, int nFlags)> s_openDevice;
 
 protected:
     std::uint32_t Fail(std::uint32_t code)
@@ -96,6 +99,8 @@ extern CSerialPort g_serialPort;
 
 namespace comm {
 
+// 1..8 for the port names "COM1".."COM8", 0 for any other name.
+int PortNumberOf(const QString &portName);
 // The device path behind a port name: "COM1".."COM8" as the settings map them ("Serial/COM1" ..),
 // by default the devices of the last scan of the system's ports (CPortScan, scanning now only when
 // none has run); an absolute path stands for itself. Nothing when the name maps to no device.
@@ -103,6 +108,15 @@ std::optional<std::string> DevicePathOf(const QString &portName);
 // The port as messages name it: "COM1 (/dev/ttyUSB0)", the device alone when the name is a path,
 // and the port with the words for "no device" when nothing stands behind it.
 QString PortLabel(const QString &portName);
+// Why a port could not be opened (bSetUp false) or set up once open (true), in the words of the
+// string nStringId, naming the port and its device: the system's error err as the user can act on
+// it (permission, a port in use, a device that is not a terminal).
+struct CPortFailure
+{
+    int nStringId = 0;
+    QString text;
+};
+CPortFailure PortFailure(const QString &portName, std::uint32_t err, bool bSetUp);
 // Asks the system for its serial devices, in the order COM1, COM2, ... take them: USB adapters,
 // then modem-class USB devices, then built-in ports. Takes longer than a frame: the window's
 // thread uses the last scan (CPortScan) instead.

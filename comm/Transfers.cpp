@@ -348,13 +348,8 @@ void CController::FinishUpload(bool bOk, const QString &failure)
         // controller's presets into them. Online mode ends before the failure is said, so that no
         // poll runs while the message is up. No stop is sent, and the run request going online
         // had queued is dropped: the controller stays as it is.
-        if (m_view.m_bOnline) {
+        if (m_view.m_bOnline)
             SwitchOffline(false);
-            // The run request waited for the read: the controller is in the state going online
-            // found it in.
-            if (m_strLastMR.size() > 7)
-                SetStatus(2, platform::LoadResString(m_strLastMR[7] == '1' ? IDS_MODE_RUNNING : IDS_MODE_STOPPED));
-        }
         RestoreConnectedState();
         // The project's diagram, its undo history and its modified flag are as they were. The
         // message's loop may close the project: nothing goes on then.
@@ -569,7 +564,7 @@ bool CController::ConnectionTick()
                 NotePollFailure(r);
                 return false;
             }
-            m_strLastMR = r.reply;
+            TakeModeReply(r.reply);
             if (r.reply[7] == '0') {
                 // The controller stopped: online mode ends, with "ST" as the Part has it.
                 QTimer::singleShot(0, this, [this] { SwitchOffline(true); });
@@ -782,8 +777,7 @@ bool CController::StatusPollTick()
             self->NotePollFailure(r);
             return false;
         }
-        self->m_strLastMR = r.reply;
-        self->m_bPasswordSet = r.reply[12] == '1';
+        self->TakeModeReply(r.reply);
         return true;
     }, PollOptions());
     RunPollChain(first, [self](bool ok) {
@@ -965,6 +959,8 @@ bool CController::OnTimer(int nId)
             return true;
         };
         Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self](const comm::CExchangeResult &r) {
+            if (self)
+                self->NoteRunRequest(r, RunMode::Running);
             if (self && !r.Ok() && !r.bSaid && r.outcome != comm::Outcome::Cancelled)
                 self->Say(IDS_NOT_STARTED, platform::LoadResString(IDS_NOT_STARTED).arg(FailureText(r)));
         }, options);

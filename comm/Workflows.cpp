@@ -4,7 +4,9 @@
 // puts the view back in a consistent offline or connected state.
 #include "comm/Controller.h"
 
+#include "app/AppGlobals.h"
 #include "app/AppResources.h"
+#include "app/DocTemplate.h"
 #include "app/MainFrame.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
@@ -99,14 +101,6 @@ QString PassTextOf(int nIndex, bool bUpload, char letter = 'Q')
     return text.isEmpty() ? QStringLiteral("Transferring") : text;
 }
 
-QString PortOpenFailureText(std::uint32_t err, const QString &port)
-{
-    const QString label = comm::PortLabel(port);
-    if (err == EACCES || err == EPERM)
-        return platform::LoadResString(IDS_PORT_PERMISSION).arg(label);
-    return platform::LoadResString(IDS_PORT_SETUP_FAILED).arg(label).arg(err);
-}
-
 } // namespace
 
 // ---- the view's handlers -----------------------------------------------------------------------
@@ -197,40 +191,60 @@ void CController::Connect()
     if (IsWorkflowBusy())
         return;
     CCommPortDlg dlg;
+    // The project's own port is chosen: OK alone then leaves its link as it is, or opens it again.
+    if (const int nPort = comm::PortNumberOf(m_strPortName); nPort > 0)
+        dlg.SelectPort(nPort - 1);
     dlg.m_closePort = [this] {
         if (!m_view.m_bPortOpen || !CProtocol::Port().IsOpen())
             return false;
         Disconnect();
         return true;
     };
-    if (platform::RunModal(dlg) != QDialog::Accepted || m_view.m_bPortOpen) {
+    QPointer<CController> self(this);
+    const bool bAccepted = platform::RunModal(dlg) == QDialog::Accepted;
+    if (!self)
+        return;
+    if (!bAccepted) {
         EndWorkflow(false);
         return;
     }
     const QString name = QStringLiteral("COM%1").arg(dlg.m_nPort + 1);
+    if (m_view.m_bPortOpen) {
+        // The link stays as it is: another port, or a search, needs it closed first.
+        if (dlg.m_nSearchMode == 1 || comm::PortLabel(name) != m_strPortLabel)
+            Say(IDS_LINK_OPEN_ON_PORT, platform::LoadResString(IDS_LINK_OPEN_ON_PORT).arg(m_strPortLabel));
+        // The message's loop may have closed the project.
+        if (self)
+            EndWorkflow(false);
+        return;
+    }
     CSerialPort &port = CProtocol::Port();
     const std::uint32_t opened = port.Open(name.toLocal8Bit().constData(), 2048, 2048);
     if (opened == CSerialPort::kErrAlreadyOpen) {
-        ShowString(IDS_PORT_ALREADY_OPEN);
-        EndWorkflow(false);
+        SayPortHeld();
+        if (self)
+            EndWorkflow(false);
         return;
     }
     if (opened != CSerialPort::kOk) {
         // The port said why it cannot be opened, naming the port and its device.
-        EndWorkflow(false, QStringLiteral("port"));
+        if (self)
+            EndWorkflow(false, QStringLiteral("port"));
         return;
     }
     port.m_strPort = name;
     m_strPortName = name;
+    m_strPortLabel = comm::PortLabel(name);
     // A port whose speed or lines cannot be set is not usable: say so instead of talking on it.
     std::uint32_t setup = port.Setup(19200, 8, 0, 0);
     if (setup == CSerialPort::kOk)
         setup = port.SetHandshaking(2);
     if (setup != CSerialPort::kOk) {
         port.Close();
-        Say(setup == EACCES || setup == EPERM ? IDS_PORT_PERMISSION : IDS_PORT_SETUP_FAILED,
-            PortOpenFailureText(setup, name));
-        EndWorkflow(false, QStringLiteral("setup"));
+        const comm::CPortFailure failure = comm::PortFailure(name, setup, true);
+        Say(failure.nStringId, failure.text);
+        if (self)
+            EndWorkflow(false, QStringLiteral("setup"));
         return;
     }
     m_bSearchChosen = dlg.m_nSearchMode == 1;
@@ -239,11 +253,33 @@ void CController::Connect()
     m_view.m_nSearchFromId = std::min(dlg.m_nSearchFrom, dlg.m_nSearchTo);
     m_view.m_nSearchToId = std::max(dlg.m_nSearchFrom, dlg.m_nSearchTo);
     g_nStationId = DocumentStation();
-    QPointer<CController> self(this);
+    m_nStationAnswered = -1;
     Enqueue(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [self](const comm::CExchangeResult &r) {
         if (self)
             self->ConnectAfterFirstMR(r);
-    });
+    }, ConnectOptions());
+}
+
+void CController::SayPortHeld()
+{
+    // The program has one port, and only a connect opens it, naming its project there at once:
+    // that project holds the link, connected or still connecting.
+    CQuillPCView *pHolder = g_pCommView.data();
+    const CQuillPCDoc *pHolderDoc = pHolder ? pHolder->GetDocument() : nullptr;
+    const QString label = pHolder && !pHolder->Controller().m_strPortLabel.isEmpty()
+                              ? pHolder->Controller().m_strPortLabel
+                              : comm::PortLabel(CProtocol::Port().m_strPort);
+    Say(IDS_PORT_ALREADY_OPEN, platform::LoadResString(IDS_PORT_ALREADY_OPEN)
+                                   .arg(label, pHolderDoc ? pHolderDoc->GetTitle() : QStringLiteral("?")));
+}
+
+CController::Options CController::ConnectOptions()
+{
+    // Until the model is known the project may not be the one that gets connected: it takes no
+    // ID number from a station check.
+    Options options;
+    options.bAskStation = false;
+    return options;
 }
 
 void CController::ConnectAfterFirstMR(const comm::CExchangeResult &mr)
@@ -271,7 +307,9 @@ void CController::ConnectAfterFirstMR(const comm::CExchangeResult &mr)
             self->EndWorkflow(false, QStringLiteral("not found"));
             return;
         }
-        self->AdoptStation(nFound);
+        // The project takes the number found once the model check has shown it is the one
+        // connected.
+        g_nStationId = nFound;
         self->ConnectIdentify();
     });
 }
@@ -283,12 +321,12 @@ void CController::ConnectIdentify()
         if (r.Ok())
             m_strLastSR = r.reply;
         return r.Ok();
-    });
+    }, ConnectOptions());
     chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
         if (r.Ok())
             m_strLastMR = r.reply;
         return r.Ok();
-    });
+    }, ConnectOptions());
     QPointer<CController> self(this);
     chain->Run([self](bool ok) {
         if (!self)
@@ -323,7 +361,8 @@ void CController::ConnectAdopt()
     CQuillPCDoc *pDoc = m_view.GetDocument();
     const int nFlags = pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0;
     if (!comm::ModelCodeFits(m_nModelCode, nFlags)) {
-        // The project cannot hold this controller's program: a new project for its model.
+        // The project cannot hold this controller's program: a new project for its model, with
+        // the ID number the controller answers to. The user's project keeps everything it had.
         CQuillPCView *pNew = s_openProjectForModel ? s_openProjectForModel(*index, g_nStationId) : nullptr;
         if (!pNew) {
             CProtocol::Port().Close();
@@ -336,17 +375,60 @@ void CController::ConnectAdopt()
             return pModelDoc && pModelDoc->m_pModel ? app::ToDisplayText(pModelDoc->m_pModel->m_strName)
                                                     : QString();
         };
-        Say(IDS_MODEL_NEW_PROJECT, platform::LoadResString(IDS_MODEL_NEW_PROJECT)
-                                       .arg(modelName(pNew->GetDocument()), modelName(pDoc),
-                                            pDoc ? pDoc->GetTitle() : QString()));
+        const QPointer<CController> self(this);
+        const QPointer<CQuillPCView> pNewView(pNew);
+        {
+            // Nothing else starts on the line while the message is up.
+            const CBusyScope busy(*this);
+            Say(IDS_MODEL_NEW_PROJECT, platform::LoadResString(IDS_MODEL_NEW_PROJECT)
+                                           .arg(modelName(pNew->GetDocument()), modelName(pDoc),
+                                                pDoc ? pDoc->GetTitle() : QString()));
+            if (!self)
+                return;
+        }
+        const QString portName = m_strPortName;
+        const QString portLabel = m_strPortLabel;
+        const bool bSearch = m_bSearchChosen;
         EndWorkflow(true);
-        pNew->Controller().m_bSearchChosen = m_bSearchChosen;
-        pNew->Controller().m_strPortName = m_strPortName;
-        pNew->Controller().Reconnect();
+        // The new project may have been closed while the message was up: the port it was to
+        // take is closed then.
+        if (!pNewView) {
+            if (CProtocol::Port().IsOpen())
+                CProtocol::Port().Close();
+            return;
+        }
+        CController &next = pNewView->Controller();
+        next.m_bSearchChosen = bSearch;
+        next.m_strPortName = portName;
+        next.m_strPortLabel = portLabel;
+        next.Reconnect();
         return;
     }
+    if (pDoc && m_nStationAnswered == g_nStationId && g_nStationId != pDoc->m_nStationNo) {
+        // The controller answered under another ID number than the project's: the project that
+        // will be connected is this one, and the user decides whether it takes that number.
+        const QPointer<CController> self(this);
+        bool bUse = false;
+        {
+            const CBusyScope busy(*this);
+            bUse = ConfirmText(platform::LoadResString(IDS_ADOPT_STATION).arg(g_nStationId).arg(pDoc->m_nStationNo));
+        }
+        if (!self)
+            return;
+        pDoc = m_view.GetDocument();
+        if (!bUse || !pDoc || !CProtocol::Port().IsOpen()) {
+            // The link ends as asked, with nothing more to say.
+            if (CProtocol::Port().IsOpen())
+                CProtocol::Port().Close();
+            EndWorkflow(false, QStringLiteral("station"));
+            return;
+        }
+    }
+    m_nStationAnswered = -1;
     if (pDoc && pDoc->m_nModel != *index) {
-        pDoc->SetModel(*index, g_nStationId);
+        // The project takes the controller's model: a change to what it stores.
+        pDoc->SetModel(*index, pDoc->m_nStationNo);
+        pDoc->SetModifiedFlag(true);
         m_view.RebuildOperandUsage();
         m_view.ResetUndoHistory();
         // The front panel is drawn for the model's terminals.
@@ -357,8 +439,8 @@ void CController::ConnectAdopt()
     m_view.UpdateLinkAddresses();
     m_view.m_nLcdLanguage = m_strLastSR[7] - '0';
     m_view.m_strDeviceVersion = std::to_string(m_nFirmwareMajor) + "." + std::to_string(m_nFirmwareMinor);
-    SetStatus(1, QString::fromStdString(m_view.m_strDeviceVersion));
-    SetStatus(3, platform::LoadResString(IDS_CONNECTED));
+    m_runMode = m_bControllerRuns ? RunMode::Running : RunMode::Stopped;
+    ShowLinkState();
     if (m_bControllerRuns) {
         EndWorkflow(true);
         SwitchOnline();
@@ -386,16 +468,14 @@ void CController::Reconnect()
             c.EndWorkflow(false, FailureText(r));
             return;
         }
-        c.m_strLastMR = r.reply;
         c.m_nModelCode = HexValue(r.reply[10]) * 16 + HexValue(r.reply[11]);
         c.m_nFirmwareMajor = r.reply[8] - '0';
         c.m_nFirmwareMinor = r.reply[9] - '0';
-        c.m_bPasswordSet = r.reply[12] == '1';
         c.m_view.m_strDeviceVersion = std::to_string(c.m_nFirmwareMajor) + "." + std::to_string(c.m_nFirmwareMinor);
-        c.SetStatus(1, QString::fromStdString(c.m_view.m_strDeviceVersion));
-        c.SetStatus(3, platform::LoadResString(IDS_CONNECTED));
         c.m_view.UpdateLinkAddresses();
         c.m_view.m_bPortOpen = 1;
+        c.TakeModeReply(r.reply);
+        c.ShowLinkState();
         if (r.reply[7] == '1') {
             c.EndWorkflow(true);
             c.SwitchOnline();
@@ -565,10 +645,8 @@ void CController::AddOnlineChecks(CExchangeChain &chain)
         return true;
     });
     chain.Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
-        if (r.Ok()) {
-            m_strLastMR = r.reply;
-            m_bPasswordSet = r.reply[12] == '1';
-        }
+        if (r.Ok())
+            TakeModeReply(r.reply);
         return r.Ok();
     });
 }
@@ -636,7 +714,9 @@ void CController::OnlineAfterChecks(bool bReadFirst)
         for (CWire &wire : m_view.m_wires)
             wire.m_bOnline = 1;
         m_view.StartViewTimer(viewtimers::kGoOnline);
-        SetStatus(2, platform::LoadResString(IDS_MODE_RUNNING));
+        // The mode pane says "running" once the controller has taken the run request: a read
+        // first leaves it in the mode it was found in until then.
+        ShowLinkState();
         if (bReading) {
             m_view.m_bUploadPending = 1;
             m_view.StartViewTimer(TIMER_UPLOAD);
@@ -657,6 +737,7 @@ void CController::OnlineAfterChecks(bool bReadFirst)
     Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self, enter](const comm::CExchangeResult &r) {
         if (!self)
             return;
+        self->NoteRunRequest(r, RunMode::Running);
         if (!r.Ok()) {
             self->SayUnsaidFailure(r);
             if (!self)
@@ -747,9 +828,8 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
         // the user must know it, as a failed Stop says. A closing project's stop is said even
         // when the close silenced the rest: the project and its link are about to go, and
         // nothing else will tell that the controller may still be running.
-        if (r.Ok())
-            self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
-        else if (bClosing && r.outcome != comm::Outcome::Cancelled)
+        self->NoteRunRequest(r, RunMode::Stopped);
+        if (!r.Ok() && bClosing && r.outcome != comm::Outcome::Cancelled)
             self->Tell(IDS_CLOSING_STOP_FAILED, platform::LoadResString(IDS_CLOSING_STOP_FAILED).arg(FailureText(r)));
         else
             self->SayUnsaidFailure(r);
@@ -855,10 +935,8 @@ void CController::Stop()
     Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), [self](const comm::CExchangeResult &r) {
         if (!self)
             return;
-        if (r.Ok())
-            self->SetStatus(2, platform::LoadResString(IDS_MODE_STOPPED));
-        else
-            self->SayUnsaidFailure(r);
+        self->NoteRunRequest(r, RunMode::Stopped);
+        self->SayUnsaidFailure(r);
     });
 }
 
@@ -917,8 +995,7 @@ void CController::WriteProgram()
     chain->Then(comm::Req(comm::CMD_MR, &CProtocol::BuildMR), [this](const comm::CExchangeResult &r) {
         if (!r.Ok())
             return false;
-        m_strLastMR = r.reply;
-        m_bPasswordSet = r.reply[12] == '1';
+        TakeModeReply(r.reply);
         const int code = HexValue(r.reply[10]) * 16 + HexValue(r.reply[11]);
         const CQuillPCDoc *pDoc = m_view.GetDocument();
         if (!comm::ModelCodeFits(code, pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0)) {

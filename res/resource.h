@@ -130,7 +130,7 @@ constexpr int IDS_CHECK_INPUT_OPEN = 62579;     // %1 block name, %2 input numbe
 
 // ---- Device communication -------------------------------------------------------------------
 constexpr int IDS_PORT_OPEN_FAILED = 62206;     // %1 port and device, %2 the system's reason
-constexpr int IDS_PORT_ALREADY_OPEN = 62207;
+constexpr int IDS_PORT_ALREADY_OPEN = 62207;    // %1 the port the link is open on, %2 the project holding it
 constexpr int IDS_CONTROLLER_NOT_FOUND = 62126;
 constexpr int IDS_ADOPT_STATION = 62157;        // %1 the ID that answered, %2 the project's
 constexpr int IDS_ONLINE_READ_FIRST = 62147;
@@ -352,6 +352,10 @@ constexpr int IDS_PANEL_PARAMS_LIVE = 62752;       // the parameter page of a ru
 constexpr int IDS_PORT_MAP = 62760;       // the button that maps the chosen port to the typed device
 constexpr int IDS_PORT_DEVICE = 62761;    // label of the device path
 constexpr int IDS_PORT_NO_DEVICE = 62762; // shown beside a port no device stands behind
+constexpr int IDS_PORT_NOT_TERMINAL = 62763; // %1 port and device: the device is no terminal
+constexpr int IDS_PORT_IN_USE = 62764;       // %1 port and device: another program holds it
+constexpr int IDS_LINK_OPEN_ON_PORT = 62765; // %1 the port the project's link is open on
+constexpr int IDS_MODE_UNKNOWN = 62766;      // status bar mode text: the controller's mode is not known
 // What connecting and writing tell of the controller's model and program (62790..62799).
 constexpr int IDS_MODEL_NEW_PROJECT = 62790;   // %1 the controller's model, %2 the project's, %3 its title
 constexpr int IDS_CONFIRM_WRITE_ERASE = 62791; // the write confirmation of a diagram without blocks

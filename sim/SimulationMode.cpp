@@ -77,9 +77,9 @@ void CQuillPCView::OnSimulation()
         m_bWireStarted = 0;
         m_bWireIdle = 1;
         m_nHoverPinId = 0;
-        // The pane tells the mode the view is in now: after leaving, the editor is stopped, as the
-        // view's activation would also say.
-        ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
+        // The pane tells the mode as the view's activation would: the editor stopped, or a
+        // connected controller's mode as far as it is known.
+        ShowStatusText(2, platform::FromUnicode(LinkStatusTexts().mode));
         m_bRunning = 0;
         // The run's messages go, and the page shown is built again with the stopped values.
         m_panel.m_nHmiCount = 0;
@@ -120,7 +120,8 @@ void CQuillPCView::OnStop()
         else
             Controller().Stop();
     }
-    ShowStatusText(2, platform::FromUnicode(app::LoadString(IDS_MODE_STOPPED)));
+    // Stopped once it is: a controller's mode changes when it answers the stop.
+    ShowStatusText(2, platform::FromUnicode(LinkStatusTexts().mode));
     InvalidateView();
 }
 

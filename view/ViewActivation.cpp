@@ -6,6 +6,7 @@
 #include "app/AppResources.h"
 #include "app/MainFrame.h"
 #include "app/QuillPCDoc.h"
+#include "comm/Controller.h"
 #include "res/resource.h"
 
 #include <QFileInfo>
@@ -79,7 +80,15 @@ CQuillPCView::LinkPanes CQuillPCView::LinkStatusTexts() const
 {
     LinkPanes panes;
     panes.firmware = m_bPortOpen ? app::ToDisplayText(m_strDeviceVersion) : QStringLiteral("*.*");
-    panes.mode = app::LoadString(m_bOnline || m_bSimulate ? IDS_MODE_RUNNING : IDS_MODE_STOPPED);
+    // A simulation runs; otherwise the controller's mode as far as its link has told it.
+    int nMode = IDS_MODE_STOPPED;
+    if (m_bSimulate)
+        nMode = IDS_MODE_RUNNING;
+    else if (m_pController && m_pController->KnownRunMode() == CController::RunMode::Running)
+        nMode = IDS_MODE_RUNNING;
+    else if (m_pController && m_pController->KnownRunMode() == CController::RunMode::Unknown)
+        nMode = IDS_MODE_UNKNOWN;
+    panes.mode = app::LoadString(nMode);
     panes.link = app::LoadString(m_bPortOpen ? IDS_CONNECTED : IDS_NOT_CONNECTED);
     return panes;
 }

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -310,6 +311,24 @@ inline platform::ScopedDialogScript &SearchRange(platform::ScopedDialogScript &s
         .SetText(QStringLiteral("1003"), QString::number(nFrom))
         .SetText(QStringLiteral("1007"), QString::number(nTo));
 }
+
+// While alive, every device a serial port opens is refused by the system with err, as a device
+// the user may not open (EACCES) or one in another program's exclusive use (EBUSY) is, whoever
+// runs the test.
+class ScopedRefusingDevices
+{
+public:
+    explicit ScopedRefusingDevices(int err)
+    {
+        CSerialPort::s_openDevice = [err](const char *, int) {
+            errno = err;
+            return -1;
+        };
+    }
+    ~ScopedRefusingDevices() { CSerialPort::s_openDevice = nullptr; }
+    ScopedRefusingDevices(const ScopedRefusingDevices &) = delete;
+    ScopedRefusingDevices &operator=(const ScopedRefusingDevices &) = delete;
+};
 
 // Installs a port for the protocol while alive.
 class ScopedPort

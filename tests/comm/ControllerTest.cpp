@@ -1415,14 +1415,8 @@ TEST_F(ViewFixture, UnsupportedModelCodeClosesThePortAndSaysWhichCode)
 
 TEST_F(ViewFixture, PortTheUserMayNotOpenNamesTheSerialGroup)
 {
-    // A path opening for reading and writing is refused with EACCES, even to the superuser.
-    const char *path = "/proc/sys/kernel/osrelease";
-    const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0)
-        ::close(fd);
-    if (fd >= 0 || errno != EACCES)
-        GTEST_SKIP() << "no path here refuses access";
-    comm::SetPortDevice(1, QString::fromLatin1(path));
+    // The system refuses the device as it refuses a user outside the serial group.
+    const commtest::ScopedRefusingDevices refusing(EACCES);
     // The port says it, once, naming the port and its device.
     CSerialPort::s_showMessage = [this](const QString &text) { m_messages.push_back(text); };
     const bool bConnected = Connect();
@@ -1431,8 +1425,9 @@ TEST_F(ViewFixture, PortTheUserMayNotOpenNamesTheSerialGroup)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(Said(QStringLiteral("permission denied")));
     EXPECT_TRUE(Said(QStringLiteral("dialout")));
-    EXPECT_TRUE(Said(QStringLiteral("COM1 (%1)").arg(QString::fromLatin1(path))));
+    EXPECT_TRUE(Said(QStringLiteral("COM1 (%1)").arg(QString::fromStdString(m_emu.SlavePath()))));
     EXPECT_FALSE(m_view->m_bPortOpen);
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
 }
 
 // ---- every workflow against every line fault ----------------------------------------------------

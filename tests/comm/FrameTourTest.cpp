@@ -40,9 +40,11 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -102,6 +104,7 @@ public:
     bool AllAnswered() const { return m_steps.empty(); }
     QStringList TakeUnexpected() { return std::exchange(m_unexpected, {}); }
     const QStringList &Messages() const { return m_messages; }
+    void ClearMessages() { m_messages.clear(); }
     bool SaidString(int nStringId) const
     {
         const QString text = platform::LoadResString(nStringId);
@@ -277,6 +280,24 @@ protected:
             ClickOk(d);
         });
     }
+    // A new project connected from the menu on COMn (1..8) to a second controller, whose terminal
+    // that port is mapped to.
+    CQuillPCView *ConnectedOnAnotherPort(emu::CControllerEmulator &other, int nPort)
+    {
+        CQuillPCView *view = other.IsValid() ? NewProject() : nullptr;
+        if (!view)
+            return nullptr;
+        other.SetModelCode(0);
+        other.SetStationId(view->GetDocument()->m_nStationNo);
+        comm::SetPortDevice(nPort, QString::fromStdString(other.SlavePath()));
+        m_answers->Expect(QStringLiteral("CCommPortDlg"), [nPort](QDialog &d) {
+            d.findChild<QRadioButton *>(QStringLiteral("1011_%1").arg(nPort - 1))->click();
+            ClickOk(d);
+        });
+        const bool bUp = ClickWhenEnabled(ID_CONNECT) && PumpUntil([&] { return view->m_bPortOpen != 0; }) &&
+                         Idle(*view);
+        return bUp ? view : nullptr;
+    }
     // Connect from the menu with the README's port dialog, until the link is up and quiet.
     bool ConnectView(CQuillPCView &view)
     {
@@ -386,6 +407,20 @@ protected:
     static bool Is(const std::string &request, const char *letters)
     {
         return request.compare(0, std::char_traits<char>::length(letters), letters) == 0;
+    }
+    // Online from the menu, reading the program first, the project saved: true once the read is
+    // under way (its first block records asked for), the controller's log cleared before.
+    bool OnlineReadingTheProgram(CQuillPCView &view)
+    {
+        view.GetDocument()->SetModifiedFlag(false);
+        m_emu.ClearLog();
+        m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, true);
+        return ClickWhenEnabled(ID_ONLINE) && PumpUntil([&] {
+                   const std::vector<std::string> sent = Requests();
+                   return view.m_bOnline && std::count_if(sent.begin(), sent.end(), [](const std::string &r) {
+                                                return Is(r, "DRB");
+                                            }) > 2;
+               });
     }
     static std::string Letters(const std::vector<std::string> &requests)
     {
@@ -1225,7 +1260,9 @@ TEST_P(FrameLinkEnds, TheStatusBarNoLongerShowsTheLink)
     ASSERT_TRUE(PumpUntil([&] { return !view->m_bPortOpen && !CProtocol::Port().IsOpen(); }, 30000));
     ASSERT_TRUE(Idle(*view, 30000));
     EXPECT_EQ(pane(3), platform::LoadResString(IDS_NOT_CONNECTED).trimmed());
-    EXPECT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_STOPPED))) << pane(2).toStdString();
+    // Without a link nothing tells the controller's mode (it may run on, or be started at its keys),
+    // nor its firmware.
+    EXPECT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_UNKNOWN))) << pane(2).toStdString();
     EXPECT_TRUE(pane(1).endsWith(QStringLiteral("*.*"))) << pane(1).toStdString();
     EXPECT_TRUE(m_answers->AllAnswered());
 }
@@ -1259,6 +1296,188 @@ INSTANTIATE_TEST_SUITE_P(
                         view.Controller().SearchDialog()->reject();
                     }}),
     [](const ::testing::TestParamInfo<LinkEndCase> &info) { return std::string(info.param.name); });
+
+// The mode pane tells the controller's mode as its answers have told it: going online with a read
+// first shows it stopped until the run request is answered, so leaving online during the read
+// leaves it shown stopped, as it is; Stop shows it stopped once the controller has taken the stop.
+TEST_F(FrameTour, TheModePaneShowsTheModeTheControllerIsIn)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Written(*view));
+    const auto mode = [this] { return Frame().PaneText(2); };
+    const QString stopped = platform::LoadResString(IDS_MODE_STOPPED);
+    const QString running = platform::LoadResString(IDS_MODE_RUNNING);
+    ASSERT_TRUE(mode().endsWith(stopped)) << mode().toStdString();
+
+    m_emu.SetPacing(true);
+    ASSERT_TRUE(OnlineReadingTheProgram(*view));
+    EXPECT_TRUE(mode().endsWith(stopped)) << "the run request waits for the read: " << mode().toStdString();
+    ASSERT_TRUE(Click(ID_ONLINE_LEAVE));
+    ASSERT_TRUE(Idle(*view, 30000));
+    m_emu.SetPacing(false);
+    commtest::PumpUntil([] { return false; }, 600);
+    EXPECT_FALSE(m_emu.Running());
+    EXPECT_TRUE(mode().endsWith(stopped)) << mode().toStdString();
+    ExpectNothingUnexpected();
+
+    // Online without the read: running once the controller runs; Stop: stopped once it stopped.
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline && m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    // The run request's answer reaches the pane from the event loop.
+    EXPECT_TRUE(PumpUntil([&] { return mode().endsWith(running); }, 3000)) << mode().toStdString();
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE_LEAVE));
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_TRUE(mode().endsWith(running)) << "left running: " << mode().toStdString();
+    m_emu.InjectLateReply(std::chrono::milliseconds(400), 1, "ST");
+    ASSERT_TRUE(Click(ID_STOP));
+    EXPECT_TRUE(mode().endsWith(running)) << "the stop is not answered yet: " << mode().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return !m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_TRUE(PumpUntil([&] { return mode().endsWith(stopped); }, 3000)) << mode().toStdString();
+    ExpectNothingUnexpected();
+}
+
+// ---- the link's windows and messages ---------------------------------------------------------------
+
+// The progress window and the station search's window are the project's: the window system keeps
+// them in front of the main window (their transient parent), so a click there never hides a
+// Cancel the user needs for minutes.
+TEST_F(FrameTour, TheTransferAndSearchWindowsStayAboveTheMainWindow)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_emu.SetPacing(true);
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_pProgressDlg && view->m_pProgressDlg->isVisible(); }));
+    ASSERT_NE(view->m_pProgressDlg->windowHandle(), nullptr);
+    EXPECT_EQ(view->m_pProgressDlg->windowHandle()->transientParent(), Frame().windowHandle());
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(IDS_PROGRAM_WRITTEN); }, 30000));
+    ASSERT_TRUE(Idle(*view));
+    m_emu.SetPacing(false);
+    view->Controller().Disconnect();
+
+    m_emu.SetStationId(60); // nobody answers in 10..40
+    AnswerPortDialogSearching(10, 40);
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] {
+        return view->Controller().SearchDialog() && view->Controller().SearchDialog()->isVisible();
+    }, 20000));
+    CStationSearchDlg &search = *view->Controller().SearchDialog();
+    ASSERT_NE(search.windowHandle(), nullptr);
+    EXPECT_EQ(search.windowHandle()->transientParent(), Frame().windowHandle());
+    search.reject();
+    ASSERT_TRUE(Idle(*view));
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+    ExpectNothingUnexpected();
+}
+
+// Connect while connected: OK with the project's own port chosen (the dialog's choice) leaves the
+// link as it is; another port, or a search, is said to need Close port first, naming the port the
+// link is open on. The link stays with its controller.
+TEST_F(FrameTour, ConnectWhileConnectedSaysWhereTheLinkIsOpen)
+{
+    emu::CControllerEmulator other;
+    CQuillPCView *view = ConnectedOnAnotherPort(other, 2);
+    ASSERT_TRUE(view);
+    ExpectNothingUnexpected();
+    const QString path = QString::fromStdString(m_emu.SlavePath());
+    const QString otherPath = QString::fromStdString(other.SlavePath());
+    const QString linked = QStringLiteral("COM2 (%1)").arg(otherPath);
+    const QString said = platform::LoadResString(IDS_LINK_OPEN_ON_PORT).arg(linked);
+
+    struct Case
+    {
+        const char *what;
+        std::function<void(QDialog &)> choose; // after the dialog has come up as it does
+        bool bSaid;
+    };
+    const Case cases[] = {
+        {"quick OK", [](QDialog &) {}, false},
+        {"another port", [path](QDialog &d) {
+             d.findChild<QRadioButton *>(QStringLiteral("1011_0"))->click();
+             d.findChild<QLineEdit *>(QStringLiteral("devicePath"))->setText(path);
+             d.findChild<QPushButton *>(QStringLiteral("mapPort"))->click();
+         }, true},
+        {"a search", [](QDialog &d) { d.findChild<QRadioButton *>(QStringLiteral("1333"))->click(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool bOwnPortChosen = false;
+        m_answers->Expect(QStringLiteral("CCommPortDlg"), [&](QDialog &d) {
+            bOwnPortChosen = d.findChild<QRadioButton *>(QStringLiteral("1011_1"))->isChecked();
+            c.choose(d);
+            ClickOk(d);
+        });
+        if (c.bSaid)
+            m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); }, said);
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+        ASSERT_TRUE(Idle(*view));
+        commtest::PumpUntil([] { return false; }, 200);
+        EXPECT_TRUE(bOwnPortChosen) << "the dialog chooses the port the project's link is on";
+        ExpectNothingUnexpected();
+        EXPECT_EQ(m_answers->Messages().size(), c.bSaid ? 1 : 0);
+        m_answers->ClearMessages();
+        EXPECT_TRUE(view->m_bPortOpen);
+        EXPECT_EQ(CProtocol::Port().m_strPort, QStringLiteral("COM2"));
+    }
+}
+
+// The program has one port: a second project's connect is told which port is open, and for which
+// project, whichever port it chose.
+TEST_F(FrameTour, APortHeldByAnotherProjectIsNamedWithThatProject)
+{
+    emu::CControllerEmulator other;
+    CQuillPCView *holder = ConnectedOnAnotherPort(other, 3);
+    ASSERT_TRUE(holder);
+    const QString otherPath = QString::fromStdString(other.SlavePath());
+
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    AnswerPortDialog(); // COM1, free
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      platform::LoadResString(IDS_PORT_ALREADY_OPEN)
+                          .arg(QStringLiteral("COM3 (%1)").arg(otherPath), holder->GetDocument()->GetTitle()));
+    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(view->m_bPortOpen);
+    EXPECT_TRUE(holder->m_bPortOpen);
+}
+
+// A write the controller cannot take while it runs says how to go on: the Stop command, by the
+// name the menu gives it.
+TEST_F(FrameTour, AWriteRefusedWhileTheControllerRunsSaysToStopIt)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_emu.SetRunning(true);
+    QString text;
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&text](QDialog &d) {
+        text = static_cast<CMessageBoxWindow &>(d).Text();
+        d.accept();
+    }, platform::LoadResString(IDS_WRITE_REFUSED_RUNNING));
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    const QString stop = Frame().Commands().Action(ID_STOP).text().remove(QLatin1Char('&'));
+    EXPECT_TRUE(text.contains(stop)) << text.toStdString();
+    EXPECT_TRUE(m_emu.Running());
+    EXPECT_TRUE(m_emu.Blocks().empty()) << "nothing was written";
+}
 
 // ---- a new ID number written while the user leaves -----------------------------------------------
 
@@ -1355,25 +1574,73 @@ INSTANTIATE_TEST_SUITE_P(Write, FrameIdWrittenWhileLeaving, ::testing::Values(tr
 
 // ---- the station ID and the model ---------------------------------------------------------------
 
-// A new project (station ID 0) meets a controller that answers as 1: the question names both.
+// A new project (station ID 0) meets a controller that answers as 1: the question names both. OK
+// gives the project the controller's number, a change to the project, which is marked; Cancel
+// leaves it as it was, unconnected.
 TEST_F(FrameTour, TheStationQuestionNamesTheIdThatAnswered)
 {
-    CQuillPCView *view = NewProject();
-    ASSERT_TRUE(view);
-    ASSERT_EQ(view->GetDocument()->m_nStationNo, 0);
-    m_emu.SetStationId(1);
-    AnswerPortDialog();
-    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
-                      platform::LoadResString(IDS_ADOPT_STATION).arg(1).arg(0));
-    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return view->m_bPortOpen != 0; }));
-    ASSERT_TRUE(Idle(*view));
-    ExpectNothingUnexpected();
-    EXPECT_EQ(view->GetDocument()->m_nStationNo, 1);
+    for (const bool bAccept : {true, false}) {
+        SCOPED_TRACE(bAccept ? "OK" : "Cancel");
+        CQuillPCView *view = NewProject();
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->GetDocument()->m_nStationNo, 0);
+        ASSERT_FALSE(view->GetDocument()->IsModified());
+        m_emu.SetStationId(1);
+        AnswerPortDialog();
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [bAccept](QDialog &d) { bAccept ? d.accept() : d.reject(); },
+                          platform::LoadResString(IDS_ADOPT_STATION).arg(1).arg(0));
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+        ASSERT_TRUE(PumpUntil([&] { return (view->m_bPortOpen != 0) == bAccept; }));
+        ASSERT_TRUE(Idle(*view));
+        ExpectNothingUnexpected();
+        EXPECT_EQ(view->GetDocument()->m_nStationNo, bAccept ? 1 : 0);
+        EXPECT_EQ(view->GetDocument()->IsModified(), bAccept) << "the ID number is stored with the project";
+        EXPECT_EQ(CProtocol::Port().IsOpen(), bAccept);
+        if (bAccept)
+            view->Controller().Disconnect();
+    }
+}
+
+// A project that cannot hold the controller's program is left exactly as it was, its ID number
+// included, whether a station check or a search found the controller under another number: the
+// new project for the controller's model takes that number, and nothing is asked of the old one.
+TEST_F(FrameTour, AProjectOfAnotherModelKeepsItsStationId)
+{
+    for (const bool bSearch : {false, true}) {
+        SCOPED_TRACE(bSearch ? "search" : "station check");
+        CQuillPCView *view = NewProject(); // a TKR12-A, ID 0
+        ASSERT_TRUE(view);
+        DrawProgram(*view);
+        view->GetDocument()->SetModifiedFlag(false);
+        m_emu.SetModelCode(8); // a TKR12-H
+        m_emu.SetStationId(1);
+        if (bSearch)
+            AnswerPortDialogSearching(1, 1);
+        else
+            AnswerPortDialog();
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                          platform::LoadResString(IDS_MODEL_NEW_PROJECT)
+                              .arg(QStringLiteral("TKR12-H"), QStringLiteral("TKR12-A"),
+                                   view->GetDocument()->GetTitle()));
+        const int nBefore = g_pDocTemplate->GetCount();
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == nBefore + 1; }));
+        CQuillPCView *added = g_pDocTemplate->GetDocuments().back()->GetFirstView();
+        ASSERT_TRUE(PumpUntil([&] { return added->m_bPortOpen != 0; }));
+        ASSERT_TRUE(Idle(*added));
+        ExpectNothingUnexpected();
+        EXPECT_EQ(view->GetDocument()->m_nStationNo, 0);
+        EXPECT_FALSE(view->GetDocument()->IsModified());
+        EXPECT_EQ(added->GetDocument()->m_nStationNo, 1);
+        added->Controller().Disconnect();
+        m_emu.SetModelCode(0);
+    }
 }
 
 // A controller of another model gets a project of its own, and the user is told, with both
-// models named; the empty project's write asks whether to erase the controller's program.
+// models named; the new project connects once the message is closed, as it says. The empty
+// project's write asks whether to erase the controller's program.
 TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
 {
     CQuillPCView *view = NewProject(); // a TKR12-A
@@ -1381,7 +1648,16 @@ TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
     DrawProgram(*view);
     m_emu.SetModelCode(8); // a TKR12-H
     AnswerPortDialog();
-    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+    bool bConnectedWhileSaid = true;
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&bConnectedWhileSaid](QDialog &d) {
+        // Given the time a connect takes while the message stays up.
+        bConnectedWhileSaid = commtest::PumpUntil([] {
+            return std::ranges::any_of(g_pDocTemplate->GetDocuments(), [](CQuillPCDoc *pDoc) {
+                return pDoc->GetFirstView() && pDoc->GetFirstView()->m_bPortOpen;
+            });
+        }, 1000);
+        d.accept();
+    },
                       platform::LoadResString(IDS_MODEL_NEW_PROJECT)
                           .arg(QStringLiteral("TKR12-H"), QStringLiteral("TKR12-A"),
                                view->GetDocument()->GetTitle()));
@@ -1391,6 +1667,7 @@ TEST_F(FrameTour, AControllerOfAnotherModelGetsANewProjectAndSaysSo)
     ASSERT_TRUE(PumpUntil([&] { return added->m_bPortOpen != 0; }));
     ASSERT_TRUE(Idle(*added));
     ExpectNothingUnexpected();
+    EXPECT_FALSE(bConnectedWhileSaid);
     EXPECT_FALSE(view->m_bPortOpen);
     EXPECT_EQ(view->m_items.GetCount(), 6) << "the user's project is left as it was";
     EXPECT_EQ(added->GetDocument()->m_nModel, 0);
@@ -1624,16 +1901,7 @@ TEST_F(FrameTour, FrontPanelWritesAndTheRunRequestWaitForTheTransfer)
 
     // Online, reading the program first: the run request, and a clock set on the panel meanwhile,
     // go out after the read's last request.
-    view->GetDocument()->SetModifiedFlag(false);
-    m_emu.ClearLog();
-    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, true);
-    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
-    ASSERT_TRUE(PumpUntil([&] {
-        const std::vector<std::string> sent = Requests();
-        return view->m_bOnline && std::count_if(sent.begin(), sent.end(), [](const std::string &r) {
-                                      return Is(r, "DRB");
-                                  }) > 2;
-    }));
+    ASSERT_TRUE(OnlineReadingTheProgram(*view));
     PanelMenuEntry(*view, 4); // the clock, while the controller runs
     PanelKeys(*view, {1, 4});
     ASSERT_EQ(view->m_panel.m_nPanelEditState, 10);

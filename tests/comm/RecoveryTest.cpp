@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                          }
                          EXPECT_EQ(sent, (std::vector<std::string>{"MR", "MR", "MR", "IR", "MR"}));
                          EXPECT_EQ(f.m_nConfirms, 0);
+                         EXPECT_FALSE(f.m_doc.IsModified());
                      }},
         // Said by the command that sent it, not by the recovery.
         RecoveryCase{"RecoveredLinkWhoseRequestFailsAgainIsAFailure",
@@ -166,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Recovery &f) {
                          EXPECT_EQ(f.m_nConfirms, 1);
                          EXPECT_EQ(f.m_doc.m_nStationNo, 7);
+                         EXPECT_TRUE(f.m_doc.IsModified()) << "the project took another ID number";
                          EXPECT_EQ(g_nStationId, 7);
                          const auto log = f.m_emu.Log();
                          ASSERT_FALSE(log.empty());
@@ -181,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(f.m_nConfirms, 0);
                          EXPECT_EQ(f.m_emu.StationId(), 7);
                          EXPECT_EQ(f.m_doc.m_nStationNo, 7);
+                         EXPECT_TRUE(f.m_doc.IsModified()) << "the project took another ID number";
                          EXPECT_EQ(g_nStationId, 7);
                          EXPECT_TRUE(f.m_view->m_bPortOpen);
                      }},
@@ -193,6 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Recovery &f) {
                          EXPECT_EQ(f.m_nConfirms, 1);
                          EXPECT_EQ(f.m_doc.m_nStationNo, 1);
+                         EXPECT_FALSE(f.m_doc.IsModified());
                          EXPECT_FALSE(f.m_view->m_bPortOpen);
                          EXPECT_FALSE(CProtocol::Port().IsOpen());
                      }},
@@ -258,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(log[8].bFromHost);
                          EXPECT_EQ(log[8].bytes.substr(2, 5), "061MR");
                          EXPECT_EQ(f.m_doc.m_nStationNo, 6);
+                         EXPECT_TRUE(f.m_doc.IsModified()) << "the project took another ID number";
                          EXPECT_EQ(g_nStationId, 6);
                          EXPECT_TRUE(f.m_view->m_bPortOpen);
                          EXPECT_EQ(f.m_view->TimerPeriod(TIMER_CONNECTION), 400);

@@ -2,12 +2,19 @@
 
 #include "comm/PortScan.h"
 #include "comm/SerialPort.h"
+#include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
+#include "res/resource.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +22,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Whether text is the string nStringId with its "%1".. fields filled in.
+bool IsTextOf(int nStringId, const QString &text)
+{
+    QString pattern = QRegularExpression::escape(platform::LoadResString(nStringId));
+    pattern.replace(QRegularExpression(QStringLiteral("\\\\%\\d")), QStringLiteral(".*"));
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
 
 long long MsSince(Clock::time_point t)
 {
@@ -93,26 +108,55 @@ TEST_F(SerialPortFixture, SecondOpenerOfTheSameDeviceIsRefused)
     EXPECT_FALSE(other.IsOpen());
 }
 
-// Each failed open is said once; a port that cannot be opened is named with the device behind it:
-// with several adapters plugged in, the user must see which one failed.
+// Each failed open is said once; a port that cannot be opened or set up is named with the device
+// behind it, and why: with several adapters plugged in, the user must see which one failed.
 TEST_F(SerialPortFixture, FailedOpensLeaveThePortClosedAndSayItOnceNamingThePort)
 {
     comm::SetPortDevice(4, QStringLiteral("/nonexistent/tty4"));
+    const QString com3 = QStringLiteral("COM3 (%1)").arg(QString::fromStdString(m_strSlave));
     struct Case
     {
+        const char *what;
         const char *name;
-        const char *named; // what the message must say
+        QString named;  // what the message must say
+        int nStringId;  // the message it is
+        int nInQueue = 2048;
+        std::function<int()> hold = nullptr; // another program's hold on the device, its descriptor
+        int nRefusal = 0;          // the system refuses every open so
     };
-    for (const Case &c : {Case{"COM9", "COM9"},                          // no such port name
-                          Case{"/dev/null", "unable to setup the COM-port!"}, // not a terminal
-                          Case{"/nonexistent/tty", "/nonexistent/tty"},  // no such device
-                          Case{"COM4", "COM4 (/nonexistent/tty4)"}}) {   // a mapping to nothing
+    const std::vector<Case> cases = {
+        {"no such port name", "COM9", QStringLiteral("COM9"), IDS_PORT_OPEN_FAILED},
+        {"not a terminal", "/dev/null", QStringLiteral("/dev/null"), IDS_PORT_NOT_TERMINAL},
+        {"no such device", "/nonexistent/tty", QStringLiteral("/nonexistent/tty"), IDS_PORT_OPEN_FAILED},
+        {"a mapping to nothing", "COM4", QStringLiteral("COM4 (/nonexistent/tty4)"), IDS_PORT_OPEN_FAILED},
+        {"locked by another program", "COM3", com3, IDS_PORT_IN_USE, 2048,
+         [this] {
+             const int fd = ::open(m_strSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+             EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+             return fd;
+         }},
+        {"in another program's exclusive use", "COM3", com3, IDS_PORT_IN_USE, 2048, nullptr, EBUSY},
+        {"not the user's to open", "COM3", com3, IDS_PORT_PERMISSION, 2048, nullptr, EACCES},
+        {"set-up refused", "COM3", com3, IDS_PORT_SETUP_FAILED, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         m_messages.clear();
-        EXPECT_NE(m_port.Open(c.name, 2048, 2048), CSerialPort::kOk) << c.name;
+        const int held = c.hold ? c.hold() : -1;
+        std::optional<commtest::ScopedRefusingDevices> refusing;
+        if (c.nRefusal != 0)
+            refusing.emplace(c.nRefusal);
+        EXPECT_NE(m_port.Open(c.name, c.nInQueue, 2048), CSerialPort::kOk);
+        refusing.reset();
+        if (held >= 0)
+            ::close(held);
         EXPECT_FALSE(m_port.IsOpen());
-        ASSERT_EQ(m_messages.size(), 1u) << c.name;
-        EXPECT_TRUE(m_messages[0].contains(QString::fromLatin1(c.named))) << m_messages[0].toStdString();
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(m_messages[0].contains(c.named)) << m_messages[0].toStdString();
+        EXPECT_TRUE(IsTextOf(c.nStringId, m_messages[0])) << m_messages[0].toStdString();
     }
+    // The device opens once nothing holds it.
+    EXPECT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
 }
 
 TEST_F(SerialPortFixture, CloseOnAClosedPortShowsTheMessageAndSucceeds)
