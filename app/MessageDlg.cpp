@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -229,6 +230,14 @@ int CYesNoCancelDlg::DoModal()
                               {kIdCancel, ButtonText(kYesNoCancelTemplate, kIdCancel, "Cancel")}},
                              m_pParent);
     window.FitToText(false);
+    QTimer settled;
+    if (m_bSettledNo) {
+        QObject::connect(&settled, &QTimer::timeout, &window, [this, &window] {
+            if (window.isVisible() && m_bSettledNo())
+                window.Button(kIdNo)->click();
+        });
+        settled.start(100);
+    }
     const int result = app::RunModal(window);
     if (result == QDialog::Accepted)
         m_nResult = 2;

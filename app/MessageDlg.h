@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPushButton;
@@ -106,6 +107,8 @@ public:
 
     QString m_strText;
     int m_nResult = 0;
+    // While the question is up, once this holds it answers itself No: what it asks about is over.
+    std::function<bool()> m_bSettledNo;
 
 private:
     QWidget *m_pParent;

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -173,6 +174,11 @@ private:
                 BringForward(doc);
                 CYesNoCancelDlg question;
                 question.m_strText = doc.NamedQuestion(app::LoadString(WorkQuestion(work)));
+                // A transfer that ends while the user reads the question leaves nothing to cancel
+                // or wait for: the question goes, as No would have it.
+                question.m_bSettledNo = [view = QPointer<CQuillPCView>(view)] {
+                    return !view || view->Controller().RunningWork() == CController::Work::None;
+                };
                 question.DoModal();
                 if (question.m_nResult == 0)
                     return Answer::Cancel;

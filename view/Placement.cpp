@@ -43,7 +43,8 @@ void CQuillPCView::OnDiagramLButtonDown(unsigned int /*nFlags*/, CPoint point)
     const view::Pt logical = map.ClientToLogical(point.x, point.y);
     const view::Pt page = view::LogicalToPage(logical.x, logical.y, off, m_fZoom);
     m_ptDownPage = {page.x, page.y};
-    if (const auto pageNo = view::PageUnderPoint(logical.x, logical.y, off, m_fZoom)) {
+    // The ground below the last page is no page of the diagram.
+    if (const auto pageNo = view::PageUnderPoint(logical.x, logical.y, off, m_fZoom); pageNo && *pageNo <= m_nPages) {
         ShowStatusPage(*pageNo);
     }
 

@@ -1154,6 +1154,43 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseDuringTransferCase{"ReadWaitedForByExit", false, CloseWay::Exit, 1}),
     [](const ::testing::TestParamInfo<CloseDuringTransferCase> &info) { return std::string(info.param.name); });
 
+// The write ends while the user still reads the close's question: nothing is left to cancel or to
+// wait for, so the question goes by itself, and the close goes on with the save question once the
+// write's own message is read.
+TEST_F(FrameTour, ACloseQuestionLeftUpWhileTheWriteEndsGoesByItself)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ExpectNothingUnexpected();
+    m_emu.ClearLog();
+    m_emu.SetPacing(true);
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return view->Controller().RunningWork() == CController::Work::Write && Sent("DW") >= 1; }));
+    view->GetDocument()->SetModifiedFlag(true);
+    // The user reads on and answers nothing: a question still up once the write's message is read
+    // would be taken as unexpected (and confirmed, cancelling nothing) or hold the close.
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &) {},
+                      view->GetDocument()->NamedQuestion(platform::LoadResString(IDS_CLOSE_ENDS_WRITE)));
+    // The write ends with its own message, over the question, which the user reads a while.
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) {
+        PumpUntil([] { return false; }, 300);
+        d.accept();
+    }, platform::LoadResString(IDS_PROGRAM_WRITTEN));
+    bool bRanUnderSaveQuestion = true;
+    AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1,
+                   [&] { bRanUnderSaveQuestion = !view->Controller().IsIdleForClosing(); });
+    ASSERT_TRUE(CloseAs(CloseWay::ProjectWindow, *view));
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
+        << m_answers->Messages().join(" | ").toStdString();
+    m_emu.SetPacing(false);
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(bRanUnderSaveQuestion);
+    EXPECT_FALSE(m_answers->SaidString(IDS_PROGRAM_WRITE_ENDED)) << "the write ran to its end";
+}
+
 namespace {
 
 // A workflow's message or question under which the project goes: its loop runs the close.

@@ -410,6 +410,12 @@ TEST_F(FrameSession, ThePagePaneFollowsThePageInView)
     ASSERT_EQ(m_view->m_nPages, 1);
     painted();
     EXPECT_EQ(m_frame->PaneText(5), "Page: 1");
+    // A click on the ground below the only page names no page the diagram lacks.
+    const view::Pt below = m_view->Mapping().PageToClient(500, 680 + 40);
+    ASSERT_LT(below.y, m_view->viewport()->height());
+    Click(m_view->viewport(), QPoint(below.x, below.y));
+    painted();
+    EXPECT_EQ(m_frame->PaneText(5), "Page: 1");
     m_frame->Commands().Action(ID_EDIT_REDO).trigger();
     painted();
     EXPECT_EQ(m_frame->PaneText(5), "Page: 1") << "back at the top, the first page is in view";
