@@ -196,6 +196,8 @@ private:
                     m_stage = Stage::Save;
                     break;
                 }
+                // The question names no project: the one it is about stands in front.
+                BringForward(doc);
                 const int nId = m_nId;
                 const LeaveMode left = ConfirmLeavingActiveMode(
                     *view, {.bPauseSimulation = m_request.bPauseSimulation, .stopped = [nId] { OnStopAnswered(nId); }});

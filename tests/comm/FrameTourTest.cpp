@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1053,6 +1054,37 @@ TEST_F(FrameTour, CancelAtAQuestionEndsTheWholeClose)
     EXPECT_EQ(Sent("ST"), 0);
     // The polls of online mode go on.
     EXPECT_TRUE(PumpUntil([&] { return Sent("BR") > 0; }));
+}
+
+// "Go offline?" names no project: Close All asked from another project's window puts the online
+// project in front before it asks.
+TEST_F(FrameTour, TheGoOfflineQuestionComesWithItsProjectInFront)
+{
+    CQuillPCView *online = NewProject();
+    ASSERT_TRUE(online);
+    CQuillPCView *other = NewProject();
+    ASSERT_TRUE(other);
+    const auto bringForward = [](CQuillPCView &view) {
+        CChildFrame *frame = view.GetDocument()->GetFrame();
+        frame->mdiArea()->setActiveSubWindow(frame);
+        return PumpUntil([&view] { return CQuillPCView::ActiveDiagramView() == &view; });
+    };
+    ASSERT_TRUE(bringForward(*online));
+    DrawProgram(*online);
+    ASSERT_TRUE(ConnectView(*online));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return online->m_bOnline != 0 && m_emu.Running(); }));
+    ASSERT_TRUE(bringForward(*other));
+    ExpectNothingUnexpected();
+    CQuillPCView *inFront = nullptr;
+    AnswerQuestion(platform::LoadResString(IDS_LEAVE_ONLINE), 0,
+                   [&inFront] { inFront = CQuillPCView::ActiveDiagramView(); });
+    ASSERT_TRUE(CloseAs(CloseWay::CloseAll, *other));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    ExpectNothingUnexpected();
+    EXPECT_EQ(inFront, online);
+    EXPECT_TRUE(online->m_bOnline) << "Cancel keeps the project online";
 }
 
 namespace {
