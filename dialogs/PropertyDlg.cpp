@@ -287,13 +287,18 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId, float fMin, float fMax, fl
     if (!value)
         return std::nullopt;
     if (*value < fMin || *value > fMax) {
-        RefuseField(nId, IDS_OUT_OF_RANGE,
-                    LoadDlgString(IDS_OUT_OF_RANGE)
-                        .arg(QString::fromStdString(platform::FixedText(static_cast<double>(fMin), 2)),
-                             QString::fromStdString(platform::FixedText(static_cast<double>(fMax), 2))));
+        RefuseOutOfRange(nId, fMin, fMax, 2);
         return std::nullopt;
     }
     return value;
+}
+
+void CPropertyDlg::RefuseOutOfRange(int nId, double fMin, double fMax, int nDecimals)
+{
+    RefuseField(nId, IDS_OUT_OF_RANGE,
+                LoadDlgString(IDS_OUT_OF_RANGE)
+                    .arg(QString::fromStdString(platform::FixedText(fMin, nDecimals)),
+                         QString::fromStdString(platform::FixedText(fMax, nDecimals))));
 }
 
 bool CPropertyDlg::IsFieldEditable(int nId) const
@@ -323,10 +328,7 @@ std::optional<double> CPropertyDlg::TakeMaskedValue(int nId, double fKept, std::
             RefuseField(nId, range->nMessage);
             return;
         }
-        RefuseField(nId, IDS_OUT_OF_RANGE,
-                    LoadDlgString(IDS_OUT_OF_RANGE)
-                        .arg(QString::fromStdString(platform::FixedText(range->fMin, nDecimals)),
-                             QString::fromStdString(platform::FixedText(range->fMax, nDecimals))));
+        RefuseOutOfRange(nId, range->fMin, range->fMax, nDecimals);
     };
     const QString text = edit->GetText();
     if (text.isEmpty()) {

@@ -98,6 +98,8 @@ protected:
     // the library string (or text, that string with its "%1"... filled in), and the field gets the
     // focus with its text selected.
     void RefuseField(int nId, int nStringId, const QString &text = {}, const QString &strName = {});
+    // Refuses a number outside fMin..fMax, the bounds written with nDecimals places.
+    void RefuseOutOfRange(int nId, double fMin, double fMax, int nDecimals);
 
 private:
     QWidget *AddRow(int nId, QWidget *pControl, bool bSameRow);
