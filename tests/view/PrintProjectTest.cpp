@@ -8,6 +8,7 @@
 #include "hmi/HmiCells.h"
 #include "hmi/HmiRender.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
@@ -448,6 +449,43 @@ int ThickestLine(const QImage &sheet, int x, int top, int bottom)
 }
 
 } // namespace
+
+// The strip of each page that blocks keep off reaches over the title block as the PDF's sheet
+// prints it: the title block's top line lies below the lowest point a block's texts may take.
+TEST(PrintProject, TheTitleBlockStandsBelowEveryPlaceOfABlock)
+{
+    EditProject p = MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("strip.pdf")));
+    CPrintInfo info;
+    info.m_pPrinter = &printer;
+    info.m_bDirect = true;
+    ASSERT_TRUE(v.OnPreparePrinting(&info));
+    const QSize size(2970, 2100);
+    const QImage sheet = PrintedSheet(v, printer, 1, size);
+    const int resolution = printer.resolution();
+    const QRect paper = printer.pageLayout().fullRectPixels(resolution);
+    const QRect paint = printer.pageLayout().paintRectPixels(resolution);
+    const printing::PageGeometry g = printing::PageGeometry::FromRect(paint.width(), paint.height());
+    const double scale = size.height() / static_cast<double>(paper.height());
+    // The title block's top line: the first row of the sheet's lower part dark all across it.
+    const int across[] = {25, 40, 50, 60}; // per cent of the sheet's width, clear of the block's columns
+    int titleTop = -1;
+    for (int y = size.height() * 2 / 3; y < size.height() && titleTop < 0; ++y) {
+        const bool line = std::all_of(std::begin(across), std::end(across), [&](int percent) {
+            return qGray(sheet.pixel(size.width() * percent / 100, y)) < 128;
+        });
+        if (line)
+            titleTop = y;
+    }
+    ASSERT_GT(titleTop, 0) << "no title block found";
+    const double lowest = (paint.top() + g.S * (g_nPageHeight - diagram::kTitleStripHeight)) * scale;
+    EXPECT_LT(lowest, titleTop) << "the title block starts " << (titleTop / scale - paint.top()) / g.S
+                                << " units down the page";
+}
 
 // Without a printer the preview shows the sheets printing writes to the PDF file: every kind of
 // page (diagram pages, the parameter list, the HMI screens) with its content, lines as thin as
