@@ -1,5 +1,7 @@
 #include "dialogs/MaskedEdit.h"
 
+#include "platform/NestedLoops.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -486,6 +488,7 @@ std::unique_ptr<QMenu> CMaskedEdit::CreateMaskedContextMenu()
 void CMaskedEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     const std::unique_ptr<QMenu> menu = CreateMaskedContextMenu();
+    const platform::CNestedLoop loop;
     menu->exec(event->globalPos());
 }
 
