@@ -144,10 +144,13 @@ public:
     // --- automatic layout (model/Layout.cpp) ---
     void AutoLayout();
     void LayoutGrid();
-    void PlaceItem(std::deque<int> column, int nColumn);
+    // Places the column list and the columns left of it, levels past column 0 further left, from
+    // row nFirstRow on; false when a column was refused as fuller than the grid.
+    bool PlaceItem(std::deque<int> column, int nColumn, int nFirstRow = 0);
     void LayoutItemPins(const CItemBase *pItem);
     // After the grid placement: a source at or right of a block it feeds moves to a free cell
-    // one column left of the left-most block it feeds, unless the wire closes a loop.
+    // one column left of the left-most block it feeds, unless the wire closes a loop; through a
+    // junction pair, the blocks its exit half feeds count.
     void PullSourcesLeft();
     // A loop wire runs back from right to left and can only reach its input along the block's
     // edge: into an input with pins above and below it, it would pass over their tips. When the
@@ -156,7 +159,8 @@ public:
     void PlaceLoopsForClearWires();
     // The last step of the placement: the rows of the grid moved apart where the texts of a row's
     // blocks need more room than the grid's pitch gives them, and down to the next page where a
-    // row would stand on a page boundary; rows move closer together only where that saves pages.
+    // row would stand on a page boundary; rows move closer together only where that saves pages,
+    // and rows left empty take no room.
     void SpaceRows();
     // The last step of RouteInputWires: a wire without bends gets its default route, and every
     // wire whose bends take it through a block or a block's texts, along another wire or a page's

@@ -8,6 +8,7 @@
 #include "model/Blocks.h"
 #include "platform/Settings.h"
 #include "support/DiagramPicture.h"
+#include "support/LargeDiagram.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,43 @@ TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
     EXPECT_EQ(picture::CaptionsOverNames(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Faults(d), std::vector<std::string>{});
+}
+
+// The biggest program the largest model holds is eleven levels deep, more than the page's eight
+// columns: read back, every level beyond the eighth stood in column 0 on the blocks already there.
+// Now every block read stands apart from the others, on the pages.
+TEST(UploadLayout, TheLargestModelsBiggestProgramReadBackShowsEveryBlock)
+{
+    platform::ScopedTestSettings settings;
+    emu::CControllerEmulator controller;
+    ASSERT_TRUE(controller.IsValid());
+    CSerialPort port;
+    ASSERT_EQ(port.Open(controller.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
+    commtest::ScopedPort scoped(port);
+    g_nStationId = 1;
+
+    CDiagram source;
+    BuildLargestModelProgram(source);
+    MakeLargeDiagramWritable(source.m_items, source.m_pins);
+    int nFunctionBlocks = 0;
+    for (const auto &pItem : source.m_items)
+        nFunctionBlocks += pItem->m_strName[0] == 'B' ? 1 : 0;
+    ASSERT_EQ(nFunctionBlocks, 99);
+
+    const COperandTable model(12, 4, 8, 12, 12, 15, 2, 8, 15, 15, 2, 1, 15, 15, 15, 15);
+    CUploadedDiagram upload(model);
+    ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, nFunctionBlocks, 8, upload));
+    g_nStationId = 0;
+
+    const CDiagram &d = upload.Diagram();
+    int nRead = 0;
+    for (const auto &pItem : d.m_items) {
+        nRead += pItem->m_strName[0] == 'B' ? 1 : 0;
+        EXPECT_GT(pItem->m_nX, 0) << pItem->m_strName;
+        EXPECT_LT(pItem->m_nX + pItem->Width(), g_nPageWidth) << pItem->m_strName;
+        EXPECT_LE(pItem->m_nY + pItem->Height(), d.m_nPages * g_nPageHeight) << pItem->m_strName;
+    }
+    EXPECT_EQ(nRead, 99);
+    EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::OnPageBoundaries(d), std::vector<std::string>{});
 }

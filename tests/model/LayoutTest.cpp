@@ -1,4 +1,7 @@
+#include "support/DiagramPicture.h"
 #include "support/WiredDiagram.h"
+
+#include "model/DiagramSupport.h"
 
 #include "platform/DialogRunner.h"
 
@@ -23,20 +26,6 @@ void ExpectAt(CWiredDiagram &d, const std::string &name, int nColumn, int nRow)
 void ExpectColumn(CWiredDiagram &d, const std::string &name, int nColumn)
 {
     EXPECT_EQ(d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(name))->m_nX, kColumnX[nColumn]) << name;
-}
-
-// The blocks stand in the order of their grid rows, those of one row level with each other.
-void ExpectRowOrder(CWiredDiagram &d, const std::vector<std::pair<std::string, int>> &rows)
-{
-    const auto y = [&d](const std::string &name) {
-        return d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(name))->m_nY;
-    };
-    for (const auto &[a, rowA] : rows) {
-        for (const auto &[b, rowB] : rows) {
-            EXPECT_EQ(rowA < rowB, y(a) < y(b)) << a << " and " << b;
-            EXPECT_EQ(rowA == rowB, y(a) == y(b)) << a << " and " << b;
-        }
-    }
 }
 
 TEST(Layout, EmptyDiagramHasOnePageAndNoWires)
@@ -113,7 +102,11 @@ TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
     EXPECT_EQ(d.In("B01", "3").m_nY, 85);
 }
 
-TEST(Layout, LevelsBeyondTheEighthShareColumnZero)
+// Levels beyond the grid's eight columns go on in a band of rows above: the last band keeps
+// column 0 for the junction halves of the wires that come in, every band above it column 7 for
+// those of the wires that go on. The one wire between the bands runs through a pair whose halves
+// stand level with the pins they join.
+TEST(Layout, LevelsBeyondTheColumnsGoOnInABandAbove)
 {
     CWiredDiagram d{CWiredDiagram::Host::Diagram};
     for (int k = 1; k <= 10; ++k)
@@ -122,11 +115,20 @@ TEST(Layout, LevelsBeyondTheEighthShareColumnZero)
         d.Wire("N" + std::to_string(k), "0", "N" + std::to_string(k + 1), "1");
     d.Diagram().AutoLayout();
     for (int k = 10; k >= 4; --k)
-        ExpectAt(d, "N" + std::to_string(k), k - 3, 0);
-    ExpectAt(d, "N3", 0, 0);
-    ExpectAt(d, "N2", 0, 0);
-    ExpectAt(d, "N1", 0, 0);
-    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 9);
+        ExpectAt(d, "N" + std::to_string(k), k - 3, 1);
+    ExpectAt(d, "N3", 6, 0);
+    ExpectAt(d, "N2", 5, 0);
+    ExpectAt(d, "N1", 4, 0);
+    // N3 > 101, 102 > N4.
+    ASSERT_EQ(d.Diagram().m_items.GetCount(), 12);
+    EXPECT_EQ(d.In("101", "").m_strPeer, "N3");
+    EXPECT_EQ(d.In("N4", "1").m_strPeer, "102");
+    EXPECT_EQ(d.In("101", "").m_nX, kColumnX[7]);
+    EXPECT_EQ(d.In("101", "").m_nY, d.Out("N3").m_nY);
+    EXPECT_EQ(d.Out("102", "").m_nX, kColumnX[0] + 60);
+    EXPECT_EQ(d.Out("102", "").m_nY, d.In("N4", "1").m_nY);
+    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 10);
+    EXPECT_EQ(d.Diagram().m_nPages, 1);
 }
 
 TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
@@ -229,6 +231,30 @@ TEST(Layout, WiresAreRebuiltFromTheInputPinsAlone)
     EXPECT_EQ(d.Out("I02").m_nLinkCount, 1);
 }
 
+// A junction half stands beside the block it joins: an entry half in the column right of its
+// source, an exit half in the column left of the block it feeds, level with the pin their wire
+// joins, so that the wire runs straight.
+void ExpectLevelBeside(CWiredDiagram &d, const std::string &half, const std::string &block)
+{
+    if (diagram::LeadingNumber(half) % 2 == 0) {
+        const CPinInfo &out = d.Out(half, "");
+        const CPinInfo *pFed = nullptr;
+        for (const CPinInfo &pin : d.Diagram().m_pins) {
+            if (pin.m_strOwner == block && pin.m_strPeer == half)
+                pFed = &pin;
+        }
+        ASSERT_NE(pFed, nullptr) << half << " feeds " << block;
+        EXPECT_EQ(out.m_nX, pFed->m_nX - 128 + 60) << half << " left of " << block;
+        EXPECT_EQ(out.m_nY, pFed->m_nY) << half << " level with " << block;
+    } else {
+        const CPinInfo &in = d.In(half, "");
+        ASSERT_EQ(in.m_strPeer, block);
+        const CPinInfo &source = *d.Diagram().m_pins.FindById(in.m_nPeerIndex);
+        EXPECT_EQ(in.m_nX, source.m_nX - 60 + 128) << half << " right of " << block;
+        EXPECT_EQ(in.m_nY, source.m_nY) << half << " level with " << block;
+    }
+}
+
 TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
 {
     CWiredDiagram d{CWiredDiagram::Host::Diagram};
@@ -238,13 +264,11 @@ TEST(Layout, JunctionPairIsLaidOutWithItsBlocks)
     ASSERT_TRUE(d.Diagram().InsertSplitPoint(0));
     d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
-    ExpectAt(d, "101", 7, 1);
-    ExpectAt(d, "102", 6, 0);
     ExpectAt(d, "I01", 6, 1);
-    EXPECT_EQ(d.Out("102", "").m_nX, kColumnX[6] + 48);
-    EXPECT_EQ(d.Out("102", "").m_nY, RowY(0) + 12);
-    EXPECT_EQ(d.In("101", "").m_nX, kColumnX[7]);
+    ExpectLevelBeside(d, "102", "B01");
+    ExpectLevelBeside(d, "101", "I01");
     EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2);
+    EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
 }
 
 namespace {
@@ -263,52 +287,33 @@ void GatesThroughJunctions(CWiredDiagram &d, int n)
 
 } // namespace
 
-TEST(Layout, ExitHalvesStartInTheRightColumnAndEndLeftOfTheBlockTheyFeed)
+// Each pair's exit half stands level beside its gate and its entry half beside I01. Both halves
+// used to start in the right-most column among the blocks that drive nothing, the entry halves
+// staying there below every gate, far from I01 and the pages down; seventeen pairs filled that
+// column past its 50 rows and had the layout refused.
+TEST(Layout, EveryHalfOfPairsFromOneSourceStandsBesideTheBlockItJoins)
 {
-    // An exit half's output has no number, so it never counts as driving: each pair takes two
-    // rows of the right-most column besides its gate. The gate queues the exit half again, and
-    // that second placement, one column to the left, is the one that stays.
-    CWiredDiagram d{CWiredDiagram::Host::View};
-    GatesThroughJunctions(d, 16);
-    platform::ScopedDialogScript script;
-    d.Diagram().AutoLayout();
-    EXPECT_TRUE(script.Dialogs().isEmpty());
-    // Past the first page the rows are spaced for the pages: each block keeps its column and its
-    // grid row's place in the order of the rows.
-    std::vector<std::pair<std::string, int>> rows;
-    for (int g = 1; g <= 16; ++g) {
-        ExpectColumn(d, "B" + std::to_string(g), 7);
-        ExpectColumn(d, std::to_string(100 + 2 * g - 1), 7);
-        ExpectColumn(d, std::to_string(100 + 2 * g), 6);
-        rows.emplace_back("B" + std::to_string(g), 3 * (g - 1));
-        rows.emplace_back(std::to_string(100 + 2 * g - 1), 3 * (g - 1) + 1);
-        rows.emplace_back(std::to_string(100 + 2 * g), g == 1 ? 0 : g);
+    for (const int nPairs : {16, 17}) {
+        SCOPED_TRACE(testing::Message() << nPairs << " pairs");
+        CWiredDiagram d{CWiredDiagram::Host::View};
+        GatesThroughJunctions(d, nPairs);
+        platform::ScopedDialogScript script;
+        d.Diagram().AutoLayout();
+        EXPECT_TRUE(script.Dialogs().isEmpty());
+        ExpectColumn(d, "I01", 6);
+        for (int g = 1; g <= nPairs; ++g) {
+            ExpectColumn(d, "B" + std::to_string(g), 7);
+            ExpectLevelBeside(d, std::to_string(100 + 2 * g), "B" + std::to_string(g));
+            ExpectColumn(d, std::to_string(100 + 2 * g - 1), 7);
+        }
+        ExpectLevelBeside(d, "101", "I01");
+        EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2 * nPairs);
+        EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
     }
-    ExpectColumn(d, "I01", 6);
-    rows.emplace_back("I01", 1);
-    ExpectRowOrder(d, rows);
-    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 32);
 }
 
-TEST(Layout, SeventeenPairsOverflowTheRightColumn)
-{
-    // 17 gates, 17 entry halves and 17 exit halves make 51 blocks for the right-most column.
-    CWiredDiagram d{CWiredDiagram::Host::View};
-    GatesThroughJunctions(d, 17);
-    std::vector<std::pair<int, int>> before;
-    for (const auto &pItem : d.Diagram().m_items)
-        before.emplace_back(pItem->m_nX, pItem->m_nY);
-    platform::ScopedDialogScript script;
-    script.Accept();
-    d.Diagram().AutoLayout();
-    ASSERT_EQ(script.Dialogs().size(), 1);
-    for (int i = 0; i < d.Diagram().m_items.GetCount(); ++i) {
-        EXPECT_EQ(d.Diagram().m_items[i]->m_nX, before[static_cast<std::size_t>(i)].first) << i;
-        EXPECT_EQ(d.Diagram().m_items[i]->m_nY, before[static_cast<std::size_t>(i)].second) << i;
-    }
-    EXPECT_EQ(d.Diagram().m_wires.GetCount(), 34) << "every wire is rebuilt";
-}
-
+// An exit half whose gate no longer reads it drives nothing: it stays in the right-most column
+// and queues what feeds its entry half, which stands beside that.
 TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
 {
     CWiredDiagram d{CWiredDiagram::Host::Diagram};
@@ -320,8 +325,10 @@ TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
     d.In("B01", "1").m_nPeerPin = 0;
     d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
-    ExpectAt(d, "101", 7, 1);
-    ExpectAt(d, "102", 7, 2);
+    ExpectAt(d, "102", 7, 1);
+    ExpectAt(d, "I01", 6, 0);
+    ExpectColumn(d, "101", 7);
+    EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
 }
 
 struct PinPlaceCase

@@ -1,9 +1,18 @@
 #include "support/DiagramPicture.h"
 
 #include "model/DrawHelpers.h"
+#include "platform/Dc.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 
 namespace picture {
 
@@ -111,6 +120,88 @@ std::string PinName(const CPinInfo &pin)
     return "pin " + pin.m_strPin + " of " + pin.m_strOwner;
 }
 
+// The texts a block draws around itself: every one of them, and its value caption alone (empty
+// when it draws none).
+struct Texts
+{
+    std::vector<CRect> all;
+    CRect caption;
+};
+using TextsOf = std::function<Texts(const CItemBase &)>;
+
+Texts TextsAtZoomOne(const CItemBase &item)
+{
+    return {modeldraw::TextBoxes(item), modeldraw::CaptionBox(item)};
+}
+
+// The texts as a drawing at the zoom shows them: the ink the block draws above its picture (its
+// name and comment) and below it (its value caption), in diagram units, rounded outwards.
+Texts DrawnTexts(const CItemBase &item, float zoom)
+{
+    // Far enough round the block for its longest name and caption.
+    constexpr int kLeft = 100;
+    constexpr int kRight = 200;
+    constexpr int kAbove = 56;
+    constexpr int kBelow = 140;
+    const double z = zoom;
+    const int scrollX = static_cast<int>(std::floor(z * (item.m_nX - kLeft)));
+    const int scrollY = static_cast<int>(std::floor(z * (item.m_nY - kAbove)));
+    const int width = static_cast<int>(std::ceil(z * (kLeft + item.Width() + kRight))) + 2;
+    const int height = static_cast<int>(std::ceil(z * (kAbove + item.Height() + kBelow))) + 2;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        const std::unique_ptr<CItemBase> copy = item.Clone();
+        copy->m_bSelected = 0;
+        QPainter painter(&image);
+        CDC dc(painter);
+        copy->Draw(&dc, 0, 0, scrollX, scrollY, zoom);
+    }
+    const modeldraw::Transform t{0, 0, scrollX, scrollY, zoom};
+    const int blockTop = t.Y(item.m_nY);
+    const int blockBottom = t.Y(item.m_nY + item.Height());
+    struct Ink
+    {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        void Add(int x, int y)
+        {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x + 1);
+            bottom = std::max(bottom, y + 1);
+        }
+        bool Empty() const { return left > right; }
+    };
+    Ink above;
+    Ink below;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            if (y < blockTop)
+                above.Add(x, y);
+            else if (y >= blockBottom)
+                below.Add(x, y);
+        }
+    }
+    const auto units = [&](const Ink &ink) {
+        return CRect{static_cast<int>(std::floor((ink.left + scrollX) / z)),
+                     static_cast<int>(std::floor((ink.top + scrollY) / z)),
+                     static_cast<int>(std::ceil((ink.right + scrollX) / z)),
+                     static_cast<int>(std::ceil((ink.bottom + scrollY) / z))};
+    };
+    Texts texts;
+    texts.caption = {item.m_nX, item.m_nY + item.Height(), item.m_nX, item.m_nY + item.Height()};
+    if (!above.Empty())
+        texts.all.push_back(units(above));
+    if (!below.Empty()) {
+        texts.caption = units(below);
+        texts.all.push_back(texts.caption);
+    }
+    return texts;
+}
+
 } // namespace
 
 std::vector<std::string> FalseJoins(const CDiagram &d)
@@ -197,7 +288,19 @@ std::vector<std::string> Bundles(const CDiagram &d)
     return found;
 }
 
-std::vector<std::string> OnPageBoundaries(const CDiagram &d)
+std::vector<std::string> Undrawn(const CDiagram &d)
+{
+    std::vector<std::string> found;
+    for (const CWire &wire : d.m_wires) {
+        if (!d.m_pins.FindById(wire.m_nFromPin) || !d.m_pins.FindById(wire.m_nToPin))
+            found.push_back(NameOf(wire) + ": a pin it joins is missing");
+    }
+    return found;
+}
+
+namespace {
+
+std::vector<std::string> OnPageBoundaries(const CDiagram &d, const TextsOf &textsOf)
 {
     std::vector<std::string> found;
     const int page = g_nPageHeight;
@@ -208,7 +311,7 @@ std::vector<std::string> OnPageBoundaries(const CDiagram &d)
         int bottom = item.m_nY + item.Height();
         int left = item.m_nX;
         int right = item.m_nX + item.Width();
-        for (const CRect &text : modeldraw::TextBoxes(item)) {
+        for (const CRect &text : textsOf(item).all) {
             top = std::min(top, text.top);
             bottom = std::max(bottom, text.bottom);
             left = std::min(left, text.left);
@@ -242,19 +345,43 @@ std::vector<std::string> OnPageBoundaries(const CDiagram &d)
     return found;
 }
 
-std::vector<std::string> CaptionsOverNames(const CDiagram &d)
+std::vector<std::string> Overlaps(const CDiagram &d, const TextsOf &textsOf)
+{
+    std::vector<std::string> found;
+    const auto boxesOf = [&](const CItemBase &item) {
+        std::vector<CRect> boxes = textsOf(item).all;
+        boxes.push_back({item.m_nX, item.m_nY, item.m_nX + item.Width(), item.m_nY + item.Height()});
+        return boxes;
+    };
+    std::vector<std::vector<CRect>> boxes;
+    for (int i = 0; i < d.m_items.GetCount(); ++i)
+        boxes.push_back(boxesOf(*d.m_items[i]));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const bool overlap = std::any_of(boxes[i].begin(), boxes[i].end(), [&](const CRect &a) {
+                return std::any_of(boxes[j].begin(), boxes[j].end(), [&](const CRect &b) { return Intersect(a, b); });
+            });
+            if (overlap)
+                found.push_back(d.m_items[static_cast<int>(i)]->m_strName + " and " +
+                                d.m_items[static_cast<int>(j)]->m_strName + " overlap");
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> CaptionsOverNames(const CDiagram &d, const TextsOf &textsOf)
 {
     std::vector<std::string> found;
     for (int i = 0; i < d.m_items.GetCount(); ++i) {
         const CItemBase &item = *d.m_items[i];
-        const CRect caption = modeldraw::CaptionBox(item);
+        const CRect caption = textsOf(item).caption;
         if (caption.bottom <= caption.top)
             continue;
         for (int j = 0; j < d.m_items.GetCount(); ++j) {
             const CItemBase &other = *d.m_items[j];
             if (j == i)
                 continue;
-            std::vector<CRect> covered = modeldraw::TextBoxes(other);
+            std::vector<CRect> covered = textsOf(other).all;
             covered.push_back(
                 {other.m_nX, other.m_nY, other.m_nX + other.Width(), other.m_nY + other.Height()});
             for (const CRect &r : covered) {
@@ -268,13 +395,13 @@ std::vector<std::string> CaptionsOverNames(const CDiagram &d)
     return found;
 }
 
-std::vector<std::string> WiresThroughCaptions(const CDiagram &d)
+std::vector<std::string> WiresThroughCaptions(const CDiagram &d, const TextsOf &textsOf)
 {
     std::vector<std::string> found;
     const std::vector<Piece> pieces = Pieces(d);
     for (int i = 0; i < d.m_items.GetCount(); ++i) {
         const CItemBase &item = *d.m_items[i];
-        for (const CRect &text : modeldraw::TextBoxes(item)) {
+        for (const CRect &text : textsOf(item).all) {
             for (const Piece &p : pieces) {
                 if (!(p.a == p.b) && Meets(p, text))
                     found.push_back(NameOf(d.m_wires[p.wire]) + ": through " + item.m_strName + "'s text at (" +
@@ -285,24 +412,61 @@ std::vector<std::string> WiresThroughCaptions(const CDiagram &d)
     return found;
 }
 
-std::vector<std::string> Undrawn(const CDiagram &d)
+std::vector<std::string> AllFaults(const CDiagram &d, const TextsOf &textsOf)
 {
-    std::vector<std::string> found;
-    for (const CWire &wire : d.m_wires) {
-        if (!d.m_pins.FindById(wire.m_nFromPin) || !d.m_pins.FindById(wire.m_nToPin))
-            found.push_back(NameOf(wire) + ": a pin it joins is missing");
-    }
-    return found;
+    std::vector<std::string> all;
+    const auto add = [&all](const std::vector<std::string> &found) { all.insert(all.end(), found.begin(), found.end()); };
+    add(FalseJoins(d));
+    add(FalseContacts(d));
+    add(Bundles(d));
+    add(OnPageBoundaries(d, textsOf));
+    add(Overlaps(d, textsOf));
+    add(CaptionsOverNames(d, textsOf));
+    add(WiresThroughCaptions(d, textsOf));
+    add(Undrawn(d));
+    return all;
+}
+
+} // namespace
+
+std::vector<std::string> OnPageBoundaries(const CDiagram &d)
+{
+    return OnPageBoundaries(d, TextsAtZoomOne);
+}
+
+std::vector<std::string> Overlaps(const CDiagram &d)
+{
+    return Overlaps(d, TextsAtZoomOne);
+}
+
+std::vector<std::string> CaptionsOverNames(const CDiagram &d)
+{
+    return CaptionsOverNames(d, TextsAtZoomOne);
+}
+
+std::vector<std::string> WiresThroughCaptions(const CDiagram &d)
+{
+    return WiresThroughCaptions(d, TextsAtZoomOne);
 }
 
 std::vector<std::string> Faults(const CDiagram &d)
 {
-    std::vector<std::string> all;
-    for (auto check : {FalseJoins, FalseContacts, Bundles, OnPageBoundaries, CaptionsOverNames, WiresThroughCaptions,
-                       Undrawn}) {
-        const std::vector<std::string> found = check(d);
-        all.insert(all.end(), found.begin(), found.end());
-    }
+    return AllFaults(d, TextsAtZoomOne);
+}
+
+std::vector<std::string> Faults(const CDiagram &d, float zoom)
+{
+    // Each block's texts are drawn once; the checks ask for them many times.
+    std::map<const CItemBase *, Texts> drawn;
+    const auto textsOf = [&](const CItemBase &item) {
+        auto it = drawn.find(&item);
+        if (it == drawn.end())
+            it = drawn.emplace(&item, DrawnTexts(item, zoom)).first;
+        return it->second;
+    };
+    std::vector<std::string> all = AllFaults(d, textsOf);
+    for (std::string &fault : all)
+        fault += " at zoom " + std::to_string(zoom);
     return all;
 }
 

@@ -23,6 +23,9 @@ std::vector<std::string> Bundles(const CDiagram &d);
 // Blocks whose picture or texts cross a page boundary or the page frame's edge or stand below the
 // last page, and runs of wires along one of them or outside the pages.
 std::vector<std::string> OnPageBoundaries(const CDiagram &d);
+// Blocks whose pictures or texts (name, comment, value caption) overlap another block's: one hides
+// part of the other, or stands on the same spot.
+std::vector<std::string> Overlaps(const CDiagram &d);
 // Value captions over another block's name, comment or picture.
 std::vector<std::string> CaptionsOverNames(const CDiagram &d);
 // Runs of wires through or along the edge of a block's texts: its name, its comment or its value
@@ -32,6 +35,9 @@ std::vector<std::string> WiresThroughCaptions(const CDiagram &d);
 std::vector<std::string> Undrawn(const CDiagram &d);
 // Every check above at once.
 std::vector<std::string> Faults(const CDiagram &d);
+// The same with the texts as a drawing at the zoom shows them: their letters grow and shrink with
+// the font's whole pixels, not in step with the zoom.
+std::vector<std::string> Faults(const CDiagram &d, float zoom);
 // How many wires the checks looked at: those drawn from pin to pin. A test asserts it, so that a
 // diagram whose wires went missing does not pass as a clean picture.
 int CheckedWires(const CDiagram &d);

@@ -27,3 +27,9 @@ void InstallLargeDiagram(CDiagram &diagram);
 // numbered, and the on/off inputs no block record can name (analog and high-speed inputs, HMI,
 // PWM, shift and link outputs feed some) fed from I01 instead. The records keep their size.
 void MakeLargeDiagramWritable(CItemList &items, CPinList &pins);
+
+// The largest program that the biggest controller model allows: every operand of that model (12 I,
+// 4 Ai, 2 HS-I, 12 X, 15 M, 15 N feeding; 8 Q, 12 Y, 15 H, 2 P, 1 S, 8 L fed), 99 function blocks
+// in nine layers, every block input wired, two wires through junction pairs; eleven levels deep,
+// more than the layout's eight columns. Built into an empty diagram.
+void BuildLargestModelProgram(CDiagram &diagram);

@@ -404,8 +404,8 @@ TEST_F(LayoutSession, AWireDrawnByHandTakesAClearRouteAndLeavesDraggedBendsAlone
     // along each other. The first of them has bends the user dragged to 284.
     Add(ITEM_INPUT, "I02", 100, 340);  // output at (160, 370)
     Add(ITEM_OUTPUT, "Q02", 400, 420); // input at (400, 450)
-    Add(ITEM_INPUT, "I03", 100, 400);  // output at (160, 430)
-    Add(ITEM_OUTPUT, "Q03", 400, 480); // input at (400, 510)
+    Add(ITEM_INPUT, "I03", 100, 420);  // output at (160, 450), its name clear of I02
+    Add(ITEM_OUTPUT, "Q03", 400, 500); // input at (400, 530)
     m_view->RebuildOperandUsage();
     DrawWire("I02", "Q02", "1");
     const int dragged = WireTo("Q02");
