@@ -43,6 +43,7 @@ enum class Open
     ProjectInfo,
     CommentTable,   // modeless: no loop of its own
     PageCount,      // modeless: no loop of its own
+    PanelPage,      // the front panel's parameter page, on the diagram's timers: no loop of its own
     SimulationMenu, // a masked edit's menu in the value window of another project that simulates
 };
 
@@ -109,13 +110,14 @@ protected:
         return ConnectView(*view) ? view : nullptr;
     }
 
-    // The controller holds the project's program; the project has a marker of its own since,
-    // which a read of the controller's program takes away, and three pages, where the read lays
-    // its blocks out on one.
+    // The controller holds the project's program; the project has a marker of its own since, fed
+    // by I01, which a read of the controller's program takes away, and three pages, where the read
+    // lays its blocks out on one.
     void ProgramWrittenThenChanged(CQuillPCView &view)
     {
         ASSERT_TRUE(Written(view));
         commtest::AddViewBlock(view, std::make_unique<CMarker>(), "M05", {"0"}, 1);
+        Wire(view, "I01", "M05", 1); // complete: the front panel opens on it
         Place(view);
         view.m_nPages = 3;
         view.RebuildOperandUsage();
@@ -374,6 +376,30 @@ protected:
             EXPECT_EQ(view.m_nPages, nRead) << "OK keeps the read's page count";
             break;
         }
+        case Open::PanelPage: {
+            ASSERT_TRUE(Click(ID_VIEW_PANEL));
+            ASSERT_TRUE(view.m_bPanelMode);
+            CFrontPanel &panel = view.m_panel;
+            PanelKeys(view, {2, 5, 3}); // the main menu, down to the parameters, confirm
+            ASSERT_EQ(panel.m_nLcdMenuPage, 2);
+            ASSERT_FALSE(panel.m_paramBlocks.empty());
+            HoldOpen();
+            // The panel holds none of the blocks the read took away: it is back on its main menu,
+            // and draws and keys the read's diagram.
+            view.viewport()->grab();
+            EXPECT_EQ(panel.m_nLcdMenuPage, 0);
+            EXPECT_EQ(panel.m_nPanelItem, nullptr);
+            EXPECT_TRUE(panel.m_paramBlocks.empty());
+            PanelKeys(view, {5, 3});
+            EXPECT_EQ(panel.m_nLcdMenuPage, 2);
+            ASSERT_NE(panel.m_nPanelItem, nullptr);
+            EXPECT_GE(view.m_items.IndexOf(panel.m_nPanelItem), 0);
+            PanelKeys(view, {7, 2});
+            view.viewport()->grab();
+            ASSERT_TRUE(Click(ID_VIEW_DIAGRAM));
+            EXPECT_FALSE(view.m_bPanelMode);
+            break;
+        }
         case Open::SimulationMenu:
             ASSERT_TRUE(m_pValueEdit);
             WithMenuHeld([this] { SendContextMenu(*m_pValueEdit); });
@@ -472,6 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ReadUnderProjectInfo", Completion::ReadOffline, Open::ProjectInfo, true},
         Row{"ReadBesideCommentTable", Completion::ReadOffline, Open::CommentTable, false},
         Row{"ReadBesidePageCount", Completion::ReadOffline, Open::PageCount, false},
+        Row{"ReadBesidePanelPage", Completion::ReadOffline, Open::PanelPage, false},
         Row{"OnlineReadUnderFind", Completion::ReadOnline, Open::Find, true},
         Row{"OnlineReadUnderScrollBarMenu", Completion::ReadOnline, Open::ScrollBarMenu, true},
         Row{"CloseUnderDiagramMenu", Completion::CloseResumes, Open::DiagramMenu, true},
