@@ -11,6 +11,7 @@
 #include "comm/LineExchange.h"
 #include "comm/UploadDiagram.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "model/OperandTable.h"
 #include "panel/FrontPanel.h"
 #include "panel/LcdCodes.h"
@@ -699,12 +700,25 @@ std::string Parameters(const CItemBase &item)
 }
 
 // Every wire as "source -> block/pin".
+// What feeds each block's input, read through the junction pairs a layout may carry a wire by: an
+// exit half stands for whatever feeds its entry half.
+std::string SourceOf(const CPinList &pins, const std::string &peer, int depth = 0)
+{
+    if (!IsJunctionName(peer) || depth > pins.GetCount())
+        return peer;
+    for (const CPinInfo &pin : pins) {
+        if (pin.IsInput() && pin.m_strOwner == diagram::JunctionPartnerName(peer))
+            return SourceOf(pins, pin.m_strPeer, depth + 1);
+    }
+    return {};
+}
+
 std::set<std::string> Connections(const CPinList &pins)
 {
     std::set<std::string> out;
     for (const CPinInfo &pin : pins) {
-        if (pin.IsInput() && !pin.m_strPeer.empty())
-            out.insert(pin.m_strPeer + " -> " + pin.m_strOwner + "/" + pin.m_strPin);
+        if (pin.IsInput() && !pin.m_strPeer.empty() && !IsJunctionName(pin.m_strOwner))
+            out.insert(SourceOf(pins, pin.m_strPeer) + " -> " + pin.m_strOwner + "/" + pin.m_strPin);
     }
     return out;
 }
@@ -818,10 +832,13 @@ TEST_F(ViewFixture, EveryBlockKindInEveryModeComesBackAsItWasWritten)
     ASSERT_TRUE(m_bLastOk) << m_view->Controller().m_strLastFailure.toStdString()
                            << (m_messages.empty() ? "" : m_messages.back().toStdString());
     std::map<std::string, std::string> read;
-    for (int i = 0; i < m_view->m_items.GetCount(); ++i)
-        read[m_view->m_items[i]->m_strName] = Parameters(*m_view->m_items[i]);
+    for (int i = 0; i < m_view->m_items.GetCount(); ++i) {
+        if (!IsJunctionName(m_view->m_items[i]->m_strName))
+            read[m_view->m_items[i]->m_strName] = Parameters(*m_view->m_items[i]);
+    }
     EXPECT_EQ(read, written);
     EXPECT_EQ(Connections(m_view->m_pins), wiresWritten);
+
 }
 
 TEST_F(ViewFixture, FailedUploadLeavesTheDiagramAndSaysWhy)
