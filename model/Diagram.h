@@ -172,7 +172,11 @@ public:
     // or a page's edge, pass over a pin or put a corner on another wire, the clear two bends
     // UntangleWires would give it. Every other wire keeps its bends, dragged ones included.
     void RouteWires(const std::vector<int> &wires);
-    void RouteDrawnWire(int nWire) { RouteWires({nWire}); }
+    // A wire the user has just drawn or given a new end: its route as RouteWires gives it; where
+    // every two bends would touch something it does not join while a junction pair beside its two
+    // ends carries it clear, the wire is cut by that pair, as the split tool would cut it, with
+    // the halves where they and their wires stand clear. True when it was cut.
+    bool RouteDrawnWire(int nWire);
 
     // --- consistency and numbering (model/Consistency.cpp) ---
     void RebuildOperandUsage();

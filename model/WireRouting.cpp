@@ -6,10 +6,16 @@
 #include "model/Diagram.h"
 #include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
+#include "model/ItemFactory.h"
+#include "model/ItemType.h"
+#include "model/ZoomSteps.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -83,16 +89,22 @@ std::vector<Segment> Drawn(const std::vector<Segment> &route)
 
 // What a route costs: crossing a block, running along another net's wire or along a page's edge
 // (where the separator hides it) most, a corner on another wire or a run over a block's pins
-// next, a run through a block's texts (its name, comment or value caption), a plain crossing least.
+// next, a run through a block's texts (its name, comment or value caption), then a run that
+// touches letters or passes beside a pin's tip only as a smaller zoom draws them, a plain
+// crossing least.
 constexpr long kThroughBlock = 1000;
 constexpr long kAlongWire = 500;
 constexpr long kAlongPageEdge = 500;
 constexpr long kAlongPins = 300;
 constexpr long kSharedPoint = 200;
 constexpr long kThroughText = 100;
+constexpr long kNearAtSomeZoom = 50;
 constexpr long kCrossing = 1;
 // Plain crossings are what a diagram has; a route is looked for again only for what reads wrong.
-constexpr long kLeastWorthMending = kThroughText;
+constexpr long kLeastWorthMending = kNearAtSomeZoom;
+// A route that costs this much touches something it does not join at every zoom, not only at a
+// small one.
+constexpr long kTouchesSomething = kThroughText;
 // Runs are tried this far apart: wires that close stay apart at the smallest zoom.
 constexpr int kTryStep = 8;
 // At most about this many places are tried for each run, and this many for a whole diagram: a
@@ -104,6 +116,18 @@ constexpr int kTriesPerDiagram = 5000;
 constexpr int kReadableGap = 8;
 // Half the width of the band around a pin's point where a vertical run reads as touching its stub.
 constexpr int kStubBand = kReadableGap - 1;
+
+// The same band as the smallest zoom draws it: a run nearer than this to a pin's point lands
+// with no clear pixel between it and the stub's tip there, once the view truncates both.
+int StubBandAtEveryZoom()
+{
+    static const int nBand = [] {
+        const std::vector<float> &zooms = modeldraw::ZoomSteps();
+        const double smallest = *std::min_element(zooms.begin(), zooms.end());
+        return std::max(kStubBand, static_cast<int>(std::ceil(2.0 / smallest)) - 1);
+    }();
+    return nBand;
+}
 
 // Indices of things by the cells of a coarse grid they touch, so that a run is compared only
 // with what lies near it. The grid covers the box given; what lies beyond it falls into its edge
@@ -215,6 +239,46 @@ bool Meets(const Segment &s, const CRect &r)
     return between(s.a.y, r.top, r.bottom) && spans(s.a.x, s.b.x, r.left, r.right);
 }
 
+// A block as the router keeps clear of it: its picture, its texts (as zoom 1 draws them and as
+// every zoom does) and the points of its pins.
+struct Obstacle
+{
+    CRect body;
+    std::vector<CRect> texts;
+    std::vector<CRect> textsAtEveryZoom;
+    std::vector<CPoint> pins;
+};
+
+// A text's box as the zooms a user reads texts at draw it: the view truncates where the letters
+// start, so a run at a readable distance in diagram units can land on the pixel beside them. The
+// box grows to where a run outside it leaves a clear pixel at every one of those zooms.
+CRect ClearOfTextAtEveryZoom(const CRect &box)
+{
+    CRect wide = box;
+    const auto span = [](double z, int from, int to, int &lo, int &hi) {
+        const double first = std::floor(z * from);
+        const double n = std::ceil(z * (to - from));
+        lo = std::min(lo, static_cast<int>(std::ceil((first - 1) / z)));
+        hi = std::max(hi, static_cast<int>(std::ceil((first + n + 1) / z)) - 1);
+    };
+    for (const float zoom : modeldraw::ReadableZoomSteps()) {
+        span(zoom, box.left, box.right, wide.left, wide.right);
+        span(zoom, box.top, box.bottom, wide.top, wide.bottom);
+    }
+    return wide;
+}
+
+Obstacle ObstacleOf(const CItemBase &item)
+{
+    Obstacle o{{item.m_nX, item.m_nY, item.m_nX + item.Width(), item.m_nY + item.Height()},
+               modeldraw::TextBoxes(item),
+               {},
+               {}};
+    for (const CRect &box : o.texts)
+        o.textsAtEveryZoom.push_back(ClearOfTextAtEveryZoom(box));
+    return o;
+}
+
 class CRouter
 {
 public:
@@ -256,6 +320,55 @@ public:
         }
     }
 
+    void AddObstacle(const Obstacle &o)
+    {
+        m_blockCells.Insert(static_cast<int>(m_blocks.size()), o.body.left, o.body.top, o.body.right, o.body.bottom);
+        m_blocks.push_back(o.body);
+        for (std::size_t k = 0; k < o.texts.size(); ++k) {
+            const CRect &wide = k < o.textsAtEveryZoom.size() ? o.textsAtEveryZoom[k] : o.texts[k];
+            m_textCells.Insert(static_cast<int>(m_texts.size()), wide.left, wide.top, wide.right, wide.bottom);
+            m_texts.push_back(o.texts[k]);
+            m_textsAtEveryZoom.push_back(wide);
+        }
+        for (const CPoint &pin : o.pins)
+            AddPin(pin);
+    }
+
+    // Whether a block standing on `area` (its picture and its texts) would stand clear: a
+    // readable gap off every other block and text, off the tips of pins and off the runs routed
+    // so far, and on one page. The block it joins may meet it edge to edge, and the pin it is
+    // wired to is its own.
+    bool StandsClear(const CRect &area, const CRect &joined, const CPoint &joinedPin) const
+    {
+        if (area.left <= 0 || area.right >= g_nPageWidth || area.top < 0 ||
+            area.top / g_nPageHeight != (area.bottom - 1) / g_nPageHeight)
+            return false;
+        CRect wide = area;
+        wide.InflateRect(kReadableGap, kReadableGap);
+        bool clear = true;
+        m_blockCells.Visit(wide.left, wide.top, wide.right, wide.bottom, [&](int n) {
+            const CRect &block = m_blocks[static_cast<std::size_t>(n)];
+            if (block == joined ? block.Intersects(area) : block.Intersects(wide))
+                clear = false;
+        });
+        m_textCells.Visit(wide.left, wide.top, wide.right, wide.bottom, [&](int n) {
+            if (m_textsAtEveryZoom[static_cast<std::size_t>(n)].Intersects(wide))
+                clear = false;
+        });
+        const int nBand = StubBandAtEveryZoom();
+        m_pinCells.Visit(area.left - nBand, area.top - nBand, area.right + nBand, area.bottom + nBand, [&](int n) {
+            const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
+            if (!(pin == joinedPin) && pin.x >= area.left - nBand && pin.x <= area.right + nBand &&
+                pin.y >= area.top - nBand && pin.y <= area.bottom + nBand)
+                clear = false;
+        });
+        m_routedCells.Visit(wide.left, wide.top, wide.right, wide.bottom, [&](int n) {
+            if (Meets(m_routed[static_cast<std::size_t>(n)], wide))
+                clear = false;
+        });
+        return clear;
+    }
+
 private:
     CRouter(const CItemList &items, const CPinList &pins, const CRect &box)
         : m_blockCells(box.left, box.top, box.right, box.bottom),
@@ -263,21 +376,17 @@ private:
           m_pinCells(box.left, box.top, box.right, box.bottom),
           m_routedCells(box.left, box.top, box.right, box.bottom)
     {
-        for (const auto &pItem : items) {
-            const CRect r{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(),
-                          pItem->m_nY + pItem->Height()};
-            m_blockCells.Insert(static_cast<int>(m_blocks.size()), r.left, r.top, r.right, r.bottom);
-            m_blocks.push_back(r);
-            for (const CRect &t : modeldraw::TextBoxes(*pItem)) {
-                m_textCells.Insert(static_cast<int>(m_texts.size()), t.left, t.top, t.right, t.bottom);
-                m_texts.push_back(t);
-            }
-        }
-        for (const CPinInfo &pin : pins) {
-            m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.m_nX - kStubBand, pin.m_nY - kStubBand,
-                              pin.m_nX + kStubBand, pin.m_nY + kStubBand);
-            m_pins.push_back({pin.m_nX, pin.m_nY});
-        }
+        for (const auto &pItem : items)
+            AddObstacle(ObstacleOf(*pItem));
+        for (const CPinInfo &pin : pins)
+            AddPin({pin.m_nX, pin.m_nY});
+    }
+
+    void AddPin(const CPoint &pin)
+    {
+        const int nBand = StubBandAtEveryZoom();
+        m_pinCells.Insert(static_cast<int>(m_pins.size()), pin.x - nBand, pin.y - nBand, pin.x + nBand, pin.y + nBand);
+        m_pins.push_back(pin);
     }
 
     static bool Empty(const Segment &s) { return s.a.x == s.b.x && s.a.y == s.b.y; }
@@ -295,8 +404,19 @@ private:
         m_textCells.Visit(s.a.x, s.a.y, s.b.x, s.b.y, [&](int n) {
             if (Meets(s, m_texts[static_cast<std::size_t>(n)]))
                 cost += kThroughText;
+            else if (Meets(s, m_textsAtEveryZoom[static_cast<std::size_t>(n)]))
+                cost += kNearAtSomeZoom;
         });
         return cost;
+    }
+
+    // What a pin's point this near costs: on its stub at every zoom, or beside its tip with no
+    // clear pixel between at the smallest.
+    static long NearPinCost(int nOff)
+    {
+        if (nOff <= kStubBand)
+            return kAlongPins;
+        return nOff <= StubBandAtEveryZoom() ? kNearAtSomeZoom : 0;
     }
 
     // A run over the tip of a pin's stub, or a corner on it, looks wired to it; the route's own
@@ -313,10 +433,8 @@ private:
             const auto between = [](int v, int a, int b) {
                 return v >= std::min(a, b) && v <= std::max(a, b);
             };
-            const bool on = Vertical(s) ? std::abs(pin.x - s.a.x) <= kStubBand && between(pin.y, s.a.y, s.b.y)
-                                        : std::abs(pin.y - s.a.y) <= kStubBand && between(pin.x, s.a.x, s.b.x);
-            if (on)
-                cost += kAlongPins;
+            if (Vertical(s) ? between(pin.y, s.a.y, s.b.y) : between(pin.x, s.a.x, s.b.x))
+                cost += NearPinCost(Vertical(s) ? std::abs(pin.x - s.a.x) : std::abs(pin.y - s.a.y));
         });
         return cost;
     }
@@ -325,17 +443,15 @@ private:
     long CornerCost(const CPoint &corner, const CPoint &from, const CPoint &to) const
     {
         long cost = 0;
-        constexpr int nNear = kReadableGap - 1;
+        const int nNear = StubBandAtEveryZoom();
         m_pinCells.Visit(corner.x - nNear, corner.y - nNear, corner.x + nNear, corner.y + nNear, [&](int n) {
             const CPoint &pin = m_pins[static_cast<std::size_t>(n)];
             if (pin == from || pin == to || pin == corner)
                 return; // on the pin itself the runs through it are counted already
-            if (std::abs(pin.x - corner.x) <= nNear && std::abs(pin.y - corner.y) <= nNear)
-                cost += kAlongPins;
+            cost += NearPinCost(std::max(std::abs(pin.x - corner.x), std::abs(pin.y - corner.y)));
         });
         return cost;
     }
-
     // The separator drawn between two pages, and the cut between two printed sheets, hide a run
     // along them.
     static long PageEdgeCost(const Segment &s)
@@ -381,6 +497,7 @@ private:
 
     std::vector<CRect> m_blocks;
     std::vector<CRect> m_texts;
+    std::vector<CRect> m_textsAtEveryZoom;
     std::vector<CPoint> m_pins;
     std::vector<Segment> m_routed;
     CCellIndex m_blockCells;
@@ -425,13 +542,15 @@ long Length(const std::vector<Segment> &route)
 // The two bends a wire from `from` to `to` gets: the ones it has when they touch nothing they
 // should not, else the first tried that at most crosses wires, else the least costly tried. A wire
 // into its own block keeps the loop below it. nTries counts the places tried against nMostTries.
-std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const CPoint &from,
-                                const CPoint &to, int &nTries, int nMostTries)
+// nCost gets what the route costs.
+std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const CPoint &from, const CPoint &to,
+                                int &nTries, int nMostTries, long &nCost)
 {
     const int nNet = wire.m_nFromPin;
     std::vector<Segment> best = RouteOf(from, wire.m_points[0], wire.m_points[1], to, nNet);
     long nBest = router.Cost(best, LONG_MAX);
     long nBestLength = Length(best);
+    nCost = nBest;
     if (nBest < kLeastWorthMending || wire.m_strFrom == wire.m_strTo || nTries >= nMostTries)
         return best;
     const auto consider = [&](const CPoint &a, const CPoint &b) {
@@ -443,6 +562,7 @@ std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const 
             best = std::move(route);
             nBest = cost;
             nBestLength = length;
+            nCost = cost;
         }
     };
     // A vertical run between the two ends, then a horizontal one between the rows, each nearest
@@ -479,6 +599,136 @@ std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const 
     return best;
 }
 
+// A junction pair that carries a wire clear where two bends cannot: its entry half beside the
+// source's pin, its exit half beside the end pin, as the split tool puts them, each placed where
+// it and its short wire touch nothing. The pins are where the halves' own pins go.
+struct JunctionPlan
+{
+    CPoint entryPin;
+    CPoint exitPin;
+    std::vector<Segment> into;  // from the source to the entry half
+    std::vector<Segment> outOf; // from the exit half to the end pin
+};
+
+// A half of a junction pair standing with its pin at `pin`, with its comment, as an obstacle.
+Obstacle HalfAt(const CPoint &pin, bool bExit, const std::string &comment)
+{
+    auto pHalf = NewBlockOfType(ITEM_SPLIT);
+    pHalf->m_nX = bExit ? pin.x - 48 : pin.x;
+    pHalf->m_nY = pin.y - 12;
+    pHalf->SetComment(comment);
+    Obstacle o = ObstacleOf(*pHalf);
+    o.pins.push_back(pin);
+    return o;
+}
+
+CRect Area(const Obstacle &o)
+{
+    CRect area = o.body;
+    for (const CRect &t : o.textsAtEveryZoom) {
+        area.left = std::min(area.left, t.left);
+        area.top = std::min(area.top, t.top);
+        area.right = std::max(area.right, t.right);
+        area.bottom = std::max(area.bottom, t.bottom);
+    }
+    return area;
+}
+
+// The clear two bends of a short wire between a half and the pin it is wired to, if it has any.
+std::optional<std::vector<Segment>> ClearShortRoute(const CRouter &router, const CPoint &from, const CPoint &to,
+                                                    const std::string &fromName, const std::string &toName, int nNet)
+{
+    CWire wire;
+    wire.m_strFrom = fromName;
+    wire.m_strTo = toName;
+    wire.m_nFromPin = nNet;
+    CPinInfo start;
+    start.m_nX = from.x;
+    start.m_nY = from.y;
+    CPinInfo end;
+    end.m_nX = to.x;
+    end.m_nY = to.y;
+    wire.ApplyDefaultRoute(start, end);
+    int nTries = 0;
+    long nCost = 0;
+    std::vector<Segment> route = ClearRoute(router, wire, from, to, nTries, kMostTries, nCost);
+    if (nCost >= kLeastWorthMending)
+        return std::nullopt;
+    return route;
+}
+
+std::optional<JunctionPlan> PlanJunction(const CRouter &router, const CPoint &from, const CPoint &to,
+                                         const CRect &source, const CRect &target, const std::string &sourceName,
+                                         const std::string &targetName, const std::string &entryComment,
+                                         int nNet)
+{
+    // Nearest first: the entry level with the source's pin a little off it, then above and below
+    // (the split tool's own place is 36 above); the exit on the end pin, then a little off it.
+    const int entryDx[] = {20, 12, 36, 60};
+    const int entryDy[] = {0, -36, 36, -60, 60, -84, 84};
+    const int exitDx[] = {0, 16, 32, 56};
+    const int exitDy[] = {0, -36, 36, -60, 60};
+    // Different from every pin id, so that the exit half's wire is no other wire's net.
+    constexpr int kExitNet = -1;
+    for (const int dy : entryDy) {
+        for (const int dx : entryDx) {
+            const CPoint entryPin{from.x + dx, from.y + dy};
+            const Obstacle entry = HalfAt(entryPin, false, entryComment);
+            if (!router.StandsClear(Area(entry), source, from))
+                continue;
+            CRouter withEntry = router;
+            withEntry.AddObstacle(entry);
+            const auto into = ClearShortRoute(withEntry, from, entryPin, sourceName, "1", nNet);
+            if (!into)
+                continue;
+            withEntry.Add(*into);
+            for (const int ey : exitDy) {
+                for (const int ex : exitDx) {
+                    const CPoint exitPin{to.x - ex, to.y + ey};
+                    const Obstacle exit = HalfAt(exitPin, true, sourceName);
+                    if (!withEntry.StandsClear(Area(exit), target, to))
+                        continue;
+                    CRouter withBoth = withEntry;
+                    withBoth.AddObstacle(exit);
+                    const auto outOf = ClearShortRoute(withBoth, exitPin, to, "1", targetName, kExitNet);
+                    if (outOf)
+                        return JunctionPlan{entryPin, exitPin, *into, *outOf};
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A router that keeps clear of every block and of every wire but the listed ones, as drawn.
+CRouter RouterBesides(const CItemList &items, const CPinList &pins, const CWireList &wires,
+                      const std::vector<char> &listed)
+{
+    CRouter router(items, pins);
+    for (int w = 0; w < wires.GetCount(); ++w) {
+        if (listed[static_cast<std::size_t>(w)])
+            continue;
+        const CWire &other = wires[w];
+        const CPinInfo *pStart = pins.FindById(other.m_nFromPin);
+        const CPinInfo *pEnd = pins.FindById(other.m_nToPin);
+        if (!pStart || !pEnd)
+            continue;
+        const std::vector<CPoint> points = other.PathBetween(*pStart, *pEnd);
+        const std::vector<CPoint> bends(points.begin() + 1, points.end() - 1);
+        const std::vector<Segment> path = PathOf(points.front(), bends, points.back(), other.m_nFromPin);
+        if (Square(path))
+            router.Add(path);
+    }
+    return router;
+}
+
+CRect BodyOf(const CItemList &items, const std::string &name)
+{
+    const CItemBase *pItem = items.GetAt(items.FindByName(name));
+    return pItem ? CRect{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(), pItem->m_nY + pItem->Height()}
+                 : CRect{};
+}
+
 } // namespace
 
 void CDiagram::UntangleWires()
@@ -496,7 +746,8 @@ void CDiagram::UntangleWires()
         const CPoint to{pTo->m_nX, pTo->m_nY};
         if (!Square(RouteOf(from, wire.m_points[0], wire.m_points[1], to, 0)))
             continue;
-        const std::vector<Segment> best = ClearRoute(router, wire, from, to, nTries, kTriesPerDiagram);
+        long nCost = 0;
+        const std::vector<Segment> best = ClearRoute(router, wire, from, to, nTries, kTriesPerDiagram, nCost);
         wire.m_points = {best[0].b, best[1].b};
         router.Add(best);
     }
@@ -511,21 +762,7 @@ void CDiagram::RouteWires(const std::vector<int> &wires)
     }
     // Every other wire stays as it runs; the listed ones keep clear of them as they are drawn, and
     // of each other in the order given.
-    CRouter router(m_items, m_pins);
-    for (int w = 0; w < m_wires.GetCount(); ++w) {
-        if (listed[static_cast<std::size_t>(w)])
-            continue;
-        const CWire &other = m_wires[w];
-        const CPinInfo *pStart = m_pins.FindById(other.m_nFromPin);
-        const CPinInfo *pEnd = m_pins.FindById(other.m_nToPin);
-        if (!pStart || !pEnd)
-            continue;
-        const std::vector<CPoint> points = other.PathBetween(*pStart, *pEnd);
-        const std::vector<CPoint> bends(points.begin() + 1, points.end() - 1);
-        const std::vector<Segment> path = PathOf(points.front(), bends, points.back(), other.m_nFromPin);
-        if (Square(path))
-            router.Add(path);
-    }
+    CRouter router = RouterBesides(m_items, m_pins, m_wires, listed);
     int nTries = 0;
     for (const int w : wires) {
         if (!m_wires.IsValidIndex(w))
@@ -536,9 +773,61 @@ void CDiagram::RouteWires(const std::vector<int> &wires)
         if (!pFrom || !pTo)
             continue;
         wire.ApplyDefaultRoute(*pFrom, *pTo);
+        long nCost = 0;
         const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
-                                                     {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram);
+                                                     {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram, nCost);
         wire.m_points = {best[0].b, best[1].b};
         router.Add(best);
     }
+}
+
+bool CDiagram::RouteDrawnWire(int nWire)
+{
+    if (!m_wires.IsValidIndex(nWire))
+        return false;
+    std::vector<char> listed(static_cast<std::size_t>(m_wires.GetCount()), 0);
+    listed[static_cast<std::size_t>(nWire)] = 1;
+    const CRouter router = RouterBesides(m_items, m_pins, m_wires, listed);
+    CWire &wire = m_wires[nWire];
+    const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
+    const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
+    if (!pFrom || !pTo)
+        return false;
+    const CPoint from{pFrom->m_nX, pFrom->m_nY};
+    const CPoint to{pTo->m_nX, pTo->m_nY};
+    wire.ApplyDefaultRoute(*pFrom, *pTo);
+    int nTries = 0;
+    long nCost = 0;
+    const std::vector<Segment> best = ClearRoute(router, wire, from, to, nTries, kTriesPerDiagram, nCost);
+    wire.m_points = {best[0].b, best[1].b};
+    // Two bends that touch nothing, or only what a small zoom draws wider, are the wire's. A wire
+    // into its own block loops below it, and a junction's own wires are not cut again.
+    if (nCost < kTouchesSomething || wire.m_strFrom == wire.m_strTo || IsJunctionName(wire.m_strFrom) ||
+        IsJunctionName(wire.m_strTo) || MakeJunctionName().empty())
+        return false;
+    const std::string source = wire.m_strFrom;
+    const std::string target = wire.m_strTo;
+    const std::optional<JunctionPlan> plan =
+        PlanJunction(router, from, to, BodyOf(m_items, source), BodyOf(m_items, target), source, target,
+                     target + "/" + pTo->m_strPin, wire.m_nFromPin);
+    if (!plan || !InsertSplitPoint(nWire))
+        return false; // the two bends that touch the least
+    // The pair stands at the end of the lists, entry half first, as the split tool leaves it; it
+    // moves to its clear places with its pins, and its two wires take their clear bends.
+    const int nItems = m_items.GetCount();
+    CItemBase &entry = *m_items[nItems - 2];
+    CItemBase &exit = *m_items[nItems - 1];
+    entry.m_nX = plan->entryPin.x;
+    entry.m_nY = plan->entryPin.y - 12;
+    exit.m_nX = plan->exitPin.x - 48;
+    exit.m_nY = plan->exitPin.y - 12;
+    for (CPinInfo &pin : m_pins) {
+        if (pin.m_strOwner == entry.m_strName)
+            std::tie(pin.m_nX, pin.m_nY) = std::pair{plan->entryPin.x, plan->entryPin.y};
+        else if (pin.m_strOwner == exit.m_strName)
+            std::tie(pin.m_nX, pin.m_nY) = std::pair{plan->exitPin.x, plan->exitPin.y};
+    }
+    m_wires[nWire].m_points = {plan->into[0].b, plan->into[1].b};
+    m_wires[m_wires.GetCount() - 1].m_points = {plan->outOf[0].b, plan->outOf[1].b};
+    return true;
 }

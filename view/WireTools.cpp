@@ -186,7 +186,8 @@ void CQuillPCView::SplitToolPress(CPoint page)
     const int target = m_pins.FindIndexById(targetId);
     if (source >= 0 && target >= 0) {
         AddWireBetweenPins(source, target);
-        RouteDrawnWire(m_wires.GetCount() - 1);
+        // The user took the pair out: the wire keeps two bends, whatever they touch.
+        RouteWires({m_wires.GetCount() - 1});
     }
     PushUndoState();
     InvalidateView();

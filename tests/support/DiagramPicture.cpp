@@ -2,6 +2,7 @@
 
 #include "model/DrawHelpers.h"
 #include "platform/Dc.h"
+#include "model/ZoomSteps.h"
 
 #include <QImage>
 #include <QPainter>
@@ -9,9 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace picture {
@@ -132,74 +133,6 @@ using TextsOf = std::function<Texts(const CItemBase &)>;
 Texts TextsAtZoomOne(const CItemBase &item)
 {
     return {modeldraw::TextBoxes(item), modeldraw::CaptionBox(item)};
-}
-
-// The texts as a drawing at the zoom shows them: the ink the block draws above its picture (its
-// name and comment) and below it (its value caption), in diagram units, rounded outwards.
-Texts DrawnTexts(const CItemBase &item, float zoom)
-{
-    // Far enough round the block for its longest name and caption.
-    constexpr int kLeft = 100;
-    constexpr int kRight = 200;
-    constexpr int kAbove = 56;
-    constexpr int kBelow = 140;
-    const double z = zoom;
-    const int scrollX = static_cast<int>(std::floor(z * (item.m_nX - kLeft)));
-    const int scrollY = static_cast<int>(std::floor(z * (item.m_nY - kAbove)));
-    const int width = static_cast<int>(std::ceil(z * (kLeft + item.Width() + kRight))) + 2;
-    const int height = static_cast<int>(std::ceil(z * (kAbove + item.Height() + kBelow))) + 2;
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        const std::unique_ptr<CItemBase> copy = item.Clone();
-        copy->m_bSelected = 0;
-        QPainter painter(&image);
-        CDC dc(painter);
-        copy->Draw(&dc, 0, 0, scrollX, scrollY, zoom);
-    }
-    const modeldraw::Transform t{0, 0, scrollX, scrollY, zoom};
-    const int blockTop = t.Y(item.m_nY);
-    const int blockBottom = t.Y(item.m_nY + item.Height());
-    struct Ink
-    {
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        void Add(int x, int y)
-        {
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x + 1);
-            bottom = std::max(bottom, y + 1);
-        }
-        bool Empty() const { return left > right; }
-    };
-    Ink above;
-    Ink below;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(line[x]) == 0)
-                continue;
-            if (y < blockTop)
-                above.Add(x, y);
-            else if (y >= blockBottom)
-                below.Add(x, y);
-        }
-    }
-    const auto units = [&](const Ink &ink) {
-        return CRect{static_cast<int>(std::floor((ink.left + scrollX) / z)),
-                     static_cast<int>(std::floor((ink.top + scrollY) / z)),
-                     static_cast<int>(std::ceil((ink.right + scrollX) / z)),
-                     static_cast<int>(std::ceil((ink.bottom + scrollY) / z))};
-    };
-    Texts texts;
-    texts.caption = {item.m_nX, item.m_nY + item.Height(), item.m_nX, item.m_nY + item.Height()};
-    if (!above.Empty())
-        texts.all.push_back(units(above));
-    if (!below.Empty()) {
-        texts.caption = units(below);
-        texts.all.push_back(texts.caption);
-    }
-    return texts;
 }
 
 } // namespace
@@ -454,19 +387,125 @@ std::vector<std::string> Faults(const CDiagram &d)
     return AllFaults(d, TextsAtZoomOne);
 }
 
-std::vector<std::string> Faults(const CDiagram &d, float zoom)
+namespace {
+
+// A page unit where the view draws it, as an offset from the view's origin: the scroll position
+// and the page's centring move every point by the same whole pixels.
+int Pixel(int v, float zoom)
 {
-    // Each block's texts are drawn once; the checks ask for them many times.
-    std::map<const CItemBase *, Texts> drawn;
-    const auto textsOf = [&](const CItemBase &item) {
-        auto it = drawn.find(&item);
-        if (it == drawn.end())
-            it = drawn.emplace(&item, DrawnTexts(item, zoom)).first;
-        return it->second;
-    };
-    std::vector<std::string> all = AllFaults(d, textsOf);
-    for (std::string &fault : all)
-        fault += " at zoom " + std::to_string(zoom);
+    return modeldraw::Trunc(static_cast<double>(zoom) * v);
+}
+
+// The boxes of the inked pixels of a block's texts as the zoom draws them: the block drawn alone
+// on white, what lies above its picture (name and comment) and what lies below (the value
+// caption), in view pixels. Empty boxes are left out.
+std::vector<CRect> InkedTexts(const CItemBase &item, float zoom)
+{
+    std::unique_ptr<CItemBase> copy = item.Clone();
+    if (!copy)
+        return {};
+    copy->m_bSelected = 0;
+    const CRect footprint = modeldraw::Footprint(item);
+    // Room around the footprint: a smaller zoom draws texts wider than their logical boxes.
+    const int margin = 200;
+    const int left = Pixel(footprint.left - margin, zoom);
+    const int top = Pixel(footprint.top - margin, zoom);
+    const int width = Pixel(footprint.right + margin, zoom) - left + 1;
+    const int height = Pixel(footprint.bottom + margin, zoom) - top + 1;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CDC dc(painter);
+        copy->Draw(&dc, 0, 0, left, top, zoom);
+    }
+    const int squareTop = Pixel(item.m_nY, zoom) - top;
+    const int squareBottom = squareTop + modeldraw::Trunc(static_cast<double>(zoom) * item.Height());
+    CRect above{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    CRect below = above;
+    for (int y = 0; y < height; ++y) {
+        if (y >= squareTop && y < squareBottom)
+            continue;
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        CRect &box = y < squareTop ? above : below;
+        for (int x = 0; x < width; ++x) {
+            if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            box.left = std::min(box.left, x + left);
+            box.top = std::min(box.top, y + top);
+            box.right = std::max(box.right, x + left);
+            box.bottom = std::max(box.bottom, y + top);
+        }
+    }
+    std::vector<CRect> boxes;
+    for (const CRect &box : {above, below}) {
+        if (box.left <= box.right)
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+std::string Zoomed(float zoom, const std::string &text)
+{
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "at %.4g: ", static_cast<double>(zoom));
+    return prefix + text;
+}
+
+} // namespace
+
+std::vector<std::string> FaultsAtZoom(const CDiagram &d, float zoom)
+{
+    std::vector<std::string> found;
+    // The readable gap as the zoom draws it, and at least one clear pixel between.
+    const int gap = std::max(2, static_cast<int>(std::floor(kReadableGap * static_cast<double>(zoom))));
+    // Texts drawn too small to read are blots nobody reads as touched.
+    const std::vector<float> &readable = modeldraw::ReadableZoomSteps();
+    std::vector<std::pair<std::string, std::vector<CRect>>> texts;
+    if (std::find(readable.begin(), readable.end(), zoom) != readable.end()) {
+        for (int i = 0; i < d.m_items.GetCount(); ++i)
+            texts.emplace_back(d.m_items[i]->m_strName, InkedTexts(*d.m_items[i], zoom));
+    }
+    for (const Piece &p : Pieces(d)) {
+        const CWire &wire = d.m_wires[p.wire];
+        const std::string name = NameOf(wire);
+        const CPoint a{Pixel(p.a.x, zoom), Pixel(p.a.y, zoom)};
+        const CPoint b{Pixel(p.b.x, zoom), Pixel(p.b.y, zoom)};
+        if (a == b)
+            continue;
+        const bool vertical = a.x == b.x;
+        for (const CPinInfo &pin : d.m_pins) {
+            if (pin.m_nId == wire.m_nFromPin || pin.m_nId == wire.m_nToPin)
+                continue;
+            const CPoint tip{Pixel(pin.m_nX, zoom), Pixel(pin.m_nY, zoom)};
+            const bool beside = vertical ? std::abs(tip.x - a.x) < gap && Between(tip.y, a.y, b.y)
+                                         : std::abs(tip.y - a.y) < gap && Between(tip.x, a.x, b.x);
+            if (beside)
+                found.push_back(Zoomed(zoom, name + ": beside " + PinName(pin)));
+            if (p.bendAtB && std::abs(tip.x - b.x) < gap && std::abs(tip.y - b.y) < gap)
+                found.push_back(Zoomed(zoom, name + ": corner by " + PinName(pin)));
+        }
+        for (const auto &[owner, boxes] : texts) {
+            for (CRect box : boxes) {
+                // Touching the letters is as bad as crossing them: one clear pixel between.
+                box.InflateRect(1, 1);
+                const bool meets = vertical ? Between(a.x, box.left, box.right) && Overlap(a.y, b.y, box.top, box.bottom) >= 0
+                                            : Between(a.y, box.top, box.bottom) && Overlap(a.x, b.x, box.left, box.right) >= 0;
+                if (meets)
+                    found.push_back(Zoomed(zoom, name + ": through " + owner + "'s text"));
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> FaultsAtEveryZoom(const CDiagram &d)
+{
+    std::vector<std::string> all;
+    for (const float zoom : modeldraw::ZoomSteps()) {
+        const std::vector<std::string> found = FaultsAtZoom(d, zoom);
+        all.insert(all.end(), found.begin(), found.end());
+    }
     return all;
 }
 

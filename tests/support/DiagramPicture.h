@@ -35,9 +35,15 @@ std::vector<std::string> WiresThroughCaptions(const CDiagram &d);
 std::vector<std::string> Undrawn(const CDiagram &d);
 // Every check above at once.
 std::vector<std::string> Faults(const CDiagram &d);
-// The same with the texts as a drawing at the zoom shows them: their letters grow and shrink with
-// the font's whole pixels, not in step with the zoom.
-std::vector<std::string> Faults(const CDiagram &d, float zoom);
+
+// What one zoom draws, in the view's pixels: a run of a wire on or beside the tip of a pin it does
+// not join (nearer than the readable gap at that zoom, and with not even one clear pixel between
+// at the smallest), a corner that near one, and a run through or touching the letters of a
+// block's texts as that zoom draws them, which are not the logical boxes scaled, where the zoom is
+// one a user reads texts at. Each text starts with the zoom ("at 0.64: ").
+std::vector<std::string> FaultsAtZoom(const CDiagram &d, float zoom);
+// FaultsAtZoom at every zoom step.
+std::vector<std::string> FaultsAtEveryZoom(const CDiagram &d);
 // How many wires the checks looked at: those drawn from pin to pin. A test asserts it, so that a
 // diagram whose wires went missing does not pass as a clean picture.
 int CheckedWires(const CDiagram &d);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -327,16 +328,86 @@ protected:
     {
         return *m_view->m_pins.FindById(TestPinId(*m_view, owner, number, nDirection));
     }
+    // A click on a pin's stub, as a user aims: at a small zoom a pixel spans several page units,
+    // and the pointer goes to a pixel whose page point is on the stub.
+    void ClickPin(const CPinInfo &pin)
+    {
+        const CPoint aim = ClientPointOf(*m_view, pin.m_nX, pin.m_nY);
+        const view::ViewMapping map = m_view->Mapping();
+        for (const int d : {0, 1, -1, 2, -2}) {
+            for (const int e : {0, 1, -1, 2, -2}) {
+                const view::Pt page = map.ClientToPage(aim.x + e, aim.y + d);
+                if (pin.HitTestStub(page.x, page.y) && m_view->m_pins.FindPinAt(page.x, page.y) == pin.m_nId) {
+                    ClickClient(*m_view->viewport(), {aim.x + e, aim.y + d});
+                    return;
+                }
+            }
+        }
+        ADD_FAILURE() << "no pixel on pin " << pin.m_strPin << " of " << pin.m_strOwner;
+    }
     // A wire drawn with the wire tool from the diagram bar: a click on each of the two pins.
     void DrawWire(const std::string &from, const std::string &to, const std::string &toPin,
                   const std::string &fromPin = "0")
     {
         m_frame->Commands().Action(ID_TOOL_WIRE).trigger();
-        const CPinInfo &out = PinAt(from, fromPin, 1);
-        ClickPage(out.m_nX, out.m_nY);
-        const CPinInfo &in = PinAt(to, toPin, 0);
-        ClickPage(in.m_nX, in.m_nY);
+        ClickPin(PinAt(from, fromPin, 1));
+        ClickPin(PinAt(to, toPin, 0));
         m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+    }
+    // A block put down with its tool from the diagram bar, its dialog confirmed as it opens.
+    void PlaceWithTool(int nToolId, int x, int y)
+    {
+        const int before = m_view->m_items.GetCount();
+        platform::ScopedDialogScript script;
+        script.Accept();
+        m_frame->Commands().Action(nToolId).trigger();
+        ClickPage(x, y);
+        m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
+        ASSERT_EQ(m_view->m_items.GetCount(), before + 1) << "placed at (" << x << ", " << y << ")";
+    }
+    // Zoom Out and Zoom In from the start, as a user steps to a zoom, and the page point scrolled
+    // into view.
+    void ZoomTo(float zoom, CPoint shown)
+    {
+        m_frame->Commands().Action(ID_ZOOM_RESET).trigger();
+        while (m_view->m_fZoom > zoom && m_view->CanZoomOut())
+            m_frame->Commands().Action(ID_ZOOM_OUT).trigger();
+        while (m_view->m_fZoom < zoom && m_view->CanZoomIn())
+            m_frame->Commands().Action(ID_ZOOM_IN).trigger();
+        ASSERT_EQ(m_view->m_fZoom, zoom);
+        m_view->UpdateScrollSizes();
+        const QSize client = m_view->viewport()->size();
+        m_view->horizontalScrollBar()->setValue(static_cast<int>(shown.x * zoom) - client.width() / 2);
+        m_view->verticalScrollBar()->setValue(static_cast<int>(shown.y * zoom) - client.height() / 2);
+    }
+    // The wire drawn with the wire tool at every zoom step a user has and checked in the picture
+    // that step draws, then taken back with Undo. The faults found, each with its zoom.
+    std::vector<std::string> DrawnAtEveryZoom(const std::string &from, const std::string &to, const std::string &toPin,
+                                              const std::string &fromPin = "0")
+    {
+        std::vector<std::string> faults;
+        const int nItems = m_view->m_items.GetCount();
+        const int nWires = m_view->m_wires.GetCount();
+        const CPinInfo &in = PinAt(to, toPin, 0);
+        const CPoint middle{(PinAt(from, fromPin, 1).m_nX + in.m_nX) / 2, (PinAt(from, fromPin, 1).m_nY + in.m_nY) / 2};
+        const int nTarget = in.m_nId;
+        for (const float zoom : modeldraw::ZoomSteps()) {
+            ZoomTo(zoom, middle);
+            DrawWire(from, to, toPin, fromPin);
+            const CPinInfo *pIn = m_view->m_pins.FindById(nTarget);
+            if (!pIn || pIn->m_nPeerPin != 1) {
+                ADD_FAILURE() << "not wired at zoom " << zoom;
+                continue;
+            }
+            EXPECT_GE(picture::CheckedWires(*m_view), nWires + 1);
+            for (const std::vector<std::string> &found : {picture::Faults(*m_view), picture::FaultsAtZoom(*m_view, zoom)})
+                faults.insert(faults.end(), found.begin(), found.end());
+            m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+            EXPECT_EQ(m_view->m_items.GetCount(), nItems);
+            EXPECT_EQ(m_view->m_wires.GetCount(), nWires);
+        }
+        m_frame->Commands().Action(ID_ZOOM_RESET).trigger();
+        return faults;
     }
     // A press, moves with the button held and a release, from one page point to another, as a
     // user's drag.
@@ -601,4 +672,74 @@ TEST_F(LayoutSession, TheWiresOfANewJunctionRunClearOfThePinsTheyDoNotJoin)
     Pages().save(QDir::temp().filePath("layout_junction.png"));
     EXPECT_EQ(picture::CheckedWires(*m_view), 2);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+}
+
+// A comparator's output wired by hand to the middle input of an AND, with an OR (no wires yet)
+// placed below the AND a little to the left, in the column of the comparator's output: two bends
+// could only climb along the tips of the OR's three inputs, so that the OR read as wired to the
+// comparator, or run through a block. Where no two bends run clear, the wire is cut by a junction
+// pair beside its two ends, as the split tool cuts it by hand, and every zoom step draws it clear.
+TEST_F(LayoutSession, AWireWithNoClearTwoBendsIsCutByAJunctionPairBesideItsEnds)
+{
+    PlaceWithTool(ID_TOOL_AND, 500, 160);    // B01: inputs at (500, 175), (500, 190), (500, 205)
+    PlaceWithTool(ID_TOOL_OR, 490, 300);     // B02: inputs at (490, 315), (490, 330), (490, 345)
+    PlaceWithTool(ID_TOOL_COMPARE, 430, 400); // B03: output at (490, 430)
+    ASSERT_EQ(PinAt("B03", "0", 1).m_nX, PinAt("B02", "1", 0).m_nX);
+    EXPECT_EQ(DrawnAtEveryZoom("B03", "B01", "2"), std::vector<std::string>{});
+
+    DrawWire("B03", "B01", "2");
+    Pages().save(QDir::temp().filePath("layout_junction_drawn.png"));
+    ASSERT_EQ(m_view->m_items.GetCount(), 5) << "a junction pair";
+    const CItemBase &entry = *m_view->m_items[3];
+    const CItemBase &exit = *m_view->m_items[4];
+    EXPECT_EQ(entry.m_strName, "101");
+    EXPECT_EQ(entry.m_strComment, "B01/2");
+    EXPECT_EQ(exit.m_strName, "102");
+    EXPECT_EQ(exit.m_strComment, "B03");
+    // Beside the blocks they join: the entry right of the comparator's output, the exit left of
+    // the AND's input.
+    EXPECT_GT(entry.m_nX, PinAt("B03", "0", 1).m_nX);
+    EXPECT_LE(entry.m_nX, PinAt("B03", "0", 1).m_nX + 60);
+    EXPECT_LE(exit.m_nX + 48, PinAt("B01", "2", 0).m_nX);
+    EXPECT_GE(exit.m_nX + 48, PinAt("B01", "2", 0).m_nX - 60);
+    EXPECT_EQ(PinAt("B01", "2", 0).m_strPeer, "102");
+    EXPECT_EQ(picture::CheckedWires(*m_view), 2);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::FaultsAtEveryZoom(*m_view), std::vector<std::string>{});
+    // The program is the same: the AND's input is fed by the comparator through the pair.
+    ASSERT_EQ(m_view->m_wires.GetCount(), 2);
+    EXPECT_EQ(m_view->m_wires[0].m_strFrom, "B03");
+    EXPECT_EQ(m_view->m_wires[0].m_strTo, "101");
+    EXPECT_EQ(m_view->m_wires[1].m_strFrom, "102");
+    EXPECT_EQ(m_view->m_wires[1].m_strTo, "B01");
+    // One step: Undo takes the wire and the pair back together.
+    m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+    EXPECT_EQ(m_view->m_items.GetCount(), 3);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+}
+
+// A timer's first output wired to a marker placed under the timer: two bends dropped along the
+// tips of the timer's unjoined value output (one pixel beside its stub at a Zoom Out step) and on
+// through the timer's own value caption. The wire is cut by a junction pair instead.
+TEST_F(LayoutSession, ATimersWireToAMarkerBelowKeepsOffItsOtherOutputAndCaption)
+{
+    PlaceWithTool(ID_TOOL_TIMER, 400, 250);  // B01: outputs at (460, 270) and (460, 290)
+    PlaceWithTool(ID_TOOL_MARKER, 410, 450); // M01: input at (410, 480)
+    ASSERT_EQ(PinAt("B01", "1", 1).m_nY, 290);
+    EXPECT_EQ(DrawnAtEveryZoom("B01", "M01", "1"), std::vector<std::string>{});
+}
+
+// A wire drawn back to an input left of its source leaves the source's pin upright and reaches
+// the end pin upright. With two gates stacked across the column of the source's pin and two
+// outputs across the column of the end pin, any two bends ran through two blocks and their names
+// (up through the lower gate, up through the upper output). It is cut by a junction pair too.
+TEST_F(LayoutSession, AWireBackToTheLeftDoesNotRunThroughTheBlocksAboveItsSource)
+{
+    PlaceWithTool(ID_TOOL_MARKER, 100, 100); // M01: input at (100, 130), the end
+    PlaceWithTool(ID_TOOL_NOT, 600, 400);    // B01: output at (660, 430), the source
+    PlaceWithTool(ID_TOOL_AND, 630, 290);    // B02 and B03 across the column of B01's output
+    PlaceWithTool(ID_TOOL_OR, 630, 180);
+    PlaceWithTool(ID_TOOL_OUTPUT, 70, 200);  // Q01 and Q02 across the column of M01's input
+    PlaceWithTool(ID_TOOL_OUTPUT, 70, 300);
+    EXPECT_EQ(DrawnAtEveryZoom("B01", "M01", "1"), std::vector<std::string>{});
 }
