@@ -9,6 +9,7 @@
 #include "app/QuillPCDoc.h"
 #include "app/SessionEnd.h"
 #include "platform/CodePage.h"
+#include "platform/NestedLoops.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -331,7 +332,9 @@ int CMainFrame::s_nSessionWaitMs = 10000;
 namespace {
 
 // Runs the event loop until ended holds, or until the close has waited nMs with nothing up that
-// asks the user (a question or message that is up is the user's to answer, however long).
+// asks the user (a question or message that is up is the user's to answer, however long). This
+// loop is the close's own wait, opened from the main loop with nothing open above it: it does not
+// count as a nested loop, so that the close it waits for goes on inside it.
 bool WaitForClose(const std::function<bool()> &ended, int nMs)
 {
     if (ended())
@@ -364,7 +367,7 @@ bool CMainFrame::OnQueryEndSession(app::CSessionEnd &session)
     if (!session.AllowsInteraction())
         return true;
     bool bEnds = false;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (platform::NestedLoopOpen() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         // The request came through the loop of a dialog or menu that is open, whose caller goes
         // on only once this returns: no project may close under it.
         ShowMessage(IDS_SESSION_WINDOW_OPEN);

@@ -220,6 +220,7 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
     if (!m_bToolArmed && m_nTool != 36) {
         if (m_bMovingSelection) {
             if (!(release == m_ptDownPage)) {
+                FitSelectionOnPages();
                 PushUndoState();
                 MarkModified();
             }
