@@ -111,9 +111,14 @@ void CChildFrame::closeEvent(QCloseEvent *event)
     // The frame is destroyed by its document's close, never by the window system; the questions
     // run after this event so that the close may delete the frame.
     event->ignore();
-    // One close at a time; none while another close asks or waits for a controller.
-    if (m_bClosing || app::IsCloseRunning())
+    // One close at a time; none while another close asks or waits for a controller, which the
+    // user is told.
+    if (m_bClosing)
         return;
+    if (app::IsCloseRunning()) {
+        app::SayCloseUnderWay();
+        return;
+    }
     m_bClosing = true;
     QMetaObject::invokeMethod(
         this,

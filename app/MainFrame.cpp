@@ -7,15 +7,20 @@
 #include "app/MessageDlg.h"
 #include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
+#include "app/SessionEnd.h"
 #include "platform/CodePage.h"
+#include "platform/NestedLoops.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,8 +34,11 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -297,6 +305,13 @@ void CMainFrame::ShowNoProjectBars()
 
 // Closing and help ------------------------------------------------------------------------------
 
+app::CloseOutcome CMainFrame::CloseEveryProject(std::function<void(bool bClosed)> done)
+{
+    app::CloseRequest request(g_pDocTemplate->GetDocuments(), app::CloseKind::Application);
+    request.done = std::move(done);
+    return app::CloseProjects(std::move(request));
+}
+
 bool CMainFrame::OnClose()
 {
     // While the preview shows, a close request only ends the preview.
@@ -306,20 +321,104 @@ bool CMainFrame::OnClose()
         return true;
     // A close that waits for a controller closes the window once every project has gone.
     QPointer<CMainFrame> self(this);
-    app::CloseRequest request(g_pDocTemplate->GetDocuments(), app::CloseKind::Application);
-    request.done = [self](bool bClosed) {
+    return CloseEveryProject([self](bool bClosed) {
+               if (self && bClosed)
+                   self->close();
+           }) == app::CloseOutcome::Closed;
+}
+
+int CMainFrame::s_nSessionWaitMs = 10000;
+
+namespace {
+
+// Runs the event loop until ended holds, or until the close has waited nMs with nothing up that
+// asks the user (a question or message that is up is the user's to answer, however long). This
+// loop is the close's own wait, opened from the main loop with nothing open above it: it does not
+// count as a nested loop, so that the close it waits for goes on inside it.
+bool WaitForClose(const std::function<bool()> &ended, int nMs)
+{
+    if (ended())
+        return true;
+    QEventLoop loop;
+    QTimer tick;
+    QElapsedTimer slice;
+    slice.start();
+    qint64 nWaited = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const qint64 nSlice = slice.restart();
+        if (!QApplication::activeModalWidget())
+            nWaited += nSlice;
+        if (ended() || nWaited >= nMs)
+            loop.quit();
+    });
+    tick.start(25);
+    loop.exec();
+    return ended();
+}
+
+} // namespace
+
+bool CMainFrame::OnQueryEndSession(app::CSessionEnd &session)
+{
+    if (!g_pDocTemplate || g_pDocTemplate->GetCount() == 0)
+        return true;
+    // Without the session manager's leave nothing may be asked, and no project closes without
+    // its questions: the projects stay as they are.
+    if (!session.AllowsInteraction())
+        return true;
+    bool bEnds = false;
+    if (platform::NestedLoopOpen() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        // The request came through the loop of a dialog or menu that is open, whose caller goes
+        // on only once this returns: no project may close under it.
+        ShowMessage(IDS_SESSION_WINDOW_OPEN);
+    } else {
+        bEnds = CloseForSessionEnd();
+    }
+    if (!bEnds)
+        session.Cancel();
+    session.Release();
+    return bEnds;
+}
+
+bool CMainFrame::CloseForSessionEnd()
+{
+    // The session manager waits for the answer, so a close that waits on longer than the stop of
+    // a controller takes (a transfer or a search the user chose to wait for) keeps the session
+    // from ending, and the user is told what it waits for. A close already under way ends first.
+    if (!WaitForClose([] { return !app::IsCloseRunning(); }, s_nSessionWaitMs)) {
+        app::SayCloseUnderWay();
+        return false;
+    }
+    if (g_pDocTemplate->GetCount() == 0)
+        return true;
+    auto ended = std::make_shared<std::optional<bool>>();
+    auto bLeftWaiting = std::make_shared<bool>(false);
+    QPointer<CMainFrame> self(this);
+    const app::CloseOutcome outcome = CloseEveryProject([self, ended, bLeftWaiting](bool bClosed) {
+        if (!*bLeftWaiting) {
+            *ended = bClosed;
+            return;
+        }
+        // The session went on without this close, which then ends as the main window's does.
         if (self && bClosed)
             self->close();
-    };
-    return app::CloseProjects(std::move(request)) == app::CloseOutcome::Closed;
+    });
+    if (outcome != app::CloseOutcome::Waiting)
+        return outcome == app::CloseOutcome::Closed;
+    if (WaitForClose([ended] { return ended->has_value(); }, s_nSessionWaitMs))
+        return **ended;
+    *bLeftWaiting = true;
+    app::SayCloseUnderWay();
+    return false;
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
     // Another close asks or waits for a controller meanwhile; this one would close its project
-    // under that wait.
+    // under that wait. The user is told what it waits for.
     if (app::IsCloseRunning()) {
         event->ignore();
+        app::SayCloseUnderWay();
         return;
     }
     if (OnClose())

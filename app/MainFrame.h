@@ -5,10 +5,15 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QLabel;
 class QTextBrowser;
+namespace app {
+class CSessionEnd;
+enum class CloseOutcome;
+}
 class QMdiArea;
 class QToolBar;
 
@@ -59,6 +64,13 @@ public:
     // Close request: stop questions for every project, then the save questions. Returns whether
     // the frame may close.
     bool OnClose();
+    // The desktop session is about to end: the same close as the main window's, asked within the
+    // session manager's request. Returns whether the session may end; otherwise it is cancelled.
+    // The main window stays: the session ends the program.
+    bool OnQueryEndSession(app::CSessionEnd &session);
+    // How long the session's close waits for a controller, a write or a search (not counting
+    // the time a question or message is up) before the session is cancelled.
+    static int s_nSessionWaitMs;
     // The user guide in the help window (made on first use); 62104 when it cannot be read.
     void OnHelpFile();
     QTextBrowser *HelpWindow() const;
@@ -89,6 +101,9 @@ protected:
 
 private:
     QToolBar *CreateBar(int nID, Qt::ToolBarArea area, bool bMovable);
+    // The close of every open project as the main window closes; done as CloseRequest's.
+    static app::CloseOutcome CloseEveryProject(std::function<void(bool bClosed)> done);
+    bool CloseForSessionEnd();
 
     QMdiArea *m_pMdiArea;
     platform::CCommandRegistry m_commands;

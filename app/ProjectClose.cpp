@@ -97,6 +97,26 @@ public:
             m_stage = Stage::WaitWork;
     }
 
+    // What the close waits for, in words for a user whose other close is not taken meanwhile.
+    QString UnderWayText() const
+    {
+        if (m_nAt >= m_request.docs.size() || !StillOpen(m_request.docs[m_nAt]))
+            return {};
+        CQuillPCDoc &doc = *m_request.docs[m_nAt];
+        int nWaitsFor = IDS_CLOSE_WAITS_COMMAND;
+        if (m_stage == Stage::WaitStop) {
+            nWaitsFor = IDS_CLOSE_WAITS_STOP;
+        } else if (CQuillPCView *view = ViewOf(doc)) {
+            switch (view->Controller().RunningWork()) {
+            case CController::Work::Write: nWaitsFor = IDS_CLOSE_WAITS_WRITE; break;
+            case CController::Work::Read: nWaitsFor = IDS_CLOSE_WAITS_READ; break;
+            case CController::Work::Search: nWaitsFor = IDS_CLOSE_WAITS_SEARCH; break;
+            case CController::Work::None: break;
+            }
+        }
+        return doc.NamedQuestion(app::LoadString(IDS_CLOSE_UNDER_WAY).arg(app::LoadString(nWaitsFor)));
+    }
+
 private:
     enum class Stage
     {
@@ -116,7 +136,7 @@ private:
 
     CloseOutcome Go()
     {
-        while (m_nAt < m_request.docs.size()) {
+        while (m_nAt < m_request.docs.size() || AskAgainAboutAChangedOne()) {
             CQuillPCDoc *doc = m_request.docs[m_nAt];
             if (!StillOpen(doc)) {
                 NextProject();
@@ -151,6 +171,30 @@ private:
         return m_bKept ? CloseOutcome::Kept : CloseOutcome::Closed;
     }
 
+    // Those left open until the end stayed usable while the close asked and waited: one the user
+    // has changed since it was asked about is asked about again, as it is now.
+    bool AskAgainAboutAChangedOne()
+    {
+        const auto changed = std::find_if(m_asked.begin(), m_asked.end(), [this](CQuillPCDoc *doc) {
+            return StillOpen(doc) && NeedsQuestion(*doc);
+        });
+        if (changed == m_asked.end())
+            return false;
+        m_request.docs.push_back(*changed);
+        m_asked.erase(changed);
+        return true;
+    }
+
+    // Whether asking about the project would come to a question or a wait.
+    bool NeedsQuestion(CQuillPCDoc &doc) const
+    {
+        if (CQuillPCView *view = ViewOf(doc)) {
+            if (view->m_bSimulate || view->m_bOnline || !view->Controller().IsIdleForClosing())
+                return true;
+        }
+        return m_request.bAskSave && doc.IsModified();
+    }
+
     Answer Ask(CQuillPCDoc &doc)
     {
         CQuillPCView *view = ViewOf(doc);
@@ -159,7 +203,7 @@ private:
             case Stage::Start:
                 // No question comes up over another message, nor does a project go under an open
                 // menu: the code that opened them goes on with this project once they are closed.
-                if (QApplication::activeModalWidget() || platform::NestedLoopOpen())
+                if (MessageUp() || platform::NestedLoopOpen())
                     return LookAgainLater();
                 if (view)
                     view->Controller().SetClosing(true);
@@ -188,7 +232,7 @@ private:
                 break;
             }
             case Stage::WaitWork:
-                if (!view->m_bOnline && (!view->Controller().IsIdleForClosing() || QApplication::activeModalWidget()))
+                if (!view->m_bOnline && (!view->Controller().IsIdleForClosing() || MessageUp()))
                     return LookAgainLater();
                 m_stage = Stage::Mode;
                 break;
@@ -258,6 +302,17 @@ private:
             g_pDocTemplate->CloseDocument(doc); // destroys the document
     }
 
+    // Another code's message or question is up, or was answered since the last look: the code
+    // that showed it has not gone on yet until its own loop has ended, and it goes on first.
+    bool MessageUp()
+    {
+        if (QApplication::activeModalWidget()) {
+            m_bMessageSeen = true;
+            return true;
+        }
+        return std::exchange(m_bMessageSeen, false);
+    }
+
     Answer LookAgainLater()
     {
         const int nId = m_nId;
@@ -288,12 +343,14 @@ private:
     bool m_bSaveAnswered = false;
     bool m_bKept = false;
     bool m_bRunning = false;
+    bool m_bMessageSeen = false; // the last look found another code's message up
     std::vector<CQuillPCDoc *> m_asked;   // asked about, closed at the end of the main window's close
     std::vector<CQuillPCDoc *> m_outside; // held by no template
 };
 
 std::unique_ptr<CProjectClose> g_pClose;
 int g_nCloses = 0;
+bool g_bSayingUnderWay = false; // the message about the running close is on its way or up
 
 void OnStopAnswered(int nId)
 {
@@ -322,8 +379,10 @@ void Resume(int nId)
 
 CloseOutcome CloseProjects(CloseRequest request)
 {
-    if (g_pClose)
+    if (g_pClose) {
+        SayCloseUnderWay();
         return CloseOutcome::Kept;
+    }
     g_pClose = std::make_unique<CProjectClose>(std::move(request), ++g_nCloses);
     const CloseOutcome outcome = g_pClose->Run();
     if (outcome != CloseOutcome::Waiting)
@@ -334,6 +393,21 @@ CloseOutcome CloseProjects(CloseRequest request)
 bool IsCloseRunning()
 {
     return g_pClose != nullptr;
+}
+
+void SayCloseUnderWay()
+{
+    if (!g_pClose || g_bSayingUnderWay)
+        return;
+    // Said from the event loop, not from inside the close request that is not taken; one message
+    // answers every request made before it is read.
+    g_bSayingUnderWay = true;
+    QTimer::singleShot(0, qApp, [] {
+        const QString text = g_pClose ? g_pClose->UnderWayText() : QString();
+        if (!text.isEmpty())
+            ShowMessageText(text);
+        g_bSayingUnderWay = false;
+    });
 }
 
 void DropClose()

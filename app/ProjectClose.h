@@ -50,6 +50,10 @@ CloseOutcome CloseProjects(CloseRequest request);
 // True while a close asks or waits: no other close is taken meanwhile.
 bool IsCloseRunning();
 
+// A close asked for while another runs is not taken: the user is told what the running close
+// waits for (nothing is said once it has ended).
+void SayCloseUnderWay();
+
 // The projects go without questions (the application ends): a close that waits is dropped.
 void DropClose();
 

@@ -8,6 +8,7 @@
 #include "app/ModelFiles.h"
 #include "app/ProjectClose.h"
 #include "app/QuillPCDoc.h"
+#include "app/SessionEnd.h"
 #include "app/Version.h"
 #include "comm/PortScan.h"
 #include "model/Dib.h"
@@ -37,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QPainter>
 #include <QPixmap>
 #include <QStandardPaths>
@@ -86,6 +88,20 @@ void ShowDibMessage(const char *text)
     const platform::CNestedLoop loop;
     QMessageBox::warning(nullptr, QString(), QString::fromLatin1(text));
 }
+
+// The desktop's session manager, as the main window's close asks it.
+class CDesktopSessionEnd final : public app::CSessionEnd
+{
+public:
+    explicit CDesktopSessionEnd(QSessionManager &manager) : m_manager(manager) {}
+
+    bool AllowsInteraction() override { return m_manager.allowsInteraction(); }
+    void Cancel() override { m_manager.cancel(); }
+    void Release() override { m_manager.release(); }
+
+private:
+    QSessionManager &m_manager;
+};
 
 } // namespace
 
@@ -228,6 +244,16 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
         for (const QString &p : paths)
             OpenProject(p);
     });
+    // A logout or shutdown closes the projects as the main window does: their questions first,
+    // an online controller stopped.
+    if (qGuiApp) {
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+            if (!m_pMainFrame)
+                return;
+            CDesktopSessionEnd session(manager);
+            m_pMainFrame->OnQueryEndSession(session);
+        });
+    }
 
     // The command line: one optional project file. A file that cannot be opened has been
     // reported; the program runs on without a project.

@@ -585,8 +585,12 @@ bool CController::ConnectionTick()
             }
             TakeModeReply(r.reply);
             if (r.reply[7] == '0') {
-                // The controller stopped: online mode ends, with "ST" as the Part has it.
-                QTimer::singleShot(0, this, [this] { SwitchOffline(true); });
+                // The controller stopped: online mode ends, with "ST" as leaving it always sends.
+                // Not while a close asks about the project or waits for it: the user's answer
+                // decides how online mode ends, and a run request held for the close keeps the
+                // controller stopped meanwhile.
+                if (!m_bClosing)
+                    QTimer::singleShot(0, this, [this] { SwitchOffline(true); });
                 return false;
             }
             return true;

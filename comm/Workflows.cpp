@@ -742,6 +742,14 @@ void CController::OnlineAfterChecks(bool bReadFirst)
             enter(true);
         return;
     }
+    if (m_bClosing) {
+        // The user closed the project while going online was under way: a controller started
+        // now would only be stopped again. The run request waits for the close, and goes out if
+        // the close ends with the project still online.
+        m_bRunRequestHeld = true;
+        enter(false);
+        return;
+    }
     Enqueue(comm::Req(comm::CMD_RU, &CProtocol::BuildRU), [self, enter](const comm::CExchangeResult &r) {
         if (!self)
             return;

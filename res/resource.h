@@ -360,11 +360,18 @@ constexpr int IDS_MODE_UNKNOWN = 62766;      // status bar mode text: the contro
 constexpr int IDS_MODEL_NEW_PROJECT = 62790;   // %1 the controller's model, %2 the project's, %3 its title
 constexpr int IDS_CONFIRM_WRITE_ERASE = 62791; // the write confirmation of a diagram without blocks
 
-// ---- Closing a project while it talks to the controller (62800..62809) ----
+// ---- Closing a project while it talks to the controller (62800..62819) ----
 constexpr int IDS_CLOSE_ENDS_WRITE = 62800;    // the close question while the program is written
 constexpr int IDS_CLOSE_ENDS_READ = 62801;     // ... while the program is read
 constexpr int IDS_CLOSE_ENDS_SEARCH = 62802;   // ... while the station IDs are searched
 constexpr int IDS_CLOSING_STOP_FAILED = 62803; // %1 why the stop of a closing project failed
+constexpr int IDS_CLOSE_UNDER_WAY = 62804;     // %1 what the close under way waits for (62805..62809)
+constexpr int IDS_CLOSE_WAITS_STOP = 62805;    // ... the controller's answer to the stop
+constexpr int IDS_CLOSE_WAITS_WRITE = 62806;   // ... the end of the program write
+constexpr int IDS_CLOSE_WAITS_READ = 62807;    // ... the end of the program read
+constexpr int IDS_CLOSE_WAITS_SEARCH = 62808;  // ... the end of the station search
+constexpr int IDS_CLOSE_WAITS_COMMAND = 62809; // ... the end of another command on the controller
+constexpr int IDS_SESSION_WINDOW_OPEN = 62810; // the desktop session ends while a dialog or menu is open
 
 // ---- HMI editor and LCD message editor (62840..62849) ----
 constexpr int IDS_LCD_GLYPHS_MISSING = 62840;   // %1 the typed characters the font has no glyph for

@@ -11,8 +11,10 @@
 #include "app/MainFrame.h"
 #include "app/MessageDlg.h"
 #include "app/ModelSelectDlg.h"
+#include "app/ProjectClose.h"
 #include "app/QuillPCApp.h"
 #include "app/QuillPCDoc.h"
+#include "app/SessionEnd.h"
 #include "comm/CommDialogs.h"
 #include "comm/Controller.h"
 #include "comm/DeviceDialogs.h"
@@ -51,6 +53,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -355,7 +358,8 @@ class FrameCloseOnline : public FrameTour, public ::testing::WithParamInterface<
 // "Go offline?" OK stops the controller before the port closes, whichever way the user closes:
 // the stop goes out and is answered (or fails, and the user hears that the controller may still
 // be running) before any other question and before the project goes. While the stop waits, no
-// other close is taken, whichever way it is asked for.
+// other close is taken, whichever way it is asked for, and the user is told once what the close
+// waits for.
 TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
 {
     const CloseOnlineCase &c = GetParam();
@@ -392,6 +396,9 @@ TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
             nOpenAfterSecondRequests = g_pDocTemplate->GetCount();
         });
     }, platform::LoadResString(IDS_LEAVE_ONLINE));
+    const QString underWay = view->GetDocument()->NamedQuestion(
+        platform::LoadResString(IDS_CLOSE_UNDER_WAY).arg(platform::LoadResString(IDS_CLOSE_WAITS_STOP)));
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); }, underWay);
     if (!c.bStopAnswered)
         m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
                           platform::LoadResString(IDS_CLOSING_STOP_FAILED));
@@ -402,6 +409,7 @@ TEST_P(FrameCloseOnline, StopsTheControllerBeforeThePortCloses)
         << m_answers->Messages().join(" | ").toStdString();
     ExpectNothingUnexpected();
     EXPECT_EQ(nOpenAfterSecondRequests, 1) << "a close asked for while the stop waits is not taken";
+    EXPECT_EQ(m_answers->Messages().count(underWay), 1) << m_answers->Messages().join(" | ").toStdString();
     EXPECT_EQ(Frame().isVisible(), !ClosesTheMainWindow(c.way));
     EXPECT_GE(Sent("ST"), 1) << "the stop the user confirmed went out";
     if (c.bStopAnswered) {
@@ -536,6 +544,7 @@ struct CloseDuringOnlineReadCase
     const char *name;
     CloseWay way;
     bool bReadEndsUnderQuestion; // the read is complete before the user answers "Go offline?"
+    bool bCancelled = false;     // "Go offline?" answered Cancel
 };
 
 class FrameCloseDuringOnlineRead : public FrameTour, public ::testing::WithParamInterface<CloseDuringOnlineReadCase>
@@ -552,7 +561,8 @@ int DrbSent(const std::vector<std::string> &sent)
 // Closed while the read that going online started runs: "Go offline?" OK ends the read without a
 // word (the user asked for it), no run request goes out for the closing project, the controller
 // is stopped and the project goes. A message box that came up meanwhile would stay up until the
-// project is gone.
+// project is gone. Nothing of the close goes out before the answer: Cancel leaves the project
+// online, and its run request goes out then.
 TEST_P(FrameCloseDuringOnlineRead, EndsTheReadWithoutAWordAndStartsNothing)
 {
     const CloseDuringOnlineReadCase &c = GetParam();
@@ -580,13 +590,25 @@ TEST_P(FrameCloseDuringOnlineRead, EndsTheReadWithoutAWordAndStartsNothing)
             }, 20000);
             PumpUntil([] { return false; }, 1000);
         }
-        d.accept();
+        c.bCancelled ? d.reject() : d.accept();
     }, platform::LoadResString(IDS_LEAVE_ONLINE));
     // A complete read changed the project.
-    if (c.bReadEndsUnderQuestion)
+    if (c.bReadEndsUnderQuestion && !c.bCancelled)
         AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 1);
     nClosedAt = m_emu.Log().size();
     ASSERT_TRUE(CloseAs(c.way, *view));
+    if (c.bCancelled) {
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }, 30000));
+        ASSERT_TRUE(PumpUntil([&] { return m_emu.Running(); }, 5000)) << Letters(Requests(nClosedAt));
+        m_emu.SetPacing(false);
+        ExpectNothingUnexpected();
+        EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+        EXPECT_TRUE(view->m_bOnline);
+        const std::vector<std::string> after = Requests(nClosedAt);
+        EXPECT_TRUE(std::none_of(after.begin(), after.end(), [](const std::string &r) { return Is(r, "ST"); }))
+            << Letters(after);
+        return;
+    }
     ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
         << m_answers->Messages().join(" | ").toStdString();
     m_emu.SetPacing(false);
@@ -605,7 +627,8 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, FrameCloseDuringOnlineRead,
     ::testing::Values(CloseDuringOnlineReadCase{"ProjectWindow", CloseWay::ProjectWindow, false},
                       CloseDuringOnlineReadCase{"MainWindow", CloseWay::MainWindow, false},
-                      CloseDuringOnlineReadCase{"ReadEndsUnderTheQuestion", CloseWay::ProjectWindow, true}),
+                      CloseDuringOnlineReadCase{"ReadEndsUnderTheQuestion", CloseWay::ProjectWindow, true},
+                      CloseDuringOnlineReadCase{"ReadEndsUnderTheQuestionCancelled", CloseWay::MainWindow, true, true}),
     [](const ::testing::TestParamInfo<CloseDuringOnlineReadCase> &info) { return std::string(info.param.name); });
 
 // A Cancel ends the main window's close: with a modified offline project in front of an online
@@ -859,6 +882,390 @@ INSTANTIATE_TEST_SUITE_P(
                       GoneUnderBoxCase{"ReadFirstQuestion", ID_ONLINE, IDS_ONLINE_READ_FIRST, false, false},
                       GoneUnderBoxCase{"ReadFailed", ID_PROGRAM_READ, IDS_READ_FAILED, false, true}),
     [](const ::testing::TestParamInfo<GoneUnderBoxCase> &info) { return std::string(info.param.name); });
+
+// ---- what the user does while a close waits --------------------------------------------------------
+
+namespace {
+
+// What the user does to the project that needed no question while the main window's close waits
+// for another project's stop.
+enum class ChangeWhileWaiting
+{
+    Edit,       // deletes its blocks
+    Simulation, // starts the simulation
+};
+
+class FrameChangedWhileTheCloseWaits : public FrameTour, public ::testing::WithParamInterface<ChangeWhileWaiting>
+{
+};
+
+} // namespace
+
+// The main window's close leaves a project that needed no question open until its end; changed
+// meanwhile, that project is asked about as it is when it closes: an edit gets the save question
+// (Cancel ends the close, the edit kept), a simulation the question to stop it.
+TEST_P(FrameChangedWhileTheCloseWaits, IsAskedAboutAsItIsWhenItCloses)
+{
+    const ChangeWhileWaiting change = GetParam();
+    CQuillPCView *quiet = NewProject();
+    ASSERT_TRUE(quiet);
+    DrawProgram(*quiet);
+    quiet->GetDocument()->SetModifiedFlag(false);
+    CQuillPCView *online = NewProject();
+    ASSERT_TRUE(online);
+    DrawProgram(*online);
+    ASSERT_TRUE(ConnectView(*online));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return online->m_bOnline != 0 && m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*online));
+    ExpectNothingUnexpected();
+    online->GetDocument()->SetModifiedFlag(false);
+    m_emu.InjectLateReply(std::chrono::milliseconds(900), 1, "ST");
+
+    bool bChangedWhileWaiting = false;
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&](QDialog &d) {
+        d.accept();
+        QTimer::singleShot(0, [&] {
+            // The stop is on its way; the first project stays open and usable meanwhile.
+            bChangedWhileWaiting = g_pDocTemplate->GetCount() == 2 && !online->m_bOnline;
+            if (change == ChangeWhileWaiting::Edit) {
+                quiet->OnEditSelectAll();
+                quiet->OnEditDelete();
+            } else {
+                quiet->OnSimulation();
+            }
+        });
+    }, platform::LoadResString(IDS_LEAVE_ONLINE));
+    if (change == ChangeWhileWaiting::Edit)
+        AnswerQuestion(quiet->GetDocument()->SaveChangesQuestion(), 0);
+    else
+        m_answers->ExpectMessage(IDS_STOP_SIMULATION, true);
+    Frame().close();
+    if (change == ChangeWhileWaiting::Edit) {
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }, 20000))
+            << m_answers->Messages().join(" | ").toStdString();
+        PumpUntil([] { return false; }, 300);
+        ExpectNothingUnexpected();
+        EXPECT_TRUE(bChangedWhileWaiting);
+        ASSERT_EQ(g_pDocTemplate->GetCount(), 2) << "Cancel at the save question ends the close";
+        EXPECT_TRUE(Frame().isVisible());
+        EXPECT_TRUE(quiet->GetDocument()->IsModified());
+        EXPECT_TRUE(Names(*quiet).empty()) << "the edit is kept";
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 20000))
+            << m_answers->Messages().join(" | ").toStdString();
+        ExpectNothingUnexpected();
+        EXPECT_TRUE(bChangedWhileWaiting);
+        EXPECT_FALSE(Frame().isVisible());
+    }
+    EXPECT_FALSE(m_emu.Running()) << "the online project's stop was answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FrameChangedWhileTheCloseWaits,
+                         ::testing::Values(ChangeWhileWaiting::Edit, ChangeWhileWaiting::Simulation),
+                         [](const ::testing::TestParamInfo<ChangeWhileWaiting> &info) {
+                             return std::string(info.param == ChangeWhileWaiting::Edit ? "Edit" : "Simulation");
+                         });
+
+namespace {
+
+// Whether the close's "Go offline?" is answered OK.
+class FrameClosedWhileGoingOnline : public FrameTour, public ::testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+// Closed while going online checks the controller, then No at "Read the program first?": no run
+// request goes out for the closing project. OK at "Go offline?" stops the controller and the
+// project goes; Cancel keeps it online, and the run request goes out then.
+TEST_P(FrameClosedWhileGoingOnline, SendsNoRunRequestForTheClosingProject)
+{
+    const bool bGoOffline = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    ASSERT_TRUE(Written(*view));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    ASSERT_FALSE(m_emu.Running());
+    m_emu.InjectLateReply(std::chrono::milliseconds(450), 1, "SR");
+    m_emu.ClearLog();
+    ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    ASSERT_TRUE(PumpUntil([&] { return Sent("SR") > 0; }));
+    ASSERT_FALSE(view->m_bOnline);
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    std::size_t nAnsweredAt = 0;
+    AnswerQuestion(platform::LoadResString(IDS_LEAVE_ONLINE), bGoOffline ? 2 : 0,
+                   [&] { nAnsweredAt = Requests().size(); });
+    ASSERT_TRUE(CloseAs(CloseWay::ProjectWindow, *view));
+    if (bGoOffline) {
+        ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 20000))
+            << m_answers->Messages().join(" | ").toStdString();
+        EXPECT_EQ(Sent("ST"), 1) << Letters(Requests()) << m_answers->Messages().join(" | ").toStdString();
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }, 20000));
+        ASSERT_TRUE(PumpUntil([&] { return m_emu.Running(); }, 5000)) << Letters(Requests());
+        EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+        EXPECT_TRUE(view->m_bOnline);
+        EXPECT_EQ(Sent("ST"), 0) << Letters(Requests());
+    }
+    ExpectNothingUnexpected();
+    // Nothing started the controller before the answer; Cancel starts it, and nothing stops it.
+    const std::vector<std::string> sent = Requests();
+    const auto firstRun = std::find_if(sent.begin(), sent.end(), [](const std::string &r) { return Is(r, "RU"); });
+    EXPECT_GE(firstRun - sent.begin(), static_cast<std::ptrdiff_t>(nAnsweredAt)) << Letters(sent);
+    EXPECT_EQ(firstRun == sent.end(), bGoOffline) << Letters(sent);
+    EXPECT_TRUE(std::none_of(firstRun, sent.end(), [](const std::string &r) { return Is(r, "ST"); })) << Letters(sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FrameClosedWhileGoingOnline, ::testing::Values(true, false),
+                         commtest::NamedCases("Cancelled", "WentOffline"));
+
+namespace {
+
+// What a project's close waits for when the user asks for another close.
+enum class CloseWaitsFor
+{
+    Write,  // No at "close ends the write?"
+    Search, // No at "close ends the search?"
+};
+
+class FrameCloseUnderWay : public FrameTour, public ::testing::WithParamInterface<CloseWaitsFor>
+{
+};
+
+} // namespace
+
+// A close asked for while another waits for a write or a search the user chose to wait for is not
+// taken, and the user is told what the running close waits for and how to end it sooner. The
+// running close ends as it would have.
+TEST_P(FrameCloseUnderWay, SaysWhatTheCloseWaitsFor)
+{
+    const bool bWrite = GetParam() == CloseWaitsFor::Write;
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    if (bWrite) {
+        ASSERT_TRUE(ConnectView(*view));
+        m_emu.SetPacing(true);
+        m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+        ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+        ASSERT_TRUE(PumpUntil([&] { return view->Controller().RunningWork() == CController::Work::Write; }));
+    } else {
+        m_emu.SetStationId(60); // nobody answers in 10..40 nor as the project's ID
+        AnswerPortDialogSearching(10, 40);
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return view->Controller().SearchDialog() != nullptr; }, 20000));
+    }
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    AnswerQuestion(view->GetDocument()->NamedQuestion(
+                       platform::LoadResString(bWrite ? IDS_CLOSE_ENDS_WRITE : IDS_CLOSE_ENDS_SEARCH)),
+                   1);
+    ASSERT_TRUE(CloseAs(CloseWay::ProjectWindow, *view));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    const QString underWay = view->GetDocument()->NamedQuestion(platform::LoadResString(IDS_CLOSE_UNDER_WAY).arg(
+        platform::LoadResString(bWrite ? IDS_CLOSE_WAITS_WRITE : IDS_CLOSE_WAITS_SEARCH)));
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); }, underWay);
+    ASSERT_TRUE(CloseAs(CloseWay::MainWindow, *view));
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_TRUE(Frame().isVisible());
+    // The close goes on once the write or the search has ended.
+    if (bWrite)
+        m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+    else
+        view->Controller().SearchDialog()->reject();
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
+        << m_answers->Messages().join(" | ").toStdString();
+    m_emu.SetPacing(false);
+    ExpectNothingUnexpected();
+    EXPECT_TRUE(Frame().isVisible()) << "the main window's close was not taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, FrameCloseUnderWay, ::testing::Values(CloseWaitsFor::Write, CloseWaitsFor::Search),
+                         [](const ::testing::TestParamInfo<CloseWaitsFor> &info) {
+                             return std::string(info.param == CloseWaitsFor::Write ? "Write" : "Search");
+                         });
+
+// ---- the desktop session ends ----------------------------------------------------------------------
+
+namespace {
+
+// The session manager as the tests play it.
+class CTestSessionEnd final : public app::CSessionEnd
+{
+public:
+    explicit CTestSessionEnd(bool bInteraction) : m_bInteraction(bInteraction) {}
+
+    bool AllowsInteraction() override
+    {
+        ++m_nAsked;
+        return m_bInteraction;
+    }
+    void Cancel() override { m_bCancelled = true; }
+    void Release() override { m_bReleased = true; }
+
+    bool m_bInteraction;
+    int m_nAsked = 0;
+    bool m_bCancelled = false;
+    bool m_bReleased = false;
+};
+
+// Sets how long the session's close waits for a controller, for one test.
+class ScopedSessionWait
+{
+public:
+    explicit ScopedSessionWait(int nMs) : m_nSaved(CMainFrame::s_nSessionWaitMs) { CMainFrame::s_nSessionWaitMs = nMs; }
+    ~ScopedSessionWait() { CMainFrame::s_nSessionWaitMs = m_nSaved; }
+    ScopedSessionWait(const ScopedSessionWait &) = delete;
+    ScopedSessionWait &operator=(const ScopedSessionWait &) = delete;
+
+private:
+    int m_nSaved;
+};
+
+} // namespace
+
+// The session's end runs the main window's close: a Cancel at a question cancels the logout and
+// keeps everything as it was.
+TEST_F(FrameTour, SessionEndAsksTheSaveQuestionAndACancelKeepsTheSession)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    view->GetDocument()->SetModifiedFlag(true);
+    ExpectNothingUnexpected();
+    AnswerQuestion(view->GetDocument()->SaveChangesQuestion(), 0);
+    CTestSessionEnd session(true);
+    EXPECT_FALSE(Frame().OnQueryEndSession(session));
+    ExpectNothingUnexpected();
+    EXPECT_TRUE(session.m_bCancelled);
+    EXPECT_TRUE(session.m_bReleased);
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(Frame().isVisible());
+}
+
+// Where the session manager allows no question, no project is closed without its questions:
+// nothing is asked and nothing changes.
+TEST_F(FrameTour, SessionEndWithoutLeaveToAskChangesNothing)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    view->GetDocument()->SetModifiedFlag(true);
+    ExpectNothingUnexpected();
+    CTestSessionEnd session(false);
+    EXPECT_TRUE(Frame().OnQueryEndSession(session));
+    PumpUntil([] { return false; }, 200);
+    ExpectNothingUnexpected();
+    EXPECT_EQ(session.m_nAsked, 1);
+    EXPECT_FALSE(session.m_bCancelled);
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+}
+
+// An online controller is stopped within the session manager's request, and the projects close
+// before it is answered: the session may end. A close already under way (the other project's)
+// ends first.
+TEST_F(FrameTour, SessionEndStopsAnOnlineControllerBeforeItAnswers)
+{
+    CQuillPCView *modified = NewProject();
+    ASSERT_TRUE(modified);
+    modified->GetDocument()->SetModifiedFlag(true);
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    DrawProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
+    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    m_emu.InjectLateReply(std::chrono::milliseconds(600), 1, "ST");
+    m_emu.ClearLog();
+    m_answers->ExpectMessage(IDS_LEAVE_ONLINE, true);
+    AnswerQuestion(modified->GetDocument()->SaveChangesQuestion(), 1);
+    ASSERT_TRUE(CloseAs(CloseWay::ProjectWindow, *view));
+    // The desktop asks while this project's close waits for the stop.
+    ASSERT_TRUE(PumpUntil([&] { return Sent("ST") == 1; }));
+    ASSERT_TRUE(app::IsCloseRunning());
+    CTestSessionEnd session(true);
+    EXPECT_TRUE(Frame().OnQueryEndSession(session)) << m_answers->Messages().join(" | ").toStdString();
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(m_emu.Running());
+    EXPECT_FALSE(session.m_bCancelled);
+    EXPECT_TRUE(session.m_bReleased);
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 0);
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+    EXPECT_TRUE(Frame().isVisible()) << "the session ends the program";
+}
+
+// The desktop asks while a dialog is open (here File > New's), from inside the dialog's own loop:
+// no project closes under it; the logout is cancelled and the user told why.
+TEST_F(FrameTour, SessionEndWhileADialogIsOpenIsCancelledAndSaid)
+{
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    view->GetDocument()->SetModifiedFlag(true);
+    ExpectNothingUnexpected();
+    CTestSessionEnd session(true);
+    std::optional<bool> ends;
+    m_answers->Expect(QStringLiteral("CModelSelectDlg"), [&](QDialog &d) {
+        // From the dialog's loop, as the desktop's request comes while it is open.
+        QTimer::singleShot(0, &d, [&] {
+            ends = Frame().OnQueryEndSession(session);
+            d.reject();
+        });
+    });
+    m_answers->ExpectMessage(IDS_SESSION_WINDOW_OPEN, true);
+    ASSERT_TRUE(Click(ID_FILE_NEW_MODEL));
+    ASSERT_TRUE(PumpUntil([&] { return ends.has_value(); }));
+    ExpectNothingUnexpected();
+    EXPECT_FALSE(*ends);
+    EXPECT_TRUE(session.m_bCancelled);
+    EXPECT_TRUE(session.m_bReleased);
+    EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
+// A close that would keep the session manager waiting longer than a controller's stop takes (a
+// write the user chose to wait for) cancels the logout, says what it waits for, and goes on as
+// the main window's close: the program ends once the write has.
+TEST_F(FrameTour, SessionEndWaitingOnForAWriteCancelsTheLogout)
+{
+    const ScopedSessionWait wait(300);
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    m_emu.SetPacing(true);
+    m_answers->ExpectMessage(IDS_CONFIRM_WRITE, true);
+    ASSERT_TRUE(ClickWhenEnabled(ID_PROGRAM_WRITE));
+    ASSERT_TRUE(PumpUntil([&] { return view->Controller().RunningWork() == CController::Work::Write; }));
+    ExpectNothingUnexpected();
+    view->GetDocument()->SetModifiedFlag(false);
+    AnswerQuestion(view->GetDocument()->NamedQuestion(platform::LoadResString(IDS_CLOSE_ENDS_WRITE)), 1);
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      view->GetDocument()->NamedQuestion(platform::LoadResString(IDS_CLOSE_UNDER_WAY)
+                                                             .arg(platform::LoadResString(IDS_CLOSE_WAITS_WRITE))));
+    m_answers->ExpectMessage(IDS_PROGRAM_WRITTEN, true);
+    CTestSessionEnd session(true);
+    EXPECT_FALSE(Frame().OnQueryEndSession(session));
+    EXPECT_TRUE(session.m_bCancelled);
+    EXPECT_TRUE(session.m_bReleased);
+    ASSERT_EQ(g_pDocTemplate->GetCount(), 1);
+    EXPECT_EQ(view->Controller().RunningWork(), CController::Work::Write);
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 0; }, 30000))
+        << m_answers->Messages().join(" | ").toStdString();
+    m_emu.SetPacing(false);
+    ExpectNothingUnexpected();
+    EXPECT_TRUE(PumpUntil([&] { return !Frame().isVisible(); }, 2000));
+}
 
 // ---- the status bar tells the link as it is --------------------------------------------------------
 
