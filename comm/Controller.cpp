@@ -438,6 +438,7 @@ bool CController::CloseLink(bool bMessage)
     m_view.m_sim.m_controllerClock.reset();
     if (CProtocol::Port().IsOpen())
         CProtocol::Port().Close();
+    m_strLinkEnd = bMessage ? platform::LoadResString(IDS_CONTROLLER_NOT_FOUND) : QString();
     // The status bar no longer tells a link, a firmware or a mode that are gone.
     m_runMode = RunMode::Unknown;
     ShowLinkState();
@@ -454,7 +455,10 @@ comm::CExchangeResult CController::PortLost(comm::CExchangeResult r)
     // behind this one meet a closed port), and by a running transfer's own ending message.
     const bool bWasOpen = m_view.m_bPortOpen || CProtocol::Port().IsOpen();
     const bool bTransfer = TransferPending();
+    const QString linkEnd = m_strLinkEnd;
     CloseLink(false);
+    // A request that met the link ended already keeps the reason it ended for.
+    m_strLinkEnd = bWasOpen ? FailureText(r) : linkEnd;
     if (bWasOpen && !bTransfer) {
         SayFailure(r);
         r.bSaid = true;

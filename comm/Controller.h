@@ -275,8 +275,8 @@ private:
     // Connect steps.
     // The exchanges of a connect before the model check.
     static Options ConnectOptions();
-    // The port is open already: says which port, for which project.
-    void SayPortHeld();
+    // The port is open already: says which port, for which project, in the words of nStringId.
+    void SayPortHeld(int nStringId);
     void ConnectAfterFirstMR(const comm::CExchangeResult &mr);
     void ConnectIdentify();
     void ConnectAdopt();
@@ -360,6 +360,9 @@ private:
     bool m_bTransferRunning = false;            // a download or upload is sending its records
     std::shared_ptr<void> m_pTransferStep; // keeps the running transfer's step alive
     QString m_strPollFailure;              // the failure of the polls said last
+    // Why the link ended last, in the words that say it (empty: the user closed it); a request
+    // that finds the link ended meets a closed port, which is not why.
+    QString m_strLinkEnd;
     std::vector<Poll> m_duePolls;          // polls waiting for the line, oldest first
     int m_nPollChains = 0;                 // poll sequences running (each holds a busy scope)
     bool m_bDuePollsQueued = false;

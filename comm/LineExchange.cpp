@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace comm {
@@ -284,7 +285,10 @@ CLineExchange::CLineExchange(QObject *parent) : QObject(parent)
     });
 }
 
-CLineExchange::~CLineExchange() = default;
+CLineExchange::~CLineExchange()
+{
+    DropNotifier();
+}
 
 CSerialPort &CLineExchange::Port() const
 {
@@ -321,16 +325,34 @@ void CLineExchange::Cancel()
 
 void CLineExchange::Watch()
 {
-    const int fd = Port().m_hComm;
-    if (!m_pNotifier || m_nWatchedFd != fd) {
-        m_pNotifier.reset();
-        m_nWatchedFd = fd;
+    CSerialPort &port = Port();
+    const int fd = port.m_hComm;
+    if (!m_pNotifier || m_pWatchedPort != &port || m_nWatchedFd != fd) {
+        DropNotifier();
         if (fd < 0)
             return;
         m_pNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         connect(m_pNotifier.get(), &QSocketNotifier::activated, this, &CLineExchange::OnReadable);
+        m_nWatchedFd = fd;
+        m_pWatchedPort = &port;
+        // Whoever closes the port, the notifier goes first: the exchange notices the closed port
+        // at its next step (its deadline, or the next attempt) and ends with a port error.
+        port.WatchDescriptor(this, [this] {
+            m_pWatchedPort = nullptr;
+            DropNotifier();
+        });
     }
     m_pNotifier->setEnabled(true);
+}
+
+void CLineExchange::DropNotifier()
+{
+    if (m_pNotifier)
+        m_pNotifier->setEnabled(false);
+    m_pNotifier.reset();
+    m_nWatchedFd = -1;
+    if (CSerialPort *pPort = std::exchange(m_pWatchedPort, nullptr))
+        pPort->UnwatchDescriptor(this);
 }
 
 void CLineExchange::StopWatching()

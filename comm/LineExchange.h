@@ -116,6 +116,8 @@ public:
     // Ends the running exchange now with Cancelled (its done is called from the event loop).
     void Cancel();
     bool IsBusy() const { return m_bBusy; }
+    // The descriptor the exchange's notifier is on (enabled or not), -1 without one.
+    int WatchedDescriptor() const { return m_pNotifier ? m_nWatchedFd : -1; }
 
     // Read limits: the line may pause this long between bytes of a reply, and the whole reply
     // must begin within the total limit.
@@ -139,6 +141,8 @@ private:
     void Drain();
     void StopWatching();
     void Watch();
+    // Disables and deletes the notifier and ends the port's watch.
+    void DropNotifier();
     // Drops complete frames at the front of the reply that answer another request.
     void DropForeignFrames();
     // The late-reply wait before the next write is over.
@@ -147,6 +151,7 @@ private:
     CSerialPort *m_pPort = nullptr;
     std::unique_ptr<QSocketNotifier> m_pNotifier;
     int m_nWatchedFd = -1;
+    CSerialPort *m_pWatchedPort = nullptr; // the port whose descriptor the notifier watches
     QTimer *m_pDeadline = nullptr;
     QTimer *m_pQuiet = nullptr;
 

@@ -130,6 +130,7 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
     if (err == 0 && (nInQueue < 0 || nOutQueue < 0))
         err = EINVAL;
     if (err != 0) {
+        // Not yet the port's: nothing can watch it.
         ::close(fd);
         return refuse(err, true);
     }
@@ -141,8 +142,7 @@ std::uint32_t CSerialPort::Open(const char *szPort, int nInQueue, int nOutQueue)
     if (result == kOk)
         result = SetHandshaking(2);
     if (result != kOk) {
-        ::close(m_hComm);
-        m_hComm = -1;
+        CloseDescriptor();
         return refuse(static_cast<int>(result), true);
     }
     return kOk;
@@ -155,9 +155,38 @@ std::uint32_t CSerialPort::Close()
         Show(QStringLiteral("method called when device is not open!"));
         return kOk;
     }
+    CloseDescriptor();
+    return kOk;
+}
+
+CSerialPort::~CSerialPort()
+{
+    ReleaseWatches();
+}
+
+void CSerialPort::WatchDescriptor(const void *pOwner, std::function<void()> release)
+{
+    UnwatchDescriptor(pOwner);
+    m_watches.emplace_back(pOwner, std::move(release));
+}
+
+void CSerialPort::UnwatchDescriptor(const void *pOwner)
+{
+    std::erase_if(m_watches, [pOwner](const auto &watch) { return watch.first == pOwner; });
+}
+
+void CSerialPort::ReleaseWatches()
+{
+    // Taken out first: a watcher that lets go may unwatch, or watch again, from its release.
+    for (auto &[pOwner, release] : std::exchange(m_watches, {}))
+        release();
+}
+
+void CSerialPort::CloseDescriptor()
+{
+    ReleaseWatches();
     ::close(m_hComm);
     m_hComm = -1;
-    return kOk;
 }
 
 std::uint32_t CSerialPort::Setup(int nBaud, int nDataBits, int nParity, int nStopBits)

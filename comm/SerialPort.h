@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The one serial line to the controller, on a POSIX terminal device (a USB adapter, a built-in
@@ -28,8 +29,9 @@ public:
     static constexpr int kDefaultWriteMs = 800;
 
     CSerialPort() = default;
-    // Leaves an open device open, as the application's shutdown paths close it themselves.
-    virtual ~CSerialPort() = default;
+    // Leaves an open device open, as the application's shutdown paths close it themselves; what
+    // watches the descriptor is told to let go of it all the same.
+    virtual ~CSerialPort();
     CSerialPort(const CSerialPort &) = delete;
     CSerialPort &operator=(const CSerialPort &) = delete;
 
@@ -67,6 +69,14 @@ public:
 
     bool IsOpen() const { return m_hComm >= 0; }
 
+    // What watches the open descriptor for readiness (an exchange's socket notifier) must let go
+    // of it before it closes: the system hands the number to the next file opened, and a watcher
+    // left on it polls a closed descriptor or another file. release runs once, just before the
+    // descriptor closes on any path (Close, an open that fails once the device is open) or the
+    // port object goes away, and the watch ends with it. One watch per owner; a new one replaces it.
+    void WatchDescriptor(const void *pOwner, std::function<void()> release);
+    void UnwatchDescriptor(const void *pOwner);
+
     QString m_strPort; // the port name the dialog opened
     int m_hComm = -1;  // file descriptor of the open device, -1 when closed
     std::uint32_t m_dwLastError = 0;
@@ -88,10 +98,14 @@ protected:
 
 private:
     std::uint32_t ApplyHandshaking(int nMode);
+    // Tells the watchers, then closes the descriptor.
+    void CloseDescriptor();
+    void ReleaseWatches();
 
     std::uint32_t m_dwMask = 0;
     int m_nReadMode = 0;
     int m_nHandshake = 0; // what the last SetHandshaking wrote
+    std::vector<std::pair<const void *, std::function<void()>>> m_watches;
 };
 
 // The application's one serial port.

@@ -195,18 +195,27 @@ void CController::Connect()
     // The project's own port is chosen: OK alone then leaves its link as it is, or opens it again.
     if (const int nPort = comm::PortNumberOf(m_strPortName); nPort > 0)
         dlg.SelectPort(nPort - 1);
-    dlg.m_closePort = [this] {
-        if (!m_view.m_bPortOpen || !CProtocol::Port().IsOpen())
-            return false;
-        Disconnect();
-        return true;
+    bool bHeldElsewhere = false;
+    dlg.m_closePort = [this, &bHeldElsewhere] {
+        if (m_view.m_bPortOpen && CProtocol::Port().IsOpen()) {
+            Disconnect();
+            return true;
+        }
+        // The link is another project's: its port stays open there, and the user must know where
+        // (said once the dialog has closed).
+        bHeldElsewhere = CProtocol::Port().IsOpen() && g_pCommView && g_pCommView != &m_view;
+        return false;
     };
     QPointer<CController> self(this);
     const bool bAccepted = platform::RunModal(dlg) == QDialog::Accepted;
     if (!self)
         return;
     if (!bAccepted) {
-        EndWorkflow(false);
+        if (bHeldElsewhere)
+            SayPortHeld(IDS_CLOSE_PORT_HELD);
+        // The message's loop may have closed the project.
+        if (self)
+            EndWorkflow(false);
         return;
     }
     const QString name = QStringLiteral("COM%1").arg(dlg.m_nPort + 1);
@@ -222,7 +231,7 @@ void CController::Connect()
     CSerialPort &port = CProtocol::Port();
     const std::uint32_t opened = port.Open(name.toLocal8Bit().constData(), 2048, 2048);
     if (opened == CSerialPort::kErrAlreadyOpen) {
-        SayPortHeld();
+        SayPortHeld(IDS_PORT_ALREADY_OPEN);
         if (self)
             EndWorkflow(false);
         return;
@@ -261,7 +270,7 @@ void CController::Connect()
     }, ConnectOptions());
 }
 
-void CController::SayPortHeld()
+void CController::SayPortHeld(int nStringId)
 {
     // The program has one port, and only a connect opens it, naming its project there at once:
     // that project holds the link, connected or still connecting.
@@ -270,8 +279,8 @@ void CController::SayPortHeld()
     const QString label = pHolder && !pHolder->Controller().m_strPortLabel.isEmpty()
                               ? pHolder->Controller().m_strPortLabel
                               : comm::PortLabel(CProtocol::Port().m_strPort);
-    Say(IDS_PORT_ALREADY_OPEN, platform::LoadResString(IDS_PORT_ALREADY_OPEN)
-                                   .arg(label, pHolderDoc ? pHolderDoc->GetTitle() : QStringLiteral("?")));
+    Say(nStringId,
+        platform::LoadResString(nStringId).arg(label, pHolderDoc ? pHolderDoc->GetTitle() : QStringLiteral("?")));
 }
 
 CController::Options CController::ConnectOptions()
@@ -845,10 +854,16 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
         // when the close silenced the rest: the project and its link are about to go, and
         // nothing else will tell that the controller may still be running.
         self->NoteRunRequest(r, RunMode::Stopped);
-        if (!r.Ok() && bClosing && r.outcome != comm::Outcome::Cancelled)
-            self->Tell(IDS_CLOSING_STOP_FAILED, platform::LoadResString(IDS_CLOSING_STOP_FAILED).arg(FailureText(r)));
-        else
+        if (!r.Ok() && bClosing && r.outcome != comm::Outcome::Cancelled) {
+            // A poll that found the controller gone ended the link before the stop could go out:
+            // the close says that, not that the port failed.
+            const QString why = r.outcome == comm::Outcome::PortError && !self->m_strLinkEnd.isEmpty()
+                                    ? self->m_strLinkEnd
+                                    : FailureText(r);
+            self->Tell(IDS_CLOSING_STOP_FAILED, platform::LoadResString(IDS_CLOSING_STOP_FAILED).arg(why));
+        } else {
             self->SayUnsaidFailure(r);
+        }
         if (!self)
             return;
         rest();

@@ -356,6 +356,7 @@ constexpr int IDS_PORT_NOT_TERMINAL = 62763; // %1 port and device: the device i
 constexpr int IDS_PORT_IN_USE = 62764;       // %1 port and device: another program holds it
 constexpr int IDS_LINK_OPEN_ON_PORT = 62765; // %1 the port the project's link is open on
 constexpr int IDS_MODE_UNKNOWN = 62766;      // status bar mode text: the controller's mode is not known
+constexpr int IDS_CLOSE_PORT_HELD = 62767;   // %1 the port the link is open on, %2 the project holding it
 // What connecting and writing tell of the controller's model and program (62790..62799).
 constexpr int IDS_MODEL_NEW_PROJECT = 62790;   // %1 the controller's model, %2 the project's, %3 its title
 constexpr int IDS_CONFIRM_WRITE_ERASE = 62791; // the write confirmation of a diagram without blocks

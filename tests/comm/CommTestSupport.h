@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
+#include <QtGlobal>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace commtest {
@@ -328,6 +331,39 @@ public:
     ~ScopedRefusingDevices() { CSerialPort::s_openDevice = nullptr; }
     ScopedRefusingDevices(const ScopedRefusingDevices &) = delete;
     ScopedRefusingDevices &operator=(const ScopedRefusingDevices &) = delete;
+};
+
+// While alive, collects what Qt says about socket notifiers (one left on a closed descriptor says
+// "QSocketNotifier: Invalid socket ..."); every other message goes where it went before.
+class ScopedNotifierWarnings
+{
+public:
+    ScopedNotifierWarnings() : m_previous(qInstallMessageHandler(&Collect)) { s_pActive = this; }
+    ~ScopedNotifierWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_pActive = nullptr;
+    }
+    ScopedNotifierWarnings(const ScopedNotifierWarnings &) = delete;
+    ScopedNotifierWarnings &operator=(const ScopedNotifierWarnings &) = delete;
+
+    // What was said since the last call, joined; empty when nothing was.
+    std::string Take() { return std::exchange(m_warnings, {}).join(QStringLiteral(" | ")).toStdString(); }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (!s_pActive)
+            return;
+        if (text.contains(QStringLiteral("QSocketNotifier")))
+            s_pActive->m_warnings << text;
+        else if (s_pActive->m_previous)
+            s_pActive->m_previous(type, context, text);
+    }
+
+    inline static ScopedNotifierWarnings *s_pActive = nullptr;
+    QtMessageHandler m_previous;
+    QStringList m_warnings;
 };
 
 // Installs a port for the protocol while alive.

@@ -394,6 +394,81 @@ TEST_F(LineFixture, DeviceClosedUnderTheExchangeEndsIt)
     m_pEmu = std::make_unique<emu::CControllerEmulator>(); // TearDown's port close needs nothing more
 }
 
+// Whoever closes the port (Close port, a lost link, a project closed during a search, the
+// program's end), the exchange engine's notifier goes before the descriptor: Qt never polls a
+// closed descriptor, nor the next file the system gives its number, and the port opened next is
+// watched afresh.
+namespace {
+
+enum class LineState
+{
+    AwaitingReply,        // an attempt's read runs
+    WaitingOutALateReply, // the next write waits for the line to go quiet
+    Idle,                 // between exchanges
+};
+
+class PortClosedUnderTheLine : public LineFixture, public ::testing::WithParamInterface<LineState>
+{
+};
+
+} // namespace
+
+TEST_P(PortClosedUnderTheLine, TakesTheNotifierFirstAndTheNextOpenIsWatched)
+{
+    commtest::ScopedNotifierWarnings warnings;
+    std::optional<comm::CExchangeResult> result;
+    const auto start = [&] {
+        return m_line.Start(comm::Req(comm::CMD_MR, &CProtocol::BuildMR, 1),
+                            [&result](const comm::CExchangeResult &r) { result = r; });
+    };
+    ASSERT_EQ(Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR)).outcome, Outcome::Accepted);
+    switch (GetParam()) {
+    case LineState::AwaitingReply:
+        m_emu.InjectFault(emu::Fault::Silence, 1);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(PumpUntil([&] { return m_emu.PendingFaults() == 0; })) << "the request is out";
+        break;
+    case LineState::WaitingOutALateReply:
+        // An attempt left unanswered: the next request waits until the line has been quiet.
+        m_emu.InjectFault(emu::Fault::Silence, 1);
+        ASSERT_EQ(Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR, 1)).outcome, Outcome::Silence);
+        m_line.m_lateQuiet = std::chrono::milliseconds(1000);
+        ASSERT_TRUE(start());
+        PumpUntil([] { return false; }, 100);
+        ASSERT_EQ(m_emu.Requests(), 2) << "still waiting for the line to go quiet";
+        break;
+    case LineState::Idle:
+        break;
+    }
+    ASSERT_GE(m_line.WatchedDescriptor(), 0);
+    m_port.Close();
+    EXPECT_EQ(m_line.WatchedDescriptor(), -1) << "the notifier went with the descriptor";
+    if (GetParam() == LineState::Idle) {
+        PumpUntil([] { return false; }, 100);
+    } else {
+        ASSERT_TRUE(PumpUntil([&result] { return result.has_value(); }));
+        EXPECT_EQ(result->outcome, Outcome::PortError);
+    }
+
+    // The next open most likely gets the number just closed.
+    m_line.m_lateQuiet = std::chrono::milliseconds(20);
+    ASSERT_EQ(m_port.Open(m_emu.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
+    ASSERT_EQ(m_port.Setup(19200, 8, 0, 0), CSerialPort::kOk);
+    EXPECT_EQ(Run(comm::Req(comm::CMD_MR, &CProtocol::BuildMR)).outcome, Outcome::Accepted);
+    EXPECT_EQ(m_line.WatchedDescriptor(), m_port.m_hComm);
+    EXPECT_EQ(warnings.Take(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PortClosedUnderTheLine,
+                         ::testing::Values(LineState::AwaitingReply, LineState::WaitingOutALateReply, LineState::Idle),
+                         [](const ::testing::TestParamInfo<LineState> &info) {
+                             switch (info.param) {
+                             case LineState::AwaitingReply: return std::string("AwaitingReply");
+                             case LineState::WaitingOutALateReply: return std::string("WaitingOutALateReply");
+                             default: return std::string("Idle");
+                             }
+                         });
+
 // A controller that refuses a request does not carry it out: the test controller must not either,
 // or a test of a refused write would pass against a controller that took it.
 namespace {
@@ -2070,6 +2145,66 @@ TEST_F(ViewFixture, StopWaitsForAPollOnTheLine)
     c.Stop();
     EXPECT_TRUE(PumpUntil([&] { return !m_emu.Running(); }, 3000));
 }
+
+// The controller, or its port, fails as its online project closes, a poll on the line: the link
+// ends before the stop can go out, and the close says why, once. A controller gone silent is said
+// not to answer, as the same silence outside a close says it; a failed port is said as one.
+namespace {
+
+struct ClosingFailureCase
+{
+    const char *name;
+    bool bUnplugged; // else the controller goes silent
+    int nSaid;       // the string whose text (up to its first field) the message holds
+    int nNotSaid;
+};
+
+class StopOfAClosingProject : public ViewFixture, public ::testing::WithParamInterface<ClosingFailureCase>
+{
+};
+
+QString FixedPart(int nStringId)
+{
+    return platform::LoadResString(nStringId).section(QLatin1Char('%'), 0, 0);
+}
+
+} // namespace
+
+TEST_P(StopOfAClosingProject, SaysWhyTheStopDidNotGoOut)
+{
+    const ClosingFailureCase &c = GetParam();
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    m_bConfirm = false; // keep the diagram, no program read
+    m_view->OnOnline();
+    ASSERT_TRUE(PumpUntil([&] { return m_view->m_bOnline != 0 && m_emu.Running(); }));
+    m_messages.clear();
+    m_ids.clear();
+    // The block values' poll, one whose controller is looked for when it does not answer, is on
+    // the line, and nothing answers it.
+    CController &controller = m_view->Controller();
+    m_view->KillAllTimers();
+    ASSERT_TRUE(PumpUntil([&] { return !controller.IsBusy(); }));
+    m_emu.InjectFault(emu::Fault::Silence, 1000);
+    controller.OnTimer(viewtimers::kBlockPoll);
+    ASSERT_TRUE(PumpUntil([&] { return m_emu.PendingFaults() < 1000 && controller.Line().IsBusy(); }));
+    if (c.bUnplugged)
+        m_pEmu.reset(); // the terminal closes under the program
+    bool bStopped = false;
+    ASSERT_FALSE(controller.StopForClosing([&bStopped] { bStopped = true; }));
+    ASSERT_TRUE(PumpUntil([&bStopped] { return bStopped; }, 15000));
+    EXPECT_FALSE(CProtocol::Port().IsOpen());
+    EXPECT_EQ(m_ids, std::vector<int>{IDS_CLOSING_STOP_FAILED});
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].contains(FixedPart(c.nSaid))) << m_messages[0].toStdString();
+    EXPECT_FALSE(m_messages[0].contains(FixedPart(c.nNotSaid))) << m_messages[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StopOfAClosingProject,
+    ::testing::Values(ClosingFailureCase{"ControllerSilent", false, IDS_CONTROLLER_NOT_FOUND, IDS_COMM_PORT_FAILED},
+                      ClosingFailureCase{"AdapterUnplugged", true, IDS_COMM_PORT_FAILED, IDS_CONTROLLER_NOT_FOUND}),
+    [](const ::testing::TestParamInfo<ClosingFailureCase> &info) { return std::string(info.param.name); });
 
 // The search asks one number after another and nothing else goes out meanwhile: a silent number
 // costs its attempts' read limits, not a wait for a late reply to the number before (a wait that

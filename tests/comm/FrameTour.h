@@ -26,9 +26,12 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,9 @@ protected:
             platform::ScopedDialogScript closing; // unanswered questions close as Cancel
             m_app.reset();
         }
+        // A notifier left on the port's descriptor shows at the loop's next turn.
+        PumpUntil([] { return false; }, 20);
+        EXPECT_EQ(m_notifierWarnings.Take(), "") << "a notifier outlived the port's descriptor";
         g_nStationId = 0;
         g_bAutoStationSearch = 0;
         QCoreApplication::setApplicationName(m_strApplicationName);
@@ -229,6 +235,21 @@ protected:
     {
         Frame().Commands().UpdateAll();
         return Frame().Commands().Action(nId).isEnabled();
+    }
+    // A command as the menus show it, "Controller > Connect": the menu's title and the entry,
+    // without their mnemonics, dots and shortcuts.
+    QString MenuPath(int nId)
+    {
+        const auto plain = [](QString text) {
+            return text.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\t.*$|\\.\\.\\.$")));
+        };
+        QAction &command = Frame().Commands().Action(nId);
+        for (QAction *top : Frame().menuBar()->actions()) {
+            if (QMenu *menu = top->menu(); menu && menu->actions().contains(&command))
+                return plain(top->text()) + QStringLiteral(" > ") + plain(command.text());
+        }
+        ADD_FAILURE() << "no menu holds command " << nId;
+        return QStringLiteral("?");
     }
     CQuillPCView *NewProject()
     {
@@ -454,8 +475,10 @@ protected:
         const QStringList unexpected = m_answers->TakeUnexpected();
         EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(" | ").toStdString();
         EXPECT_TRUE(m_answers->AllAnswered());
+        EXPECT_EQ(m_notifierWarnings.Take(), "") << "a notifier outlived the port's descriptor";
     }
 
+    commtest::ScopedNotifierWarnings m_notifierWarnings;
     QString m_strApplicationName;
     platform::ScopedTestSettings m_settings;
     emu::CControllerEmulator m_emu;

@@ -6,6 +6,7 @@
 #include "emulator/ControllerEmulator.h"
 
 #include "app/AppGlobals.h"
+#include "app/AppResources.h"
 #include "app/ChildFrame.h"
 #include "app/DocTemplate.h"
 #include "app/MainFrame.h"
@@ -1291,6 +1292,7 @@ public:
     using FrameTour::m_emu;
     using FrameTour::Click;
     using FrameTour::ClickWhenEnabled;
+    using FrameTour::HoldLineWithAPoll;
 };
 
 TEST_P(FrameLinkEnds, TheStatusBarNoLongerShowsTheLink)
@@ -1323,6 +1325,8 @@ TEST_P(FrameLinkEnds, TheStatusBarNoLongerShowsTheLink)
     // nor its firmware.
     EXPECT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_UNKNOWN))) << pane(2).toStdString();
     EXPECT_TRUE(pane(1).endsWith(QStringLiteral("*.*"))) << pane(1).toStdString();
+    EXPECT_EQ(view->Controller().Line().WatchedDescriptor(), -1) << "nothing watches the closed port";
+    EXPECT_EQ(m_notifierWarnings.Take(), "");
     EXPECT_TRUE(m_answers->AllAnswered());
 }
 
@@ -1339,6 +1343,19 @@ INSTANTIATE_TEST_SUITE_P(
                             d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
                         });
                         ASSERT_TRUE(f.ClickWhenEnabled(ID_CONNECT));
+                    }},
+        // The clock poll's request is out, its reply on its way, as the port closes.
+        LinkEndCase{"ClosePortWithAPollOnTheLine", false,
+                    [](FrameTour &t, CQuillPCView &view) {
+                        auto &f = static_cast<FrameLinkEnds &>(t);
+                        ASSERT_TRUE(f.ClickWhenEnabled(ID_ONLINE));
+                        ASSERT_TRUE(PumpUntil([&] { return !view.m_bOnline; }));
+                        ASSERT_TRUE(f.Idle(view));
+                        ASSERT_TRUE(f.HoldLineWithAPoll(view));
+                        f.m_answers->Expect(QStringLiteral("CCommPortDlg"), [](QDialog &d) {
+                            d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
+                        });
+                        ASSERT_TRUE(f.Click(ID_CONNECT));
                     }},
         LinkEndCase{"LineLost", false,
                     [](FrameTour &t, CQuillPCView &) {
@@ -1400,6 +1417,69 @@ TEST_F(FrameTour, TheModePaneShowsTheModeTheControllerIsIn)
     EXPECT_TRUE(PumpUntil([&] { return mode().endsWith(stopped); }, 3000)) << mode().toStdString();
     ExpectNothingUnexpected();
 }
+
+// A run or stop request the controller did not answer may have been taken all the same, its reply
+// lost on the way: the mode pane says that the mode is unknown, while the link stays up.
+namespace {
+
+struct UnansweredRequestCase
+{
+    const char *name;
+    const char *letters; // the request nothing answers
+    bool bRunningBefore; // the controller runs, offline, before the request
+    int nSaid;           // the message that says the request failed
+};
+
+class FrameUnansweredRunRequest : public FrameTour, public ::testing::WithParamInterface<UnansweredRequestCase>
+{
+};
+
+} // namespace
+
+TEST_P(FrameUnansweredRunRequest, LeavesTheModeUnknown)
+{
+    const UnansweredRequestCase &c = GetParam();
+    CQuillPCView *view = NewProject();
+    ASSERT_TRUE(view);
+    commtest::BuildTimerProgram(*view);
+    ASSERT_TRUE(ConnectView(*view));
+    const auto pane = [this](int n) { return Frame().PaneText(n).trimmed(); };
+    const QString before = platform::LoadResString(c.bRunningBefore ? IDS_MODE_RUNNING : IDS_MODE_STOPPED);
+    if (c.bRunningBefore) {
+        m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+        ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+        ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline && m_emu.Running(); }));
+        ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE_LEAVE));
+        ASSERT_TRUE(Idle(*view));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return pane(2).endsWith(before); }, 3000)) << pane(2).toStdString();
+    ExpectNothingUnexpected();
+
+    // Each attempt goes unanswered, and so does the one sent again once the controller was found.
+    m_emu.InjectFault(emu::Fault::Silence, 4, '1', c.letters);
+    if (c.bRunningBefore) {
+        m_answers->ExpectMessage(c.nSaid, true);
+        ASSERT_TRUE(ClickWhenEnabled(ID_STOP));
+    } else {
+        m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+        m_answers->ExpectMessage(c.nSaid, true);
+        ASSERT_TRUE(ClickWhenEnabled(ID_ONLINE));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_answers->SaidString(c.nSaid); }, 20000))
+        << m_answers->Messages().join(" | ").toStdString();
+    ASSERT_TRUE(Idle(*view));
+    ExpectNothingUnexpected();
+    EXPECT_EQ(m_emu.PendingFaults(), 0);
+    EXPECT_TRUE(pane(2).endsWith(platform::LoadResString(IDS_MODE_UNKNOWN))) << pane(2).toStdString();
+    EXPECT_EQ(pane(3), platform::LoadResString(IDS_CONNECTED).trimmed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, FrameUnansweredRunRequest,
+                         ::testing::Values(UnansweredRequestCase{"Run", "RU", false, IDS_COMM_SILENCE},
+                                           UnansweredRequestCase{"Stop", "ST", true, IDS_COMM_SILENCE}),
+                         [](const ::testing::TestParamInfo<UnansweredRequestCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- the link's windows and messages ---------------------------------------------------------------
 
@@ -1468,6 +1548,8 @@ TEST_F(FrameTour, ConnectWhileConnectedSaysWhereTheLinkIsOpen)
          }, true},
         {"a search", [](QDialog &d) { d.findChild<QRadioButton *>(QStringLiteral("1333"))->click(); }, true},
     };
+    // Said once the dialog has closed: the command that brings Close port back is named.
+    EXPECT_TRUE(said.contains(MenuPath(ID_CONNECT))) << said.toStdString();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         bool bOwnPortChosen = false;
@@ -1492,26 +1574,47 @@ TEST_F(FrameTour, ConnectWhileConnectedSaysWhereTheLinkIsOpen)
 }
 
 // The program has one port: a second project's connect is told which port is open, and for which
-// project, whichever port it chose.
+// project, whichever port it chose; its Close port, which leaves that project's link alone, is
+// told the same and where to close it.
 TEST_F(FrameTour, APortHeldByAnotherProjectIsNamedWithThatProject)
 {
     emu::CControllerEmulator other;
     CQuillPCView *holder = ConnectedOnAnotherPort(other, 3);
     ASSERT_TRUE(holder);
     const QString otherPath = QString::fromStdString(other.SlavePath());
+    const QString closePort = app::DialogControlText(IDD_COMM_PORT, IDC_PORT_CLOSE).remove(QLatin1Char('&'));
 
     CQuillPCView *view = NewProject();
     ASSERT_TRUE(view);
-    AnswerPortDialog(); // COM1, free
-    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
-                      platform::LoadResString(IDS_PORT_ALREADY_OPEN)
-                          .arg(QStringLiteral("COM3 (%1)").arg(otherPath), holder->GetDocument()->GetTitle()));
-    ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
-    ASSERT_TRUE(Idle(*view));
-    ExpectNothingUnexpected();
-    EXPECT_FALSE(view->m_bPortOpen);
-    EXPECT_TRUE(holder->m_bPortOpen);
+    struct Case
+    {
+        const char *what;
+        bool bClosePort; // else OK on COM1, which is free
+        int nStringId;
+    };
+    for (const Case &c : {Case{"OK", false, IDS_PORT_ALREADY_OPEN}, Case{"Close port", true, IDS_CLOSE_PORT_HELD}}) {
+        SCOPED_TRACE(c.what);
+        if (c.bClosePort)
+            m_answers->Expect(QStringLiteral("CCommPortDlg"), [](QDialog &d) {
+                d.findChild<QPushButton *>(QString::number(IDC_PORT_CLOSE))->click();
+            });
+        else
+            AnswerPortDialog();
+        const QString said = platform::LoadResString(c.nStringId)
+                                 .arg(QStringLiteral("COM3 (%1)").arg(otherPath), holder->GetDocument()->GetTitle());
+        m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); }, said);
+        ASSERT_TRUE(ClickWhenEnabled(ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return m_answers->AllAnswered(); }));
+        ASSERT_TRUE(Idle(*view));
+        ExpectNothingUnexpected();
+        EXPECT_EQ(m_answers->Messages(), QStringList{said});
+        m_answers->ClearMessages();
+        EXPECT_TRUE(said.contains(closePort)) << said.toStdString();
+        EXPECT_FALSE(view->m_bPortOpen);
+        EXPECT_TRUE(holder->m_bPortOpen);
+        EXPECT_TRUE(CProtocol::Port().IsOpen());
+    }
+    EXPECT_TRUE(platform::LoadResString(IDS_CLOSE_PORT_HELD).contains(MenuPath(ID_CONNECT)));
 }
 
 // A write the controller cannot take while it runs says how to go on: the Stop command, by the

@@ -8,6 +8,7 @@
 #include "comm/Controller.h"
 #include "comm/LineExchange.h"
 #include "comm/SerialPort.h"
+#include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
@@ -61,8 +62,9 @@ public:
         c.Line().m_lateWindow = std::chrono::milliseconds(300);
         c.m_showMessage = [](const QString &) {};
         c.m_messageSaid = [this](int nId) { m_said.push_back(nId); };
-        c.m_confirm = [this](const QString &) {
+        c.m_confirm = [this](const QString &text) {
             ++m_nConfirms;
+            m_strQuestion = text;
             if (m_duringConfirm)
                 m_duringConfirm();
             return m_bConfirm;
@@ -95,6 +97,7 @@ public:
     std::unique_ptr<CQuillPCView> m_view;
     std::vector<int> m_said;
     int m_nConfirms = 0;
+    QString m_strQuestion; // the last one asked
     bool m_bConfirm = true;
     std::function<void()> m_duringConfirm;
 };
@@ -166,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                      comm::CMD_MR, &CProtocol::BuildMR, 3, Outcome::Accepted, 5, {},
                      [](Recovery &f) {
                          EXPECT_EQ(f.m_nConfirms, 1);
+                         // The ID that answered, then the project's.
+                         EXPECT_EQ(f.m_strQuestion, platform::LoadResString(IDS_ADOPT_STATION).arg(7).arg(1));
                          EXPECT_EQ(f.m_doc.m_nStationNo, 7);
                          EXPECT_TRUE(f.m_doc.IsModified()) << "the project took another ID number";
                          EXPECT_EQ(g_nStationId, 7);

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -164,6 +165,84 @@ TEST_F(SerialPortFixture, CloseOnAClosedPortShowsTheMessageAndSucceeds)
     EXPECT_EQ(m_port.Close(), CSerialPort::kOk);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], QStringLiteral("method called when device is not open!"));
+}
+
+namespace {
+
+// A port whose lines cannot be set up once its device is open; onOpened runs as its descriptor
+// becomes the port's, as a watcher put on then would.
+class CLinesRefusingPort : public CSerialPort
+{
+public:
+    std::uint32_t SetMask(std::uint32_t dwMask) override
+    {
+        if (m_onOpened)
+            m_onOpened();
+        return CSerialPort::SetMask(dwMask);
+    }
+    std::uint32_t SetHandshaking(int) override { return Fail(EIO); }
+    std::function<void()> m_onOpened;
+};
+
+} // namespace
+
+// What watches the descriptor lets go of it while it is still open, on every path that closes
+// it; a port that goes away leaves its descriptor open but lets its watchers go all the same.
+TEST_F(SerialPortFixture, WatchersLetGoWhileTheDescriptorIsStillOpen)
+{
+    struct Watcher
+    {
+        int nReleases = 0;
+        bool bOpenAtRelease = false;
+    };
+    const auto watch = [](CSerialPort &port, Watcher &w) {
+        const int fd = port.m_hComm;
+        port.WatchDescriptor(&w, [&w, fd] {
+            ++w.nReleases;
+            w.bOpenAtRelease = ::fcntl(fd, F_GETFD) != -1;
+        });
+    };
+    {
+        SCOPED_TRACE("Close");
+        Watcher w;
+        ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+        const int fd = m_port.m_hComm;
+        watch(m_port, w);
+        m_port.Close();
+        EXPECT_EQ(w.nReleases, 1);
+        EXPECT_TRUE(w.bOpenAtRelease);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "closed";
+        ASSERT_EQ(m_port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+        m_port.Close();
+        EXPECT_EQ(w.nReleases, 1) << "a watch ends with its release";
+    }
+    {
+        SCOPED_TRACE("an open whose set-up fails");
+        Watcher w;
+        CLinesRefusingPort port;
+        int fd = -1;
+        port.m_onOpened = [&] {
+            fd = port.m_hComm;
+            watch(port, w);
+        };
+        EXPECT_NE(port.Open("COM3", 2048, 2048), CSerialPort::kOk);
+        EXPECT_EQ(w.nReleases, 1);
+        EXPECT_TRUE(w.bOpenAtRelease);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "closed";
+    }
+    {
+        SCOPED_TRACE("the port goes away");
+        Watcher w;
+        auto port = std::make_unique<CSerialPort>();
+        ASSERT_EQ(port->Open("COM3", 2048, 2048), CSerialPort::kOk);
+        const int fd = port->m_hComm;
+        watch(*port, w);
+        port.reset();
+        EXPECT_EQ(w.nReleases, 1);
+        EXPECT_NE(::fcntl(fd, F_GETFD), -1) << "left open";
+        ::close(fd);
+    }
 }
 
 TEST_F(SerialPortFixture, CallsOnAClosedPortFailWithNotOpen)
