@@ -118,10 +118,12 @@ void CQuillPCView::EditItemProperties(int nIndex)
         dlg.m_pUsage = pTable;
         dlg.m_strComment = pItem->m_strComment;
         dlg.m_strName = pItem->m_strName;
+        // While the diagram runs an input's dialog shows and sets the run's value, as the value
+        // dialog beside the block does; the block keeps its own.
         if (auto *p = dynamic_cast<CAinput *>(pItem))
-            static_cast<CAinputDlg &>(dlg).m_fValue = p->m_fValue;
+            static_cast<CAinputDlg &>(dlg).m_fValue = m_bSimulate ? p->ShownValue() : p->m_fValue;
         else if (auto *p = dynamic_cast<CHSInput *>(pItem))
-            static_cast<CHSInputDlg &>(dlg).m_nValue = p->m_nValue;
+            static_cast<CHSInputDlg &>(dlg).m_nValue = m_bSimulate ? p->ShownValue() : p->m_nValue;
         else if (auto *p = dynamic_cast<CHMI *>(pItem))
             static_cast<CHMIDlg &>(dlg).m_nOption = p->m_nSetting;
         else if (auto *p = dynamic_cast<CPWM *>(pItem)) {
@@ -162,7 +164,12 @@ void CQuillPCView::EditItemProperties(int nIndex)
             dialogs::RenameOperandBlock(*this, *pItem, pTable->Group(dlg.OperandKind()), dlg.m_strName);
         // The simulated value goes to the input the block now names, when the image has it.
         const int index = dlg.FindNameIndex(pItem->m_strName);
-        if (auto *p = dynamic_cast<CAinput *>(pItem)) {
+        if (m_bSimulate) {
+            if (auto *p = dynamic_cast<CAinput *>(pItem))
+                SetInputRunValue(*p, static_cast<CAinputDlg &>(dlg).m_fValue, nullptr);
+            else if (auto *p = dynamic_cast<CHSInput *>(pItem))
+                SetInputRunValue(*p, static_cast<float>(static_cast<CHSInputDlg &>(dlg).m_nValue), nullptr);
+        } else if (auto *p = dynamic_cast<CAinput *>(pItem)) {
             p->m_fValue = static_cast<CAinputDlg &>(dlg).m_fValue;
             if (index >= 0 && index < static_cast<int>(m_sim.m_fAnalogIn.size()))
                 m_sim.m_fAnalogIn[static_cast<std::size_t>(index)] = p->m_fValue;

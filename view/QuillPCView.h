@@ -324,6 +324,10 @@ public:
     // source): the run keeps it apart from the blocks' own values and the settings, which the
     // project stores, and the other window that shows it follows.
     void SetHSInput(int nInput, int nValue, const QWidget *pSource);
+    // The run's value of an analog or high-speed input block, set in one of the run's windows or
+    // dialogs (the source): an input of the image as the two above, any other in the block, which
+    // shows it while the diagram runs. The block's own value stays.
+    void SetInputRunValue(CItemBase &input, float fValue, const QWidget *pSource);
     // Destroys the window of every simulation panel that has one.
     void DestroySimulationPanels();
     // Online, a marker switched on the digital I/O panel is written to the controller (point
