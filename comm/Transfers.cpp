@@ -721,7 +721,7 @@ bool CController::BlockPollTick()
                                     const auto v = comm::TimerValueOf(r.reply, second ? pTimer->m_nTimeBase2
                                                                                       : pTimer->m_nTimeBase1);
                                     if (v)
-                                        (second ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1) = *v;
+                                        (second ? pTimer->m_fLiveCurrent2 : pTimer->m_fLiveCurrent1) = *v;
                                 }
                                 return r.outcome != comm::Outcome::PortError;
                             });
@@ -744,7 +744,7 @@ bool CController::BlockPollTick()
     RunPollChain(chain, [self](bool) {
         if (!self)
             return;
-        // Comparators show the values their inputs carry now.
+        // Comparators show the values their inputs carry now, as the run's: their own stay.
         CQuillPCView &view = self->m_view;
         if (!view.m_bOnline)
             return;
@@ -753,10 +753,10 @@ bool CController::BlockPollTick()
                 continue;
             auto &g = static_cast<CAnalogCompare &>(*view.m_items[i]);
             if (const int v1 = view.m_sim.FindPin(g.m_strName, 2, 4); v1 != -1)
-                g.m_fValue1 = static_cast<float>(v1) * 0.01f;
+                g.m_fRunValue1 = static_cast<float>(v1) * 0.01f;
             if (g.m_nMode <= 2) {
                 if (const int v2 = view.m_sim.FindPin(g.m_strName, 3, 4); v2 != -1)
-                    g.m_fValue2 = static_cast<float>(v2) * 0.01f;
+                    g.m_fRunValue2 = static_cast<float>(v2) * 0.01f;
             }
         }
         view.InvalidateView();
@@ -869,16 +869,14 @@ void CController::ReadBlockParameters(bool bLocked)
         const int nBlock = comm::BlockNumberOfName(item.m_strName);
         if (nBlock < 0)
             continue;
-        // Values a connected block feeds follow that block; the controller is asked only for
-        // the others, and only when no password keeps its records closed.
+        // A value a connected block feeds is that block's live value, shown there; the block
+        // keeps its own parameter. The controller is asked only for the others, and only when
+        // no password keeps its records closed.
         std::vector<std::size_t> missing;
         if (nType != 22) {
             const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(item);
             for (std::size_t k = 0; k < values.size(); ++k) {
-                const int fed = m_view.m_sim.FindPin(item.m_strName, values[k].nPin, values[k].nWidth);
-                if (fed >= 0)
-                    comm::StoreStatusValue(item, k, fed);
-                else
+                if (m_view.m_sim.FindPin(item.m_strName, values[k].nPin, values[k].nWidth) < 0)
                     missing.push_back(k);
             }
             if (missing.empty())

@@ -1261,8 +1261,8 @@ TEST_F(ViewFixture, MonitoringFollowsTheControllersValuesAndParameters)
     m_emu.SetLive('T', 2, 123);
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     m_view->Controller().OnTimer(viewtimers::kBlockPoll);
-    ASSERT_TRUE(PumpUntil([&] { return t.m_fCurrent1 > 12.0f; }));
-    EXPECT_NEAR(t.m_fCurrent1, 12.3f, 1e-4);
+    ASSERT_TRUE(PumpUntil([&] { return t.ShownCurrent1() > 12.0f; }));
+    EXPECT_NEAR(t.ShownCurrent1(), 12.3f, 1e-4);
 
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     m_emu.ClearLog();
@@ -2217,14 +2217,14 @@ TEST_P(LateReplies, ThePollsShowEachValueOnItsOwnBlock)
     m_emu.InjectLateReply(Late(), 1, "BRT02");
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     m_view->Controller().OnTimer(viewtimers::kBlockPoll);
-    ASSERT_TRUE(PumpUntil([&] { return t3.m_fCurrent1 > 0.0f; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return t3.ShownCurrent1() > 0.0f; }, 10000));
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }, 10000));
-    EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
-    EXPECT_NE(t2.m_fCurrent1, 333.0f);
+    EXPECT_FLOAT_EQ(t3.ShownCurrent1(), 333.0f);
+    EXPECT_NE(t2.ShownCurrent1(), 333.0f);
     // The next turn reads both as they are.
     m_view->Controller().OnTimer(viewtimers::kBlockPoll);
-    ASSERT_TRUE(PumpUntil([&] { return t2.m_fCurrent1 == 222.0f; }, 10000));
-    EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
+    ASSERT_TRUE(PumpUntil([&] { return t2.ShownCurrent1() == 222.0f; }, 10000));
+    EXPECT_FLOAT_EQ(t3.ShownCurrent1(), 333.0f);
     m_view->DestroySimulationPanels();
 }
 
