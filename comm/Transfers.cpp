@@ -861,6 +861,7 @@ void CController::ReadBlockParameters(bool bLocked)
         return pItem && pItem->m_nType == nType ? pItem : nullptr;
     };
     auto chain = CExchangeChain::Create(*this);
+    const auto pTaken = std::make_shared<bool>(false);
     for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
         CItemBase &item = *m_view.m_items[i];
         const int nType = item.m_nType;
@@ -886,7 +887,7 @@ void CController::ReadBlockParameters(bool bLocked)
             continue;
         const std::string name = item.m_strName;
         chain->Then(comm::Req(comm::CMD_DRB, [nBlock] { return CProtocol::BuildDRB(nBlock); }),
-                    [this, name, nType, missing, findBlock](const comm::CExchangeResult &r) {
+                    [this, name, nType, missing, findBlock, pTaken](const comm::CExchangeResult &r) {
                         if (!r.Ok()) {
                             NotePollFailure(r);
                             return false;
@@ -899,26 +900,50 @@ void CController::ReadBlockParameters(bool bLocked)
                         const std::unique_ptr<CItemBase> record = TakeStatusRecord(*pBlock, r.reply);
                         if (!record)
                             return true;
-                        if (nType == 22) {
-                            TakeClockSwitchSettings(static_cast<CRTC &>(*pBlock), static_cast<const CRTC &>(*record));
+                        const auto take = [&](CItemBase &block) {
+                            if (nType == 22) {
+                                TakeClockSwitchSettings(static_cast<CRTC &>(block), static_cast<const CRTC &>(*record));
+                                return;
+                            }
+                            const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(block);
+                            for (const std::size_t k : missing) {
+                                if (k >= values.size())
+                                    continue;
+                                const long long v = comm::ReplyDigits(r.reply, values[k].at, values[k].len);
+                                if (v >= 0)
+                                    comm::StoreStatusValue(block, k, v);
+                            }
+                        };
+                        const std::unique_ptr<CItemBase> taken = pBlock->Clone();
+                        take(*taken);
+                        if (projectfile::StoredContent(*taken) == projectfile::StoredContent(*pBlock))
                             return true;
+                        if (!*pTaken) {
+                            // Edits made on the front panel meanwhile are a step of their own
+                            // before the controller's.
+                            m_view.SettlePanelEdits();
+                            *pTaken = true;
+                            pBlock = findBlock(name, nType);
+                            if (pBlock == nullptr)
+                                return true;
                         }
-                        const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(*pBlock);
-                        for (const std::size_t k : missing) {
-                            if (k >= values.size())
-                                continue;
-                            const long long v = comm::ReplyDigits(r.reply, values[k].at, values[k].len);
-                            if (v >= 0)
-                                comm::StoreStatusValue(*pBlock, k, v);
-                        }
+                        take(*pBlock);
                         return true;
                     },
                     PollOptions());
     }
     QPointer<CController> self(this);
-    RunPollChain(chain, [self](bool) {
-        if (self)
-            self->m_view.InvalidateView();
+    RunPollChain(chain, [self, pTaken](bool) {
+        if (!self)
+            return;
+        // Parameters the controller holds otherwise than the project are a change to it like any
+        // other: one undo step for the poll that took them, and the modified mark.
+        if (*pTaken && self->m_view.PushUndoStateIfChanged()) {
+            if (CQuillPCDoc *pDoc = self->m_view.GetDocument())
+                pDoc->SetModifiedFlag(true);
+            CQuillPCView::UpdateFrameCommands();
+        }
+        self->m_view.InvalidateView();
     });
 }
 

@@ -473,6 +473,51 @@ TEST_F(OnlineFixture, StatusPollKeepsABlockTheControllerHoldsOtherwiseAndSaysItO
     EXPECT_EQ(good.m_nOffDay, 30);
 }
 
+// The status poll takes the controller's parameters into the project where they differ from its
+// own: a change like any other, one undo step for the poll and the modified mark, so that after
+// leaving online undo and redo go between the project's value and the controller's. A poll that
+// finds nothing new is no step, and a preset a block feeds is that block's live value: the timer
+// keeps its own.
+TEST_F(OnlineFixture, ParametersTakenFromTheControllerAreOneUndoStep)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(WriteProgram()); // the controller's timer runs 3.5 s
+    auto &fed = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B03", {"0", "1"}, 2));
+    fed.m_nNumber = 3;
+    fed.m_fPreset1 = 1.0f;
+    Add(std::make_unique<CAinput>(), "Ai01", {"0"}, 0);
+    Wire("Ai01", "B03", 2);
+    m_view->RebuildOperandUsage();
+    const auto preset = [this] { return dynamic_cast<CTimer &>(Item("B02")).m_fPreset1; };
+    dynamic_cast<CTimer &>(Item("B02")).m_fPreset1 = 4.0f; // the user's edit, saved
+    m_view->PushUndoState();
+    m_doc.SetModifiedFlag(false);
+    const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
+
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers(); // the polls run when the test says so
+    m_emu.SetLive('A', 1, 250);
+    ASSERT_TRUE(Poll(viewtimers::kBlockPoll));
+    ASSERT_TRUE(Poll(viewtimers::kStatusPoll));
+    EXPECT_FLOAT_EQ(preset(), 3.5f);
+    EXPECT_FLOAT_EQ(fed.m_fPreset1, 1.0f);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps + 1);
+    ASSERT_TRUE(Poll(viewtimers::kStatusPoll));
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps + 1) << "nothing new";
+
+    m_view->OnCommand(ID_ONLINE_LEAVE);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->m_bOnline; }));
+    ASSERT_TRUE(WaitIdle());
+    m_view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_FLOAT_EQ(preset(), 4.0f);
+    m_view->OnCommand(ID_EDIT_REDO);
+    EXPECT_FLOAT_EQ(preset(), 3.5f);
+    EXPECT_FALSE(m_view->CanRedo()) << "the history ends with the project as it is";
+    m_view->DestroySimulationPanels();
+}
+
 // ---- the controller's model ----------------------------------------------------------------------
 
 TEST_F(OnlineFixture, AdoptedModelIsTheProjectsWholeModelOnlineAndAfterSaving)
