@@ -33,6 +33,7 @@
 #include <string>
 
 class CDC;
+class QDialog;
 class QIODevice;
 class QMenu;
 namespace platform {
@@ -184,6 +185,9 @@ public:
     void OnDeviceOption();                    // 32794: the controller's menu language
     void OnPassword();                        // 32795: set or change the controller's password
     bool OnUpdatePassword() const;
+    // Runs a dialog that edits the project's settings and returns its result; the project is
+    // marked modified when a setting a save writes has changed, whatever the result.
+    int RunSettingsDialog(QDialog &dlg);
     void OpenDeviceClock();                   // the clock dialog of the connected controller
     // Live writes to a connected controller: one bit operand ("CW"; the connection poll pauses
     // for it and resumes only when it succeeded), and the parameters of a function block ("PW",
