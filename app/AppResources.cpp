@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
+#include "platform/NestedLoops.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 
@@ -127,7 +128,12 @@ std::optional<QString> AskForFile(const FileDialogRequest &request)
     dialog.setDirectory(request.directory);
     if (!request.initialName.isEmpty())
         dialog.selectFile(request.initialName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    int result = QDialog::Rejected;
+    {
+        const platform::CNestedLoop loop;
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front();
 }

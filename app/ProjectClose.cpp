@@ -8,6 +8,7 @@
 #include "app/QuillPCDoc.h"
 #include "app/ViewModes.h"
 #include "comm/Controller.h"
+#include "platform/NestedLoops.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
@@ -156,9 +157,9 @@ private:
         for (;;) {
             switch (m_stage) {
             case Stage::Start:
-                // No question comes up over another message: the code that showed it goes on
-                // with this project once it is answered.
-                if (QApplication::activeModalWidget())
+                // No question comes up over another message, nor does a project go under an open
+                // menu: the code that opened them goes on with this project once they are closed.
+                if (QApplication::activeModalWidget() || platform::NestedLoopOpen())
                     return LookAgainLater();
                 if (view)
                     view->Controller().SetClosing(true);
@@ -303,14 +304,18 @@ void OnStopAnswered(int nId)
 
 void Resume(int nId)
 {
-    if (!g_pClose || g_pClose->Id() != nId || g_pClose->IsRunning())
-        return;
-    const CloseOutcome outcome = g_pClose->Run();
-    if (outcome == CloseOutcome::Waiting)
-        return;
-    // Gone before its end runs: the end may start the next close.
-    const std::unique_ptr<CProjectClose> close = std::move(g_pClose);
-    close->Finish(outcome);
+    // Going on closes projects: never under a dialog or menu that is open now, whose code goes on
+    // with the project's windows once it is closed.
+    platform::AfterNestedLoops(qApp, [nId] {
+        if (!g_pClose || g_pClose->Id() != nId || g_pClose->IsRunning())
+            return;
+        const CloseOutcome outcome = g_pClose->Run();
+        if (outcome == CloseOutcome::Waiting)
+            return;
+        // Gone before its end runs: the end may start the next close.
+        const std::unique_ptr<CProjectClose> close = std::move(g_pClose);
+        close->Finish(outcome);
+    });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "model/Dib.h"
 #include "platform/CodePage.h"
 #include "platform/InstallDir.h"
+#include "platform/NestedLoops.h"
 #include "platform/QtTranslations.h"
 #include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
@@ -82,6 +83,7 @@ QString WithoutTrailingSeparator(QString path)
 
 void ShowDibMessage(const char *text)
 {
+    const platform::CNestedLoop loop;
     QMessageBox::warning(nullptr, QString(), QString::fromLatin1(text));
 }
 
@@ -172,6 +174,9 @@ bool CQuillPCApp::InitInstance(const QStringList &arguments, bool bShowMainWindo
         !arguments.isEmpty() && !arguments.front().isEmpty() ? QFileInfo(arguments.front()).absoluteFilePath() : QString();
 
     CDib::SetMessageHandler(&ShowDibMessage);
+    // A close or a read's end waits for the menus of Qt's own widgets too: a scroll bar's menu
+    // open on a project's view would otherwise see the view go under it.
+    platform::CountWidgetContextMenus();
 
     // Constructing QApplication gave the C library the desktop's locale, and with it a decimal
     // comma on many desktops. Numbers are shown and read with a point everywhere; the texts follow

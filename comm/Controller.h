@@ -299,7 +299,10 @@ private:
     std::optional<std::vector<comm::CRecord>> ProgramImage(comm::CRecordError *pError) const;
     void StartDownload();
     void StartUpload();
-    void FinishUpload(bool bOk, const QString &failure);
+    // The read's end: its flags and its failure at once; a complete read's diagram, and what
+    // takeSettings takes besides (glyphs, channels, settings), once no dialog or menu is open.
+    void FinishUpload(bool bOk, const QString &failure, std::function<void()> takeSettings = {});
+    void PutUploadInPlace();
     // Polls. A poll that falls due while the line is taken waits its turn: the polls run in the
     // order they fell due, each as soon as the line is free, so none starves behind another.
     enum class Poll

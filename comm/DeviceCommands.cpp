@@ -112,8 +112,8 @@ void CQuillPCView::OnPassword()
         const bool bHasPassword = r.reply.size() > 12 && r.reply[12] == '1';
         view->Controller().m_bPasswordSet = bHasPassword;
         // A second run replaces the first window.
-        view->m_dlgChangePassword.reset();
-        view->m_dlgSetPassword.reset();
+        DropWindow(view->m_dlgChangePassword);
+        DropWindow(view->m_dlgSetPassword);
         if (bHasPassword) {
             view->m_dlgChangePassword = MakeOwned<CChangePasswordDlg>(view.data(), view->DeviceLink());
             PlaceOnView(*view->m_dlgChangePassword, *view);

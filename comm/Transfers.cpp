@@ -10,8 +10,10 @@
 #include "comm/Protocol.h"
 #include "comm/SerialPort.h"
 #include "comm/UploadDiagram.h"
+#include "dialogs/PageCountDlg.h"
 #include "model/Blocks.h"
 #include "model/DiagramSupport.h"
+#include "platform/NestedLoops.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
@@ -250,23 +252,24 @@ void CController::StartUpload()
         }
         if (i > reads->size()) {
             busy->reset();
-            const std::array<int, 12> analog = taken->analog;
-            c.m_view.m_analogSettings = analog;
-            for (std::size_t g = 0; g < 40; ++g)
-                std::copy(taken->glyphs[g].begin(), taken->glyphs[g].end(), c.m_view.m_userGlyphs[g].begin());
-            if (taken->sr) {
-                const std::string &s = *taken->sr;
-                c.m_view.m_nLcdLanguage = s[7] - '0';
-                c.m_view.m_deviceSettings[2] = s[9] - '0';
-                c.m_view.m_deviceSettings[0] = s[10] - '0';
-                c.m_view.m_deviceSettings[1] = s[11] - '0';
-                c.m_view.m_deviceSettings[3] = s[12] - '0';
-            }
-            if (taken->xr) {
-                c.m_view.m_deviceSettings[5] = (*taken->xr)[7] - '0';
-                c.m_view.m_deviceSettings[4] = (*taken->xr)[8] - '0';
-            }
-            c.FinishUpload(true, {});
+            // The rest of the controller's program goes into the project with its diagram.
+            c.FinishUpload(true, {}, [&view = c.m_view, taken] {
+                view.m_analogSettings = taken->analog;
+                for (std::size_t g = 0; g < 40; ++g)
+                    std::copy(taken->glyphs[g].begin(), taken->glyphs[g].end(), view.m_userGlyphs[g].begin());
+                if (taken->sr) {
+                    const std::string &s = *taken->sr;
+                    view.m_nLcdLanguage = s[7] - '0';
+                    view.m_deviceSettings[2] = s[9] - '0';
+                    view.m_deviceSettings[0] = s[10] - '0';
+                    view.m_deviceSettings[1] = s[11] - '0';
+                    view.m_deviceSettings[3] = s[12] - '0';
+                }
+                if (taken->xr) {
+                    view.m_deviceSettings[5] = (*taken->xr)[7] - '0';
+                    view.m_deviceSettings[4] = (*taken->xr)[8] - '0';
+                }
+            });
             return;
         }
         const Read &read = (*reads)[i];
@@ -334,7 +337,7 @@ void CController::StartUpload()
     (*step)(0);
 }
 
-void CController::FinishUpload(bool bOk, const QString &failure)
+void CController::FinishUpload(bool bOk, const QString &failure, std::function<void()> takeSettings)
 {
     m_pUploadLayout.reset();
     m_view.m_bUploadPending = 0;
@@ -360,6 +363,20 @@ void CController::FinishUpload(bool bOk, const QString &failure)
             EndWorkflow(false, failure.isEmpty() ? QStringLiteral("read") : failure);
         return;
     }
+    // The read's diagram replaces the blocks a property dialog or a menu open now may be working
+    // on, and a new model the model and operand table they hold: it waits for them to close. The
+    // connection stays busy until then, so that no other command starts and a close waits too.
+    auto busy = std::make_shared<std::unique_ptr<CBusyScope>>(std::make_unique<CBusyScope>(*this));
+    platform::AfterNestedLoops(this, [this, busy, take = std::move(takeSettings)] {
+        busy->reset();
+        if (take)
+            take();
+        PutUploadInPlace();
+    });
+}
+
+void CController::PutUploadInPlace()
+{
     // The project is the controller's model from now on; the diagrams before the read may not
     // fit that model, so the history starts again.
     bool bModelChanged = false;
@@ -381,8 +398,10 @@ void CController::FinishUpload(bool bOk, const QString &failure)
     m_pUpload.reset();
     m_view.RebuildOperandUsage();
     m_view.UpdateLinkAddresses();
-    // The blocks the front panel showed are gone.
+    // The blocks the front panel showed are gone, and an open page count counts the new pages.
     m_view.m_panel.DiagramReplaced();
+    if (CPageCountDlg *pPages = m_view.PageCountDialog())
+        pPages->FollowView();
     // One step: undo brings the previous diagram back.
     if (bModelChanged) {
         m_view.ResetUndoHistory();

@@ -18,6 +18,7 @@
 #include "model/Blocks.h"
 #include "panel/LcdCodes.h"
 #include "platform/DialogRunner.h"
+#include "platform/NestedLoops.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "sim/SimPanels.h"
@@ -356,7 +357,14 @@ void CController::ConnectIdentify()
             self->EndWorkflow(false, QStringLiteral("identify"));
             return;
         }
-        self->ConnectAdopt();
+        // Taking the controller may give the project another model, whose operand table a
+        // property dialog open now holds, or open a new project: it waits for such a dialog or
+        // menu to close, and nothing else starts on the line meanwhile.
+        auto busy = std::make_shared<std::unique_ptr<CBusyScope>>(std::make_unique<CBusyScope>(*self));
+        platform::AfterNestedLoops(self.data(), [self, busy] {
+            busy->reset();
+            self->ConnectAdopt();
+        });
     });
 }
 
@@ -620,9 +628,9 @@ void CController::PanelEnterOnline()
 void CController::PanelLeaveOnline()
 {
     CFrontPanel &panel = m_view.m_panel;
-    m_view.m_pValueDlg.reset();
-    m_view.m_pTogglePanelDlg.reset();
-    m_view.m_pIOSimDlg.reset();
+    DropWindow(m_view.m_pValueDlg);
+    DropWindow(m_view.m_pTogglePanelDlg);
+    DropWindow(m_view.m_pIOSimDlg);
     m_view.m_nTool = 0;
     panel.m_nHmiCount = 0;
     panel.m_bHmiFieldCursor = 0;

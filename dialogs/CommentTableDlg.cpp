@@ -6,6 +6,7 @@
 #include "app/QuillPCDoc.h"
 #include "dialogs/ProjectInfoDlg.h"
 #include "dialogs/PropertyDlg.h"
+#include "model/DrawHelpers.h"
 #include "model/ItemList.h"
 #include "model/ItemType.h"
 #include "platform/CodePage.h"
@@ -268,7 +269,15 @@ void CCommentTableDlg::OnOK()
         // On the front panel, the panel's edits so far are a step of their own before this one.
         m_pView->SettlePanelEdits();
         const QByteArray stored = projectfile::StoredContent(*m_pView);
+        std::vector<CRect> footprints;
+        for (const auto &item : m_pView->m_items)
+            footprints.push_back(modeldraw::Footprint(*item));
         commenttable::WriteBack(m_pView->m_items, m_rows);
+        // A block whose comment grew or went stands wholly on one page with it.
+        for (int i = 0; i < m_pView->m_items.GetCount(); ++i) {
+            if (!(modeldraw::Footprint(*m_pView->m_items[i]) == footprints[static_cast<std::size_t>(i)]))
+                m_pView->FitItemOnPage(i);
+        }
         // One edit, one undo step: an undo of a later edit must not take the comments along. Rows
         // typed back to what the blocks hold change nothing.
         if (projectfile::StoredContent(*m_pView) != stored) {

@@ -30,6 +30,9 @@ std::string FormatPreset(int nPreset);
 // at index 0 or 1. The reference gets 0.0001 added first, so the edit shows it cut to hundredths.
 std::string FormatFixedTime(float fValue);
 std::string FormatReference(float fValue);
+// A counter's count, like its preset, has six digits on the controller's display and never goes
+// below 0.
+inline constexpr int kCounterValueMax = 999999;
 // The mode indexes the counter's combo offers, in order: 0..7 when the model has the high modes
 // and the diagram has room for another high-mode counter (or the counter already holds one), 0..5
 // otherwise; a counter in a high mode on a model without them keeps its own mode on offer, and

@@ -306,8 +306,7 @@ void CCounterDlg::accept()
     const auto lower = TakeMaskedValue(IDC_COUNTER_LOWER, m_nLower);
     if (!lower)
         return;
-    const auto current =
-        TakeInt(IDC_COUNTER_CURRENT, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const auto current = TakeInt(IDC_COUNTER_CURRENT, 0, dialogs::kCounterValueMax);
     if (!current)
         return;
     const auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);

@@ -1,5 +1,7 @@
 #include "dialogs/MaskedEdit.h"
 
+#include "platform/NestedLoops.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -113,7 +115,40 @@ bool CMaskBehavior::TypeSeparator(CMaskEditState &state, QChar ch) const
     }
     state.text = whole + QLatin1Char('.') + state.text.mid(point + 1);
     state.selStart = state.selEnd = point + 1;
+    state.filled.removeIf([point](int nPlace) { return nPlace <= point; });
     return true;
+}
+
+bool CMaskBehavior::EndWholeNumber(CMaskEditState &state, QChar ch) const
+{
+    // "10.5" typed into "#.##": the mask put a point after the 1 for the 0 to land on, and the
+    // point typed now says the user meant ten. Shown as "1.0.5" it would be refused as no
+    // number at all; shown as typed, OK names the range it breaks.
+    const int point = static_cast<int>(m_strMask.indexOf(QLatin1Char('.')));
+    const int n = static_cast<int>(state.text.size());
+    if (point < 0 || point >= n || !IsDecimalSeparator(ch) || state.selStart != n ||
+        !state.filled.contains(point) || !IsCharAllowed(QLatin1Char('.')))
+        return false;
+    QString digits;
+    for (const QChar c : state.text)
+        if (IsDigit(c))
+            digits += c;
+    state.text = digits + QLatin1Char('.');
+    state.selStart = state.selEnd = static_cast<int>(state.text.size());
+    state.filled.clear();
+    return true;
+}
+
+void CMaskBehavior::ForgetStaleFills(CMaskEditState &state) const
+{
+    if (m_strMask.isEmpty() || IsUnfit(state.text)) {
+        state.filled.clear();
+        return;
+    }
+    state.filled.removeIf([&](int nPlace) {
+        return nPlace < 0 || nPlace >= state.text.size() || m_strMask[nPlace] == kHash ||
+               state.text[nPlace] != m_strMask[nPlace];
+    });
 }
 
 bool CMaskBehavior::IsUnfitEntry(const CMaskEditState &state, QChar ch) const
@@ -135,6 +170,12 @@ bool CMaskBehavior::HoldsUnfitEntry(const QString &text)
 
 void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
 {
+    TypeChar(state, typed);
+    ForgetStaleFills(state);
+}
+
+void CMaskBehavior::TypeChar(CMaskEditState &state, QChar typed) const
+{
     const QChar ch = FoldInput(typed);
     if (!m_strMask.isEmpty() && ch.isPrint()) {
         const int n = static_cast<int>(state.text.size());
@@ -142,8 +183,8 @@ void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
         // A selection that reaches the end of the text is replaced by what is typed, as the Delete
         // key may take it away; one inside the text keeps the places after it.
         if (state.selEnd > s && state.selEnd >= n) {
-            CMaskEditState replaced{state.text.left(s), s, s};
-            OnChar(replaced, ch);
+            CMaskEditState replaced{state.text.left(s), s, s, state.filled};
+            TypeChar(replaced, ch);
             if (replaced.text.size() > s)
                 state = replaced;
             return;
@@ -154,6 +195,8 @@ void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
             return;
         }
         if (TypeSeparator(state, ch))
+            return;
+        if (m_bKeepUnfit && EndWholeNumber(state, ch))
             return;
         // Dropped, the point of "1.5" in a whole-number field would leave 15 to be read.
         if (m_bKeepUnfit && IsUnfitEntry(state, ch)) {
@@ -219,8 +262,10 @@ void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
         return;
     }
     if (ch == m_strMask[s]) {
-        if (IsCharAllowed(ch))
+        if (IsCharAllowed(ch)) {
             put(ch);
+            state.filled.removeAll(s);
+        }
         return;
     }
     if (!IsDigit(ch))
@@ -232,7 +277,10 @@ void CMaskBehavior::OnChar(CMaskEditState &state, QChar typed) const
     state.selStart = s;
     state.selEnd = std::min(hash, n);
     ReplaceSelection(state, m_strMask.mid(s, hash - s));
-    OnChar(state, ch);
+    for (int nPlace = s; nPlace < hash; ++nPlace)
+        if (!state.filled.contains(nPlace))
+            state.filled.append(nPlace);
+    TypeChar(state, ch);
 }
 
 bool CMaskBehavior::OnKeyDown(CMaskEditState &state) const
@@ -252,6 +300,7 @@ bool CMaskBehavior::OnKeyDown(CMaskEditState &state) const
         return false;
     }
     state.selStart = state.selEnd = s;
+    ForgetStaleFills(state);
     return true;
 }
 
@@ -285,6 +334,8 @@ void CMaskBehavior::OnPaste(CMaskEditState &state, const QString &clip) const
         return;
     }
     const CMaskEditState before = state;
+    // Nothing pasted whole was filled in for the user.
+    state.filled.clear();
     ReplaceSelection(state, FoldInput(clip));
     const QString valid = GetValidText(state.text);
     if (valid == state.text)
@@ -342,11 +393,15 @@ CMaskEditState CMaskedEdit::State() const
     } else {
         state.selStart = state.selEnd = cursorPosition();
     }
+    if (state.text == m_strFilledText)
+        state.filled = m_filled;
     return state;
 }
 
 void CMaskedEdit::Apply(const CMaskEditState &state)
 {
+    m_filled = state.filled;
+    m_strFilledText = state.text;
     if (state.text != text()) {
         const QScopedValueRollback userEdit(m_bUserEdit, true);
         selectAll();
@@ -433,6 +488,7 @@ std::unique_ptr<QMenu> CMaskedEdit::CreateMaskedContextMenu()
 void CMaskedEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     const std::unique_ptr<QMenu> menu = CreateMaskedContextMenu();
+    const platform::CNestedLoop loop;
     menu->exec(event->globalPos());
 }
 

@@ -4,6 +4,7 @@
 // sets the text. The rules live in CMaskBehavior, which works on a plain text-and-selection state
 // so that they run without a window; CMaskedEdit applies them to a QLineEdit.
 #include <QLineEdit>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -16,6 +17,9 @@ struct CMaskEditState
     QString text;
     int selStart = 0;
     int selEnd = 0;
+    // Places of the literals the mask put in ahead of a typed digit, as opposed to typed ones:
+    // "10" on "#.##" shows "1.0" with a point nobody typed.
+    QList<int> filled = {};
 };
 
 // The mask rules. '#' stands for one decimal digit, every other character is a literal that must
@@ -71,6 +75,8 @@ protected:
     bool m_bKeepUnfit = false;
 
 private:
+    // OnChar without the clean-up of the filled places, which runs once per typed character.
+    void TypeChar(CMaskEditState &state, QChar ch) const;
     static void ReplaceSelection(CMaskEditState &state, const QString &with);
     static bool IsDecimalSeparator(QChar ch);
     // The separator rule of OnChar; false when the character is not a separator this mask and
@@ -78,6 +84,12 @@ private:
     bool TypeSeparator(CMaskEditState &state, QChar ch) const;
     // A separator, a minus sign or a digit that no rule of the mask places at the caret.
     bool IsUnfitEntry(const CMaskEditState &state, QChar ch) const;
+    // A separator typed at the end of a text whose point the mask filled in: the digits typed
+    // so far are the whole number. False when the rule does not apply.
+    bool EndWholeNumber(CMaskEditState &state, QChar ch) const;
+    // Drops the places of filled literals that the edit took away or that a text out of the
+    // mask's shape no longer keeps apart from typed ones.
+    void ForgetStaleFills(CMaskEditState &state) const;
     static bool HoldsUnfitEntry(const QString &text);
 };
 
@@ -125,4 +137,8 @@ private:
 
     bool m_bReshaping = false;
     bool m_bUserEdit = false; // the text changes by the user's keys, not by the program
+    // The filled literals of the last edit, valid while the text is still the one they were
+    // found in: any other change of the text (the program's, the line edit's own) forgets them.
+    QList<int> m_filled;
+    QString m_strFilledText;
 };

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,6 +95,12 @@ void CPageCountDlg::OnInitDialog()
     m_nPagesAtOpen = m_pView->m_nPages;
     m_nHighestPage = pagecount::HighestPage(m_pView->m_items);
     m_comboPages->setCurrentIndex(std::clamp(m_pView->m_nPages, 1, 8) - 1);
+}
+
+void CPageCountDlg::FollowView()
+{
+    const QScopedValueRollback reverting(m_bReverting, true);
+    OnInitDialog();
 }
 
 void CPageCountDlg::OnSelChangePages()

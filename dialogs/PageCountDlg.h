@@ -41,6 +41,9 @@ public:
 
     void OnSelChangePages();
     void OnOK();
+    // The view's diagram was replaced under the open window (a program read): the window counts
+    // the pages of the new one, as if opened now, so that OK cannot cut off its blocks unasked.
+    void FollowView();
 
     QComboBox *Combo() const { return m_comboPages; }
 

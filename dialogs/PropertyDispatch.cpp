@@ -11,6 +11,7 @@
 #include "dialogs/NamedFunctionDlgs.h"
 #include "dialogs/OperandDlgs.h"
 #include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "model/OperandTable.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
@@ -99,6 +100,8 @@ void CQuillPCView::EditItemProperties(int nIndex)
     const int editable = m_bSimulate ? 0 : 1;
     const int modeEditable = (m_bSimulate || m_bOnline) ? 0 : 1;
     bool changed = false;
+    // A comment, a name or a mode with more caption lines changes what the block takes of its page.
+    const CRect footprint = modeldraw::Footprint(*pItem);
     // What the project held when the user pressed OK: an OK that leaves it so (every value as it
     // was) is no edit, whatever the dialog wrote back.
     QByteArray stored;
@@ -278,6 +281,9 @@ void CQuillPCView::EditItemProperties(int nIndex)
         changed = true;
     }
 
+    // A mode change may have taken a junction off the diagram: the block is found again.
+    if (changed && !(modeldraw::Footprint(*pItem) == footprint))
+        FitItemOnPage(m_items.IndexOf(pItem));
     // Cancel, a refused OK and an OK that changed nothing leave the project as it was: no undo
     // step, no modified flag.
     if (!changed || projectfile::StoredContent(*this) == stored) {

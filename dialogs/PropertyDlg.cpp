@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cmath>
 #include <limits>
 
 QString LoadDlgString(int nStringId)
@@ -270,13 +271,13 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId)
     QString text = GetControlText(nId).trimmed();
     if (!text.contains(QLatin1Char('.')) && text.count(QLatin1Char(',')) == 1)
         text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    if (!ok) {
+    // "nan" would pass every range check and "inf" read as a value: neither is a number to store.
+    const std::optional<double> value = platform::ParseNumber(text.toStdString());
+    if (!value || std::abs(*value) > std::numeric_limits<float>::max()) {
         RefuseField(nId, IDS_NOT_A_NUMBER);
         return std::nullopt;
     }
-    return value;
+    return static_cast<float>(*value);
 }
 
 std::optional<float> CPropertyDlg::TakeFloat(int nId, float fMin, float fMax, float fKept)
@@ -335,16 +336,14 @@ std::optional<double> CPropertyDlg::TakeMaskedValue(int nId, double fKept, std::
         RefuseField(nId, IDS_NOT_A_NUMBER);
         return std::nullopt;
     }
-    double value = 0;
     if (edit->IsTextUnfit()) {
         // What the mask had no place for, as typed: a number it cannot hold, or no number.
         QString typed = text;
         typed.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        value = typed.toDouble(&ok);
-        if (!ok) {
+        const std::optional<double> number = platform::ParseNumber(typed.toStdString());
+        if (!number) {
             RefuseField(nId, IDS_NOT_A_NUMBER);
-        } else if (value < range->fMin || value > range->fMax) {
+        } else if (*number < range->fMin || *number > range->fMax) {
             refuseRange();
         } else if (nDecimals == 0) {
             RefuseField(nId, IDS_WHOLE_NUMBER);
@@ -353,7 +352,7 @@ std::optional<double> CPropertyDlg::TakeMaskedValue(int nId, double fKept, std::
         }
         return std::nullopt;
     }
-    value = platform::ReadNumber(text.toLatin1().toStdString());
+    const double value = platform::ReadNumber(text.toLatin1().toStdString());
     if (value < range->fMin || value > range->fMax) {
         refuseRange();
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -153,11 +154,26 @@ namespace diagram {
 // The pitch of the automatic layout's grid of 8 columns, five rows to a page (model/Layout.cpp).
 int LayoutColumnStep();
 int LayoutRowStep();
-// The shift up or down nearest to dy that puts each box, moved by it, wholly on one of the nPages
-// pages and a few units clear of its edges: a block's footprint (modeldraw::Footprint) across a
-// page's frame shows half on one sheet and half on the next, or past the last one. dy itself
-// when no shift does.
+// Where on a page a block and its texts may stand: a few units clear of the page's edges (the line
+// drawn between pages, the frame on paper), and above the strip along its foot that the title
+// block covers on every printed page. That block's top line lies about 662 units down the page on
+// the PDF's A4 sheet with its 5 mm border, a little lower on a printer's sheet with a narrower
+// one; a block's footprint (modeldraw::Footprint) across a page's frame or in that strip shows
+// half on one sheet and half on the next, or half hidden.
+inline constexpr int kPageEdgeRoom = 4;
+inline constexpr int kTitleStripHeight = 24;
+// The area of page nPage (from 0) where blocks stand, in diagram units.
+CRect PageBlockArea(int nPage);
+
+// The shift up or down nearest to dy that puts each box, moved by it, wholly in the block area of
+// one of the nPages pages, and that accept (when given) takes; nothing when no shift does.
+std::optional<int> FitOntoPages(const std::vector<CRect> &boxes, int dy, int nPages,
+                                const std::function<bool(int)> &accept = {});
+// The same, dy itself when no shift fits.
 int ShiftOntoPages(const std::vector<CRect> &boxes, int dy, int nPages);
+// The shift left or right nearest to none that keeps every box within the block area's sides;
+// when the boxes together are wider than that, the one that puts their left side on its left.
+int ShiftWithinPageSides(const std::vector<CRect> &boxes);
 
 // The entry name of the first junction pair in the "1nn" series (entry odd, exit the next even
 // number) whose two names are both free; "" when every pair is taken.

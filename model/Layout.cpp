@@ -628,28 +628,4 @@ int LayoutRowStep()
     return (g_nPageHeight - 60) / 5;
 }
 
-int ShiftOntoPages(const std::vector<CRect> &boxes, int dy, int nPages)
-{
-    // Clear of the separator line drawn on the boundary.
-    constexpr int kMargin = 4;
-    const int nLast = std::max(nPages, 1) * g_nPageHeight;
-    const auto fits = [&](int d) {
-        return std::all_of(boxes.begin(), boxes.end(), [&](const CRect &box) {
-            const long long top = static_cast<long long>(box.top) + d;
-            const long long bottom = static_cast<long long>(box.bottom) + d;
-            if (top < kMargin || bottom > nLast - kMargin)
-                return false;
-            const long long pageTop = top / g_nPageHeight * g_nPageHeight;
-            return top >= pageTop + kMargin && bottom <= pageTop + g_nPageHeight - kMargin;
-        });
-    };
-    for (int n = 0; n <= nLast; ++n) {
-        if (fits(dy + n))
-            return dy + n;
-        if (n > 0 && fits(dy - n))
-            return dy - n;
-    }
-    return dy;
-}
-
 } // namespace diagram

@@ -1,5 +1,7 @@
 #include "platform/DialogRunner.h"
 
+#include "platform/NestedLoops.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -39,6 +41,9 @@ void UseDialogFrame(QDialog &dialog)
 int RunModal(QDialog &dialog)
 {
     UseDialogFrame(dialog);
+    // A scripted dialog stands for one the user has open: what waits for the dialog's loop waits
+    // for its script too.
+    const CNestedLoop loop;
     if (g_script)
         return g_script->Run(dialog);
     return dialog.exec();

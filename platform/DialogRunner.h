@@ -7,7 +7,8 @@
 
 class QDialog;
 
-// Every modal dialog and message box of the program runs through RunModal. Normally it is exec();
+// Every modal dialog and message box of the program runs through RunModal, which counts as a
+// nested loop (NestedLoops.h), scripted or not. Normally it is exec();
 // while a ScopedDialogScript is alive, each dialog is shown (so its initialisation runs), then the
 // script's steps are applied to it one after another until the dialog closes, and the code it
 // closed with is returned, without an event loop and without a display.

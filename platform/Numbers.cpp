@@ -50,6 +50,32 @@ double ReadNumber(std::string_view text)
     return negative ? -value : value;
 }
 
+std::optional<double> ParseNumber(std::string_view text)
+{
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsCBlank(text[first]))
+        ++first;
+    while (last > first && IsCBlank(text[last - 1]))
+        --last;
+    std::string_view number = text.substr(first, last - first);
+    bool negative = false;
+    if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
+    }
+    // from_chars reads "inf", "nan" and a second sign as well; a number the user types starts
+    // with a digit or its point.
+    if (number.empty() || !(number.front() == '.' || (number.front() >= '0' && number.front() <= '9')))
+        return std::nullopt;
+    double value = 0.0;
+    const std::from_chars_result result =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != number.data() + number.size() || !std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
 std::string FixedText(double value, int nDecimals, int nWidth)
 {
     // Wide enough for "%.*f" of the largest double (309 digits) with the decimals a caller asks.

@@ -297,12 +297,12 @@ void CQuillPCView::FollowPanelMode(bool bPanelMode)
 void CQuillPCView::DestroySimulationPanels()
 {
     m_analogEcho = nullptr;
-    m_pAnalogInputDlg.reset();
-    m_pValueDlg.reset();
-    m_pTogglePanelDlg.reset();
-    m_pIOSimDlg.reset();
-    m_pHSInputSetDlg.reset();
-    m_pAnalogSimDlg.reset();
+    DropWindow(m_pAnalogInputDlg);
+    DropWindow(m_pValueDlg);
+    DropWindow(m_pTogglePanelDlg);
+    DropWindow(m_pIOSimDlg);
+    DropWindow(m_pHSInputSetDlg);
+    DropWindow(m_pAnalogSimDlg);
 }
 
 bool CQuillPCView::ShowsAnalogSimPanel() const

@@ -2,6 +2,8 @@
 // pins and wires with a moved or renamed block.
 #include "view/QuillPCView.h"
 
+#include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "view/ViewGeometry.h"
 
 #include <algorithm>
@@ -131,13 +133,24 @@ void CQuillPCView::Align(AlignEdge edge)
             changed = true;
         }
     }
+    int target = r;
+    if (largest && r + 52 > base)
+        target = base - 52;
+    // The line the blocks share moves as little as it must for each of them, with its name,
+    // comment and caption, to stand wholly on one page.
+    std::vector<CRect> boxes;
+    for (int i : m_selItems) {
+        if (const CItemBase *pItem = m_items.GetAt(i)) {
+            CRect box = modeldraw::Footprint(*pItem);
+            box.OffsetRect(vertical ? 0 : target - pItem->m_nX, vertical ? target - pItem->m_nY : 0);
+            boxes.push_back(box);
+        }
+    }
+    target += vertical ? diagram::FitOntoPages(boxes, 0, m_nPages).value_or(0) : diagram::ShiftWithinPageSides(boxes);
     for (int i : m_selItems) {
         CItemBase *pItem = m_items.GetAt(i);
         if (!pItem)
             continue;
-        int target = r;
-        if (largest && r + 52 > base)
-            target = base - 52;
         int &coord = vertical ? pItem->m_nY : pItem->m_nX;
         if (coord == target)
             continue;

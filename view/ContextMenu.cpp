@@ -3,6 +3,7 @@
 // empty page (183). The click point is kept for Paste Here.
 #include "view/QuillPCView.h"
 
+#include "platform/NestedLoops.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
 #include "view/Clipboard.h"
@@ -139,7 +140,11 @@ void CQuillPCView::OnDiagramRButtonDown(unsigned int nFlags, CPoint point)
     QMenu menu(this);
     FillMenu(menu, popup->children);
     const QPoint screen = QCursor::pos();
-    const int nCommand = s_runContextMenu ? s_runContextMenu(menu, screen) : ExecMenu(menu, screen);
+    int nCommand = 0;
+    {
+        const platform::CNestedLoop loop;
+        nCommand = s_runContextMenu ? s_runContextMenu(menu, screen) : ExecMenu(menu, screen);
+    }
     if (nCommand != 0 && !OnCommand(nCommand) && m_frameCommand)
         m_frameCommand(nCommand);
 }

@@ -2,10 +2,15 @@
 // cursor that tells what a click would do, and the drags a press started.
 #include "view/QuillPCView.h"
 
+#include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "res/resource.h"
 #include "view/SelectionStep.h"
 #include "view/ViewGeometry.h"
 
+#include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,13 +125,15 @@ void CQuillPCView::MoveSelection(CPoint page, CPoint logical)
         view::ClampSelectionMove(bounds, {page.x, page.y}, {logical.x, logical.y}, off, m_fZoom, m_nPages);
     if (!effective)
         return;
-    const int X = effective->x;
-    const int Y = effective->y;
-
     m_bMovingSelection = 1;
     if (static_cast<int>(m_dragItemOffsets.size()) != m_nSelItems)
         return;
+    PlaceSelectionAt(effective->x, effective->y);
+}
 
+void CQuillPCView::PlaceSelectionAt(int X, int Y)
+{
+    m_ptDragAt = {X, Y};
     if (!m_dragStep || !m_dragStep->Fits(m_items, m_pins, m_wires))
         m_dragStep.emplace(m_items, m_pins, m_wires);
     CSelectionStep &step = *m_dragStep;
@@ -165,6 +172,66 @@ void CQuillPCView::MoveSelection(CPoint page, CPoint logical)
         box.m_nY = Y + m_dragTextOffsets[j].y;
     }
     InvalidatePages();
+}
+
+void CQuillPCView::FitSelectionOnPages()
+{
+    if (static_cast<int>(m_dragItemOffsets.size()) != m_nSelItems)
+        return;
+    std::vector<CRect> boxes;
+    for (const int n : m_selItems) {
+        if (const CItemBase *pItem = m_items.GetAt(n))
+            boxes.push_back(modeldraw::Footprint(*pItem));
+    }
+    if (boxes.empty())
+        return;
+    // The selection moves on together, as little as it must for each of its blocks to stand
+    // wholly on one page, and where it can onto no block that stays.
+    const int dx = diagram::ShiftWithinPageSides(boxes);
+    for (CRect &box : boxes)
+        box.OffsetRect(dx, 0);
+    // The bodies of the moved blocks, shifted by dx, and the blocks that stay.
+    std::vector<CRect> bodies;
+    CRect all{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const int n : m_selItems) {
+        if (const CItemBase *pItem = m_items.GetAt(n)) {
+            const CRect body{pItem->m_nX + dx, pItem->m_nY, pItem->m_nX + dx + pItem->Width(),
+                             pItem->m_nY + pItem->Height()};
+            bodies.push_back(body);
+            all = {std::min(all.left, body.left), std::min(all.top, body.top), std::max(all.right, body.right),
+                   std::max(all.bottom, body.bottom)};
+        }
+    }
+    std::vector<const CItemBase *> staying;
+    for (const auto &pItem : m_items) {
+        if (pItem && !pItem->m_bSelected)
+            staying.push_back(pItem.get());
+    }
+    const auto clear = [&](int dy) {
+        for (const CItemBase *pOther : staying) {
+            CRect moved = all;
+            moved.OffsetRect(0, dy);
+            if (!pOther->HitTestRect(moved))
+                continue;
+            for (CRect body : bodies) {
+                body.OffsetRect(0, dy);
+                if (pOther->HitTestRect(body))
+                    return false;
+            }
+        }
+        return true;
+    };
+    std::optional<int> dy = diagram::FitOntoPages(boxes, 0, m_nPages);
+    if (dy && dx == 0 && *dy == 0)
+        return; // dropped where each stands on its page, whatever it stands on
+    if (dy) {
+        dy = diagram::FitOntoPages(boxes, 0, m_nPages, clear).value_or(*dy);
+        PlaceSelectionAt(m_ptDragAt.x + dx, m_ptDragAt.y + *dy);
+        return;
+    }
+    // Blocks that no one shift brings onto the pages together each find their own place.
+    for (const int n : m_selItems)
+        FitItemOnPage(n);
 }
 
 int CQuillPCView::DragWireSegment(CPoint page)

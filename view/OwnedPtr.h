@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/NestedLoops.h"
+
 #include <memory>
 #include <utility>
 
@@ -22,4 +24,17 @@ template <class T, class... Args>
 OwnedPtr<T> MakeOwned(Args &&...args)
 {
     return OwnedPtr<T>(new T(std::forward<Args>(args)...), LateDeleter<T>{[](T *p) { delete p; }});
+}
+
+// Lets go of a window: hidden at once, destroyed once no nested loop is open, since a menu of its
+// own (a masked edit's) or a message over it may be running now.
+template <class T>
+void DropWindow(OwnedPtr<T> &window)
+{
+    if (!window)
+        return;
+    window->hide();
+    const LateDeleter<T> deleter = window.get_deleter();
+    T *p = window.release();
+    platform::AfterNestedLoops(p, [p, deleter] { deleter(p); });
 }

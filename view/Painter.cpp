@@ -3,6 +3,7 @@
 // client's size at the screen's pixel ratio and copied to the window in one transfer.
 #include "view/QuillPCView.h"
 
+#include "model/DiagramSupport.h"
 #include "platform/Dc.h"
 #include "view/ViewGeometry.h"
 
@@ -22,6 +23,7 @@
 namespace {
 
 const QColor kGray(128, 128, 128);
+const QColor kTitleStrip(238, 238, 238);
 
 int Trunc(float v)
 {
@@ -262,6 +264,7 @@ void CQuillPCView::RenderDiagram(CDC &mem, int cw, int ch, int x, int y, int off
     mem.SelectBrush(platform::NullBrush());
     mem.SelectPen(platform::SolidPen(1, Qt::black));
 
+    DrawTitleStrips(&mem, offX, offY, x, y, zoom);
     DrawPageSeparators(&mem, offX, offY, x, y, zoom);
 
     const bool hover = m_items.IsValidIndex(m_nHoverItem);
@@ -341,6 +344,21 @@ void CQuillPCView::DrawRubberBand(QPainter &painter)
     painter.setPen(pen);
     painter.drawRect(band);
     painter.restore();
+}
+
+void CQuillPCView::DrawTitleStrips(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom)
+{
+    // Where the title block covers the foot of a printed page: shown, so that a user sees why a
+    // block put there goes up, and which blocks of an older project it would hide.
+    // The last column and row of the pages are the frame's.
+    const int left = view::PageToDevice(0, zoom, scrollX, offX);
+    const int right = view::PageToDevice(view::kPageWidth, zoom, scrollX, offX) - 1;
+    for (int i = 1; i <= m_nPages; ++i) {
+        const int foot = view::kPageHeight * i;
+        pDC->FillSolidRect(CRect{left, view::PageToDevice(foot - diagram::kTitleStripHeight, zoom, scrollY, offY),
+                                 right, view::PageToDevice(foot, zoom, scrollY, offY) - 1},
+                           kTitleStrip);
+    }
 }
 
 void CQuillPCView::DrawPageSeparators(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom)

@@ -215,28 +215,52 @@ void CQuillPCView::OnPlaceRefusalTick()
     ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
 }
 
-bool CQuillPCView::IsPlaceFree(const CRect &square) const
+bool CQuillPCView::IsPlaceFree(const CRect &square, const CItemBase *pSelf) const
 {
-    return std::none_of(m_items.begin(), m_items.end(),
-                        [&square](const auto &pItem) { return pItem && pItem->HitTestRect(square); });
+    return std::none_of(m_items.begin(), m_items.end(), [&square, pSelf](const auto &pItem) {
+        return pItem && pItem.get() != pSelf && pItem->HitTestRect(square);
+    });
+}
+
+CPoint CQuillPCView::PageFitShift(const CItemBase &item, bool bSeekFree) const
+{
+    // Its name above it and its value caption below it belong to it: all of it goes onto one
+    // page, as near to where it stands as that allows, and inside the page's side edges.
+    CRect footprint = modeldraw::Footprint(item);
+    const int dx = diagram::ShiftWithinPageSides({footprint});
+    footprint.OffsetRect(dx, 0);
+    const int dy = diagram::ShiftOntoPages({footprint}, 0, m_nPages);
+    // Where it stands on its page already, it stays, whatever it stands on.
+    if (!bSeekFree || (dx == 0 && dy == 0))
+        return {dx, dy};
+    const auto freeAt = [&](int d) {
+        const int x = item.m_nX + dx;
+        const int y = item.m_nY + d;
+        return IsPlaceFree({x, y, x + item.Width(), y + item.Height()}, &item);
+    };
+    return {dx, diagram::FitOntoPages({footprint}, 0, m_nPages, freeAt).value_or(dy)};
 }
 
 bool CQuillPCView::PutOnPage(CItemBase &item) const
 {
-    // Its name above it and its value caption below it belong to it: all of it goes onto the page
-    // the pointer is on, as near the pointer as that allows, and inside the page's side edges.
-    CRect footprint = modeldraw::Footprint(item);
-    constexpr int kMargin = 4;
-    int dx = 0;
-    if (footprint.left < kMargin)
-        dx = kMargin - footprint.left;
-    else if (footprint.right > g_nPageWidth - kMargin)
-        dx = g_nPageWidth - kMargin - footprint.right;
-    footprint.OffsetRect(dx, 0);
-    const int dy = diagram::ShiftOntoPages({footprint}, 0, m_nPages);
-    item.m_nX += dx;
-    item.m_nY += dy;
-    return IsPlaceFree({item.m_nX, item.m_nY, item.m_nX + item.Width(), item.m_nY + item.Height()});
+    const CPoint shift = PageFitShift(item, false);
+    item.m_nX += shift.x;
+    item.m_nY += shift.y;
+    return IsPlaceFree({item.m_nX, item.m_nY, item.m_nX + item.Width(), item.m_nY + item.Height()}, &item);
+}
+
+bool CQuillPCView::FitItemOnPage(int nItem)
+{
+    CItemBase *pItem = m_items.GetAt(nItem);
+    if (pItem == nullptr)
+        return false;
+    const CPoint shift = PageFitShift(*pItem, true);
+    if (shift.x == 0 && shift.y == 0)
+        return false;
+    pItem->m_nX += shift.x;
+    pItem->m_nY += shift.y;
+    MoveItemWithWires(shift.x, shift.y, nItem, 0);
+    return true;
 }
 
 std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const std::vector<PlaceNeighbour> &wired,

@@ -221,8 +221,11 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
         if (m_bMovingSelection) {
             // A drag that ends where it started, or that the page edges held in place, moved
             // nothing.
-            if (!(release == m_ptDownPage) && PushUndoStateIfChanged())
-                MarkModified();
+            if (!(release == m_ptDownPage)) {
+                FitSelectionOnPages();
+                if (PushUndoStateIfChanged())
+                    MarkModified();
+            }
             m_bMovingSelection = 0;
             m_dragStep.reset();
         } else if (m_bDragWire) {

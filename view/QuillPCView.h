@@ -477,6 +477,8 @@ public:
     void OnDraw(CDC *pDC);
     void DrawDiagram(CDC *pDC);
     void DrawPageSeparators(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom);
+    // The strip along each page's foot that its printed title block covers.
+    void DrawTitleStrips(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom);
     void DrawPinMarker(CDC *pDC, int pinId, int scrollX, int scrollY, float zoom);
     void DrawJunctionDots(CDC *pDC, int offX, int offY, int scrollX, int scrollY, float zoom);
     void DrawItemCaption(CDC *pDC, int n, int scrollX, int scrollY, int offX, int offY, float zoom);
@@ -500,10 +502,19 @@ public:
     void OnPlaceRefusalTick();
     // True when a block standing on the square (page units) would cover no other block, not even
     // partly: the one test of a free place, for a placement by click and for blocks given a place.
-    bool IsPlaceFree(const CRect &square) const;
+    // pSelf, a block given a new place, is no other block.
+    bool IsPlaceFree(const CRect &square, const CItemBase *pSelf = nullptr) const;
     // Moves a block about to be placed wholly onto the page its top-left corner is on, its texts
     // included; true when it then covers no other block.
     bool PutOnPage(CItemBase &item) const;
+    // Moves block nItem, with its pins and wires, wholly onto one page once a change to it left
+    // its texts or its place across a page's frame or in the title block's strip: to the nearest
+    // place there that covers no other block, else to the nearest place there. True when it moved.
+    bool FitItemOnPage(int nItem);
+    // The shift (dx, dy) that brings the block with its texts wholly onto one page, as near as
+    // can be (none up or down when no page holds it); with bSeekFree, when it must move, the
+    // nearest that leaves other blocks uncovered where there is one.
+    CPoint PageFitShift(const CItemBase &item, bool bSeekFree) const;
     // A block wired to the one looking for a place, where it stands (page units).
     struct PlaceNeighbour
     {
@@ -637,6 +648,7 @@ public:
     std::array<int, 4> m_ptDragWireOffset{};  // its two bends minus the press point
     int m_bMovingSelection = 0;               // a pressed selection has moved
     std::optional<CSelectionStep> m_dragStep; // lookups of the drag under way
+    CPoint m_ptDragAt;                        // page point the dragged selection follows
     int m_nWireStartPinId = 0;                // wire tool: id of the first pin
     CPoint m_ptWireStart;                     // wire tool: logical start; end drag: pin point
     CPoint m_ptWireEnd;                       // logical pointer while wiring or dragging an end
@@ -663,6 +675,11 @@ private:
     bool PrepareSegmentMove(int nWire, CPoint page);
     bool EnsureWireRoute(CWire &wire);
     void MoveSelection(CPoint page, CPoint logical);
+    // Puts the dragged selection with its press point at the page point (X, Y), its pins and
+    // wires following.
+    void PlaceSelectionAt(int X, int Y);
+    // At the end of a drag: the dragged blocks, each with its texts, wholly on one page.
+    void FitSelectionOnPages();
     int DragWireSegment(CPoint page);
     int LastIndexNamed(const std::string &name) const;
     bool BothEndsSelected(const CWire &wire) const;

@@ -311,26 +311,6 @@ std::optional<Pt> ClampSelectionMove(const DragBounds &bounds, Pt page, Pt logic
     return std::nullopt;
 }
 
-float ZoomInStep(float zoom)
-{
-    return CanZoomIn(zoom) ? static_cast<float>(double(zoom) * 1.25) : zoom;
-}
-
-float ZoomOutStep(float zoom)
-{
-    return CanZoomOut(zoom) ? static_cast<float>(double(zoom) * 0.8) : zoom;
-}
-
-bool CanZoomIn(float zoom)
-{
-    return double(zoom) < kZoomInLimit;
-}
-
-bool CanZoomOut(float zoom)
-{
-    return double(zoom) > kZoomOutLimit;
-}
-
 Bends FollowStartPin(Bends b, Pt O, Pt P, int dx, int dy, Pt E)
 {
     if (E.x < O.x) {

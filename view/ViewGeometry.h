@@ -1,4 +1,6 @@
 #pragma once
+#include "model/ZoomSteps.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -118,14 +120,14 @@ struct DragBounds
 std::optional<Pt> ClampSelectionMove(const DragBounds &bounds, Pt page, Pt logical, Centring off, float zoom,
                                      int pages);
 
-// Zoom steps. The limits are compared in double precision.
-inline constexpr double kZoomInLimit = 4.16;
-inline constexpr double kZoomOutLimit = 0.2402;
-inline constexpr float kZoomDefault = 0.8f;
-float ZoomInStep(float zoom);
-float ZoomOutStep(float zoom);
-bool CanZoomIn(float zoom);
-bool CanZoomOut(float zoom);
+// Zoom steps: the diagram's drawing measures its texts at each of them.
+using modeldraw::CanZoomIn;
+using modeldraw::CanZoomOut;
+using modeldraw::kZoomDefault;
+using modeldraw::kZoomInLimit;
+using modeldraw::kZoomOutLimit;
+using modeldraw::ZoomInStep;
+using modeldraw::ZoomOutStep;
 
 // New first two bend points of a wire when one of its pins moves from O to P.
 struct Bends

@@ -122,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EditCase{"a letter is still dropped", "###", "1", 1, 1, "a", "1", 1},
                       EditCase{"backspace takes the point out again", "###", "1.5", 3, 3, "\b\b", "1", 1},
                       EditCase{"and the mask's rule is back", "###", "1.", 2, 2, "\b5", "15", 2},
-                      EditCase{"typing over the whole text starts afresh", "###", "1.5", 0, 3, "7", "7", 1}));
+                      EditCase{"typing over the whole text starts afresh", "###", "1.5", 0, 3, "7", "7", 1},
+                      // The point the mask filled in for the 0 of "10" was none the user typed.
+                      EditCase{"a point after a filled-in one", "#.##", "", 0, 0, "10.5", "10.5", 4},
+                      EditCase{"a point after a filled-in one, two places", "##.##", "", 0, 0, "123.4", "123.4", 5},
+                      EditCase{"a point after a typed one", "#.##", "", 0, 0, "1.0.5", "1.0.5", 5}));
 
 TEST(MaskBehaviorTest, DeleteAndCutRemoveOnlyFromTheEnd)
 {

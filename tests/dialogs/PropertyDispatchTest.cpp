@@ -538,6 +538,15 @@ TEST_F(PropertyDispatchTest, TypedValuesAreStoredAsTypedOrRefusedNamingTheirFiel
     const auto counterPreset = [](const CItemBase &i) {
         return std::to_string(static_cast<const CCounter &>(i).m_nPreset);
     };
+    const auto counterCurrent = [](const CItemBase &i) {
+        return std::to_string(static_cast<const CCounter &>(i).m_nCurrent);
+    };
+    const auto timerCurrent = [](const CItemBase &i) {
+        return platform::FixedText(static_cast<const CTimer &>(i).m_fCurrent1, 2);
+    };
+    const auto analogValue = [](const CItemBase &i) {
+        return platform::FixedText(static_cast<const CAinput &>(i).m_fValue, 2);
+    };
     struct Case
     {
         const char *what;
@@ -573,12 +582,30 @@ TEST_F(PropertyDispatchTest, TypedValuesAreStoredAsTypedOrRefusedNamingTheirFiel
          comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
         {"comparator reference 12.3.", 23, comparatorValues, IDC_COMPARE_REF, "12.3.", IDS_NOT_A_NUMBER,
          comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator reference 123.4", 23, comparatorValues, IDC_COMPARE_REF, "123.4", IDS_OUT_OF_RANGE,
+         comparator, "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator Ax nan", 23, comparatorValues, IDC_COMPARE_VALUE1, "nan", IDS_NOT_A_NUMBER, comparator,
+         "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator Ay inf", 23, comparatorValues, IDC_COMPARE_VALUE2, "inf", IDS_NOT_A_NUMBER, comparator,
+         "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"comparator Ax 1.5V", 23, comparatorValues, IDC_COMPARE_VALUE1, "1.5V", IDS_NOT_A_NUMBER, comparator,
+         "2.50 7 1.50 4.50", "2.50 7 1.50 4.50"},
+        {"timer current value nan", 20, nullptr, IDC_TIMER_VALUE1, "nan", IDS_NOT_A_NUMBER, timerCurrent, "0.00",
+         "0.00"},
+        {"timer current value -inf", 20, nullptr, IDC_TIMER_VALUE1, "-inf", IDS_NOT_A_NUMBER, timerCurrent,
+         "0.00", "0.00"},
+        {"timer current value 2.5", 20, nullptr, IDC_TIMER_VALUE1, "2.5", 0, timerCurrent, "0.00", "2.50"},
+        {"counter current value -3", 21, nullptr, IDC_COUNTER_CURRENT, "-3", IDS_OUT_OF_RANGE, counterCurrent,
+         "0", "0"},
+        {"counter current value 999999", 21, nullptr, IDC_COUNTER_CURRENT, "999999", 0, counterCurrent, "0",
+         "999999"},
+        {"analog value 10.5", 3, nullptr, IDC_AINPUT_VALUE, "10.5", IDS_OUT_OF_RANGE, analogValue, "0.00",
+         "0.00"},
+        {"analog value 9.5", 3, nullptr, IDC_AINPUT_VALUE, "9.5", 0, analogValue, "0.00", "9.50"},
         {"high-speed value 1.5", 4, nullptr, IDC_HSINPUT_VALUE, "1.5", IDS_WHOLE_NUMBER, hsValue, "1", "1"},
         {"high-speed value emptied", 4, nullptr, IDC_HSINPUT_VALUE, "", IDS_NOT_A_NUMBER, hsValue, "1", "1"},
         {"high-speed value 250", 4, nullptr, IDC_HSINPUT_VALUE, "250", 0, hsValue, "1", "250"},
-        {"analog value emptied", 3, nullptr, IDC_AINPUT_VALUE, "", IDS_NOT_A_NUMBER,
-         [](const CItemBase &i) { return platform::FixedText(static_cast<const CAinput &>(i).m_fValue, 2); },
-         "0.00", "0.00"},
+        {"analog value emptied", 3, nullptr, IDC_AINPUT_VALUE, "", IDS_NOT_A_NUMBER, analogValue, "0.00", "0.00"},
         {"counter preset 1,5", 21, nullptr, IDC_COUNTER_PRESET, "1,5", IDS_WHOLE_NUMBER, counterPreset, "0",
          "0"},
         {"counter preset emptied", 21, nullptr, IDC_COUNTER_PRESET, "", IDS_NOT_A_NUMBER, counterPreset, "0",

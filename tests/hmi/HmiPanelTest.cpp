@@ -547,46 +547,73 @@ TEST_F(HmiPanel, AClockLineStartsItsEditFromItsOwnClockSwitch)
 }
 
 // The date lines of two clock switches in date mode share the edit copies with every clock line
-// and the clock page: an edit starts from its own switch's date, whatever the other line or the
-// clock page left in them.
-TEST_F(HmiPanel, AClockDateLineStartsItsEditFromItsOwnClockSwitch)
+// and the clock page: an edit starts from its own switch's date, the on date on an on line and the
+// off date on an off line, whatever the other line or the clock page left in them.
+struct DateLineCase
 {
+    const char *name;
+    int param; // 2 the on date, 3 the off date
+};
+
+class HmiClockDateLine : public HmiPanel, public testing::WithParamInterface<DateLineCase>
+{
+};
+
+TEST_P(HmiClockDateLine, StartsItsEditFromItsOwnClockSwitch)
+{
+    const int param = GetParam().param;
+    const bool off = param == 3;
     CHMI &h = Screen("H01");
-    Put(h, 0, {hmi::HMI_LINE_SETTING, 'R', '1', ' ', '2'});
-    Put(h, 12, {hmi::HMI_LINE_SETTING, 'R', '2', ' ', '2'});
+    Put(h, 0, {hmi::HMI_LINE_SETTING, 'R', '1', ' ', '0' + param});
+    Put(h, 12, {hmi::HMI_LINE_SETTING, 'R', '2', ' ', '0' + param});
+    // Each switch's other date differs from the one its line shows, and so does each month from
+    // the other switch's.
     auto &r1 = static_cast<CRTC &>(AddEditorBlock(ITEM_RTC, "B01", 2, 1));
-    r1.m_strOnYear = "24";
-    r1.m_nOnMonth = 3;
-    r1.m_nOnDay = 15;
+    r1.m_strOnYear = r1.m_strOffYear = "24";
+    (off ? r1.m_nOffMonth : r1.m_nOnMonth) = 3;
+    (off ? r1.m_nOffDay : r1.m_nOnDay) = 15;
+    (off ? r1.m_nOnMonth : r1.m_nOffMonth) = 7;
+    (off ? r1.m_nOnDay : r1.m_nOffDay) = 20;
     auto &r2 = static_cast<CRTC &>(AddEditorBlock(ITEM_RTC, "B02", 2, 2));
-    r2.m_strOnYear = "24";
-    r2.m_nOnMonth = 11;
-    r2.m_nOnDay = 30;
+    r2.m_strOnYear = r2.m_strOffYear = "24";
+    (off ? r2.m_nOffMonth : r2.m_nOnMonth) = 11;
+    (off ? r2.m_nOffDay : r2.m_nOnDay) = 30;
+    (off ? r2.m_nOnMonth : r2.m_nOffMonth) = 5;
+    (off ? r2.m_nOnDay : r2.m_nOffDay) = 9;
+    const auto date = [off](const CRTC &r) {
+        return off ? std::pair{r.m_nOffMonth, r.m_nOffDay} : std::pair{r.m_nOnMonth, r.m_nOnDay};
+    };
+    const auto other = [off](const CRTC &r) {
+        return off ? std::pair{r.m_nOnMonth, r.m_nOnDay} : std::pair{r.m_nOffMonth, r.m_nOffDay};
+    };
     // The clock page's edit fields are the same copies.
-    m_panel.m_nEditMonth = 6;
-    m_panel.m_nEditDay = 1;
+    m_panel.m_nEditMonth = m_panel.m_nEditOffMonth = 6;
+    m_panel.m_nEditDay = m_panel.m_nEditOffDay = 1;
     m_panel.RefreshHMIScreen();
     ASSERT_EQ(Cells(4, 5), (std::vector<int>{D(0), D(3), hmi::kCodeDot, D(1), D(5)}));
     Select();
     ASSERT_EQ(m_panel.m_nLcdCursor, 5);
     Select();
     Press({Key::Ok});
-    EXPECT_EQ(r1.m_nOnMonth, 3);
-    EXPECT_EQ(r1.m_nOnDay, 15);
+    EXPECT_EQ(date(r1), (std::pair{3, 15}));
     // A step starts from the line's own date too.
     Select();
     Press({Key::Plus, Key::Ok});
-    EXPECT_EQ(r1.m_nOnMonth, 4);
-    EXPECT_EQ(r1.m_nOnDay, 15);
+    EXPECT_EQ(date(r1), (std::pair{4, 15}));
+    EXPECT_EQ(other(r1), (std::pair{7, 20})) << "the switch's other date stays";
     // The second switch's line, below.
     Press({Key::Minus});
     ASSERT_EQ(m_panel.m_nLcdCursor, 17);
     Select();
     Press({Key::Plus, Key::Ok});
-    EXPECT_EQ(r2.m_nOnMonth, 12);
-    EXPECT_EQ(r2.m_nOnDay, 30);
-    EXPECT_EQ(r1.m_nOnMonth, 4);
+    EXPECT_EQ(date(r2), (std::pair{12, 30}));
+    EXPECT_EQ(other(r2), (std::pair{5, 9}));
+    EXPECT_EQ(date(r1), (std::pair{4, 15}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, HmiClockDateLine,
+                         testing::Values(DateLineCase{"OnDate", 2}, DateLineCase{"OffDate", 3}),
+                         [](const testing::TestParamInfo<DateLineCase> &info) { return std::string(info.param.name); });
 
 TEST_F(HmiPanel, AReferenceToCounterTwelveShowsAsCAndAnUntouchedConfirmKeepsIt)
 {

@@ -4,6 +4,7 @@
 
 #include "app/MessageDlg.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "support/DiagramPicture.h"
 #include "support/EditProject.h"
 
@@ -203,7 +204,9 @@ TEST_F(PanelLeaveView, BlocksBuiltFromTheKeysAreLaidOutOnlyWhenTheUserAgrees)
         // On the screen: nothing is drawn along the inside of the page's left edge.
         const QImage picture = Render().convertToFormat(QImage::Format_RGB32);
         int inked = 0;
-        for (int y = 10; y < 670; ++y) {
+        // Down to the strip the printed title block covers, which is shown there, and a pixel's
+        // rounding clear of it.
+        for (int y = 10; y < g_nPageHeight - diagram::kTitleStripHeight - 2; ++y) {
             for (int x = 1; x < 6; ++x) {
                 const view::Pt c = m_view->Mapping().PageToClient(x, y);
                 inked += picture.pixel(c.x, c.y) != qRgb(255, 255, 255) ? 1 : 0;

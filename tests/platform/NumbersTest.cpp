@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,28 @@ void ExpectWritesAll()
 TEST(Numbers, ReadsTheLeadingNumberAsTheCLibraryDoes)
 {
     ExpectReadsAll();
+}
+
+// What a user types for a number is one whole number or none: no text after it, and no "nan" or
+// "inf", which would pass a range check or stand as a value.
+TEST(Numbers, ParsesATypedNumberWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"9.98", 9.98},       {" 1.25 ", 1.25},     {"+3.5", 3.5},         {"-0.75", -0.75},  {".5", 0.5},
+        {"12.", 12.0},        {"1e3", 1000.0},      {"2.5E-1", 0.25},      {"0", 0.0},        {"", std::nullopt},
+        {" ", std::nullopt},  {"1.25V", std::nullopt}, {"1e", std::nullopt}, {"7,25", std::nullopt},
+        {"1.2.3", std::nullopt}, {".", std::nullopt}, {"-", std::nullopt},  {"+-1", std::nullopt},
+        {"- 1", std::nullopt}, {"nan", std::nullopt}, {"NaN", std::nullopt}, {"-nan", std::nullopt},
+        {"inf", std::nullopt}, {"-inf", std::nullopt}, {"infinity", std::nullopt}, {"1e999", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform::ParseNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(Numbers, WritesFixedDecimalsAsPrintfDoes)

@@ -47,3 +47,20 @@ void DoubleClickPage(CQuillPCView &view, int px, int py)
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&viewport, &release);
 }
+
+void DragPage(CQuillPCView &view, int x0, int y0, int x1, int y1)
+{
+    QWidget &viewport = *view.viewport();
+    const CPoint a = ClientPointOf(view, x0, y0);
+    const CPoint b = ClientPointOf(view, x1, y1);
+    const auto send = [&viewport](QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        const QPointF local(at.x, at.y);
+        QMouseEvent event(type, local, viewport.mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &event);
+    };
+    send(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {(a.x + b.x) / 2, (a.y + b.y) / 2}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+}

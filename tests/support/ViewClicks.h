@@ -15,3 +15,6 @@ void ClickClient(QWidget &viewport, CPoint at);
 void ClickPage(CQuillPCView &view, int px, int py);
 // A double click at a page point of the view.
 void DoubleClickPage(CQuillPCView &view, int px, int py);
+// A press of the left button at one page point, a drag through the point halfway to another and
+// the release there.
+void DragPage(CQuillPCView &view, int x0, int y0, int x1, int y1);

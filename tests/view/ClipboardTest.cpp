@@ -4,6 +4,7 @@
 
 #include "support/EditProject.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 #include "platform/DialogRunner.h"
 
@@ -421,10 +422,11 @@ TEST_F(ClipboardTest, RepeatedPastesStepDownAndStopAtThePageEdges)
     g_clipItems[0]->m_nX = 1000;
     v.OnEditPaste();
     EXPECT_EQ(v.m_items[v.m_selItems.front()]->m_nX, 1090 - 64);
-    // Below the eighth page likewise, and the page count never passes 8.
+    // Below the eighth page likewise, above its title block's strip, and the page count never
+    // passes 8.
     g_clipItems[0]->m_nY = 5400;
     v.OnEditPaste();
-    EXPECT_EQ(v.m_items[v.m_selItems.front()]->m_nY, 8 * 680 - 64);
+    EXPECT_EQ(v.m_items[v.m_selItems.front()]->m_nY, 8 * 680 - diagram::kTitleStripHeight - 60);
     EXPECT_EQ(v.m_nPages, 8);
 }
 

@@ -1,5 +1,6 @@
 #include "ViewFixture.h"
 
+#include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 
 #include <QDir>
@@ -92,6 +93,26 @@ TEST_F(PainterTest, PageSeparatorsWithMorePagesThanOne)
     const QImage one = Render();
     const view::Pt q = m_view->Mapping().PageToClient(500, 300);
     EXPECT_EQ(QColor(one.pixel(q.x, q.y)), QColor(Qt::white));
+}
+
+// The strip the printed title block covers is shown at every page's foot, under the separator,
+// so that a block is seen not to go there.
+TEST_F(PainterTest, EveryPagesFootShowsTheTitleBlocksStrip)
+{
+    m_view->m_nPages = 2;
+    m_view->m_fZoom = 0.5f;
+    m_view->UpdateScrollSizes();
+    const QImage image = Render();
+    for (const int foot : {g_nPageHeight, 2 * g_nPageHeight}) {
+        const view::Pt in = m_view->Mapping().PageToClient(500, foot - diagram::kTitleStripHeight / 2);
+        const view::Pt above = m_view->Mapping().PageToClient(500, foot - diagram::kTitleStripHeight - 4);
+        const QColor strip(image.pixel(in.x, in.y));
+        EXPECT_NE(strip, QColor(Qt::white)) << foot;
+        EXPECT_GT(strip.lightness(), 200) << foot << ": a light strip, not a line";
+        EXPECT_EQ(QColor(image.pixel(above.x, above.y)), QColor(Qt::white)) << foot;
+    }
+    const view::Pt separator = m_view->Mapping().PageToClient(500, g_nPageHeight);
+    EXPECT_TRUE(IsBlack(image.pixel(separator.x, separator.y)));
 }
 
 TEST_F(PainterTest, WireToolMarksThePinUnderThePointerWithItsHint)

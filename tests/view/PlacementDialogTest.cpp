@@ -1,4 +1,6 @@
 #include "app/MessageDlg.h"
+#include "model/DiagramSupport.h"
+#include "model/DrawHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
@@ -46,6 +48,45 @@ TEST_F(PlacementDialogTest, TimerPlacedInModeSevenTakesTwoNumbersAndSixPins)
         const CPinInfo *pin = m_view->m_pins.FindById(PinOf(timer->m_strName, e.number, e.direction));
         ASSERT_NE(pin, nullptr) << e.number << "/" << e.direction;
         EXPECT_EQ(pin->m_nY, timer->m_nY + e.dy) << e.number << "/" << e.direction;
+    }
+}
+
+// The place a click gives a timer fits the caption of the mode it comes with; the mode chosen in
+// its dialog may give it three lines more, and a comment a line above its name. Placed as low or
+// as high on a page as it goes, it is fitted again to what it shows once the dialog closes.
+TEST_F(PlacementDialogTest, TheDialogsSettingsKeepThePlacedBlockWhollyOnItsPage)
+{
+    m_view->m_nPages = 2;
+    const int foot = g_nPageHeight;
+    struct Case
+    {
+        const char *what;
+        int py; // the click
+        const char *mode;
+        const char *comment;
+    };
+    const Case cases[] = {
+        {"mode 7 near the first page's foot", foot - 140, "7", ""},
+        {"a comment under the second page's top", foot + 20, "1", "stairs light"},
+    };
+    for (const Case &c : cases) {
+        m_view->m_items.RemoveAll();
+        m_view->m_pins.RemoveAll();
+        m_view->RebuildOperandUsage();
+        ScopedDialogScript script;
+        script.SetText("1002", c.mode).SetText("1093", c.comment).Accept();
+        PlaceScripted(20, 200, c.py);
+        ASSERT_EQ(m_view->m_items.GetCount(), 1) << c.what;
+        const CItemBase &timer = *Item(0);
+        const CRect box = modeldraw::Footprint(timer);
+        const int pageTop = box.top / foot * foot;
+        EXPECT_GE(box.top, pageTop + diagram::kPageEdgeRoom) << c.what;
+        EXPECT_LE(box.bottom, pageTop + foot - diagram::kTitleStripHeight) << c.what;
+        EXPECT_EQ(pageTop, c.py / foot * foot) << c.what << ": on the page clicked";
+        for (const CPinInfo &pin : m_view->m_pins) {
+            EXPECT_GE(pin.m_nY, timer.m_nY) << c.what << ": pin " << pin.m_strPin;
+            EXPECT_LE(pin.m_nY, timer.m_nY + timer.Height()) << c.what << ": pin " << pin.m_strPin;
+        }
     }
 }
 

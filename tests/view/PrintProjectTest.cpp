@@ -8,6 +8,7 @@
 #include "hmi/HmiCells.h"
 #include "hmi/HmiRender.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "platform/ResourceLibrary.h"
@@ -449,6 +450,43 @@ int ThickestLine(const QImage &sheet, int x, int top, int bottom)
 
 } // namespace
 
+// The strip of each page that blocks keep off reaches over the title block as the PDF's sheet
+// prints it: the title block's top line lies below the lowest point a block's texts may take.
+TEST(PrintProject, TheTitleBlockStandsBelowEveryPlaceOfABlock)
+{
+    EditProject p = MakeEditProject(MakeTestModel(12, 16));
+    CQuillPCView &v = *p.view;
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("strip.pdf")));
+    CPrintInfo info;
+    info.m_pPrinter = &printer;
+    info.m_bDirect = true;
+    ASSERT_TRUE(v.OnPreparePrinting(&info));
+    const QSize size(2970, 2100);
+    const QImage sheet = PrintedSheet(v, printer, 1, size);
+    const int resolution = printer.resolution();
+    const QRect paper = printer.pageLayout().fullRectPixels(resolution);
+    const QRect paint = printer.pageLayout().paintRectPixels(resolution);
+    const printing::PageGeometry g = printing::PageGeometry::FromRect(paint.width(), paint.height());
+    const double scale = size.height() / static_cast<double>(paper.height());
+    // The title block's top line: the first row of the sheet's lower part dark all across it.
+    const int across[] = {25, 40, 50, 60}; // per cent of the sheet's width, clear of the block's columns
+    int titleTop = -1;
+    for (int y = size.height() * 2 / 3; y < size.height() && titleTop < 0; ++y) {
+        const bool line = std::all_of(std::begin(across), std::end(across), [&](int percent) {
+            return qGray(sheet.pixel(size.width() * percent / 100, y)) < 128;
+        });
+        if (line)
+            titleTop = y;
+    }
+    ASSERT_GT(titleTop, 0) << "no title block found";
+    const double lowest = (paint.top() + g.S * (g_nPageHeight - diagram::kTitleStripHeight)) * scale;
+    EXPECT_LT(lowest, titleTop) << "the title block starts " << (titleTop / scale - paint.top()) / g.S
+                                << " units down the page";
+}
+
 // Without a printer the preview shows the sheets printing writes to the PDF file: every kind of
 // page (diagram pages, the parameter list, the HMI screens) with its content, lines as thin as
 // printed and nothing past the frame, at the sheet size a user sees at a small zoom.
@@ -708,6 +746,121 @@ TEST(PrintProject, ASettingAnotherBlockFeedsPrintsAsTheLcdShowsIt)
     EXPECT_EQ(settings(timer), (std::pair{QStringLiteral("TC"), QStringLiteral("TC")}));
     EXPECT_EQ(lcd(2), (std::pair{hmi::CharCode('C'), hmi::CharCode('C')}));
     EXPECT_EQ(settings(compare), (std::pair{QStringLiteral("CC"), QStringLiteral("CC")}));
+}
+
+// Every setting a wire from another block can feed, in every mode that has it: the LCD's setting
+// line, the printed list and the Block List show what feeds it (counter 12, "CC"), not the block's
+// own value. The input each one is fed through is the one the block's pins give it in that mode.
+TEST(PrintProject, EveryFedSettingShowsWhatFeedsItInEveryMode)
+{
+    enum class Value
+    {
+        Preset1,
+        Preset2,
+        CounterPreset,
+        FixedTime,
+        Upper,
+        Lower,
+        Reference,
+    };
+    struct Case
+    {
+        const char *what;
+        int type;
+        int mode;
+        const char *pin; // the input that feeds the setting
+        char letter;     // the HMI line showing it
+        char number;
+        int param;
+        Value value;
+    };
+    const Case cases[] = {
+        {"timer mode 1", ITEM_TIMER, 0, "2", 'T', '2', 1, Value::Preset1},
+        {"timer mode 2", ITEM_TIMER, 1, "3", 'T', '2', 1, Value::Preset1},
+        {"timer mode 3", ITEM_TIMER, 2, "3", 'T', '2', 1, Value::Preset1},
+        {"timer mode 4", ITEM_TIMER, 3, "3", 'T', '2', 1, Value::Preset1},
+        {"timer mode 5", ITEM_TIMER, 4, "2", 'T', '2', 1, Value::Preset1},
+        {"timer mode 6", ITEM_TIMER, 5, "3", 'T', '2', 1, Value::Preset1},
+        {"timer mode 7, first time", ITEM_TIMER, 6, "2", 'T', '2', 1, Value::Preset1},
+        {"timer mode 7, second time", ITEM_TIMER, 6, "3", 'T', '3', 1, Value::Preset2},
+        {"counter mode 1", ITEM_COUNTER, 0, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 2", ITEM_COUNTER, 1, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 3", ITEM_COUNTER, 2, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 4", ITEM_COUNTER, 3, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 5", ITEM_COUNTER, 4, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 6", ITEM_COUNTER, 5, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 7", ITEM_COUNTER, 6, "4", 'C', '2', 1, Value::CounterPreset},
+        {"counter mode 8, fixed time", ITEM_COUNTER, 7, "3", 'C', '2', 1, Value::FixedTime},
+        {"counter mode 8, upper limit", ITEM_COUNTER, 7, "4", 'C', '2', 2, Value::Upper},
+        {"counter mode 8, lower limit", ITEM_COUNTER, 7, "5", 'C', '2', 3, Value::Lower},
+        {"comparator mode 1", ITEM_ANALOG_COMPARE, 0, "4", 'G', '2', 3, Value::Reference},
+        {"comparator mode 2", ITEM_ANALOG_COMPARE, 1, "4", 'G', '2', 3, Value::Reference},
+        {"comparator mode 3", ITEM_ANALOG_COMPARE, 2, "4", 'G', '2', 3, Value::Reference},
+        {"comparator mode 4", ITEM_ANALOG_COMPARE, 3, "3", 'G', '2', 3, Value::Reference},
+        {"comparator mode 5", ITEM_ANALOG_COMPARE, 4, "3", 'G', '2', 3, Value::Reference},
+    };
+    const QString fed = QStringLiteral("CC");
+    for (const Case &c : cases) {
+        EditProject p = MakeEditProject(MakeTestModel(12, 16));
+        CQuillPCView &v = *p.view;
+        AddTestBlock(v, ITEM_COUNTER, "B02", 100, 100, 12);
+        if (TestPinId(v, "B02", "1", 1) < 0)
+            AddTestPin(v, "B02", "1", 1);
+        const int index = AddTestBlock(v, c.type, "B01", 300, 100, 2);
+        CItemBase &item = *v.m_items[index];
+        if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
+            pTimer->m_nMode = c.mode;
+            pTimer->m_nNumber2 = c.mode == 6 ? 3 : -1;
+        } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
+            pCounter->m_nMode = c.mode;
+        } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
+            pCompare->m_nMode = c.mode;
+        }
+        if (TestPinId(v, "B01", c.pin, 0) < 0)
+            AddTestPin(v, "B01", c.pin, 0);
+        ASSERT_GE(AddTestWire(v, "B02", "1", "B01", c.pin), 0) << c.what;
+        const int hmi = AddTestBlock(v, ITEM_HMI, "H01", 600, 100);
+        auto &screen = static_cast<CHMI &>(*v.m_items[hmi]);
+        ASSERT_TRUE(hmi::WriteLineField({screen.m_cellAttr, screen.m_cellChar}, 0, hmi::HMI_LINE_SETTING,
+                                        static_cast<std::uint8_t>(c.letter), static_cast<std::uint8_t>(c.number),
+                                        c.param, {}))
+            << c.what;
+
+        const hmi::CellCodes lcd = hmi::RenderCells(screen, v.m_panel.HmiValueSource());
+        EXPECT_EQ((std::pair{lcd[4], lcd[5]}), (std::pair{hmi::CharCode('C'), hmi::CharCode('C')})) << c.what;
+
+        const printing::ParamEntry entry = printing::MakeParamEntry(item, v);
+        const std::optional<BlockListRow> row = blocklist::MakeRow(item, index, &v);
+        ASSERT_TRUE(row) << c.what;
+        const CItemListRecord &r = row->record;
+        // The printed list gives mode 8's three values on one line, two blanks apart.
+        const QStringList limits = entry.settings.at(0).split(QStringLiteral("  "));
+        switch (c.value) {
+        case Value::Preset1:
+        case Value::CounterPreset:
+        case Value::Reference:
+            EXPECT_EQ(entry.settings.at(0), fed) << c.what;
+            EXPECT_EQ(r.m_strValue1, fed) << c.what;
+            break;
+        case Value::Preset2:
+            EXPECT_EQ(entry.settings2, fed) << c.what;
+            EXPECT_EQ(r.m_strValue2, fed) << c.what;
+            EXPECT_NE(entry.settings.at(0), fed) << c.what << ": the first time is the timer's own";
+            break;
+        case Value::FixedTime:
+        case Value::Upper:
+        case Value::Lower: {
+            const int k = c.value == Value::FixedTime ? 0 : c.value == Value::Upper ? 1 : 2;
+            ASSERT_EQ(limits.size(), 3) << c.what;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(limits[i] == fed, i == k) << c.what << ": value " << i;
+            EXPECT_EQ(r.m_strFixedTime == fed, k == 0) << c.what;
+            EXPECT_EQ(r.m_strUpper == fed, k == 1) << c.what;
+            EXPECT_EQ(r.m_strLower == fed, k == 2) << c.what;
+            break;
+        }
+        }
+    }
 }
 
 TEST(PrintSetup, ChoosesOnlyAnInstalledPrinterForLaterJobs)

@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
 #include "dialogs/OperandDlgs.h"
+#include "model/DiagramSupport.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
@@ -181,8 +182,8 @@ TEST_F(SelectionTest, DragStopsAtThePageEdge)
 {
     ClickPage(130, 130);
     DragPage(130, 130, 130, 900); // far below the only page
-    EXPECT_LE(Item(0)->m_nY + 60, 681);
-    EXPECT_GE(Item(0)->m_nY, 600);
+    // Stopped at the page's foot, then let go above the strip the printed title block covers.
+    EXPECT_EQ(Item(0)->m_nY + 60, g_nPageHeight - diagram::kTitleStripHeight);
 }
 
 TEST_F(SelectionTest, DeletingABlockRemovesItsPinsWiresAndFreesItsName)
@@ -253,6 +254,8 @@ TEST_F(SelectionTest, ZoomStepsKeepThePressMappedToTheDrawnBlock)
     }
 }
 
+// Not to 680 - 52 = 628, where a block 60 high stands across the page's foot: every block ends
+// above the strip the printed title block covers.
 TEST_F(SelectionTest, AlignBottomClampsToThePage)
 {
     Item(0); // I01 at y 100, M01 at y 400
@@ -260,9 +263,10 @@ TEST_F(SelectionTest, AlignBottomClampsToThePage)
     m_view->SelectItem(0);
     m_view->SelectItem(2);
     m_view->OnAlignBottom();
-    EXPECT_EQ(Item(0)->m_nY, 628);
-    EXPECT_EQ(Item(2)->m_nY, 628);
-    EXPECT_EQ(m_view->m_pins.FindById(PinOf("I01", "0", 1))->m_nY, 658);
+    const int y = g_nPageHeight - diagram::kTitleStripHeight - 60;
+    EXPECT_EQ(Item(0)->m_nY, y);
+    EXPECT_EQ(Item(2)->m_nY, y);
+    EXPECT_EQ(m_view->m_pins.FindById(PinOf("I01", "0", 1))->m_nY, y + 30);
 }
 
 TEST_F(SelectionTest, AlignmentNeedsTwoElements)
@@ -311,10 +315,11 @@ TEST_F(SelectionTest, DragStopsAtThePageEdgesAtEveryZoom)
         Release({far.x, a.y});
         const int right = pItem->m_nX + pItem->Width();
         ASSERT_LT(m_view->Mapping().PageToClient(1090, 0).x, far.x) << zoom;
-        // Up to what one pixel is in page units at this zoom.
+        // Stopped at the page's edge, then let go a few units clear of it, whatever the zoom: up
+        // to what one pixel is in page units at this zoom.
         const int pixel = static_cast<int>(std::ceil(1.0 / zoom));
-        EXPECT_LE(right, 1090 + pixel) << zoom;
-        EXPECT_GE(right, 1090 - 2 * pixel) << zoom;
+        EXPECT_LE(right, 1090 - diagram::kPageEdgeRoom) << zoom;
+        EXPECT_GE(right, 1090 - diagram::kPageEdgeRoom - 2 * pixel) << zoom;
         EXPECT_EQ(pItem->m_nY, 100) << zoom;
     }
 }
@@ -382,6 +387,7 @@ TEST_F(SelectionTest, DraggingAWiresFirstSegmentSlidesItBetweenItsPins)
 
 TEST_F(SelectionTest, AlignmentTakesTheExtremeCoordinateAndClampsToThePage)
 {
+    constexpr int kRight = 1090 - diagram::kPageEdgeRoom - 60;
     struct Case
     {
         const char *what;
@@ -392,7 +398,8 @@ TEST_F(SelectionTest, AlignmentTakesTheExtremeCoordinateAndClampsToThePage)
     const Case cases[] = {
         {"top", &CQuillPCView::OnAlignTop, 100, 300, 400, 200, 100, 200, 400, 200},
         {"left", &CQuillPCView::OnAlignLeft, 300, 100, 200, 300, 200, 100, 200, 300},
-        {"right past the page", &CQuillPCView::OnAlignRight, 300, 100, 1060, 300, 1038, 100, 1038, 300},
+        // Not to 1090 - 52 = 1038, where a block 60 wide stands across the page's right edge.
+        {"right past the page", &CQuillPCView::OnAlignRight, 300, 100, 1060, 300, kRight, 100, kRight, 300},
     };
     for (const Case &c : cases) {
         m_view->ClearSelection();
