@@ -1181,23 +1181,32 @@ TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
 
 TEST_F(ViewFixture, PasswordCommandSetsAPasswordThenOffersToChangeIt)
 {
+    // The password a save writes is the view's.
+    m_doc.AttachView(m_view.get(), nullptr);
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(m_view->CommandStateOf(ID_PASSWORD)->enabled);
     ASSERT_TRUE(m_view->OnCommand(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgSetPassword != nullptr; }));
     EXPECT_EQ(m_view->m_dlgChangePassword, nullptr);
     EXPECT_TRUE(m_view->m_dlgSetPassword->isVisible());
+    EXPECT_FALSE(m_doc.IsModified()) << "an open dialog changes nothing";
     m_view->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
     m_view->m_dlgSetPassword->OnOK();
     // The project takes the password once the controller's reply says it has it.
     ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234 && m_view->m_nPassword == 1234; }));
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_TRUE(m_doc.IsModified());
 
     // The controller now has one: the same command opens the change dialog instead.
     ASSERT_TRUE(m_view->OnCommand(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgChangePassword != nullptr; }));
     EXPECT_EQ(m_view->m_dlgSetPassword, nullptr);
     EXPECT_TRUE(m_view->m_dlgChangePassword->isVisible());
+    // Cancelled, it leaves the project as it was.
+    m_doc.SetModifiedFlag(false);
+    m_view->m_dlgChangePassword->reject();
+    EXPECT_FALSE(m_doc.IsModified());
+    m_doc.AttachView(nullptr, nullptr);
 }
 
 TEST_F(ViewFixture, PasswordCommandIsOffWithoutALinkAndAFailedReadOpensNothing)
