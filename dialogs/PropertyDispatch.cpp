@@ -19,6 +19,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,6 +101,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
     const int editable = m_bSimulate ? 0 : 1;
     const int modeEditable = (m_bSimulate || m_bOnline) ? 0 : 1;
     bool changed = false;
+    std::optional<float> runValue;
     // A comment, a name or a mode with more caption lines changes what the block takes of its page.
     const CRect footprint = modeldraw::Footprint(*pItem);
     // What the project held when the user pressed OK: an OK that leaves it so (every value as it
@@ -168,10 +170,10 @@ void CQuillPCView::EditItemProperties(int nIndex)
         // The simulated value goes to the input the block now names, when the image has it.
         const int index = dlg.FindNameIndex(pItem->m_strName);
         if (m_bSimulate) {
-            if (auto *p = dynamic_cast<CAinput *>(pItem))
-                SetInputRunValue(*p, static_cast<CAinputDlg &>(dlg).m_fValue, nullptr);
-            else if (auto *p = dynamic_cast<CHSInput *>(pItem))
-                SetInputRunValue(*p, static_cast<float>(static_cast<CHSInputDlg &>(dlg).m_nValue), nullptr);
+            if (dynamic_cast<CAinput *>(pItem) != nullptr)
+                runValue = static_cast<CAinputDlg &>(dlg).m_fValue;
+            else if (dynamic_cast<CHSInput *>(pItem) != nullptr)
+                runValue = static_cast<float>(static_cast<CHSInputDlg &>(dlg).m_nValue);
         } else if (auto *p = dynamic_cast<CAinput *>(pItem)) {
             p->m_fValue = static_cast<CAinputDlg &>(dlg).m_fValue;
             if (index >= 0 && index < static_cast<int>(m_sim.m_fAnalogIn.size()))
@@ -284,6 +286,10 @@ void CQuillPCView::EditItemProperties(int nIndex)
     // A mode change may have taken a junction off the diagram: the block is found again.
     if (changed && !(modeldraw::Footprint(*pItem) == footprint))
         FitItemOnPage(m_items.IndexOf(pItem));
+    // The run's value goes in after the fitting: a wider caption it brings is the run's, and moves
+    // no block of the project.
+    if (runValue)
+        SetInputRunValue(*pItem, *runValue, nullptr);
     // Cancel, a refused OK and an OK that changed nothing leave the project as it was: no undo
     // step, no modified flag.
     if (!changed || projectfile::StoredContent(*this) == stored) {
