@@ -277,10 +277,10 @@ TEST_F(SelectionTest, AlignmentNeedsTwoElements)
     EXPECT_TRUE(m_view->CommandStateOf(32808)->enabled);
 }
 
-TEST_F(SelectionTest, DeleteWithNothingSelectedStillRecordsAStep)
+TEST_F(SelectionTest, DeleteWithNothingSelectedIsNoStepAndNoMark)
 {
     // The commands are disabled without a selection; a direct caller (select all on an empty
-    // diagram, then delete) still ends with one step and a modified project.
+    // diagram, then delete) changes nothing the project stores: no step, no modified mark.
     m_view->OnEditSelectAll();
     m_view->OnEditDelete();
     ASSERT_TRUE(m_view->m_items.IsEmpty());
@@ -289,8 +289,8 @@ TEST_F(SelectionTest, DeleteWithNothingSelectedStillRecordsAStep)
     m_view->OnEditSelectAll();
     EXPECT_EQ(m_view->m_bHasSelection, 0);
     m_view->OnEditDelete();
-    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(SelectionTest, DragStopsAtThePageEdgesAtEveryZoom)
