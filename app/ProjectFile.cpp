@@ -780,6 +780,13 @@ QByteArray StoredContent(const CDiagram &diagram)
                          diagram.m_userGlyphs);
 }
 
+QByteArray StoredContent(const CItemBase &item)
+{
+    CArchiveWriter ar;
+    WriteBlock(ar, item, 0);
+    return ar.Data();
+}
+
 LoadResult ReadProject(const QByteArray &data, const std::vector<CModelInfo> &catalogue)
 {
     return CProjectReader(data, catalogue).Run();

@@ -134,6 +134,9 @@ QByteArray WriteProject(const CProjectHeader &header, const CTextBoxList &texts,
 QByteArray StoredContent(const CTextBoxList &texts, const CItemList &items, const CWireList &wires,
                          const CPinList &pins, int nPages, const std::array<Glyph16, kUserGlyphs> &userGlyphs);
 QByteArray StoredContent(const CDiagram &diagram);
+// What a save keeps of one block, less the page it was last drawn on: equal for a block that an
+// action left as the project holds it.
+QByteArray StoredContent(const CItemBase &item);
 
 // The sections, in file order.
 void WriteTextBoxes(CArchiveWriter &ar, const CTextBoxList &texts);

@@ -234,21 +234,40 @@ bool CQuillPCDoc::OnOpenDocument(const QString &path, projectfile::CLoadedProjec
     return true;
 }
 
-QByteArray CQuillPCDoc::Serialize() const
+projectfile::CProjectHeader CQuillPCDoc::Header() const
 {
-    const CQuillPCView *view = m_pView;
     projectfile::CProjectHeader h;
     h.strVersion = projectfile::kVersionText;
     h.nModel = m_nModel;
     h.nStationNo = m_nStationNo;
-    if (!view)
-        return projectfile::WriteProject(h, {}, {}, {}, {});
-    h.nPassword = view->m_nPassword;
-    h.nPages = view->m_nPages;
-    h.deviceSettings = view->m_deviceSettings;
-    h.analogSettings = view->m_analogSettings;
-    h.userGlyphs = view->m_userGlyphs;
-    return projectfile::WriteProject(h, *view);
+    if (const CQuillPCView *view = m_pView) {
+        h.nPassword = view->m_nPassword;
+        h.nPages = view->m_nPages;
+        h.deviceSettings = view->m_deviceSettings;
+        h.analogSettings = view->m_analogSettings;
+        h.userGlyphs = view->m_userGlyphs;
+    }
+    return h;
+}
+
+QByteArray CQuillPCDoc::Serialize() const
+{
+    if (!m_pView)
+        return projectfile::WriteProject(Header(), {}, {}, {}, {});
+    return projectfile::WriteProject(Header(), *m_pView);
+}
+
+QByteArray CQuillPCDoc::StoredSettings() const
+{
+    return projectfile::WriteProject(Header(), {}, {}, {}, {});
+}
+
+void CQuillPCDoc::ChangeSettings(const std::function<void()> &change)
+{
+    const QByteArray before = StoredSettings();
+    change();
+    if (StoredSettings() != before)
+        SetModifiedFlag(true);
 }
 
 bool CQuillPCDoc::DoSaveProject(const QString &path, bool)

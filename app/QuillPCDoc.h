@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ class CChildFrame;
 class CQuillPCView;
 namespace projectfile {
 struct CLoadedProject;
+struct CProjectHeader;
 }
 
 // The record of one open project: its controller model, the catalogue it can switch to, its
@@ -73,6 +75,12 @@ public:
     virtual bool DoSaveProject(const QString &path, bool bReplace = true);
     // The bytes of the project file.
     QByteArray Serialize() const;
+    // What a save writes of the project's settings (model, ID number, password, setting words,
+    // analog channels, page count, user glyphs): equal before and after an action that changed
+    // none of them.
+    QByteArray StoredSettings() const;
+    // Runs change; the project is marked modified when it changed a setting a save writes.
+    void ChangeSettings(const std::function<void()> &change);
 
     // Commands; Save and Save As return whether the project was written.
     bool OnFileSave();
@@ -109,6 +117,8 @@ public:
 
 private:
     bool ReadCatalogue();
+    // The header of the project file, as a save writes it now.
+    projectfile::CProjectHeader Header() const;
     void ShowFileName(const QString &path) const;
 
     QString m_strPathName;

@@ -46,13 +46,22 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
     };
 }
 
+int CQuillPCView::RunSettingsDialog(QDialog &dlg)
+{
+    int nResult = QDialog::Rejected;
+    const auto run = [&dlg, &nResult] { nResult = platform::RunModal(dlg); };
+    if (CQuillPCDoc *pDoc = GetDocument())
+        pDoc->ChangeSettings(run);
+    else
+        run();
+    return nResult;
+}
+
 void CQuillPCView::OnDeviceSetup()
 {
     CDeviceSetupDlg dlg(this, DeviceLink());
-    if (platform::RunModal(dlg) != QDialog::Accepted)
+    if (RunSettingsDialog(dlg) != QDialog::Accepted)
         return;
-    if (CQuillPCDoc *pDoc = GetDocument())
-        pDoc->SetModifiedFlag(true);
     // The link blocks follow a changed ID number whatever the emulated panel shows: a panel on
     // its parameter page without a block must not leave them addressed to the old one.
     UpdateLinkAddresses();
@@ -63,11 +72,9 @@ void CQuillPCView::OnDeviceSetup()
 
 void CQuillPCView::OnDeviceOption()
 {
+    // The menu language is the controller's: the project does not store it.
     CDeviceOptionDlg dlg(this, DeviceLink());
-    if (platform::RunModal(dlg) != QDialog::Accepted)
-        return;
-    if (CQuillPCDoc *pDoc = GetDocument())
-        pDoc->SetModifiedFlag(true);
+    platform::RunModal(dlg);
 }
 
 namespace {
@@ -100,8 +107,8 @@ void CQuillPCView::OnPassword()
             view->Controller().SayUnsaidFailure(r);
             return;
         }
-        if (CQuillPCDoc *pDoc = view->GetDocument())
-            pDoc->SetModifiedFlag(true);
+        // Opening the dialogs changes nothing: their OK marks the project when the password it
+        // stores changed.
         const bool bHasPassword = r.reply.size() > 12 && r.reply[12] == '1';
         view->Controller().m_bPasswordSet = bHasPassword;
         // A second run replaces the first window.

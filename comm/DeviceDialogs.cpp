@@ -92,10 +92,16 @@ bool CDeviceDialog::PortOpen() const
     return m_pView && m_pView->m_bPortOpen != 0;
 }
 
-void CDeviceDialog::MarkModified()
+void CDeviceDialog::SetPassword(int nPassword)
 {
-    if (m_pView && m_pView->GetDocument())
-        m_pView->GetDocument()->SetModifiedFlag(true);
+    CQuillPCView *pView = View();
+    if (pView == nullptr)
+        return;
+    const auto set = [pView, nPassword] { pView->m_nPassword = nPassword; };
+    if (CQuillPCDoc *pDoc = pView->GetDocument())
+        pDoc->ChangeSettings(set);
+    else
+        set();
 }
 
 void CDeviceDialog::SetBusy(bool bBusy)
@@ -167,9 +173,7 @@ void CSetPasswordDlg::OnOK()
             ShowString(this, IDS_PASSWORD_WRONG);
             return;
         }
-        if (CQuillPCView *pView = View())
-            pView->m_nPassword = nPassword;
-        MarkModified();
+        SetPassword(nPassword);
         accept();
     });
 }
@@ -239,9 +243,7 @@ void CChangePasswordDlg::OnOK()
                 ShowString(this, IDS_PASSWORD_WRONG);
                 return;
             }
-            if (CQuillPCView *pView = View())
-                pView->m_nPassword = nNew;
-            MarkModified();
+            SetPassword(nNew);
             accept();
         });
     };

@@ -42,7 +42,8 @@ protected:
     QDialogButtonBox *AddButtons();
     CQuillPCView *View() const { return m_pView.data(); }
     bool PortOpen() const;
-    void MarkModified();
+    // The project's password, once the controller has taken it: a change marks the project.
+    void SetPassword(int nPassword);
     int m_nTemplate;
 
 private:

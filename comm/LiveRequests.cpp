@@ -279,7 +279,7 @@ bool ApplyCounterValue(CCounter &counter, const std::string &reply)
             return false;
         counter.m_fCurFixedTime = static_cast<float>(fixed) * 0.01f;
     }
-    counter.m_nCurrent = static_cast<int>(count);
+    counter.m_nLiveCurrent = static_cast<int>(count);
     return true;
 }
 

@@ -44,9 +44,10 @@ long long ReplyDigits(const std::string &reply, std::size_t at, std::size_t n);
 // A "BR" timer value reply (bytes 8..11) in seconds (or minutes) by the time base: hundredths for
 // base 0, tenths for base 1, whole units otherwise; nothing when the digits are not there.
 std::optional<float> TimerValueOf(const std::string &reply, int nTimeBase);
-// A "BR" counter value reply into the counter: the short form (ETX at byte 15) carries the count
-// at bytes 7..12, the long form the current fixed time in hundredths at 7..10 (mode 7) and the
-// count at 11..16. False, with nothing stored, when the digits are not there.
+// A "BR" counter value reply into the counter's live values, which it shows while online: the
+// short form (ETX at byte 15) carries the count at bytes 7..12, the long form the current fixed
+// time in hundredths at 7..10 (mode 7) and the count at 11..16. False, with nothing stored, when
+// the digits are not there.
 bool ApplyCounterValue(CCounter &counter, const std::string &reply);
 
 // ---- the status poll's parameter reads -----------------------------------------------------------

@@ -744,7 +744,7 @@ bool CController::BlockPollTick()
                                     const auto v = comm::TimerValueOf(r.reply, second ? pTimer->m_nTimeBase2
                                                                                       : pTimer->m_nTimeBase1);
                                     if (v)
-                                        (second ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1) = *v;
+                                        (second ? pTimer->m_fLiveCurrent2 : pTimer->m_fLiveCurrent1) = *v;
                                 }
                                 return r.outcome != comm::Outcome::PortError;
                             });
@@ -767,7 +767,7 @@ bool CController::BlockPollTick()
     RunPollChain(chain, [self](bool) {
         if (!self)
             return;
-        // Comparators show the values their inputs carry now.
+        // Comparators show the values their inputs carry now, as the run's: their own stay.
         CQuillPCView &view = self->m_view;
         if (!view.m_bOnline)
             return;
@@ -776,10 +776,10 @@ bool CController::BlockPollTick()
                 continue;
             auto &g = static_cast<CAnalogCompare &>(*view.m_items[i]);
             if (const int v1 = view.m_sim.FindPin(g.m_strName, 2, 4); v1 != -1)
-                g.m_fValue1 = static_cast<float>(v1) * 0.01f;
+                g.m_fRunValue1 = static_cast<float>(v1) * 0.01f;
             if (g.m_nMode <= 2) {
                 if (const int v2 = view.m_sim.FindPin(g.m_strName, 3, 4); v2 != -1)
-                    g.m_fValue2 = static_cast<float>(v2) * 0.01f;
+                    g.m_fRunValue2 = static_cast<float>(v2) * 0.01f;
             }
         }
         view.InvalidateView();
@@ -884,6 +884,7 @@ void CController::ReadBlockParameters(bool bLocked)
         return pItem && pItem->m_nType == nType ? pItem : nullptr;
     };
     auto chain = CExchangeChain::Create(*this);
+    const auto pTaken = std::make_shared<bool>(false);
     for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
         CItemBase &item = *m_view.m_items[i];
         const int nType = item.m_nType;
@@ -892,16 +893,14 @@ void CController::ReadBlockParameters(bool bLocked)
         const int nBlock = comm::BlockNumberOfName(item.m_strName);
         if (nBlock < 0)
             continue;
-        // Values a connected block feeds follow that block; the controller is asked only for
-        // the others, and only when no password keeps its records closed.
+        // A value a connected block feeds is that block's live value, shown there; the block
+        // keeps its own parameter. The controller is asked only for the others, and only when
+        // no password keeps its records closed.
         std::vector<std::size_t> missing;
         if (nType != 22) {
             const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(item);
             for (std::size_t k = 0; k < values.size(); ++k) {
-                const int fed = m_view.m_sim.FindPin(item.m_strName, values[k].nPin, values[k].nWidth);
-                if (fed >= 0)
-                    comm::StoreStatusValue(item, k, fed);
-                else
+                if (m_view.m_sim.FindPin(item.m_strName, values[k].nPin, values[k].nWidth) < 0)
                     missing.push_back(k);
             }
             if (missing.empty())
@@ -911,7 +910,7 @@ void CController::ReadBlockParameters(bool bLocked)
             continue;
         const std::string name = item.m_strName;
         chain->Then(comm::Req(comm::CMD_DRB, [nBlock] { return CProtocol::BuildDRB(nBlock); }),
-                    [this, name, nType, missing, findBlock](const comm::CExchangeResult &r) {
+                    [this, name, nType, missing, findBlock, pTaken](const comm::CExchangeResult &r) {
                         if (!r.Ok()) {
                             NotePollFailure(r);
                             return false;
@@ -924,26 +923,50 @@ void CController::ReadBlockParameters(bool bLocked)
                         const std::unique_ptr<CItemBase> record = TakeStatusRecord(*pBlock, r.reply);
                         if (!record)
                             return true;
-                        if (nType == 22) {
-                            TakeClockSwitchSettings(static_cast<CRTC &>(*pBlock), static_cast<const CRTC &>(*record));
+                        const auto take = [&](CItemBase &block) {
+                            if (nType == 22) {
+                                TakeClockSwitchSettings(static_cast<CRTC &>(block), static_cast<const CRTC &>(*record));
+                                return;
+                            }
+                            const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(block);
+                            for (const std::size_t k : missing) {
+                                if (k >= values.size())
+                                    continue;
+                                const long long v = comm::ReplyDigits(r.reply, values[k].at, values[k].len);
+                                if (v >= 0)
+                                    comm::StoreStatusValue(block, k, v);
+                            }
+                        };
+                        const std::unique_ptr<CItemBase> taken = pBlock->Clone();
+                        take(*taken);
+                        if (projectfile::StoredContent(*taken) == projectfile::StoredContent(*pBlock))
                             return true;
+                        if (!*pTaken) {
+                            // Edits made on the front panel meanwhile are a step of their own
+                            // before the controller's.
+                            m_view.SettlePanelEdits();
+                            *pTaken = true;
+                            pBlock = findBlock(name, nType);
+                            if (pBlock == nullptr)
+                                return true;
                         }
-                        const std::vector<comm::CStatusValue> values = comm::StatusValuesOf(*pBlock);
-                        for (const std::size_t k : missing) {
-                            if (k >= values.size())
-                                continue;
-                            const long long v = comm::ReplyDigits(r.reply, values[k].at, values[k].len);
-                            if (v >= 0)
-                                comm::StoreStatusValue(*pBlock, k, v);
-                        }
+                        take(*pBlock);
                         return true;
                     },
                     PollOptions());
     }
     QPointer<CController> self(this);
-    RunPollChain(chain, [self](bool) {
-        if (self)
-            self->m_view.InvalidateView();
+    RunPollChain(chain, [self, pTaken](bool) {
+        if (!self)
+            return;
+        // Parameters the controller holds otherwise than the project are a change to it like any
+        // other: one undo step for the poll that took them, and the modified mark.
+        if (*pTaken && self->m_view.PushUndoStateIfChanged()) {
+            if (CQuillPCDoc *pDoc = self->m_view.GetDocument())
+                pDoc->SetModifiedFlag(true);
+            CQuillPCView::UpdateFrameCommands();
+        }
+        self->m_view.InvalidateView();
     });
 }
 

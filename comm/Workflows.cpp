@@ -46,6 +46,25 @@ int HexValue(char c)
     return 0;
 }
 
+// A block in the live look of online mode shows the controller's values, kept apart from its own
+// as a run keeps its values; until the polls bring them it shows its own, as a run starts from them.
+void ShowLiveValues(CItemBase &item)
+{
+    item.m_bStateAlt = 0;
+    item.m_bShowCurrent = 1;
+    if (auto *pAnalog = dynamic_cast<CAinput *>(&item)) {
+        pAnalog->m_fRunValue = pAnalog->m_fValue;
+    } else if (auto *pTimer = dynamic_cast<CTimer *>(&item)) {
+        pTimer->m_fLiveCurrent1 = pTimer->m_fCurrent1;
+        pTimer->m_fLiveCurrent2 = pTimer->m_fCurrent2;
+    } else if (auto *pCounter = dynamic_cast<CCounter *>(&item)) {
+        pCounter->m_nLiveCurrent = pCounter->m_nCurrent;
+    } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(&item)) {
+        pCompare->m_fRunValue1 = pCompare->m_fValue1;
+        pCompare->m_fRunValue2 = pCompare->m_fValue2;
+    }
+}
+
 bool IsFunctionBlockType(int nType)
 {
     return nType == 16 || nType == 17 || (nType >= 20 && nType <= 31);
@@ -724,10 +743,8 @@ void CController::OnlineAfterChecks(bool bReadFirst)
         PanelEnterOnline();
         m_view.m_bOnline = 1;
         m_view.ComputePanelLayout();
-        for (int i = 0; i < m_view.m_items.GetCount(); ++i) {
-            m_view.m_items[i]->m_bStateAlt = 0;
-            m_view.m_items[i]->m_bShowCurrent = 1;
-        }
+        for (int i = 0; i < m_view.m_items.GetCount(); ++i)
+            ShowLiveValues(*m_view.m_items[i]);
         for (CWire &wire : m_view.m_wires)
             wire.m_bOnline = 1;
         m_view.StartViewTimer(viewtimers::kGoOnline);
@@ -808,17 +825,10 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
             item->m_nState = 0;
             item->m_bStateAlt = 0;
             item->m_bShowCurrent = 0;
-            // The controller's last values are not the project's: the parameter pages show none.
-            if (auto *pTimer = dynamic_cast<CTimer *>(item)) {
-                pTimer->m_fCurrent1 = 0.0f;
-                pTimer->m_fCurrent2 = 0.0f;
-            } else if (auto *pCounter = dynamic_cast<CCounter *>(item)) {
-                pCounter->m_nCurrent = 0;
+            // The controller's last values go with online mode; the blocks show their own again,
+            // as they were before.
+            if (auto *pCounter = dynamic_cast<CCounter *>(item))
                 pCounter->m_fCurFixedTime = 0.0f;
-            } else if (auto *pCompare = dynamic_cast<CAnalogCompare *>(item)) {
-                pCompare->m_fValue1 = 0.0f;
-                pCompare->m_fValue2 = 0.0f;
-            }
         }
         for (CWire &wire : m_view.m_wires) {
             wire.m_bOnline = 0;

@@ -304,16 +304,19 @@ bool CHSInputSetDlg::OnApply()
         view.SetHSInput(1, m_nValue2, this);
         return true;
     }
-    // The project's values: a change is one undo step and marks the project modified.
+    // The project stores the values in its high-speed input blocks: a change to them is one undo
+    // step and marks the project modified. The view keeps the values for blocks placed later.
     const std::array<int, 2> values = {m_nValue1, m_nValue2};
     const auto valueOf = [&values](const CHSInput &input) {
         return values[static_cast<std::size_t>(CSimulator::HSInputOf(input))];
     };
-    bool bChanged = view.m_sim.m_nHSInputSetting != values;
+    bool bChanged = false;
     for (const CHSInput *pInput : HighSpeedInputs(view))
         bChanged = bChanged || pInput->m_nValue != valueOf(*pInput);
-    if (!bChanged)
+    if (!bChanged) {
+        view.m_sim.m_nHSInputSetting = values;
         return true;
+    }
     // Left open while the user went to the front panel: the panel's edits so far are a step of
     // their own before this one.
     view.SettlePanelEdits();

@@ -19,6 +19,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -100,6 +101,7 @@ void CQuillPCView::EditItemProperties(int nIndex)
     const int editable = m_bSimulate ? 0 : 1;
     const int modeEditable = (m_bSimulate || m_bOnline) ? 0 : 1;
     bool changed = false;
+    std::optional<float> runValue;
     // A comment, a name or a mode with more caption lines changes what the block takes of its page.
     const CRect footprint = modeldraw::Footprint(*pItem);
     // What the project held when the user pressed OK: an OK that leaves it so (every value as it
@@ -121,10 +123,12 @@ void CQuillPCView::EditItemProperties(int nIndex)
         dlg.m_pUsage = pTable;
         dlg.m_strComment = pItem->m_strComment;
         dlg.m_strName = pItem->m_strName;
+        // While the diagram runs an input's dialog shows and sets the run's value, as the value
+        // dialog beside the block does; the block keeps its own.
         if (auto *p = dynamic_cast<CAinput *>(pItem))
-            static_cast<CAinputDlg &>(dlg).m_fValue = p->m_fValue;
+            static_cast<CAinputDlg &>(dlg).m_fValue = m_bSimulate ? p->ShownValue() : p->m_fValue;
         else if (auto *p = dynamic_cast<CHSInput *>(pItem))
-            static_cast<CHSInputDlg &>(dlg).m_nValue = p->m_nValue;
+            static_cast<CHSInputDlg &>(dlg).m_nValue = m_bSimulate ? p->ShownValue() : p->m_nValue;
         else if (auto *p = dynamic_cast<CHMI *>(pItem))
             static_cast<CHMIDlg &>(dlg).m_nOption = p->m_nSetting;
         else if (auto *p = dynamic_cast<CPWM *>(pItem)) {
@@ -165,7 +169,12 @@ void CQuillPCView::EditItemProperties(int nIndex)
             dialogs::RenameOperandBlock(*this, *pItem, pTable->Group(dlg.OperandKind()), dlg.m_strName);
         // The simulated value goes to the input the block now names, when the image has it.
         const int index = dlg.FindNameIndex(pItem->m_strName);
-        if (auto *p = dynamic_cast<CAinput *>(pItem)) {
+        if (m_bSimulate) {
+            if (dynamic_cast<CAinput *>(pItem) != nullptr)
+                runValue = static_cast<CAinputDlg &>(dlg).m_fValue;
+            else if (dynamic_cast<CHSInput *>(pItem) != nullptr)
+                runValue = static_cast<float>(static_cast<CHSInputDlg &>(dlg).m_nValue);
+        } else if (auto *p = dynamic_cast<CAinput *>(pItem)) {
             p->m_fValue = static_cast<CAinputDlg &>(dlg).m_fValue;
             if (index >= 0 && index < static_cast<int>(m_sim.m_fAnalogIn.size()))
                 m_sim.m_fAnalogIn[static_cast<std::size_t>(index)] = p->m_fValue;
@@ -277,6 +286,10 @@ void CQuillPCView::EditItemProperties(int nIndex)
     // A mode change may have taken a junction off the diagram: the block is found again.
     if (changed && !(modeldraw::Footprint(*pItem) == footprint))
         FitItemOnPage(m_items.IndexOf(pItem));
+    // The run's value goes in after the fitting: a wider caption it brings is the run's, and moves
+    // no block of the project.
+    if (runValue)
+        SetInputRunValue(*pItem, *runValue, nullptr);
     // Cancel, a refused OK and an OK that changed nothing leave the project as it was: no undo
     // step, no modified flag.
     if (!changed || projectfile::StoredContent(*this) == stored) {

@@ -497,10 +497,10 @@ void CHMIEditDlg::OnChannelSettings()
     if (!m_pView)
         return;
     CChannelSetDlg dlg(m_pView, m_pView->DeviceLink());
-    if (platform::RunModal(dlg) != QDialog::Accepted)
+    // The channels are the project's settings, apart from the screens: a change to them marks the
+    // project whatever becomes of the editor.
+    if (m_pView->RunSettingsDialog(dlg) != QDialog::Accepted)
         return;
-    if (CQuillPCDoc *doc = m_pView->GetDocument())
-        doc->SetModifiedFlag(true);
     CFrontPanel &panel = m_pView->m_panel;
     if (panel.m_nLcdScreen == 2 && panel.m_nLcdMenuPage == 9) {
         const auto cursor = static_cast<std::size_t>(panel.m_nLcdCursor);

@@ -530,7 +530,7 @@ void ScreenRenderer::RenderField(const Piece &piece, int x)
         }
         const int tb = bSecond ? pTimer->m_nTimeBase2 : pTimer->m_nTimeBase1;
         const auto d =
-            FormatValueCodes(20, tb, 0, bSecond ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1, Live());
+            FormatValueCodes(20, tb, 0, bSecond ? pTimer->ShownCurrent2() : pTimer->ShownCurrent1(), Live());
         const std::array<LcdCode, 5> cells = tb == 0   ? std::array{d[0], d[1], kCodeDot, d[2], d[3]}
                                              : tb == 1 ? std::array{d[0], d[1], d[2], kCodeDot, d[3]}
                                                        : std::array{d[0], d[1], d[2], d[3], kCodeBlank};
@@ -553,7 +553,7 @@ void ScreenRenderer::RenderField(const Piece &piece, int x)
             WriteOnOff(state[0] != 0, x);
             return;
         }
-        const auto d = FormatValueCodes(21, 1, 1, static_cast<float>(pCounter->m_nCurrent), Live());
+        const auto d = FormatValueCodes(21, 1, 1, static_cast<float>(pCounter->ShownCurrent()), Live());
         for (int i = 0; i < 6; ++i)
             Set(x + i, d[static_cast<std::size_t>(i)]);
         return;
@@ -682,7 +682,7 @@ void ScreenRenderer::RenderTimerLine(const ParamLine &p, int x0)
     const int pin = TimerPresetPin(mode, bSecond);
     const int tb = bSecond ? pTimer->m_nTimeBase2 : pTimer->m_nTimeBase1;
     const float setting = bSecond ? pTimer->m_fPreset2 : pTimer->m_fPreset1;
-    const float current = bSecond ? pTimer->m_fCurrent2 : pTimer->m_fCurrent1;
+    const float current = bSecond ? pTimer->ShownCurrent2() : pTimer->ShownCurrent1();
     const bool bSetting = p.marker == HMI_LINE_SETTING;
     bool bDigits = true;
     if (bSetting) {
@@ -735,7 +735,7 @@ void ScreenRenderer::RenderCounterLine(const ParamLine &p, int x0)
             }
             return;
         }
-        const auto d = FormatValueCodes(21, p.param, 1, static_cast<float>(pCounter->m_nCurrent), Live());
+        const auto d = FormatValueCodes(21, p.param, 1, static_cast<float>(pCounter->ShownCurrent()), Live());
         for (int i = 0; i < 6; ++i)
             Set(x0 + 4 + i, d[static_cast<std::size_t>(i)]);
         return;

@@ -204,11 +204,17 @@ public:
     void Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom) override;
     std::string Caption() const;
     int PictureIdFor() const;
+    // The current values the block shows: the controller's while online, else its own (which a
+    // simulation runs on).
+    float ShownCurrent1() const { return m_bShowCurrent ? m_fLiveCurrent1 : m_fCurrent1; }
+    float ShownCurrent2() const { return m_bShowCurrent ? m_fLiveCurrent2 : m_fCurrent2; }
     int m_nMode = 0;            // mode 6 uses two times and two numbers
     int m_nTimeBase1 = 0;       // 0 = 0.01 s, 1 = 0.1 s, other = 1 s / 1 min
     int m_nTimeBase2 = 0;
     float m_fCurrent1 = 0.0f;   // current values (run time, copied)
     float m_fCurrent2 = 0.0f;
+    float m_fLiveCurrent1 = 0.0f; // the controller's current values while online; not copied
+    float m_fLiveCurrent2 = 0.0f;
     float m_fRunPreset1 = 0.0f; // run-time copies of the presets (copied)
     float m_fRunPreset2 = 0.0f;
     int m_bRunning = 0;         // simulator state (copied)
@@ -232,7 +238,11 @@ public:
     // Builds the caption; clears a current fixed time that is not positive, as the drawing does.
     std::string Caption();
     int PictureIdFor() const;
+    // The count the block shows: the controller's while online, else its own (which a simulation
+    // counts with).
+    int ShownCurrent() const { return m_bShowCurrent ? m_nLiveCurrent : m_nCurrent; }
     int m_nCurrent = 0;            // copied
+    int m_nLiveCurrent = 0;        // the controller's count while online; not copied
     int m_nPreset = 0;
     int m_nMode = 0;               // 0..7; mode 7 uses fixed time and limits
     int m_nRunPreset = 0;          // run-time copies: not copied
@@ -295,13 +305,14 @@ public:
     void Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom) override;
     std::string Caption() const;
     int PictureIdFor() const;
-    // The compared values the block shows: the run's while the diagram runs, else its own.
-    float ShownValue1() const { return m_bStateAlt ? m_fRunValue1 : m_fValue1; }
-    float ShownValue2() const { return m_bStateAlt ? m_fRunValue2 : m_fValue2; }
+    // The compared values the block shows: the run's while the diagram runs or a controller's
+    // values are shown (online), else its own.
+    float ShownValue1() const { return m_bStateAlt || m_bShowCurrent ? m_fRunValue1 : m_fValue1; }
+    float ShownValue2() const { return m_bStateAlt || m_bShowCurrent ? m_fRunValue2 : m_fValue2; }
     int m_nMode = 0;
     float m_fValue1 = 0.0f; // the block's own values, as its dialog sets them (copied)
     float m_fValue2 = 0.0f;
-    float m_fRunValue1 = 0.0f; // compared values of the run's last evaluation; not copied
+    float m_fRunValue1 = 0.0f; // compared values of the run's last evaluation or of the controller; not copied
     float m_fRunValue2 = 0.0f;
     float m_fRef = 0.0f;    // reference value
     int m_nParam = 1;       // parameter edited with the reference

@@ -98,11 +98,11 @@ std::string CTimer::Caption() const
 {
     std::string text = ModeLine(m_nMode);
     text += Labelled(IDS_INFO_TIMER, "Timer: ", m_nNumber) + "\n";
-    text += FormatTime(Label(IDS_INFO_CUR_VALUE1, "Cur Value1: "), m_nTimeBase1, m_fCurrent1) + "\n";
+    text += FormatTime(Label(IDS_INFO_CUR_VALUE1, "Cur Value1: "), m_nTimeBase1, ShownCurrent1()) + "\n";
     text += FormatTime(Label(IDS_INFO_PRE_VALUE1, "Pre Value1: "), m_nTimeBase1, m_fPreset1) + "\n";
     if (m_nMode == 6) {
         text += Labelled(IDS_INFO_TIMER, "Timer: ", m_nNumber2) + "\n";
-        text += FormatTime(Label(IDS_INFO_CUR_VALUE2, "Cur Value2: "), m_nTimeBase2, m_fCurrent2) + "\n";
+        text += FormatTime(Label(IDS_INFO_CUR_VALUE2, "Cur Value2: "), m_nTimeBase2, ShownCurrent2()) + "\n";
         text += FormatTime(Label(IDS_INFO_PRE_VALUE2, "Pre Value2: "), m_nTimeBase2, m_fPreset2) + "\n";
     }
     return text;
@@ -120,10 +120,10 @@ std::string CCounter::Caption()
             if (!(m_fFixedTime > 0.0f) || !(m_fCurFixedTime > 0.0f))
                 m_fCurFixedTime = 0.0f;
             text += Labelled(IDS_INFO_CUR_FIXED_TIME, "Cur Fixed Time: ", m_fCurFixedTime) + "\n";
-            text += Labelled(IDS_INFO_CUR_VALUE, "Cur Value: ", m_nCurrent) + "\n";
+            text += Labelled(IDS_INFO_CUR_VALUE, "Cur Value: ", ShownCurrent()) + "\n";
         }
     } else {
-        text += Labelled(IDS_INFO_CUR_VALUE, "Cur Value: ", m_nCurrent) + "\n";
+        text += Labelled(IDS_INFO_CUR_VALUE, "Cur Value: ", ShownCurrent()) + "\n";
         text += Labelled(IDS_INFO_PRE_VALUE, "Pre Value: ", m_nPreset) + "\n";
     }
     return text;

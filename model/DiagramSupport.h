@@ -351,9 +351,10 @@ inline int AnalogFieldValue(float value)
 // Count shown in a value field: a field of four digits cannot hold more, so it reads 9999.
 inline int CounterFieldValue(const CCounter &counter, int nWidth)
 {
-    if (nWidth == 4 && std::to_string(counter.m_nCurrent).size() > 4)
+    const int nCount = counter.ShownCurrent();
+    if (nWidth == 4 && std::to_string(nCount).size() > 4)
         return 9999;
-    return counter.m_nCurrent;
+    return nCount;
 }
 
 // Time on timer output OUT in the units of its time base (hundredths, tenths or whole units);
@@ -364,10 +365,10 @@ inline int TimerFieldValue(const CTimer &timer, const CPinInfo &out)
     double value = 0.0;
     int nBase = 0;
     if (out.m_strPin == "1") {
-        value = timer.m_fCurrent1;
+        value = timer.ShownCurrent1();
         nBase = timer.m_nTimeBase1;
     } else if (out.m_strPin == "2") {
-        value = timer.m_fCurrent2;
+        value = timer.ShownCurrent2();
         nBase = timer.m_nTimeBase2;
     } else {
         return -1;

@@ -137,13 +137,14 @@ std::pair<const char *, std::string> CaptionOf(const CItemBase &item)
         return {kTimes, p->Caption()};
     if (const auto *p = dynamic_cast<const CAnalogCompare *>(&item))
         return {kTimes, p->Caption()};
-    if (dynamic_cast<const CCounter *>(&item)) {
+    if (const auto *pShown = dynamic_cast<const CCounter *>(&item)) {
         // Building a counter's caption may clear a field of it: a copy, showing its current values.
         std::unique_ptr<CItemBase> copy = item.Clone();
         auto *pCounter = dynamic_cast<CCounter *>(copy.get());
         if (!pCounter)
             return {kTimes, {}};
         pCounter->m_bShowCurrent = 1;
+        pCounter->m_nLiveCurrent = pShown->ShownCurrent();
         return {kTimes, pCounter->Caption()};
     }
     return {kTimes, {}};

@@ -136,21 +136,19 @@ void CFrontPanel::CheckPassword()
 {
     if (m_nPanelEditState != 10)
         return;
-    if (m_pHost)
-        m_pHost->MarkModified();
     const int n = m_anEditCells[4] * 1000 + m_anEditCells[5] * 100 + m_anEditCells[6] * 10 + m_anEditCells[7];
     const int stored = StoredPassword();
     if (stored != 0) {
         if (n == stored) {
             if (m_pHost)
-                m_pHost->SetPassword(0);
+                TakePassword(0);
             m_nCursorGlyph = Digit(0);
         } else {
             m_nCursorGlyph = kMasked;
         }
     } else {
         if (m_pHost)
-            m_pHost->SetPassword(n);
+            TakePassword(n);
         m_nCursorGlyph = n == 0 ? Digit(0) : kMasked;
     }
     std::fill_n(m_anEditCells.begin() + 4, 4, 0);

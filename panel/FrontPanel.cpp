@@ -556,11 +556,13 @@ void CFrontPanel::AdjustAnalog(int nChannel, int nButton)
         m_sim.SetAnalogIn(nChannel, value);
         return;
     }
-    if (m_pHost)
-        m_pHost->MarkModified();
     m_sim.m_fAnalogIn[static_cast<std::size_t>(nChannel)] = value;
-    if (CAinput *ai = m_sim.AnalogInputBlock(nChannel))
+    // The project stores the value in the channel's analog input block.
+    if (CAinput *ai = m_sim.AnalogInputBlock(nChannel); ai && ai->m_fValue != value) {
         ai->m_fValue = value;
+        if (m_pHost)
+            m_pHost->MarkModified();
+    }
 }
 
 // ===== Keys =====

@@ -11,11 +11,13 @@
 #include "panel/ProgramBuild.h"
 #include "res/LcdGlyphs.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QImage>
 #include <QRegion>
 #include <QSize>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -42,6 +44,14 @@ struct ControllerSettings
     int nStationNo = 0;
     std::array<int, 6> device{1, 0, 1, 1, 1, 0};
     std::array<int, 12> analog{10, 10, 10, 10};
+
+    // Whether other holds these settings as far as the project stores them: setting word 1 is the
+    // controller's alone.
+    bool SameInProject(const ControllerSettings &other) const
+    {
+        return nStationNo == other.nStationNo && analog == other.analog && device[0] == other.device[0] &&
+               std::equal(device.begin() + 2, device.end(), other.device.begin() + 2);
+    }
 };
 
 // What came of one exchange with the controller: the failure in words when it failed.
@@ -412,6 +422,11 @@ private:
     void ReadAnalogChannels(int nChannel, std::shared_ptr<std::string> failure);
     void WriteAnalogChannels(int nChannel);
     panel::ControllerSettings EditedAnalogSettings() const;
+    // The project takes settings edited on a page; it is marked modified when it stores them
+    // otherwise.
+    void TakeSettings(const panel::ControllerSettings &settings);
+    // The project takes a password; it is marked modified when it held another.
+    void TakePassword(int nPassword);
     std::shared_ptr<const int> m_pPageWait;
 
     // A block as the last step of the panel left it: where it was and what it was.
@@ -434,6 +449,7 @@ private:
     // ===== Programming from the keys (page 1) =====
 public:
     std::unique_ptr<CItemBase> m_pPanelItemBackup; // copy of the current block, restored by back
+    QByteArray m_programStored; // what the project stored when the edit open on the page began
     std::deque<std::string> m_panelPath; // names of the blocks walked down from; the last is fed
     std::string m_strPanelSource;        // source block of the input the left key walked into
     int m_nPanelOutKind = 0;             // own operand kind, "QYMNHLPS"
@@ -473,6 +489,10 @@ private:
     void ShowCurrentBlock(int nCursor);
     void SetProgramItem(CItemBase *pItem);
     void TakeProgramBackup();
+    // The edit open on the programming page begins, or ends confirmed: the project is marked
+    // modified when it stores otherwise than when the edit began.
+    void BeginProgramEdit();
+    void ConfirmProgramEdit();
     void AscendProgram();
     void DescendProgram(int nCell);
     void CompleteProgram();

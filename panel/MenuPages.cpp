@@ -369,9 +369,9 @@ void CFrontPanel::MenuRunStop()
 void CFrontPanel::MenuClearProgram()
 {
     if (m_nLcdCursor == 24 && m_pHost) {
+        // The clear marks the project when there was a program to clear.
         m_pHost->ClearProgram();
-        m_pHost->SetPassword(0);
-        m_pHost->MarkModified();
+        TakePassword(0);
     }
     ReturnToMainMenu();
 }
@@ -412,10 +412,9 @@ void CFrontPanel::BuildLanguagePage()
 
 void CFrontPanel::MenuSetLanguage()
 {
-    if (m_pHost) {
-        m_pHost->MarkModified();
+    // The controller's language: the project does not store it.
+    if (m_pHost)
         m_pHost->SetLcdLanguage(std::clamp(m_nLcdCursor / lcd::kColumns + 1, 1, lcd::kLanguages));
-    }
     BuildLanguagePage();
     Repaint();
 }

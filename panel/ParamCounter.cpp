@@ -57,7 +57,7 @@ public:
         if (!ShowParamSource(fp, c, 4, 28, 4))
             fp.WriteCells(28, SixDigits(c.m_nPreset));
         if (fp.ShowsLiveValues())
-            fp.WriteCells(16, SixDigits(c.m_nCurrent));
+            fp.WriteCells(16, SixDigits(c.ShownCurrent()));
     }
 
     std::vector<int> Fields(const CItemBase &item, bool bFromProgram) const override

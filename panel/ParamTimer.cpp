@@ -60,7 +60,7 @@ public:
             const bool second = twoTimes && t.m_nState == 0;
             const int base = second ? t.m_nTimeBase2 : t.m_nTimeBase1;
             fp.WriteCells(16,
-                          FormatTimerValue(second ? t.m_fCurrent2 : t.m_fCurrent1, base, base).substr(0, 5));
+                          FormatTimerValue(second ? t.ShownCurrent2() : t.ShownCurrent1(), base, base).substr(0, 5));
             unit(21, base);
         }
     }

@@ -3,6 +3,7 @@
 // and committing each change into the diagram.
 #include "panel/FrontPanel.h"
 
+#include "app/ProjectFile.h"
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/DiagramSupport.h"
@@ -108,6 +109,17 @@ void CFrontPanel::BuildBlockEditPage(const CItemBase &item)
 void CFrontPanel::TakeProgramBackup()
 {
     m_pPanelItemBackup = m_nPanelItem != nullptr ? m_nPanelItem->Clone() : nullptr;
+}
+
+void CFrontPanel::BeginProgramEdit()
+{
+    m_programStored = projectfile::StoredContent(m_diagram);
+}
+
+void CFrontPanel::ConfirmProgramEdit()
+{
+    if (m_pHost && projectfile::StoredContent(m_diagram) != m_programStored)
+        m_pHost->MarkModified();
 }
 
 void CFrontPanel::SetProgramItem(CItemBase *pItem)
@@ -288,6 +300,7 @@ void CFrontPanel::ProgramKeySelect()
         m_strInputSource.clear();
         m_strInputPin.clear();
         TakeProgramBackup();
+        BeginProgramEdit();
         m_nPanelEditState = 2;
         SetCursorCell(m_nCursorGlyph);
         Repaint();
@@ -305,6 +318,7 @@ void CFrontPanel::ProgramKeySelect()
     }
     m_nPanelBlockName = m_panelBlockNames.empty() ? -1 : 0;
     m_nPanelInClass = 0;
+    BeginProgramEdit();
     m_nPanelEditState = 1;
     SetCursorCell(m_nCursorGlyph);
     StepInputClass(-1);
@@ -669,15 +683,13 @@ void CFrontPanel::StartInputChange()
         return;
     m_strInputPin = panel::GetInputPinNumber(*pItem, cell);
     m_strInputSource = panel::GetInputSourceName(m_diagram, *pItem, cell);
-    const int nBlocks = m_diagram.m_items.GetCount();
     switch (m_nPanelInClass) {
     case 0:
     case 3:
         TakeProgramBackup();
+        // The page's block goes into the diagram to take the operand; back takes it out again,
+        // so it is no change until the operand is confirmed.
         m_nPanelItem = m_panelBlocks.CommitPanelBlock(pItem, false);
-        // Only a block the diagram did not hold yet is a change so far.
-        if (m_diagram.m_items.GetCount() != nBlocks && m_pHost)
-            m_pHost->MarkModified();
         ShowInputOperand(*m_nPanelItem, cell);
         m_nPanelEditState = 2;
         StoreCursorGlyph();
@@ -699,11 +711,10 @@ void CFrontPanel::StartInputChange()
         break;
     }
     case 2: {
+        // The page's block goes into the diagram to be fed by the new timer, which waits outside
+        // it until its mode is confirmed; back takes both away.
         CItemBase *pAbove = m_panelBlocks.CommitPanelBlock(pItem, false);
         m_panelPath.push_back(pAbove->m_strName);
-        // The new block waits outside the diagram until its mode is confirmed.
-        if (m_diagram.m_items.GetCount() != nBlocks && m_pHost)
-            m_pHost->MarkModified();
         CItemBase *pTimer = m_panelBlocks.FindOrCreateBlock(ITEM_TIMER, "");
         if (pTimer == nullptr)
             return;
@@ -745,21 +756,20 @@ void CFrontPanel::ApplyInputOperand()
     m_panelBlocks.SettoItemlabel(pItem->m_strName, pin, name);
     m_strInputSource.clear();
     m_strInputPin.clear();
-    if (m_pHost)
-        m_pHost->MarkModified();
     TakeProgramBackup();
     CompleteProgram();
+    ConfirmProgramEdit();
     m_nPanelEditState = 0;
     ShowCurrentBlock(line);
 }
 
-// A change is in the diagram: the project is marked and the page shows the block it made or kept.
+// A change is in the diagram: the project is marked when it stores otherwise, and the page shows
+// the block it made or kept.
 void CFrontPanel::ShowChangedBlock(CItemBase *pItem)
 {
-    if (m_pHost)
-        m_pHost->MarkModified();
     SetProgramItem(pItem);
     CompleteProgram();
+    ConfirmProgramEdit();
     m_nPanelEditState = 0;
     ShowCurrentBlock(9);
 }

@@ -135,6 +135,22 @@ void CFrontPanel::LoadStationEditCells()
     }
 }
 
+void CFrontPanel::TakeSettings(const panel::ControllerSettings &settings)
+{
+    const bool bChanged = !m_pHost->Settings().SameInProject(settings);
+    m_pHost->SetSettings(settings);
+    if (bChanged)
+        m_pHost->MarkModified();
+}
+
+void CFrontPanel::TakePassword(int nPassword)
+{
+    const bool bChanged = m_pHost->Password() != nPassword;
+    m_pHost->SetPassword(nPassword);
+    if (bChanged)
+        m_pHost->MarkModified();
+}
+
 void CFrontPanel::ApplyStationPage()
 {
     if (m_nPanelEditState != 10 || !m_pHost)
@@ -164,8 +180,7 @@ void CFrontPanel::ApplyStationPage()
             m_pHost->ShowFailure(nFailureId, r.strWhy);
             return;
         }
-        m_pHost->MarkModified();
-        m_pHost->SetSettings(edited());
+        TakeSettings(edited());
         m_nPanelEditState = 0;
         BuildStationPage();
         StoreCursorGlyph();
@@ -348,8 +363,7 @@ void CFrontPanel::WriteAnalogChannels(int nChannel)
     if (nChannel > 4) {
         // Every channel was written: the project takes the edit.
         EndPageWait();
-        m_pHost->MarkModified();
-        m_pHost->SetSettings(EditedAnalogSettings());
+        TakeSettings(EditedAnalogSettings());
         m_nPanelEditState = 0;
         BuildAnalogSettingsPage();
         StoreCursorGlyph();

@@ -8,11 +8,14 @@
 #include "dialogs/NamedFunctionDlgs.h"
 #include "model/Blocks.h"
 #include "model/ItemType.h"
+#include "model/OperandTable.h"
 #include "res/resource.h"
 #include "sim/PanelLogic.h"
 #include "sim/SimPanels.h"
 
 #include <QScreen>
+
+#include <cmath>
 
 namespace {
 
@@ -230,6 +233,26 @@ void CQuillPCView::SetHSInput(int nInput, int nValue, const QWidget *pSource)
         const CItemBase *pItem = m_items.GetAt(value->m_nItem);
         if (pItem != nullptr && CSimulator::HSInputOf(*pItem) == nInput)
             value->FollowValue(static_cast<float>(nValue));
+    }
+    InvalidateView();
+}
+
+void CQuillPCView::SetInputRunValue(CItemBase &input, float fValue, const QWidget *pSource)
+{
+    if (input.m_strName.empty())
+        return;
+    const int n = ParseIoNumber(input.m_strName.substr(input.m_strName.size() - 1));
+    if (auto *pAnalog = dynamic_cast<CAinput *>(&input); pAnalog && input.m_nType == ITEM_AINPUT) {
+        if (n >= 1 && n <= static_cast<int>(m_sim.m_fAnalogIn.size()))
+            SetAnalogIn(n - 1, fValue, pSource);
+        else
+            pAnalog->m_fRunValue = fValue;
+    } else if (auto *pHigh = dynamic_cast<CHSInput *>(&input); pHigh && input.m_nType == ITEM_HSINPUT) {
+        const int nValue = static_cast<int>(std::trunc(fValue));
+        if (n >= 1 && n <= static_cast<int>(m_sim.m_nHSInputValue.size()))
+            SetHSInput(n - 1, nValue, pSource);
+        else
+            pHigh->m_nRunValue = nValue;
     }
     InvalidateView();
 }

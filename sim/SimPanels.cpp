@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace simpanels;
 
@@ -789,24 +788,8 @@ void CValueDlg::UpdateBlock()
 {
     if (m_pView == nullptr)
         return;
-    CQuillPCView &view = *m_pView;
-    CItemBase *pItem = view.m_items.GetAt(m_nItem);
-    if (pItem == nullptr || pItem->m_nType != m_nType || pItem->m_strName.empty())
+    CItemBase *pItem = m_pView->m_items.GetAt(m_nItem);
+    if (pItem == nullptr || pItem->m_nType != m_nType)
         return;
-    const int n = ParseIoNumber(pItem->m_strName.substr(pItem->m_strName.size() - 1));
-    if (auto *pAnalog = dynamic_cast<CAinput *>(pItem); pAnalog && m_nType == ITEM_AINPUT) {
-        // Only Ai01..Ai08 have a place in the image; the panels that show the channel follow.
-        if (n >= 1 && n <= static_cast<int>(view.m_sim.m_fAnalogIn.size()))
-            view.SetAnalogIn(n - 1, m_fValue, this);
-        else
-            pAnalog->m_fRunValue = m_fValue;
-    } else if (auto *pHigh = dynamic_cast<CHSInput *>(pItem); pHigh && m_nType == ITEM_HSINPUT) {
-        // Likewise HS-I01 and HS-I02, with the high-speed inputs window following.
-        const int nValue = static_cast<int>(std::trunc(m_fValue));
-        if (n >= 1 && n <= static_cast<int>(view.m_sim.m_nHSInputValue.size()))
-            view.SetHSInput(n - 1, nValue, this);
-        else
-            pHigh->m_nRunValue = nValue;
-    }
-    view.InvalidateView();
+    m_pView->SetInputRunValue(*pItem, m_fValue, this);
 }

@@ -198,6 +198,7 @@ void CSimulator::Enter()
     // from the settings where the diagram has no block), and the comparators show their own until
     // the first step compares: what the run sets stays apart from what the project stores.
     m_nHSInputValue = m_nHSInputSetting;
+    TakeHSInputValues(m_nHSInputValue);
     for (const auto &pItem : m_diagram.m_items) {
         if (auto *pAnalog = As<CAinput>(pItem.get(), ITEM_AINPUT)) {
             const int n = diagram::AnalogChannelOf(*pAnalog);
@@ -205,9 +206,6 @@ void CSimulator::Enter()
                 m_fAnalogIn[static_cast<std::size_t>(n - 1)] = pAnalog->m_fValue;
             pAnalog->m_fRunValue = pAnalog->m_fValue;
         } else if (auto *pHigh = As<CHSInput>(pItem.get(), ITEM_HSINPUT)) {
-            const int n = PointNumber(pHigh->m_strName);
-            if (n >= 1 && n <= static_cast<int>(m_nHSInputValue.size()))
-                m_nHSInputValue[static_cast<std::size_t>(n - 1)] = pHigh->m_nValue;
             pHigh->m_nRunValue = pHigh->m_nValue;
             pHigh->m_nPrevValue = pHigh->m_nValue;
         } else if (auto *pCompare = As<CAnalogCompare>(pItem.get(), ITEM_ANALOG_COMPARE)) {
@@ -688,6 +686,22 @@ void CSimulator::SetAnalogIn(int nChannel, float fValue)
     m_fAnalogIn[static_cast<std::size_t>(nChannel)] = fValue;
     if (CAinput *pAnalog = AnalogInputBlock(nChannel))
         pAnalog->m_fRunValue = fValue;
+}
+
+void CSimulator::TakeHSInputSettings()
+{
+    TakeHSInputValues(m_nHSInputSetting);
+}
+
+void CSimulator::TakeHSInputValues(std::array<int, 2> &values) const
+{
+    for (const auto &pItem : m_diagram.m_items) {
+        if (const auto *pHigh = As<CHSInput>(pItem.get(), ITEM_HSINPUT)) {
+            const int n = PointNumber(pHigh->m_strName);
+            if (n >= 1 && n <= static_cast<int>(values.size()))
+                values[static_cast<std::size_t>(n - 1)] = pHigh->m_nValue;
+        }
+    }
 }
 
 int CSimulator::HSInputOf(const CItemBase &block)

@@ -114,6 +114,9 @@ public:
     void SetHSInput(int nInput, int nValue);
     // The input whose value a high-speed input block takes: 0 for a name ending in "1", else 1.
     static int HSInputOf(const CItemBase &block);
+    // The settings follow the diagram's HS-I01 and HS-I02 blocks, which hold them in the project
+    // (after an undo or a redo replaced the blocks); without such a block a setting stays.
+    void TakeHSInputSettings();
 
     // Image point n (from 1) of a kind 0..5 = I, X, Q, Y, M, N; null outside the image.
     int *ImagePoint(int nKind, int n);
@@ -165,6 +168,9 @@ private:
 
     void BuildIndex();
     int IndexOf(const std::string &name) const;
+    // Values of high-speed inputs 1 and 2 from the diagram's HS-I01 and HS-I02 blocks; an input
+    // without a block keeps its value.
+    void TakeHSInputValues(std::array<int, 2> &values) const;
     CPinInfo *InputPin(int nItem, int nPin);
     CPinInfo *FirstInputPin(int nItem);
     CPinInfo *OutputPinById(const std::string &owner, int nId);

@@ -219,17 +219,20 @@ void CQuillPCView::OnDiagramLButtonUp(unsigned int /*nFlags*/, CPoint point)
         WireToolRelease();
     if (!m_bToolArmed && m_nTool != 36) {
         if (m_bMovingSelection) {
+            // A drag that ends where it started, or that the page edges held in place, moved
+            // nothing.
             if (!(release == m_ptDownPage)) {
                 FitSelectionOnPages();
-                PushUndoState();
-                MarkModified();
+                if (PushUndoStateIfChanged())
+                    MarkModified();
             }
             m_bMovingSelection = 0;
             m_dragStep.reset();
         } else if (m_bDragWire) {
+            // The press that selects a wire readies a move of its run: a click moves nothing.
             m_bDragWire = 0;
-            PushUndoState();
-            MarkModified();
+            if (PushUndoStateIfChanged())
+                MarkModified();
         } else if (m_bDraggingWireEnd) {
             m_bDraggingWireEnd = 0;
             const int pin = m_nHoverPinId > 0 ? m_pins.FindIndexById(m_nHoverPinId) : -1;

@@ -33,6 +33,7 @@
 #include <string>
 
 class CDC;
+class QDialog;
 class QIODevice;
 class QMenu;
 namespace platform {
@@ -184,6 +185,9 @@ public:
     void OnDeviceOption();                    // 32794: the controller's menu language
     void OnPassword();                        // 32795: set or change the controller's password
     bool OnUpdatePassword() const;
+    // Runs a dialog that edits the project's settings and returns its result; the project is
+    // marked modified when a setting a save writes has changed, whatever the result.
+    int RunSettingsDialog(QDialog &dlg);
     void OpenDeviceClock();                   // the clock dialog of the connected controller
     // Live writes to a connected controller: one bit operand ("CW"; the connection poll pauses
     // for it and resumes only when it succeeded), and the parameters of a function block ("PW",
@@ -324,6 +328,10 @@ public:
     // source): the run keeps it apart from the blocks' own values and the settings, which the
     // project stores, and the other window that shows it follows.
     void SetHSInput(int nInput, int nValue, const QWidget *pSource);
+    // The run's value of an analog or high-speed input block, set in one of the run's windows or
+    // dialogs (the source): an input of the image as the two above, any other in the block, which
+    // shows it while the diagram runs. The block's own value stays.
+    void SetInputRunValue(CItemBase &input, float fValue, const QWidget *pSource);
     // Destroys the window of every simulation panel that has one.
     void DestroySimulationPanels();
     // Online, a marker switched on the digital I/O panel is written to the controller (point

@@ -169,11 +169,10 @@ void CQuillPCView::DeleteSelection()
 
 void CQuillPCView::OnEditDelete()
 {
-    // One step even when nothing was selected: the menu commands are disabled then, and the
-    // callers that empty the diagram through select all and delete count on that step.
+    // Nothing selected, or an empty diagram emptied again, deletes nothing: no step, no mark.
     DeleteSelection();
-    PushUndoState();
-    MarkModified();
+    if (PushUndoStateIfChanged())
+        MarkModified();
     InvalidateView();
 }
 

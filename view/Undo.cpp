@@ -436,6 +436,7 @@ bool CQuillPCView::RestoreUndoStep(int nTarget)
     m_undoItems.m_nCurrent = nTarget;
     m_items = SnapshotAt(m_undoItems, nTarget).DeepCopy();
     RebuildOperandUsage();
+    m_sim.TakeHSInputSettings();
 
     m_undoTexts.m_nCurrent = nTarget;
     m_texts = SnapshotAt(m_undoTexts, nTarget).ToList();

@@ -1273,23 +1273,32 @@ TEST_F(ViewFixture, UnpluggedAdapterMidTransferEndsItWithAMessage)
 
 TEST_F(ViewFixture, PasswordCommandSetsAPasswordThenOffersToChangeIt)
 {
+    // The password a save writes is the view's.
+    m_doc.AttachView(m_view.get(), nullptr);
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(m_view->CommandStateOf(ID_PASSWORD)->enabled);
     ASSERT_TRUE(m_view->OnCommand(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgSetPassword != nullptr; }));
     EXPECT_EQ(m_view->m_dlgChangePassword, nullptr);
     EXPECT_TRUE(m_view->m_dlgSetPassword->isVisible());
+    EXPECT_FALSE(m_doc.IsModified()) << "an open dialog changes nothing";
     m_view->m_dlgSetPassword->Edit()->setText(QStringLiteral("1234"));
     m_view->m_dlgSetPassword->OnOK();
     // The project takes the password once the controller's reply says it has it.
     ASSERT_TRUE(PumpUntil([&] { return m_emu.Password() == 1234 && m_view->m_nPassword == 1234; }));
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+    EXPECT_TRUE(m_doc.IsModified());
 
     // The controller now has one: the same command opens the change dialog instead.
     ASSERT_TRUE(m_view->OnCommand(ID_PASSWORD));
     ASSERT_TRUE(PumpUntil([&] { return m_view->m_dlgChangePassword != nullptr; }));
     EXPECT_EQ(m_view->m_dlgSetPassword, nullptr);
     EXPECT_TRUE(m_view->m_dlgChangePassword->isVisible());
+    // Cancelled, it leaves the project as it was.
+    m_doc.SetModifiedFlag(false);
+    m_view->m_dlgChangePassword->reject();
+    EXPECT_FALSE(m_doc.IsModified());
+    m_doc.AttachView(nullptr, nullptr);
 }
 
 TEST_F(ViewFixture, PasswordCommandIsOffWithoutALinkAndAFailedReadOpensNothing)
@@ -1353,8 +1362,8 @@ TEST_F(ViewFixture, MonitoringFollowsTheControllersValuesAndParameters)
     m_emu.SetLive('T', 2, 123);
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     m_view->Controller().OnTimer(viewtimers::kBlockPoll);
-    ASSERT_TRUE(PumpUntil([&] { return t.m_fCurrent1 > 12.0f; }));
-    EXPECT_NEAR(t.m_fCurrent1, 12.3f, 1e-4);
+    ASSERT_TRUE(PumpUntil([&] { return t.ShownCurrent1() > 12.0f; }));
+    EXPECT_NEAR(t.ShownCurrent1(), 12.3f, 1e-4);
 
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     m_emu.ClearLog();
@@ -2369,14 +2378,14 @@ TEST_P(LateReplies, ThePollsShowEachValueOnItsOwnBlock)
     m_emu.InjectLateReply(Late(), 1, "BRT02");
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
     m_view->Controller().OnTimer(viewtimers::kBlockPoll);
-    ASSERT_TRUE(PumpUntil([&] { return t3.m_fCurrent1 > 0.0f; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return t3.ShownCurrent1() > 0.0f; }, 10000));
     ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }, 10000));
-    EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
-    EXPECT_NE(t2.m_fCurrent1, 333.0f);
+    EXPECT_FLOAT_EQ(t3.ShownCurrent1(), 333.0f);
+    EXPECT_NE(t2.ShownCurrent1(), 333.0f);
     // The next turn reads both as they are.
     m_view->Controller().OnTimer(viewtimers::kBlockPoll);
-    ASSERT_TRUE(PumpUntil([&] { return t2.m_fCurrent1 == 222.0f; }, 10000));
-    EXPECT_FLOAT_EQ(t3.m_fCurrent1, 333.0f);
+    ASSERT_TRUE(PumpUntil([&] { return t2.ShownCurrent1() == 222.0f; }, 10000));
+    EXPECT_FLOAT_EQ(t3.ShownCurrent1(), 333.0f);
     m_view->DestroySimulationPanels();
 }
 

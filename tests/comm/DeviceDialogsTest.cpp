@@ -78,11 +78,16 @@ protected:
     {
         m_doc.m_nStationNo = 1;
         m_view = std::make_unique<CQuillPCView>();
-        m_view->SetDocument(&m_doc);
+        // The project's settings a save writes are its document's and its view's.
+        m_doc.AttachView(m_view.get(), nullptr);
         m_view->m_bPortOpen = 1;
         g_nStationId = 1;
     }
-    void TearDown() override { g_nStationId = 0; }
+    void TearDown() override
+    {
+        m_doc.AttachView(nullptr, nullptr);
+        g_nStationId = 0;
+    }
 
     // OK pressed on a controller that does not take the password; how many messages it showed.
     template <class Dialog>

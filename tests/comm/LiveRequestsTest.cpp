@@ -372,15 +372,16 @@ TEST(PollReplies, TimerAndCounterValuesComeFromTheirPlaces)
     CCounter c;
     // Short form: ETX at byte 15, the count at 7..12.
     EXPECT_TRUE(comm::ApplyCounterValue(c, std::string("\x02#011BR") + "000042" + "00\x03"));
-    EXPECT_EQ(c.m_nCurrent, 42);
+    EXPECT_EQ(c.m_nLiveCurrent, 42);
+    EXPECT_EQ(c.m_nCurrent, 0) << "the counter's own count stays";
     // Mode 7, long form: fixed time in hundredths at 7..10, the count at 11..16, ETX at 19.
     c.m_nMode = 7;
     EXPECT_TRUE(comm::ApplyCounterValue(c, std::string("\x02#011BR") + "0150" + "000777" + "00\x03"));
-    EXPECT_EQ(c.m_nCurrent, 777);
+    EXPECT_EQ(c.m_nLiveCurrent, 777);
     EXPECT_FLOAT_EQ(c.m_fCurFixedTime, 1.5f);
     // A garbled count stores nothing.
     EXPECT_FALSE(comm::ApplyCounterValue(c, std::string("\x02#011BR") + "0150" + "00?777" + "00\x03"));
-    EXPECT_EQ(c.m_nCurrent, 777);
+    EXPECT_EQ(c.m_nLiveCurrent, 777);
 }
 
 TEST(PollReplies, StatusPollTakesEachKindsParametersFromItsRecord)

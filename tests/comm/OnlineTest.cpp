@@ -327,7 +327,10 @@ TEST_F(OnlineFixture, FailedOrCancelledReadWhileGoingOnlineLeavesOnline)
     }
 }
 
-TEST_F(OnlineFixture, LeavingOnlineClearsTheControllersValues)
+// Online the blocks show the controller's values as the run's, apart from their own: the current
+// values a timer, a counter and a comparator were given in their dialogs are there, and shown again,
+// once online mode has ended, with or without a stop of the controller. None of it is an edit.
+TEST_F(OnlineFixture, LeavingOnlineShowsTheBlocksOwnValuesAgain)
 {
     ASSERT_TRUE(Connect());
     CTimer &t = BuildProgram();
@@ -335,27 +338,52 @@ TEST_F(OnlineFixture, LeavingOnlineClearsTheControllersValues)
     cnt.m_nNumber = 1;
     auto &cmp = dynamic_cast<CAnalogCompare &>(Add(std::make_unique<CAnalogCompare>(), "B04", {"0"}, 4));
     cmp.m_nNumber = 1;
+    Add(std::make_unique<CAinput>(), "Ai01", {"0"}, 0);
+    Wire("Ai01", "B04", 2);
+    m_view->RebuildOperandUsage();
+    t.m_fCurrent1 = 4.0f;
+    cnt.m_nCurrent = 17;
+    cmp.m_fValue1 = 1.5f;
+    cmp.m_fValue2 = 3.5f;
+    const std::vector<std::string> own = {t.Caption(), cnt.Caption(), cmp.Caption()};
+    m_view->PushUndoState();
+    m_doc.SetModifiedFlag(false);
+    const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
     for (const bool bStop : {false, true}) {
         SCOPED_TRACE(bStop ? "Online again" : "Leave Online");
         ASSERT_TRUE(GoOnline());
         m_emu.SetLive('T', 2, 123);
-        ASSERT_TRUE(PumpUntil([&] { return t.m_fCurrent1 > 12.0f; }));
-        cnt.m_nCurrent = 17;
+        m_emu.SetLive('C', 1, 42);
+        m_emu.SetLive('A', 1, 250);
+        ASSERT_TRUE(PumpUntil([&] {
+            return t.ShownCurrent1() > 12.0f && cnt.ShownCurrent() == 42 && cmp.ShownValue1() > 2.0f;
+        }));
+        EXPECT_NEAR(t.ShownCurrent1(), 12.3f, 1e-4);
+        EXPECT_FLOAT_EQ(cmp.ShownValue1(), 2.5f);
+        EXPECT_FLOAT_EQ(cmp.ShownValue2(), 3.5f) << "an input fed by no block shows the block's own";
+        EXPECT_NE(t.Caption(), own[0]);
+        EXPECT_NE(cnt.Caption(), own[1]);
+        EXPECT_NE(cmp.Caption(), own[2]);
+        EXPECT_FLOAT_EQ(t.m_fCurrent1, 4.0f);
+        EXPECT_EQ(cnt.m_nCurrent, 17);
+        EXPECT_FLOAT_EQ(cmp.m_fValue1, 1.5f);
         cnt.m_fCurFixedTime = 1.5f;
-        cmp.m_fValue1 = 2.5f;
-        cmp.m_fValue2 = 3.5f;
         m_view->OnCommand(bStop ? ID_ONLINE : ID_ONLINE_LEAVE);
         // The stop request waits for the poll on the line; the values go once it is answered.
         ASSERT_TRUE(PumpUntil([&] { return !m_view->m_bOnline && !(bStop && m_emu.Running()); }));
         PumpFor(200);
-        EXPECT_EQ(t.m_fCurrent1, 0.0f);
-        EXPECT_EQ(t.m_fCurrent2, 0.0f);
-        EXPECT_EQ(cnt.m_nCurrent, 0);
+        EXPECT_EQ(t.Caption(), own[0]);
+        EXPECT_EQ(cnt.Caption(), own[1]);
+        EXPECT_EQ(cmp.Caption(), own[2]);
+        EXPECT_FLOAT_EQ(t.ShownCurrent1(), 4.0f);
+        EXPECT_EQ(cnt.ShownCurrent(), 17);
+        EXPECT_FLOAT_EQ(cmp.ShownValue1(), 1.5f);
+        EXPECT_FLOAT_EQ(cmp.ShownValue2(), 3.5f);
         EXPECT_EQ(cnt.m_fCurFixedTime, 0.0f);
-        EXPECT_EQ(cmp.m_fValue1, 0.0f);
-        EXPECT_EQ(cmp.m_fValue2, 0.0f);
         for (const CWire &wire : m_view->m_wires)
             EXPECT_EQ(wire.m_bHighlight, 0);
+        EXPECT_FALSE(m_doc.IsModified());
+        EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps);
         m_emu.SetRunning(false);
     }
 }
@@ -443,6 +471,51 @@ TEST_F(OnlineFixture, StatusPollKeepsABlockTheControllerHoldsOtherwiseAndSaysItO
     EXPECT_EQ(good.m_nOnDay, 15);
     EXPECT_EQ(good.m_nOffMonth, 4);
     EXPECT_EQ(good.m_nOffDay, 30);
+}
+
+// The status poll takes the controller's parameters into the project where they differ from its
+// own: a change like any other, one undo step for the poll and the modified mark, so that after
+// leaving online undo and redo go between the project's value and the controller's. A poll that
+// finds nothing new is no step, and a preset a block feeds is that block's live value: the timer
+// keeps its own.
+TEST_F(OnlineFixture, ParametersTakenFromTheControllerAreOneUndoStep)
+{
+    ASSERT_TRUE(Connect());
+    BuildProgram();
+    ASSERT_TRUE(WriteProgram()); // the controller's timer runs 3.5 s
+    auto &fed = dynamic_cast<CTimer &>(Add(std::make_unique<CTimer>(), "B03", {"0", "1"}, 2));
+    fed.m_nNumber = 3;
+    fed.m_fPreset1 = 1.0f;
+    Add(std::make_unique<CAinput>(), "Ai01", {"0"}, 0);
+    Wire("Ai01", "B03", 2);
+    m_view->RebuildOperandUsage();
+    const auto preset = [this] { return dynamic_cast<CTimer &>(Item("B02")).m_fPreset1; };
+    dynamic_cast<CTimer &>(Item("B02")).m_fPreset1 = 4.0f; // the user's edit, saved
+    m_view->PushUndoState();
+    m_doc.SetModifiedFlag(false);
+    const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
+
+    ASSERT_TRUE(GoOnline());
+    m_view->KillAllTimers(); // the polls run when the test says so
+    m_emu.SetLive('A', 1, 250);
+    ASSERT_TRUE(Poll(viewtimers::kBlockPoll));
+    ASSERT_TRUE(Poll(viewtimers::kStatusPoll));
+    EXPECT_FLOAT_EQ(preset(), 3.5f);
+    EXPECT_FLOAT_EQ(fed.m_fPreset1, 1.0f);
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps + 1);
+    ASSERT_TRUE(Poll(viewtimers::kStatusPoll));
+    EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps + 1) << "nothing new";
+
+    m_view->OnCommand(ID_ONLINE_LEAVE);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->m_bOnline; }));
+    ASSERT_TRUE(WaitIdle());
+    m_view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_FLOAT_EQ(preset(), 4.0f);
+    m_view->OnCommand(ID_EDIT_REDO);
+    EXPECT_FLOAT_EQ(preset(), 3.5f);
+    EXPECT_FALSE(m_view->CanRedo()) << "the history ends with the project as it is";
+    m_view->DestroySimulationPanels();
 }
 
 // ---- the controller's model ----------------------------------------------------------------------
@@ -658,7 +731,8 @@ TEST_F(OnlineFixture, AnalogInputsShowTheControllersValuesAndKeepTheirOwn)
     EXPECT_FLOAT_EQ(ai.ShownValue(), 2.02f);
     EXPECT_FLOAT_EQ(ai8.ShownValue(), 8.08f);
     EXPECT_NE(ai.Caption(), ownCaption);
-    EXPECT_FLOAT_EQ(compare.m_fValue1, 2.02f);
+    EXPECT_FLOAT_EQ(compare.ShownValue1(), 2.02f);
+    EXPECT_FLOAT_EQ(compare.m_fValue1, 0.0f);
     EXPECT_FLOAT_EQ(ai.m_fValue, 1.25f);
     EXPECT_FLOAT_EQ(ai8.m_fValue, 0.5f);
     EXPECT_FALSE(m_doc.IsModified());

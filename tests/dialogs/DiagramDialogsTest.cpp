@@ -164,6 +164,89 @@ TEST_F(DiagramDialogsTest, BlockListShowsRowsDetailsAndDropsBlocksDeletedMeanwhi
     EXPECT_FALSE(m_view->CommandStateOf(ID_BLOCK_LIST_ALL)->enabled);
 }
 
+// The block list stays open for use while the diagram runs. An analog or high-speed input's dialog
+// opened from it shows the run's value and sets only that, as the value dialog beside the block
+// does: the block keeps its own value, which the project stores, and nothing is an edit. A comment
+// typed there is one.
+TEST_F(DiagramDialogsTest, BlockListDuringARunSetsOnlyTheRunsValueOfAnInput)
+{
+    m_doc.m_pModel->m_nAnalogInputs = 4;
+    m_doc.m_pModel->m_nFastInputs = 2;
+    auto &analog = static_cast<CAinput &>(Add(ITEM_AINPUT, "Ai01"));
+    analog.m_fValue = 1.25f;
+    auto &high = static_cast<CHSInput &>(Add(ITEM_HSINPUT, "HS-I01", 200));
+    high.m_nValue = 7;
+    m_view->m_sim.m_nHSInputSetting = {7, 1};
+    m_view->PushUndoState();
+
+    struct Case
+    {
+        CItemBase &block;
+        const char *valueField;
+        const char *commentField;
+        QString shown; // the run's value when the dialog opens: the block's own
+        const char *typed;
+        std::function<float()> ownValue, shownValue, runValue;
+    };
+    const Case cases[] = {
+        {analog, "1007", "1093", "1.25", "5.00", [&] { return analog.m_fValue; },
+         [&] { return analog.ShownValue(); }, [&] { return m_view->m_sim.m_fAnalogIn[0]; }},
+        {high, "1003", "1007", "7", "700", [&] { return float(high.m_nValue); },
+         [&] { return float(high.ShownValue()); }, [&] { return float(m_view->m_sim.m_nHSInputValue[0]); }},
+    };
+    m_view->OnSimulation();
+    ASSERT_TRUE(m_view->m_bSimulate);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.block.m_strName);
+        m_doc.SetModifiedFlag(false);
+        const std::size_t steps = m_view->m_undoItems.m_snapshots.size();
+        const float own = c.ownValue();
+        QString shown;
+        ScopedDialogScript script;
+        script.Then(On<CItemListDlg>([&](CItemListDlg &dlg) {
+            QListWidget &list = *dlg.List();
+            const auto rows = list.findItems(QString::fromStdString(c.block.m_strName), Qt::MatchStartsWith);
+            ASSERT_EQ(rows.size(), 1);
+            rows.front()->setSelected(true);
+            script.Then([&](QDialog &d) { shown = d.findChild<QLineEdit *>(c.valueField)->text(); })
+                .SetText(c.valueField, c.typed)
+                .Accept();
+            Q_EMIT list.itemDoubleClicked(rows.front());
+            dlg.accept();
+        }));
+        m_view->OnCommand(ID_BLOCK_LIST_ALL);
+        EXPECT_EQ(script.PendingSteps(), 0u);
+        EXPECT_EQ(shown.trimmed(), c.shown);
+        const float typed = QString(c.typed).toFloat();
+        EXPECT_FLOAT_EQ(c.runValue(), typed) << "the run computes with the typed value";
+        EXPECT_FLOAT_EQ(c.shownValue(), typed) << "and the block shows it";
+        EXPECT_FLOAT_EQ(c.ownValue(), own);
+        EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps);
+        EXPECT_FALSE(m_doc.IsModified());
+
+        // A comment is the project's, run or not.
+        ScopedDialogScript comment;
+        comment.Then(On<CItemListDlg>([&](CItemListDlg &dlg) {
+            QListWidget &list = *dlg.List();
+            const auto rows = list.findItems(QString::fromStdString(c.block.m_strName), Qt::MatchStartsWith);
+            ASSERT_EQ(rows.size(), 1);
+            rows.front()->setSelected(true);
+            comment.SetText(c.commentField, "gauge").Accept();
+            Q_EMIT list.itemDoubleClicked(rows.front());
+            dlg.accept();
+        }));
+        m_view->OnCommand(ID_BLOCK_LIST_ALL);
+        EXPECT_EQ(c.block.m_strComment, "gauge");
+        EXPECT_FLOAT_EQ(c.ownValue(), own);
+        EXPECT_EQ(m_view->m_undoItems.m_snapshots.size(), steps + 1);
+        EXPECT_TRUE(m_doc.IsModified());
+    }
+    m_view->OnSimulation();
+    EXPECT_FLOAT_EQ(analog.ShownValue(), 1.25f);
+    EXPECT_EQ(high.ShownValue(), 7);
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting, (std::array<int, 2>{7, 1}));
+}
+
 TEST_F(DiagramDialogsTest, FindSelectsEachMatchScrollsToItAndSaysWhenNoneIsLeft)
 {
     m_view->m_nPages = 8;

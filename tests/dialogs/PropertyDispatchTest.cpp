@@ -305,7 +305,12 @@ TEST_F(PropertyDispatchTest, AnalogValueGoesToTheInputTheBlockNames)
         m_view->EditItemProperties(0);
         m_view->m_bSimulate = 0;
         EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[static_cast<std::size_t>(c.index)], 1.25f) << c.what;
-        EXPECT_FLOAT_EQ(static_cast<CAinput *>(m_view->m_items.GetAt(0))->m_fValue, 1.25f) << c.what;
+        // While the diagram runs the value is the run's alone: the block keeps its own.
+        const auto *pAnalog = static_cast<CAinput *>(m_view->m_items.GetAt(0));
+        EXPECT_FLOAT_EQ(pAnalog->m_fValue, c.simulate ? 0.0f : 1.25f) << c.what;
+        if (c.simulate) {
+            EXPECT_FLOAT_EQ(pAnalog->m_fRunValue, 1.25f) << c.what;
+        }
         if (c.index != 1) {
             EXPECT_FLOAT_EQ(m_view->m_sim.m_fAnalogIn[1], 0.0f) << c.what;
         }

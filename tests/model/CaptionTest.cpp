@@ -52,9 +52,11 @@ TEST(CounterCaption, ModeSevenShowsCurrentValuesOnlyWhileRunning)
     c.m_nCurrent = 5;
     c.m_fCurFixedTime = 0.75f;
     EXPECT_EQ(c.Caption(), "Mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\n");
+    // Online the count shown is the controller's.
     c.m_bShowCurrent = 1;
+    c.m_nLiveCurrent = 6;
     EXPECT_EQ(c.Caption(),
-              "Mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\nCur Fixed Time: 0.75\nCur Value: 5\n");
+              "Mode: 8\nCounter: 4\nFixed Time: 1.50\nUpper: 9\nLower: 2\nCur Fixed Time: 0.75\nCur Value: 6\n");
     // A current fixed time that belongs to a fixed time that is not positive is cleared.
     c.m_fFixedTime = 0.0f;
     c.m_bShowCurrent = 0;

@@ -141,7 +141,7 @@ TEST_F(PanelKeys, ThePasswordIsSetRemovedAndKept)
     Press({Select, Plus, Plus, Left, Plus, Ok});
     EXPECT_EQ(m_host.m_nPassword, 0);
     EXPECT_EQ(Cell(11), 367);
-    EXPECT_EQ(m_host.m_nModified, 4);
+    EXPECT_EQ(m_host.m_nModified, 2) << "only the set and the removal change the project";
 }
 
 } // namespace

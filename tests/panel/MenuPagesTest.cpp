@@ -140,7 +140,7 @@ TEST_F(PanelKeys, TheLanguageMarkFollowsTheConfirmedLine)
     EXPECT_EQ(Cell(59), 482);
     EXPECT_EQ(Cell(11), lcd::kBlank);
     EXPECT_EQ(m_panel.m_nLcdMenuPage, 11) << "the page stays open";
-    EXPECT_EQ(m_host.m_nModified, 1);
+    EXPECT_EQ(m_host.m_nModified, 0) << "the language is the controller's, not the project's";
     EXPECT_EQ(m_panel.m_nLcdListTop, 1);
     Press({Back});
     EXPECT_EQ(m_panel.m_nLcdMenuPage, 0);

@@ -2,6 +2,7 @@
 // them are undo steps when the panel is left, and an edit open on an HMI screen when the run stops.
 #include "PanelViewFixture.h"
 
+#include "comm/DeviceDialogs.h"
 #include "dialogs/CommentTableDlg.h"
 #include "dialogs/NamedFunctionDlgs.h"
 #include "dialogs/PageCountDlg.h"
@@ -326,6 +327,7 @@ TEST_F(PanelFrameEdits, AHighSpeedInputsApplyOnThePanelIsAStepAfterThePanelsEdit
 
     Trigger(ID_EDIT_UNDO);
     EXPECT_EQ(highValue(), 1) << "the first undo takes the value back";
+    EXPECT_EQ(m_view->m_sim.m_nHSInputSetting[0], 1) << "the window's setting with it";
     EXPECT_FLOAT_EQ(Timer().m_fPreset1, 11.0f) << "and only that";
     Trigger(ID_EDIT_UNDO);
     EXPECT_FLOAT_EQ(Timer().m_fPreset1, 1.0f);
@@ -418,3 +420,194 @@ TEST_F(PanelFrameEdits, AnHmiFieldEditOpenWhenTheRunStopsEndsUnwritten)
 }
 
 } // namespace
+
+namespace {
+
+// Actions that may or may not change what a save writes; each is an undo step exactly when it
+// changed the diagram, and marks the project exactly when it changed the saved file.
+class StoredChanges : public PanelFrameEdits
+{
+public:
+    // The saved file holds the document's settings and its view's.
+    void SetUp() override
+    {
+        PanelFrameEdits::SetUp();
+        m_doc.AttachView(m_view.get(), nullptr);
+    }
+    void TearDown() override
+    {
+        m_doc.AttachView(nullptr, nullptr);
+        PanelFrameEdits::TearDown();
+    }
+    void ApplyHighSpeedValues()
+    {
+        Trigger(ID_HSINPUT_PANEL);
+        ASSERT_TRUE(m_view->m_pHSInputSetDlg);
+        CHSInputSetDlg &settings = *m_view->m_pHSInputSetDlg;
+        settings.findChild<QLineEdit *>(QString::number(IDC_HSSET_VALUE1))->setText("250");
+        settings.findChild<QLineEdit *>(QString::number(IDC_HSSET_VALUE2))->setText("40");
+        settings.findChild<QPushButton *>(QString::number(IDC_HSSET_APPLY))->click();
+    }
+    void PlaceAHighSpeedInput()
+    {
+        AddTestBlock(*m_view, ITEM_HSINPUT, "HS-I01", 100, 100);
+        m_view->PushUndoState();
+    }
+    // The main menu's line, opened from the panel's run screen.
+    void OpenMenuLine(int nLine)
+    {
+        Trigger(ID_VIEW_PANEL);
+        Keys({Back});
+        for (int k = 0; k < nLine; ++k)
+            Keys({Minus});
+        Keys({Ok});
+    }
+    void ConfirmTheStation()
+    {
+        OpenMenuLine(6);
+        Keys({Select, Ok});
+        LeaveThePanel();
+    }
+    void ChangeTheStation()
+    {
+        OpenMenuLine(6);
+        Keys({Select, Plus, Ok});
+        LeaveThePanel();
+    }
+    void ConfirmTheAnalogChannels()
+    {
+        OpenMenuLine(8);
+        Keys({Select, Ok});
+        LeaveThePanel();
+    }
+    void ChangeAnAnalogGain()
+    {
+        OpenMenuLine(8);
+        Keys({Select, Plus, Ok});
+        LeaveThePanel();
+    }
+    void CheckNoPassword()
+    {
+        OpenMenuLine(9);
+        Keys({Select, Ok});
+        LeaveThePanel();
+    }
+    void SetAPassword()
+    {
+        OpenMenuLine(9);
+        Keys({Select, Plus, Ok});
+        LeaveThePanel();
+    }
+    void ChooseALanguage()
+    {
+        OpenMenuLine(10);
+        Keys({Minus, Ok});
+        LeaveThePanel();
+    }
+    void DeviceSetupOk()
+    {
+        platform::ScopedDialogScript script;
+        script.Click("1");
+        m_view->OnDeviceSetup();
+        EXPECT_EQ(script.Unfinished(), 0);
+    }
+    void DeviceSetupWithANewId()
+    {
+        platform::ScopedDialogScript script;
+        script.SetText(QString::number(IDC_SETUP_ID), QStringLiteral("11")).Click("1");
+        m_view->OnDeviceSetup();
+        EXPECT_EQ(script.Unfinished(), 0);
+    }
+    // The HMI editor's channel settings closed with OK (a gain typed first when given), then the
+    // editor cancelled.
+    void ChannelsFromACancelledHmiEditor(const QString &gain)
+    {
+        platform::ScopedDialogScript script;
+        script.Then([](QDialog &dialog) { dynamic_cast<CHMIEditDlg &>(dialog).OnChannelSettings(); });
+        script.Then([gain](QDialog &dialog) {
+            auto &channels = dynamic_cast<CChannelSetDlg &>(dialog);
+            if (!gain.isEmpty()) {
+                channels.Gain(0)->setText(gain);
+                channels.OnChangeGain(0);
+            }
+        });
+        script.Click("1").Reject();
+        Trigger(ID_HMI_EDITOR);
+        EXPECT_EQ(script.Unfinished(), 0);
+    }
+    void ChannelsOkInACancelledHmiEditor() { ChannelsFromACancelledHmiEditor({}); }
+    void ChannelGainInACancelledHmiEditor() { ChannelsFromACancelledHmiEditor(QStringLiteral("120")); }
+    void EmptyTheDiagram()
+    {
+        SelectAllForTest(*m_view);
+        m_view->OnEditDelete();
+        ASSERT_TRUE(m_view->m_items.IsEmpty());
+    }
+    void ClearTheProgramOnThePanel()
+    {
+        OpenMenuLine(3);
+        Keys({Ok});
+        LeaveThePanel();
+    }
+    void DeleteWithNothingSelected() { m_view->OnEditDelete(); }
+    // A new output's input on the programming page: "Fn", OK, then back twice to "Nop".
+    void FnOkBackBackOnANewOutput()
+    {
+        *m_doc.m_pModel = MakeTestModel(8, 4);
+        Trigger(ID_VIEW_PANEL);
+        Keys({Back, Ok, Plus, Left, Select, Plus, Plus, Ok, Back, Back});
+        LeaveThePanel();
+    }
+};
+
+struct StoredChangeCase
+{
+    const char *name;
+    void (StoredChanges::*prepare)();
+    void (StoredChanges::*act)();
+    bool bStored; // the saved file changes
+    bool bStep;   // the diagram changes: an undo step
+};
+
+class StoredChangeActions : public StoredChanges, public ::testing::WithParamInterface<StoredChangeCase>
+{
+};
+
+const StoredChangeCase kStoredChangeCases[] = {
+    {"HighSpeedApplyWithoutBlocks", nullptr, &StoredChanges::ApplyHighSpeedValues, false, false},
+    {"HighSpeedApplyToABlock", &StoredChanges::PlaceAHighSpeedInput, &StoredChanges::ApplyHighSpeedValues, true, true},
+    {"StationConfirmed", nullptr, &StoredChanges::ConfirmTheStation, false, false},
+    {"StationChanged", nullptr, &StoredChanges::ChangeTheStation, true, false},
+    {"AnalogConfirmed", nullptr, &StoredChanges::ConfirmTheAnalogChannels, false, false},
+    {"AnalogChanged", nullptr, &StoredChanges::ChangeAnAnalogGain, true, false},
+    {"NoPasswordChecked", nullptr, &StoredChanges::CheckNoPassword, false, false},
+    {"PasswordSet", nullptr, &StoredChanges::SetAPassword, true, false},
+    {"LanguageLine", nullptr, &StoredChanges::ChooseALanguage, false, false},
+    {"DeviceSetupOk", nullptr, &StoredChanges::DeviceSetupOk, false, false},
+    {"DeviceSetupNewId", nullptr, &StoredChanges::DeviceSetupWithANewId, true, false},
+    {"HmiChannelsOk", nullptr, &StoredChanges::ChannelsOkInACancelledHmiEditor, false, false},
+    {"HmiChannelGain", nullptr, &StoredChanges::ChannelGainInACancelledHmiEditor, true, false},
+    {"ClearAnEmptyProgram", &StoredChanges::EmptyTheDiagram, &StoredChanges::ClearTheProgramOnThePanel, false, false},
+    {"ClearTheProgram", nullptr, &StoredChanges::ClearTheProgramOnThePanel, true, true},
+    {"DeleteNothingSelected", nullptr, &StoredChanges::DeleteWithNothingSelected, false, false},
+    {"FnOkBackBack", nullptr, &StoredChanges::FnOkBackBackOnANewOutput, false, false},
+};
+
+} // namespace
+
+TEST_P(StoredChangeActions, StepAndMarkExactlyWhenTheSavedFileChanges)
+{
+    m_doc.m_nModelFlags = 8; // high-speed inputs
+    if (GetParam().prepare)
+        (this->*GetParam().prepare)();
+    m_doc.SetModifiedFlag(false);
+    const QByteArray before = m_doc.Serialize();
+    const std::size_t steps = Steps();
+    (this->*GetParam().act)();
+    ASSERT_EQ(m_doc.Serialize() != before, GetParam().bStored) << "the case's action";
+    EXPECT_EQ(m_doc.IsModified(), GetParam().bStored);
+    EXPECT_EQ(Steps(), steps + (GetParam().bStep ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelFrameEdits, StoredChangeActions, ::testing::ValuesIn(kStoredChangeCases),
+                         [](const auto &info) { return std::string(info.param.name); });

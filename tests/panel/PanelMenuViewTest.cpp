@@ -29,7 +29,7 @@ protected:
 
 enum : int { Select = 1, Back = 2, Ok = 3, Plus = 4, Minus = 5, Left = 6, Right = 7 };
 
-TEST_F(PanelMenuView, TheLanguageAndPasswordPagesEditTheProject)
+TEST_F(PanelMenuView, TheLanguagePageEditsTheControllerAndThePasswordPageTheProject)
 {
     // I01 and I02 into an AND, the AND into Q01: a diagram the panel accepts.
     AddTestBlock(*m_view, ITEM_INPUT, "I01", 100, 100);
@@ -46,10 +46,11 @@ TEST_F(PanelMenuView, TheLanguageAndPasswordPagesEditTheProject)
         Key(Minus);
     Keys({Ok, Minus, Ok});
     EXPECT_EQ(m_view->m_nLcdLanguage, 2);
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_FALSE(m_doc.IsModified()) << "the language is the controller's, not the project's";
     Keys({Back, Plus, Ok, Select, Plus, Ok});
     EXPECT_EQ(m_view->m_panel.m_nLcdMenuPage, 10);
     EXPECT_EQ(m_view->m_nPassword, 1);
+    EXPECT_TRUE(m_doc.IsModified());
 }
 
 TEST_F(PanelMenuView, ATimerPresetEditedOnThePanelReachesTheDiagramAndMarksTheProject)

@@ -94,6 +94,33 @@ TEST_F(SelectionTest, DragFromASelectedWireAwayFromItsEndsAndFirstSegmentDoesNot
     }
 }
 
+// A click on a wire's run selects the wire and readies a move of the run: moving nothing, it is
+// no undo step and leaves the project unmodified, however often it comes. A drag of the run is one.
+TEST_F(SelectionTest, AClickOnAWiresRunChangesNothingAndADragOfItIsOneStep)
+{
+    Wire(PinOf("I01", "0", 1), PinOf("M01", "1", 0)); // run at x 280 from y 130 to y 430
+    m_view->PushUndoState();
+    m_doc.SetModifiedFlag(false);
+    const int before = m_view->m_undoTexts.m_nCurrent;
+    for (const char *what : {"first click selects it", "second click on the selected wire"}) {
+        ClickPage(280, 280);
+        EXPECT_EQ(m_view->m_nSelWires, 1) << what;
+        EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before) << what;
+        EXPECT_FALSE(m_doc.IsModified()) << what;
+    }
+    // A route only drawn so far, never stored, is what the click readies the move with.
+    m_view->m_wires[0].m_points.clear();
+    ClickPage(600, 600);
+    ClickPage(280, 280);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before);
+    EXPECT_FALSE(m_doc.IsModified());
+
+    DragPage(280, 280, 320, 280);
+    EXPECT_EQ(m_view->m_wires[0].m_points[0].x, 320);
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
 TEST_F(SelectionTest, DraggingABlockMovesItsPinsAndKeepsItsWireAttached)
 {
     const int out = PinOf("I01", "0", 1);
@@ -250,10 +277,10 @@ TEST_F(SelectionTest, AlignmentNeedsTwoElements)
     EXPECT_TRUE(m_view->CommandStateOf(32808)->enabled);
 }
 
-TEST_F(SelectionTest, DeleteWithNothingSelectedStillRecordsAStep)
+TEST_F(SelectionTest, DeleteWithNothingSelectedIsNoStepAndNoMark)
 {
     // The commands are disabled without a selection; a direct caller (select all on an empty
-    // diagram, then delete) still ends with one step and a modified project.
+    // diagram, then delete) changes nothing the project stores: no step, no modified mark.
     m_view->OnEditSelectAll();
     m_view->OnEditDelete();
     ASSERT_TRUE(m_view->m_items.IsEmpty());
@@ -262,8 +289,8 @@ TEST_F(SelectionTest, DeleteWithNothingSelectedStillRecordsAStep)
     m_view->OnEditSelectAll();
     EXPECT_EQ(m_view->m_bHasSelection, 0);
     m_view->OnEditDelete();
-    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before + 1);
-    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_view->m_undoTexts.m_nCurrent, before);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(SelectionTest, DragStopsAtThePageEdgesAtEveryZoom)

@@ -319,13 +319,20 @@ TEST(UndoSharing, ASelectAllDragSharesEveryElementMoved)
     auto pView = OpenBenchView(project);
     ASSERT_TRUE(pView);
     CQuillPCView &view = *pView;
+    // The diagram fills its pages and is wider than one: the page fitting holds a short drag of
+    // all of it where the first drag left it. A page more gives the second drag room to move it
+    // down by a page.
+    ++view.m_nPages;
+    view.ResetUndoHistory();
     const DiagramState before(view);
     const int nX = view.m_items[0]->m_nX;
     const int nFunction = FirstOfType(view, ITEM_AND);
     SelectAllDrag(view, nFunction, 16, 8);
-    SelectAllDrag(view, nFunction, -8, 16);
+    const int nY = view.m_items[0]->m_nY;
+    SelectAllDrag(view, nFunction, -8, static_cast<int>(g_nPageHeight * view.m_fZoom));
     ASSERT_EQ(view.m_undoTexts.m_nCurrent, 2);
     ASSERT_NE(view.m_items[0]->m_nX, nX) << "the drag moved the diagram";
+    ASSERT_GT(view.m_items[0]->m_nY, nY) << "and the second moved it down";
 
     // Select All itself selects the wires and text boxes, which the first drag's step records;
     // the second drag changes nothing but where they all stand.
