@@ -99,6 +99,11 @@ TEST(DeepLayout, ChainsOfEveryDepthShowEveryBlockBandByBand)
         }
         EXPECT_EQ(picture::CheckedWires(diagram), nGates + 1 + nBands - 1);
         EXPECT_EQ(picture::Faults(diagram), std::vector<std::string>{});
+        // Drawing every zoom step is slow; a chain of two bands and one of six show what the
+        // bands' wires and pairs look like at each.
+        if (nGates == 9 || nGates == 30) {
+            EXPECT_EQ(picture::FaultsAtEveryZoom(diagram), std::vector<std::string>{});
+        }
     }
 }
 
@@ -132,6 +137,7 @@ TEST_P(DeepFanIns, ShowEveryBlockAndClearWires)
     EXPECT_EQ(after, connections);
     EXPECT_EQ(picture::CheckedWires(diagram), diagram.m_wires.GetCount());
     EXPECT_EQ(picture::Faults(diagram), std::vector<std::string>{});
+    EXPECT_EQ(picture::FaultsAtEveryZoom(diagram), std::vector<std::string>{});
 }
 
 // An OR gate of four inputs.
