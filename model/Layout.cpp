@@ -35,9 +35,9 @@ constexpr int kFirstRowY = 40;
 // Room kept free between a row's blocks and captions and the names of the row below, for the
 // level runs of the wires that pass between them: two lanes a readable gap apart and from both.
 constexpr int kLaneRoom = 16;
-// Room under the last row of a page, so that wires leaving it downwards have a lane above the
-// page's lower edge.
-constexpr int kPageBottomRoom = 16;
+// Room under the last row of a page: the strip the printed title block covers, and above it a lane
+// for the wires that leave the row downwards.
+constexpr int kPageBottomRoom = diagram::kTitleStripHeight + 16;
 // A block's texts stand at least this far below a page's upper edge.
 constexpr int kPageTopRoom = 8;
 

@@ -204,7 +204,7 @@ TEST(Layout, PageCountFollowsTheLowestBlock)
         const CItemBase &item = *d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(last));
         EXPECT_EQ(item.m_nX, kColumnX[7]);
         EXPECT_EQ(d.Diagram().m_nPages, nOutputs == 6 ? 1 : 2);
-        EXPECT_EQ(item.m_nY, nOutputs == 6 ? 40 + 5 * 112 : 680 + 40 + 2 * 124);
+        EXPECT_EQ(item.m_nY, nOutputs == 6 ? 40 + 5 * 108 : 680 + 40 + 2 * 124);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/DiagramPicture.h"
 
+#include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
 #include "platform/Dc.h"
 #include "model/ZoomSteps.h"
@@ -253,6 +254,8 @@ std::vector<std::string> OnPageBoundaries(const CDiagram &d, const TextsOf &text
         const std::string where = item.m_strName + ": " + std::to_string(top) + " to " + std::to_string(bottom);
         if (top < 0 || left <= 0 || right >= g_nPageWidth || top / page != (bottom - 1) / page)
             found.push_back(where);
+        else if (bottom > diagram::PageBlockArea(top / page).bottom)
+            found.push_back(where + ", in the strip the printed title block covers");
         if (bottom > last)
             found.push_back(where + ", below the last page's edge at " + std::to_string(last));
     }

@@ -76,7 +76,8 @@ std::string Source(const CDiagram &d, const std::string &peer)
 // A chain of gates deeper than eight columns piled every level beyond the eighth into column 0,
 // on top of each other: seven gates hid one block, twenty fourteen. Every depth up to 60 gates now
 // shows each block on its own, reads left to right and band by band down the page, takes the
-// fewest pages its bands need (seven bands of one row to a page) and passes every picture check.
+// fewest pages its bands need (six bands of one row to a page, clear of the strip the printed
+// title block covers) and passes every picture check.
 TEST(DeepLayout, ChainsOfEveryDepthShowEveryBlockBandByBand)
 {
     for (int nGates = 1; nGates <= 60; ++nGates) {
@@ -90,7 +91,7 @@ TEST(DeepLayout, ChainsOfEveryDepthShowEveryBlockBandByBand)
         const int nLevels = nGates + 2;
         const int nBands = nLevels <= 8 ? 1 : 1 + (nLevels - 8 + 5) / 6;
         EXPECT_EQ(JunctionHalves(diagram), 2 * (nBands - 1)) << "a pair between each two bands";
-        EXPECT_EQ(diagram.m_nPages, (nBands + 6) / 7);
+        EXPECT_EQ(diagram.m_nPages, (nBands + 5) / 6);
         for (int g = 1; g <= nGates + 1; ++g) {
             const CItemBase &from = BlockNamed(diagram, g == 1 ? "I01" : Numbered("B", g - 1));
             const CItemBase &to = BlockNamed(diagram, g == nGates + 1 ? "Q01" : Numbered("B", g));
