@@ -19,8 +19,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -327,37 +325,6 @@ bool CMainFrame::OnClose()
            }) == app::CloseOutcome::Closed;
 }
 
-int CMainFrame::s_nSessionWaitMs = 10000;
-
-namespace {
-
-// Runs the event loop until ended holds, or until the close has waited nMs with nothing up that
-// asks the user (a question or message that is up is the user's to answer, however long). This
-// loop is the close's own wait, opened from the main loop with nothing open above it: it does not
-// count as a nested loop, so that the close it waits for goes on inside it.
-bool WaitForClose(const std::function<bool()> &ended, int nMs)
-{
-    if (ended())
-        return true;
-    QEventLoop loop;
-    QTimer tick;
-    QElapsedTimer slice;
-    slice.start();
-    qint64 nWaited = 0;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        const qint64 nSlice = slice.restart();
-        if (!QApplication::activeModalWidget())
-            nWaited += nSlice;
-        if (ended() || nWaited >= nMs)
-            loop.quit();
-    });
-    tick.start(25);
-    loop.exec();
-    return ended();
-}
-
-} // namespace
-
 bool CMainFrame::OnQueryEndSession(app::CSessionEnd &session)
 {
     if (!g_pDocTemplate || g_pDocTemplate->GetCount() == 0)
@@ -382,32 +349,23 @@ bool CMainFrame::OnQueryEndSession(app::CSessionEnd &session)
 
 bool CMainFrame::CloseForSessionEnd()
 {
-    // The session manager waits for the answer, so a close that waits on longer than the stop of
-    // a controller takes (a transfer or a search the user chose to wait for) keeps the session
-    // from ending, and the user is told what it waits for. A close already under way ends first.
-    if (!WaitForClose([] { return !app::IsCloseRunning(); }, s_nSessionWaitMs)) {
+    // The session manager wants its answer now, and the window never waits on the controller: a
+    // close that has to wait (for a stop's answer, a transfer or a search) keeps the session from
+    // ending, says what it waits for, and goes on as the main window's close, ending the program
+    // once it is done. A close already under way is left to end first.
+    if (app::IsCloseRunning()) {
         app::SayCloseUnderWay();
         return false;
     }
     if (g_pDocTemplate->GetCount() == 0)
         return true;
-    auto ended = std::make_shared<std::optional<bool>>();
-    auto bLeftWaiting = std::make_shared<bool>(false);
     QPointer<CMainFrame> self(this);
-    const app::CloseOutcome outcome = CloseEveryProject([self, ended, bLeftWaiting](bool bClosed) {
-        if (!*bLeftWaiting) {
-            *ended = bClosed;
-            return;
-        }
-        // The session went on without this close, which then ends as the main window's does.
+    const app::CloseOutcome outcome = CloseEveryProject([self](bool bClosed) {
         if (self && bClosed)
             self->close();
     });
     if (outcome != app::CloseOutcome::Waiting)
         return outcome == app::CloseOutcome::Closed;
-    if (WaitForClose([ended] { return ended->has_value(); }, s_nSessionWaitMs))
-        return **ended;
-    *bLeftWaiting = true;
     app::SayCloseUnderWay();
     return false;
 }

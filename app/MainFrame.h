@@ -68,9 +68,6 @@ public:
     // session manager's request. Returns whether the session may end; otherwise it is cancelled.
     // The main window stays: the session ends the program.
     bool OnQueryEndSession(app::CSessionEnd &session);
-    // How long the session's close waits for a controller, a write or a search (not counting
-    // the time a question or message is up) before the session is cancelled.
-    static int s_nSessionWaitMs;
     // The user guide in the help window (made on first use); 62104 when it cannot be read.
     void OnHelpFile();
     QTextBrowser *HelpWindow() const;

@@ -1117,19 +1117,6 @@ public:
     bool m_bReleased = false;
 };
 
-// Sets how long the session's close waits for a controller, for one test.
-class ScopedSessionWait
-{
-public:
-    explicit ScopedSessionWait(int nMs) : m_nSaved(CMainFrame::s_nSessionWaitMs) { CMainFrame::s_nSessionWaitMs = nMs; }
-    ~ScopedSessionWait() { CMainFrame::s_nSessionWaitMs = m_nSaved; }
-    ScopedSessionWait(const ScopedSessionWait &) = delete;
-    ScopedSessionWait &operator=(const ScopedSessionWait &) = delete;
-
-private:
-    int m_nSaved;
-};
-
 } // namespace
 
 // The session's end runs the main window's close: a Cancel at a question cancels the logout and
@@ -1169,10 +1156,10 @@ TEST_F(FrameTour, SessionEndWithoutLeaveToAskChangesNothing)
     EXPECT_EQ(g_pDocTemplate->GetCount(), 1);
 }
 
-// An online controller is stopped within the session manager's request, and the projects close
-// before it is answered: the session may end. A close already under way (the other project's)
-// ends first.
-TEST_F(FrameTour, SessionEndStopsAnOnlineControllerBeforeItAnswers)
+// The session manager wants its answer at once and the window never waits on the controller: asked
+// while a project's close waits for the stop's answer, the logout is cancelled and the user told
+// what the close waits for; that close goes on and stops the controller, the other project stays.
+TEST_F(FrameTour, SessionEndWhileACloseWaitsForTheStopIsCancelledAndSaid)
 {
     CQuillPCView *modified = NewProject();
     ASSERT_TRUE(modified);
@@ -1190,20 +1177,24 @@ TEST_F(FrameTour, SessionEndStopsAnOnlineControllerBeforeItAnswers)
     m_emu.InjectLateReply(std::chrono::milliseconds(600), 1, "ST");
     m_emu.ClearLog();
     m_answers->ExpectMessage(IDS_LEAVE_ONLINE, true);
-    AnswerQuestion(modified->GetDocument()->SaveChangesQuestion(), 1);
     ASSERT_TRUE(CloseAs(CloseWay::ProjectWindow, *view));
     // The desktop asks while this project's close waits for the stop.
     ASSERT_TRUE(PumpUntil([&] { return Sent("ST") == 1; }));
     ASSERT_TRUE(app::IsCloseRunning());
+    m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [](QDialog &d) { d.accept(); },
+                      view->GetDocument()->NamedQuestion(platform::LoadResString(IDS_CLOSE_UNDER_WAY)
+                                                             .arg(platform::LoadResString(IDS_CLOSE_WAITS_STOP))));
     CTestSessionEnd session(true);
-    EXPECT_TRUE(Frame().OnQueryEndSession(session)) << m_answers->Messages().join(" | ").toStdString();
+    EXPECT_FALSE(Frame().OnQueryEndSession(session));
+    EXPECT_TRUE(session.m_bCancelled);
+    EXPECT_TRUE(session.m_bReleased);
+    ASSERT_TRUE(PumpUntil([&] { return g_pDocTemplate->GetCount() == 1; }, 10000))
+        << m_answers->Messages().join(" | ").toStdString();
     ExpectNothingUnexpected();
     EXPECT_FALSE(m_emu.Running());
-    EXPECT_FALSE(session.m_bCancelled);
-    EXPECT_TRUE(session.m_bReleased);
-    EXPECT_EQ(g_pDocTemplate->GetCount(), 0);
     EXPECT_FALSE(CProtocol::Port().IsOpen());
-    EXPECT_TRUE(Frame().isVisible()) << "the session ends the program";
+    EXPECT_TRUE(modified->GetDocument()->IsModified());
+    EXPECT_TRUE(Frame().isVisible());
 }
 
 // The desktop asks while a dialog is open (here File > New's), from inside the dialog's own loop:
@@ -1239,7 +1230,6 @@ TEST_F(FrameTour, SessionEndWhileADialogIsOpenIsCancelledAndSaid)
 // the main window's close: the program ends once the write has.
 TEST_F(FrameTour, SessionEndWaitingOnForAWriteCancelsTheLogout)
 {
-    const ScopedSessionWait wait(300);
     CQuillPCView *view = NewProject();
     ASSERT_TRUE(view);
     commtest::BuildTimerProgram(*view);
