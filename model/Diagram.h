@@ -170,8 +170,17 @@ public:
     // Wires that have just been drawn or have just got new ends, in the order given: each its
     // default route, or, when that would cross a block or a block's texts, run along another wire
     // or a page's edge, pass over a pin or put a corner on another wire, the clear two bends
-    // UntangleWires would give it. Every other wire keeps its bends, dragged ones included.
-    void RouteWires(const std::vector<int> &wires);
+    // UntangleWires would give it. Every other wire keeps its bends, dragged ones included, and
+    // the routes keep clear of it, but of the undrawn ones: wires whose ends are not in place yet.
+    // The result tells how many of the routes touch something they do not join at some zoom step,
+    // and how much they touch in all as the router weighs it (a block most, a plain crossing
+    // least), so that two places for a block can be told apart by its wires.
+    struct RoutesResult
+    {
+        int nTouching = 0;
+        long nCost = 0;
+    };
+    RoutesResult RouteWires(const std::vector<int> &wires, const std::vector<int> &undrawn = {});
     // A wire the user has just drawn or given a new end: its route as RouteWires gives it; where
     // every two bends would touch something it does not join while a junction pair beside its two
     // ends carries it clear, the wire is cut by that pair, as the split tool would cut it, with

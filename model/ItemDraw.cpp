@@ -152,19 +152,20 @@ std::pair<const char *, std::string> CaptionOf(const CItemBase &item)
 
 } // namespace
 
-CRect modeldraw::CaptionBox(const CItemBase &item)
+std::pair<int, int> modeldraw::CaptionSize(const CItemBase &item, float zoom)
 {
     auto [face, text] = CaptionOf(item);
     // The line break that ends most captions opens no line that shows.
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
-    const int top = item.m_nY + 60;
     if (text.empty())
-        return {item.m_nX, top, item.m_nX, top};
+        return {0, 0};
     // Measured as the drawing measures it; the same few captions recur, so sizes are kept.
+    const int tenths = Trunc(zoom * 100.0);
     struct Key
     {
         const char *face;
+        int tenths;
         std::string text;
         bool operator==(const Key &) const = default;
     };
@@ -172,21 +173,22 @@ CRect modeldraw::CaptionBox(const CItemBase &item)
     {
         std::size_t operator()(const Key &k) const
         {
-            return std::hash<std::string>()(k.text) ^ std::hash<const void *>()(k.face);
+            return std::hash<std::string>()(k.text) ^ std::hash<const void *>()(k.face) ^
+                   (std::hash<int>()(k.tenths) << 1);
         }
     };
     thread_local std::unordered_map<Key, std::pair<int, int>, KeyHash> sizes;
-    Key key{face, text};
+    Key key{face, tenths, text};
     auto it = sizes.find(key);
     if (it == sizes.end()) {
         // Without a display connection to measure with: the names' 8 units a character, 16 a line.
         const int nLines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        std::pair<int, int> size{8 * static_cast<int>(text.size()), 16 * nLines};
+        std::pair<int, int> size{Trunc(zoom * 8.0 * static_cast<double>(text.size())), Trunc(zoom * 16.0 * nLines)};
         if (QGuiApplication::instance() != nullptr) {
             QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&image);
             CDC dc(painter);
-            const modeldraw::ScopedBlockFont font(&dc, face, 1.0f);
+            const modeldraw::ScopedBlockFont font(&dc, face, zoom);
             CRect rect{0, 0, 0, 0};
             dc.DrawText(text, rect, DT_LEFT | DT_CALCRECT);
             size = {rect.right - rect.left, rect.bottom - rect.top};
@@ -195,7 +197,14 @@ CRect modeldraw::CaptionBox(const CItemBase &item)
             sizes.clear();
         it = sizes.emplace(std::move(key), size).first;
     }
-    return {item.m_nX, top, item.m_nX + it->second.first, top + it->second.second};
+    return it->second;
+}
+
+CRect modeldraw::CaptionBox(const CItemBase &item)
+{
+    const int top = item.m_nY + 60;
+    const auto [width, height] = CaptionSize(item, 1.0f);
+    return {item.m_nX, top, item.m_nX + width, top + height};
 }
 
 std::vector<CRect> modeldraw::TextBoxes(const CItemBase &item)

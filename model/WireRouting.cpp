@@ -250,20 +250,22 @@ struct Obstacle
 };
 
 // A text's box as the zooms a user reads texts at draw it: the view truncates where the letters
-// start, so a run at a readable distance in diagram units can land on the pixel beside them. The
-// box grows to where a run outside it leaves a clear pixel at every one of those zooms.
-CRect ClearOfTextAtEveryZoom(const CRect &box)
+// start, so a run at a readable distance in diagram units can land on the pixel beside them, and
+// a value caption's font at a small zoom draws it wider than its box scaled. The box grows to
+// where a run outside it leaves a clear pixel at every one of those zooms. sizeAt gives the
+// text's width and height in pixels at a zoom.
+template <class SizeAt> CRect ClearOfTextAtEveryZoom(const CRect &box, SizeAt sizeAt)
 {
     CRect wide = box;
-    const auto span = [](double z, int from, int to, int &lo, int &hi) {
+    const auto span = [](double z, int from, int n, int &lo, int &hi) {
         const double first = std::floor(z * from);
-        const double n = std::ceil(z * (to - from));
         lo = std::min(lo, static_cast<int>(std::ceil((first - 1) / z)));
         hi = std::max(hi, static_cast<int>(std::ceil((first + n + 1) / z)) - 1);
     };
     for (const float zoom : modeldraw::ReadableZoomSteps()) {
-        span(zoom, box.left, box.right, wide.left, wide.right);
-        span(zoom, box.top, box.bottom, wide.top, wide.bottom);
+        const auto [width, height] = sizeAt(zoom);
+        span(zoom, box.left, width, wide.left, wide.right);
+        span(zoom, box.top, height, wide.top, wide.bottom);
     }
     return wide;
 }
@@ -274,8 +276,19 @@ Obstacle ObstacleOf(const CItemBase &item)
                modeldraw::TextBoxes(item),
                {},
                {}};
-    for (const CRect &box : o.texts)
-        o.textsAtEveryZoom.push_back(ClearOfTextAtEveryZoom(box));
+    const CRect caption = modeldraw::CaptionBox(item);
+    for (const CRect &box : o.texts) {
+        if (box == caption) {
+            o.textsAtEveryZoom.push_back(
+                ClearOfTextAtEveryZoom(box, [&](float zoom) { return modeldraw::CaptionSize(item, zoom); }));
+            continue;
+        }
+        o.textsAtEveryZoom.push_back(ClearOfTextAtEveryZoom(box, [&](float zoom) {
+            const double z = zoom;
+            return std::pair{static_cast<int>(std::ceil(z * box.Width())),
+                             static_cast<int>(std::ceil(z * box.Height()))};
+        }));
+    }
     return o;
 }
 
@@ -453,11 +466,16 @@ private:
         return cost;
     }
     // The separator drawn between two pages, and the cut between two printed sheets, hide a run
-    // along them.
+    // along them; the frame hides a run along its sides, and nothing shows one beyond them or
+    // above the first page.
     static long PageEdgeCost(const Segment &s)
     {
-        if (Empty(s) || Vertical(s) || g_nPageHeight <= 0)
+        if (Empty(s) || g_nPageHeight <= 0)
             return 0;
+        if (std::min(s.a.y, s.b.y) < 0 || std::min(s.a.x, s.b.x) < 0 || std::max(s.a.x, s.b.x) > g_nPageWidth)
+            return kAlongPageEdge;
+        if (Vertical(s))
+            return std::min(s.a.x, g_nPageWidth - s.a.x) < kReadableGap ? kAlongPageEdge : 0;
         const int nOff = ((s.a.y % g_nPageHeight) + g_nPageHeight) % g_nPageHeight;
         return std::min(nOff, g_nPageHeight - nOff) < kReadableGap ? kAlongPageEdge : 0;
     }
@@ -753,16 +771,19 @@ void CDiagram::UntangleWires()
     }
 }
 
-void CDiagram::RouteWires(const std::vector<int> &wires)
+CDiagram::RoutesResult CDiagram::RouteWires(const std::vector<int> &wires, const std::vector<int> &undrawn)
 {
     std::vector<char> listed(static_cast<std::size_t>(m_wires.GetCount()), 0);
-    for (const int w : wires) {
-        if (m_wires.IsValidIndex(w))
-            listed[static_cast<std::size_t>(w)] = 1;
+    for (const std::vector<int> *pList : {&wires, &undrawn}) {
+        for (const int w : *pList) {
+            if (m_wires.IsValidIndex(w))
+                listed[static_cast<std::size_t>(w)] = 1;
+        }
     }
     // Every other wire stays as it runs; the listed ones keep clear of them as they are drawn, and
     // of each other in the order given.
     CRouter router = RouterBesides(m_items, m_pins, m_wires, listed);
+    RoutesResult result;
     int nTries = 0;
     for (const int w : wires) {
         if (!m_wires.IsValidIndex(w))
@@ -778,7 +799,11 @@ void CDiagram::RouteWires(const std::vector<int> &wires)
                                                      {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram, nCost);
         wire.m_points = {best[0].b, best[1].b};
         router.Add(best);
+        result.nCost += nCost;
+        if (nCost >= kLeastWorthMending)
+            ++result.nTouching;
     }
+    return result;
 }
 
 bool CDiagram::RouteDrawnWire(int nWire)

@@ -19,7 +19,11 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 std::string CQuillPCView::GetTypePrefix(int nType)
 {
@@ -263,14 +267,16 @@ bool CQuillPCView::FitItemOnPage(int nItem)
     return true;
 }
 
-std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const std::vector<PlaceNeighbour> &wired,
-                                                  const std::vector<int> &wiresAside) const
+std::vector<CPoint> CQuillPCView::FreePlaces(const CItemBase &block, const std::vector<PlaceNeighbour> &wired,
+                                             const std::vector<int> &wiresAside, std::size_t nMost) const
 {
     // Room around the block for the stubs and first runs of its wires beside it; it keeps the
     // page frame clear too.
     constexpr int kRoom = 20;
     // A wire nearer than this to the block's edge reads as touching its pins.
     constexpr int kWireGap = 8;
+    // Places off the cells this near one another are one place to the wires: one is enough.
+    constexpr int kSpot = 40;
     const int w = block.Width();
     const int pages = std::clamp(m_nPages, 1, 8);
     // The block with its texts, as it would stand at (0, 0).
@@ -289,69 +295,118 @@ std::optional<CPoint> CQuillPCView::FindFreePlace(const CItemBase &block, const 
             runs.insert(runs.end(), boxes.begin(), boxes.end());
         }
     }
-    const auto clear = [&](int x, int y, bool bWires) {
+    // What a row of places might meet, so that each place is tested against the few things
+    // beside its row only.
+    std::vector<CRect> rowTaken;
+    std::vector<CRect> rowRuns;
+    const auto startRow = [&](int y) {
+        const auto near = [&](const std::vector<CRect> &all, int nMargin, std::vector<CRect> &row) {
+            row.clear();
+            std::copy_if(all.begin(), all.end(), std::back_inserter(row), [&](const CRect &r) {
+                return r.bottom >= y + footprint.top - nMargin && r.top <= y + footprint.bottom + nMargin;
+            });
+        };
+        near(taken, kRoom, rowTaken);
+        near(runs, kWireGap, rowRuns);
+    };
+    const auto free = [&](int x, int y) {
+        CRect room = footprint;
+        room.OffsetRect(x, y);
+        room.InflateRect(kRoom, kRoom);
+        return std::none_of(rowTaken.begin(), rowTaken.end(), [&](const CRect &r) { return r.Intersects(room); });
+    };
+    const auto onWires = [&](int x, int y) {
         CRect area = footprint;
         area.OffsetRect(x, y);
-        CRect room = area;
-        room.InflateRect(kRoom, kRoom);
-        if (std::any_of(taken.begin(), taken.end(), [&](const CRect &r) { return r.Intersects(room); }))
-            return false;
-        if (!bWires)
-            return true;
         area.InflateRect(kWireGap, kWireGap);
-        return std::none_of(runs.begin(), runs.end(), [&](const CRect &run) { return run.Intersects(area); });
+        return std::any_of(rowRuns.begin(), rowRuns.end(), [&](const CRect &run) { return run.Intersects(area); });
     };
-    // Between its sources and what it feeds: right of every block that feeds it and left of
-    // every block it feeds, so that its wires need not run back past it; nearest to them.
-    constexpr long long kWrongSide = 1'000'000'000LL;
-    const auto cost = [&](int x, int y) {
-        long long total = 0;
+    // The page of the blocks it is wired to first: a wire to another page is printed as two ends
+    // that join nothing. Then off the wires, then between its sources and what it feeds: right of
+    // every block that feeds it and left of every block it feeds, so that its wires need not run
+    // back past it; nearest to them.
+    struct Place
+    {
+        CPoint at;
+        int nOtherPage = 0;
+        bool bOnWires = false;
+        int nWrongSide = 0;
+        bool bOffGrid = false;
+        long long nDistance = 0;
+        std::size_t nOrder = 0;
+
+        auto Key() const { return std::tuple{nOtherPage, bOnWires, nWrongSide, bOffGrid, nDistance, nOrder}; }
+    };
+    const auto placeAt = [&](int x, int y, bool bOffGrid, std::size_t nOrder) {
+        Place p{{x, y}, 0, onWires(x, y), 0, bOffGrid, 0, nOrder};
         for (const PlaceNeighbour &n : wired) {
-            const bool wrongSide = n.bFeedsIt ? x < n.at.x + w + kRoom : x + w + kRoom > n.at.x;
+            p.nOtherPage += y / g_nPageHeight != n.at.y / g_nPageHeight ? 1 : 0;
+            p.nWrongSide += (n.bFeedsIt ? x < n.at.x + w + kRoom : x + w + kRoom > n.at.x) ? 1 : 0;
             const long long dx = x - n.at.x;
             const long long dy = y - n.at.y;
-            total += dx * dx + dy * dy + (wrongSide ? kWrongSide : 0);
+            p.nDistance += dx * dx + dy * dy;
         }
-        return total;
+        return p;
     };
-    const auto scan = [&](int firstX, int firstY, int stepX, int stepY, bool bWires) -> std::optional<CPoint> {
-        std::optional<CPoint> best;
-        long long nBest = 0;
-        for (int page = 0; page < pages; ++page) {
-            const int top = page * g_nPageHeight;
-            for (int y = top + firstY; y + footprint.bottom + kRoom <= top + g_nPageHeight; y += stepY) {
-                if (y + footprint.top < top + kRoom / 2)
-                    continue; // its name on the page above
-                for (int x = firstX; x + footprint.right + kRoom <= g_nPageWidth; x += stepX) {
-                    if (x + footprint.left < kRoom / 2 || !clear(x, y, bWires))
-                        continue;
-                    const long long c = cost(x, y);
-                    if (!best || c < nBest) {
-                        best = CPoint{x, y};
-                        nBest = c;
-                    }
-                    if (wired.empty())
-                        return best;
+    std::vector<Place> places;
+    // The best place off the cells of each spot so far, by the spot.
+    std::map<std::pair<int, int>, std::size_t> spots;
+    const auto scanPage = [&](int page, int firstX, int firstY, int stepX, int stepY, bool bOffGrid) {
+        const int top = page * g_nPageHeight;
+        for (int y = top + firstY; y + footprint.bottom + kRoom <= top + g_nPageHeight; y += stepY) {
+            if (y + footprint.top < top + kRoom / 2)
+                continue; // its name on the page above
+            startRow(y);
+            for (int x = firstX; x + footprint.right + kRoom <= g_nPageWidth; x += stepX) {
+                if (x + footprint.left < kRoom / 2 || !free(x, y))
+                    continue;
+                const Place p = placeAt(x, y, bOffGrid, places.size());
+                if (!bOffGrid) {
+                    places.push_back(p);
+                    continue;
                 }
+                const auto [it, bNew] = spots.try_emplace({x / kSpot, y / kSpot}, places.size());
+                if (bNew)
+                    places.push_back(p);
+                else if (p.Key() < places[it->second].Key())
+                    places[it->second] = p;
             }
         }
-        return best;
     };
-    // The cells of the automatic layout first (its first cell is at (65, 40)), so that the block
-    // lines up with laid-out ones; then any place with room on the pages, which also serves when
-    // no free cell lies between the blocks it is wired to and a place off the cells does. A place
-    // on a wire only when there is no other.
-    for (const bool bWires : {true, false}) {
-        std::optional<CPoint> place = scan(65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep(), bWires);
-        if (!place || cost(place->x, place->y) >= kWrongSide) {
-            const std::optional<CPoint> other = scan(kRoom, kRoom, 10, 10, bWires);
-            if (other && (!place || cost(other->x, other->y) < cost(place->x, place->y)))
-                place = other;
+    // The cells of the automatic layout (its first cell is at (65, 40)), so that the block lines
+    // up with laid-out ones; then any place with room, which serves when no free cell lies
+    // between the blocks it is wired to and a place off the cells does.
+    const auto scan = [&](int page) {
+        scanPage(page, 65, 40, diagram::LayoutColumnStep(), diagram::LayoutRowStep(), false);
+        scanPage(page, kRoom, kRoom, 10, 10, true);
+    };
+    // The other pages are looked at only when those of its neighbours have too little room.
+    std::vector<bool> scanned(static_cast<std::size_t>(pages), false);
+    for (const PlaceNeighbour &n : wired) {
+        const int page = n.at.y / g_nPageHeight;
+        if (page >= 0 && page < pages && !scanned[static_cast<std::size_t>(page)]) {
+            scanned[static_cast<std::size_t>(page)] = true;
+            scan(page);
         }
-        if (place)
-            return place;
     }
-    return std::nullopt;
+    if (places.size() < nMost) {
+        for (int page = 0; page < pages; ++page) {
+            if (!scanned[static_cast<std::size_t>(page)])
+                scan(page);
+        }
+    }
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) { return a.Key() < b.Key(); });
+    std::vector<CPoint> best;
+    for (const Place &p : places) {
+        if (best.size() >= nMost)
+            break;
+        const bool near = p.bOffGrid && std::any_of(best.begin(), best.end(), [&](const CPoint &q) {
+                              return std::abs(q.x - p.at.x) < kSpot && std::abs(q.y - p.at.y) < kSpot;
+                          });
+        if (!near)
+            best.push_back(p.at);
+    }
+    return best;
 }
 
 bool CQuillPCView::RunPlacementDialog(CItemBase &item)

@@ -521,13 +521,13 @@ public:
         CPoint at;
         bool bFeedsIt = false; // a source of the block, else a block it feeds
     };
-    // A place on one page where the block with its texts stands clear of every other block and
-    // its texts, with room for its wires, and off the wires other than wiresAside (indices into
-    // m_wires) where it can: a cell of the layout's grid where one is free, else any place. With
-    // blocks wired to it, the place right of its sources and left of what it feeds nearest to
-    // them; else the first. nullopt when the pages are full.
-    std::optional<CPoint> FindFreePlace(const CItemBase &block, const std::vector<PlaceNeighbour> &wired = {},
-                                        const std::vector<int> &wiresAside = {}) const;
+    // Places on one page where the block with its texts stands clear of every other block and
+    // its texts, with room for its wires, at most nMost, best first: on the page of the blocks
+    // wired to it, then off the wires other than wiresAside (indices into m_wires), then right of
+    // its sources and left of what it feeds, then cells of the layout's grid before places off
+    // it, each nearest to the blocks wired to it first. Empty when the pages are full.
+    std::vector<CPoint> FreePlaces(const CItemBase &block, const std::vector<PlaceNeighbour> &wired,
+                                   const std::vector<int> &wiresAside, std::size_t nMost) const;
 
     // Selection and deletion.
     void ClearSelection();

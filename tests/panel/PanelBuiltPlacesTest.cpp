@@ -4,6 +4,7 @@
 #include "PanelViewFixture.h"
 
 #include "app/MessageDlg.h"
+#include "model/Blocks.h"
 #include "support/DiagramPicture.h"
 #include "support/EditProject.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-enum : int { Select = 1, Back = 2, Ok = 3, Plus = 4, Minus = 5, Left = 6 };
+enum : int { Select = 1, Back = 2, Ok = 3, Plus = 4, Minus = 5, Left = 6, Right = 7 };
 
 struct BuiltCase
 {
@@ -38,7 +39,7 @@ void PrintTo(const BuiltCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PanelBuiltPlaces : public PanelViewFixture, public ::testing::WithParamInterface<BuiltCase>
+class PanelBuiltBlocks : public PanelViewFixture
 {
 protected:
     const CItemBase &Block(const std::string &name) const
@@ -55,6 +56,10 @@ protected:
         }
         return -1;
     }
+};
+
+class PanelBuiltPlaces : public PanelBuiltBlocks, public ::testing::WithParamInterface<BuiltCase>
+{
 };
 
 TEST_P(PanelBuiltPlaces, ABlockBuiltFromTheKeysStandsBetweenItsNeighboursAndRunsOnlyItsOwnWires)
@@ -184,6 +189,159 @@ INSTANTIATE_TEST_SUITE_P(
                   "I02",
                   "B01",
                   8}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Blocks built from the keys beside a diagram the user drew, the layout declined: each stands on
+// the page of the blocks it is wired to, and where its wires run clear of every block, text and
+// pin they do not join, as every zoom step draws them, though the place nearest its neighbours
+// has none.
+struct KeyBuiltCase
+{
+    const char *name;
+    int nPages;
+    // Blocks at cells of the layout's grid (a comparator in mode 3, reading its analog input
+    // only) and their wires.
+    std::vector<std::tuple<int, const char *, int, int>> blocks;
+    std::vector<std::pair<const char *, std::pair<const char *, const char *>>> wires;
+    int nWires; // wires of the diagram in the end
+};
+
+void PrintTo(const KeyBuiltCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PanelKeyBuiltPictures : public PanelBuiltBlocks, public ::testing::WithParamInterface<KeyBuiltCase>
+{
+};
+
+// The gate the keys put on Q01's input takes I01 on its first input; the keys then give its
+// second input a new input, I05.
+const std::vector<int> kGateAndI05OnQ01{Back, Ok, Left, Select, Plus, Ok, Left, Minus, Select, Ok, Plus, Right,
+                                        Plus, Plus, Plus, Plus, Ok};
+
+TEST_P(PanelKeyBuiltPictures, KeyBuiltBlocksStandOnTheirNeighboursPageWithClearWires)
+{
+    const KeyBuiltCase &c = GetParam();
+    *m_doc.m_pModel = MakeTestModel(8, 4);
+    m_view->m_nPages = c.nPages;
+    for (const auto &[type, name, x, y] : c.blocks) {
+        const int n = AddTestBlock(*m_view, type, name, x, y, 1);
+        ASSERT_GE(n, 0) << name;
+        if (type == ITEM_ANALOG_COMPARE)
+            static_cast<CAnalogCompare &>(*m_view->m_items[n]).m_nMode = 3;
+    }
+    for (const auto &[from, to] : c.wires)
+        ASSERT_GE(AddTestWire(*m_view, from, "0", to.first, to.second), 0) << from << ">" << to.first;
+    m_view->RebuildOperandUsage();
+    std::vector<int> all(static_cast<std::size_t>(m_view->m_wires.GetCount()));
+    std::iota(all.begin(), all.end(), 0);
+    m_view->RouteWires(all);
+    ASSERT_EQ(picture::Faults(*m_view), std::vector<std::string>{}) << "the diagram drawn is clean";
+    m_view->PushUndoState();
+
+    m_view->OnCommand(ID_VIEW_PANEL);
+    ASSERT_TRUE(m_view->m_bPanelMode);
+    for (const int key : kGateAndI05OnQ01)
+        m_view->m_panel.RunKey(key, 0, {});
+    {
+        platform::ScopedDialogScript script;
+        script.Reject(); // no layout
+        m_view->OnCommand(ID_VIEW_DIAGRAM);
+        ASSERT_EQ(script.Dialogs().size(), 1);
+    }
+
+    for (const auto &[from, to] : {std::pair{"I01", "B01"}, {"I05", "B01"}, {"B01", "Q01"}})
+        ASSERT_GE(WireBetween(from, to), 0) << from << ">" << to;
+    const auto page = [&](const char *name) { return Block(name).m_nY / g_nPageHeight; };
+    EXPECT_EQ(page("B01"), page("Q01")) << "B01 at y " << Block("B01").m_nY;
+    EXPECT_EQ(page("I05"), page("B01")) << "I05 at y " << Block("I05").m_nY;
+    EXPECT_EQ(picture::CheckedWires(*m_view), c.nWires);
+    EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
+    EXPECT_EQ(picture::FaultsAtEveryZoom(*m_view), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PanelKeyBuiltPictures,
+    ::testing::Values(
+        // The gate's wire to Q01 climbed five units right of the comparator's caption: clear of
+        // the caption's box, but the default zoom draws the caption wider than its box, and the
+        // wire ran through its letters.
+        KeyBuiltCase{"AWireClimbsPastAComparatorsCaptionAsTheDefaultZoomDrawsIt",
+                     1,
+                     {{ITEM_OUTPUT, "Q01", 833, 40},
+                      {ITEM_INPUT, "I01", 577, 536},
+                      {ITEM_ANALOG_COMPARE, "B05", 705, 164},
+                      {ITEM_AINPUT, "Ai01", 577, 164},
+                      {ITEM_MARKER, "M01", 65, 288},
+                      {ITEM_INPUT, "I02", 449, 164},
+                      {ITEM_MARKER, "M02", 321, 288}},
+                     {{"I01", {"Q01", "1"}}, {"Ai01", {"B05", "2"}}, {"B05", {"M01", "1"}}, {"I02", {"M02", "1"}}},
+                     6},
+        // I01 stands right of Q01, so a wire of the gate runs back; the one I01 got ran through
+        // the comparator's caption.
+        KeyBuiltCase{"AWireThatRunsBackKeepsOffAComparatorsCaption",
+                     1,
+                     {{ITEM_OUTPUT, "Q01", 321, 536},
+                      {ITEM_INPUT, "I01", 833, 536},
+                      {ITEM_ANALOG_COMPARE, "B05", 577, 412},
+                      {ITEM_AINPUT, "Ai01", 65, 412},
+                      {ITEM_MARKER, "M01", 833, 412}},
+                     {{"I01", {"Q01", "1"}}, {"Ai01", {"B05", "2"}}, {"B05", {"M01", "1"}}},
+                     5},
+        // The gate went where I01's wire could reach its first input only past the tips of the
+        // other two.
+        KeyBuiltCase{"AWireRunsPastNoOtherPinsTip",
+                     1,
+                     {{ITEM_OUTPUT, "Q01", 833, 288},
+                      {ITEM_INPUT, "I01", 705, 536},
+                      {ITEM_ANALOG_COMPARE, "B05", 577, 412},
+                      {ITEM_AINPUT, "Ai01", 449, 536},
+                      {ITEM_MARKER, "M01", 577, 288}},
+                     {{"I01", {"Q01", "1"}}, {"Ai01", {"B05", "2"}}, {"B05", {"M01", "1"}}},
+                     5},
+        // Q01 and I01 stand side by side in the top row, I01 on the right: the wire the gate
+        // between them got from I01 runs back, and it went round above the first page, where
+        // neither the screen nor the printout shows it.
+        KeyBuiltCase{"AWireThatRunsBackStaysOnThePage",
+                     1,
+                     {{ITEM_OUTPUT, "Q01", 449, 40},
+                      {ITEM_INPUT, "I01", 577, 40},
+                      {ITEM_ANALOG_COMPARE, "B05", 449, 536},
+                      {ITEM_AINPUT, "Ai01", 321, 536},
+                      {ITEM_MARKER, "M01", 833, 412},
+                      {ITEM_ANALOG_COMPARE, "B06", 705, 40},
+                      {ITEM_AINPUT, "Ai02", 577, 288},
+                      {ITEM_MARKER, "M02", 321, 412}},
+                     {{"I01", {"Q01", "1"}},
+                      {"Ai01", {"B05", "2"}},
+                      {"B05", {"M01", "1"}},
+                      {"Ai02", {"B06", "2"}},
+                      {"B06", {"M02", "1"}}},
+                     7},
+        // Q01 stands at the foot of the first page and every cell left of the gate's place there
+        // is taken: the nearest place left of the gate was at the top of the second page, I05
+        // went there, and the printout showed its wire as two ends that join nothing.
+        KeyBuiltCase{"AKeyBuiltInputStandsOnThePageOfTheGateItFeeds",
+                     2,
+                     {{ITEM_INPUT, "I01", 65, 536},  {ITEM_OUTPUT, "Q01", 577, 536}, {ITEM_INPUT, "I02", 193, 536},
+                      {ITEM_OUTPUT, "Q02", 321, 536}, {ITEM_MARKER, "M01", 65, 40},   {ITEM_MARKER, "M02", 193, 40},
+                      {ITEM_NMARKER, "N01", 321, 40}, {ITEM_NMARKER, "N02", 449, 40}, {ITEM_MARKER, "M03", 65, 164},
+                      {ITEM_MARKER, "M04", 193, 164}, {ITEM_NMARKER, "N03", 321, 164}, {ITEM_NMARKER, "N04", 449, 164},
+                      {ITEM_MARKER, "M05", 65, 288},  {ITEM_MARKER, "M06", 193, 288}, {ITEM_NMARKER, "N05", 321, 288},
+                      {ITEM_NMARKER, "N06", 449, 288}, {ITEM_MARKER, "M07", 65, 412}, {ITEM_MARKER, "M08", 193, 412},
+                      {ITEM_NMARKER, "N07", 321, 412}, {ITEM_NMARKER, "N08", 449, 412}},
+                     {{"I01", {"Q01", "1"}},
+                      {"I02", {"Q02", "1"}},
+                      {"M01", {"M02", "1"}},
+                      {"N01", {"N02", "1"}},
+                      {"M03", {"M04", "1"}},
+                      {"N03", {"N04", "1"}},
+                      {"M05", {"M06", "1"}},
+                      {"N05", {"N06", "1"}},
+                      {"M07", {"M08", "1"}},
+                      {"N07", {"N08", "1"}}},
+                     12}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
