@@ -80,6 +80,10 @@ CRect CaptionBox(const CItemBase &item);
 // caption below it. What a wire must keep off, edges included: a run along an edge touches the
 // letters.
 std::vector<CRect> TextBoxes(const CItemBase &item);
+// TextBoxes as a zoom draws the texts, still in diagram units: the font a zoom takes is not the
+// zoom-1 font scaled, so letters drawn smaller can reach further right or lower than the zoom-1
+// box scaled. Each box is the zoom-1 box grown to hold them.
+std::vector<CRect> TextBoxesAtZoom(const CItemBase &item, float zoom);
 // What the block takes on the page: its picture and its texts, the line of its name counted even
 // before it has one.
 CRect Footprint(const CItemBase &item);

@@ -249,12 +249,13 @@ struct Obstacle
     std::vector<CPoint> pins;
 };
 
-// A text's box as the zooms a user reads texts at draw it: the view truncates where the letters
-// start, so a run at a readable distance in diagram units can land on the pixel beside them. The
-// box grows to where a run outside it leaves a clear pixel at every one of those zooms.
-CRect ClearOfTextAtEveryZoom(const CRect &box)
+// A block's text boxes as the zooms a user reads texts at draw them: each zoom's font takes its
+// own room, and the view truncates where the letters start, so a run at a readable distance in
+// diagram units can land on the pixel beside them. Each box grows to where a run outside it leaves
+// a clear pixel at every one of those zooms.
+std::vector<CRect> ClearOfTextsAtEveryZoom(const CItemBase &item, const std::vector<CRect> &boxes)
 {
-    CRect wide = box;
+    std::vector<CRect> wide = boxes;
     const auto span = [](double z, int from, int to, int &lo, int &hi) {
         const double first = std::floor(z * from);
         const double n = std::ceil(z * (to - from));
@@ -262,8 +263,11 @@ CRect ClearOfTextAtEveryZoom(const CRect &box)
         hi = std::max(hi, static_cast<int>(std::ceil((first + n + 1) / z)) - 1);
     };
     for (const float zoom : modeldraw::ReadableZoomSteps()) {
-        span(zoom, box.left, box.right, wide.left, wide.right);
-        span(zoom, box.top, box.bottom, wide.top, wide.bottom);
+        const std::vector<CRect> drawn = modeldraw::TextBoxesAtZoom(item, zoom);
+        for (std::size_t k = 0; k < wide.size() && k < drawn.size(); ++k) {
+            span(zoom, drawn[k].left, drawn[k].right, wide[k].left, wide[k].right);
+            span(zoom, drawn[k].top, drawn[k].bottom, wide[k].top, wide[k].bottom);
+        }
     }
     return wide;
 }
@@ -274,8 +278,7 @@ Obstacle ObstacleOf(const CItemBase &item)
                modeldraw::TextBoxes(item),
                {},
                {}};
-    for (const CRect &box : o.texts)
-        o.textsAtEveryZoom.push_back(ClearOfTextAtEveryZoom(box));
+    o.textsAtEveryZoom = ClearOfTextsAtEveryZoom(item, o.texts);
     return o;
 }
 
