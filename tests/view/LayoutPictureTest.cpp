@@ -409,24 +409,6 @@ protected:
         m_frame->Commands().Action(ID_ZOOM_RESET).trigger();
         return faults;
     }
-    // A press, moves with the button held and a release, from one page point to another, as a
-    // user's drag.
-    void DragPage(CPoint from, CPoint to)
-    {
-        QWidget &viewport = *m_view->viewport();
-        const CPoint a = ClientPointOf(*m_view, from.x, from.y);
-        const CPoint b = ClientPointOf(*m_view, to.x, to.y);
-        const auto send = [&](QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-            const QPointF local(at.x, at.y);
-            QMouseEvent event(type, local, viewport.mapToGlobal(local), button, held, Qt::NoModifier);
-            QApplication::sendEvent(&viewport, &event);
-        };
-        send(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
-        send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, {(a.x + b.x) / 2, (a.y + b.y) / 2}, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
-    }
     // The same wire drawn by dragging from the output's pin to the input's.
     void DragWire(const std::string &from, const std::string &to, const std::string &toPin)
     {
@@ -639,7 +621,7 @@ TEST_F(LayoutSession, AWireEndDraggedToAnotherPinRunsRoundTheBlocks)
     m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
     ClickPage(280, 130);
     ASSERT_EQ(m_view->m_wires[0].m_bSelected, 1);
-    DragPage({400, 130}, {400, 330});
+    DragPage(*m_view, 400, 130, 400, 330);
     ASSERT_EQ(m_view->m_wires[0].m_strTo, "Q02");
     EXPECT_EQ(picture::CheckedWires(*m_view), 1);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
