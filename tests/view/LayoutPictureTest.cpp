@@ -725,3 +725,36 @@ TEST_F(LayoutSession, AWireBackToTheLeftDoesNotRunThroughTheBlocksAboveItsSource
     PlaceWithTool(ID_TOOL_OUTPUT, 70, 300);
     EXPECT_EQ(DrawnAtEveryZoom("B01", "M01", "1"), std::vector<std::string>{});
 }
+
+// A wire drawn past a gate nobody wired, its straight route eight units right of the gate's output
+// tip: clear at the usual zoom, but at the last Zoom Out step the view's truncation put the run on
+// the pixel beside the tip, so the gate read as wired to it. The run keeps further off.
+TEST_F(LayoutSession, AWirePastAnUnjoinedTipKeepsAClearPixelAtTheSmallestZoom)
+{
+    PlaceWithTool(ID_TOOL_INPUT, 100, 100);  // I01: output at (160, 130)
+    PlaceWithTool(ID_TOOL_OUTPUT, 400, 300); // Q01: input at (400, 330)
+    PlaceWithTool(ID_TOOL_AND, 212, 200);    // B01: output at (272, 230)
+    ASSERT_EQ(PinAt("B01", "0", 1).m_nX + 8, (PinAt("I01", "0", 1).m_nX + PinAt("Q01", "1", 0).m_nX) / 2);
+    EXPECT_EQ(DrawnAtEveryZoom("I01", "Q01", "1"), std::vector<std::string>{});
+}
+
+// Wires drawn past a timer's value caption, their straight routes a few units right of its
+// letters as zoom 1 draws them: a smaller font is not the zoom-1 one scaled, and at the default
+// zoom and one Zoom Out step its letters reached the run. Each run keeps off them at every zoom.
+TEST_F(LayoutSession, AWirePastACaptionKeepsOffItsLettersAtEveryZoom)
+{
+    PlaceWithTool(ID_TOOL_TIMER, 300, 200); // B01: caption from y 260 under it
+    const CRect caption = modeldraw::CaptionBox(Block("B01"));
+    ASSERT_EQ(caption.top, 260);
+    for (const int nOff : {1, 4, 9}) {
+        // I01 above and left of the timer, Q01 below and right: the straight route's upright run
+        // passes the caption nOff units right of it.
+        const int x = caption.right + nOff;
+        PlaceWithTool(ID_TOOL_INPUT, 200, 100);     // output at (260, 130)
+        PlaceWithTool(ID_TOOL_OUTPUT, 2 * x - 260, 370); // input at (2x - 260, 400)
+        EXPECT_EQ(DrawnAtEveryZoom("I01", "Q01", "1"), std::vector<std::string>{}) << nOff << " units off";
+        m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+        m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+        ASSERT_EQ(m_view->m_items.GetCount(), 1);
+    }
+}
