@@ -5,7 +5,6 @@
 #include <QString>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CDC;
@@ -76,14 +75,15 @@ void DrawCaption(CDC *pDC, const CItemBase &item, const Transform &t, const std:
 // the diagram runs (a counter's current values, a PWM block's step); an empty box at the block's
 // bottom edge when the block draws none. The layout leaves it room, and wires keep off it.
 CRect CaptionBox(const CItemBase &item);
-// The caption's width and height in pixels as the drawing at that zoom measures it: its font is
-// not the zoom-1 font scaled, so a small zoom may draw it wider than its box. 0, 0 without one.
-std::pair<int, int> CaptionSize(const CItemBase &item, float zoom);
 // Every text the block draws around itself at zoom 1, in diagram units: its name and its comment
 // above it where their letters stand (centred, 8 units a character, a line of 16), and its value
 // caption below it. What a wire must keep off, edges included: a run along an edge touches the
 // letters.
 std::vector<CRect> TextBoxes(const CItemBase &item);
+// TextBoxes as a zoom draws the texts, still in diagram units: the font a zoom takes is not the
+// zoom-1 font scaled, so letters drawn smaller can reach further right or lower than the zoom-1
+// box scaled. Each box is the zoom-1 box grown to hold them.
+std::vector<CRect> TextBoxesAtZoom(const CItemBase &item, float zoom);
 // What the block takes on the page: its picture and its texts, the line of its name counted even
 // before it has one.
 CRect Footprint(const CItemBase &item);

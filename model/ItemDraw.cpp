@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 using modeldraw::Transform;
@@ -152,21 +153,18 @@ std::pair<const char *, std::string> CaptionOf(const CItemBase &item)
 
 } // namespace
 
-std::pair<int, int> modeldraw::CaptionSize(const CItemBase &item, float zoom)
+namespace {
+
+// The size in pixels a text takes in a block face at a zoom, as the drawing measures it; without
+// a display connection to measure with, the names' 8 units a character, 16 a line, scaled. The
+// same few texts recur at the same few zooms, so sizes are kept.
+std::pair<int, int> DrawnSize(const char *face, const std::string &text, float zoom)
 {
-    auto [face, text] = CaptionOf(item);
-    // The line break that ends most captions opens no line that shows.
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    if (text.empty())
-        return {0, 0};
-    // Measured as the drawing measures it; the same few captions recur, so sizes are kept.
-    const int tenths = Trunc(zoom * 100.0);
     struct Key
     {
         const char *face;
-        int tenths;
         std::string text;
+        int tenths;
         bool operator==(const Key &) const = default;
     };
     struct KeyHash
@@ -178,12 +176,12 @@ std::pair<int, int> modeldraw::CaptionSize(const CItemBase &item, float zoom)
         }
     };
     thread_local std::unordered_map<Key, std::pair<int, int>, KeyHash> sizes;
-    Key key{face, tenths, text};
+    Key key{face, text, modeldraw::Trunc(zoom * 100.0)};
     auto it = sizes.find(key);
     if (it == sizes.end()) {
-        // Without a display connection to measure with: the names' 8 units a character, 16 a line.
         const int nLines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        std::pair<int, int> size{Trunc(zoom * 8.0 * static_cast<double>(text.size())), Trunc(zoom * 16.0 * nLines)};
+        std::pair<int, int> size{static_cast<int>(std::ceil(zoom * 8.0 * static_cast<double>(text.size()))),
+                                 static_cast<int>(std::ceil(zoom * 16.0 * nLines))};
         if (QGuiApplication::instance() != nullptr) {
             QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&image);
@@ -200,10 +198,25 @@ std::pair<int, int> modeldraw::CaptionSize(const CItemBase &item, float zoom)
     return it->second;
 }
 
+// The caption's face and text as it stands, without the line break that ends most captions and
+// opens no line that shows.
+std::pair<const char *, std::string> ShownCaptionOf(const CItemBase &item)
+{
+    auto caption = CaptionOf(item);
+    while (!caption.second.empty() && caption.second.back() == '\n')
+        caption.second.pop_back();
+    return caption;
+}
+
+} // namespace
+
 CRect modeldraw::CaptionBox(const CItemBase &item)
 {
+    const auto [face, text] = ShownCaptionOf(item);
     const int top = item.m_nY + 60;
-    const auto [width, height] = CaptionSize(item, 1.0f);
+    if (text.empty())
+        return {item.m_nX, top, item.m_nX, top};
+    const auto [width, height] = DrawnSize(face, text, 1.0f);
     return {item.m_nX, top, item.m_nX + width, top + height};
 }
 
@@ -224,6 +237,33 @@ std::vector<CRect> modeldraw::TextBoxes(const CItemBase &item)
     const CRect caption = CaptionBox(item);
     if (caption.bottom > caption.top)
         boxes.push_back(caption);
+    return boxes;
+}
+
+std::vector<CRect> modeldraw::TextBoxesAtZoom(const CItemBase &item, float zoom)
+{
+    std::vector<CRect> boxes = TextBoxes(item);
+    if (zoom <= 0.0f)
+        return boxes;
+    // The texts in the order TextBoxes gives their boxes.
+    // Name and comment are drawn in the face of the block's caption.
+    const bool timesFace = dynamic_cast<const CTimer *>(&item) || dynamic_cast<const CCounter *>(&item) ||
+                           dynamic_cast<const CRTC *>(&item) || dynamic_cast<const CAnalogCompare *>(&item);
+    const char *face = timesFace ? kTimes : kCourier;
+    std::vector<std::pair<const char *, std::string>> texts;
+    const bool junction = item.m_nType == ITEM_SPLIT;
+    if (!junction && !item.m_strName.empty())
+        texts.emplace_back(face, item.m_strName.substr(0, 256));
+    if (!item.m_strComment.empty())
+        texts.emplace_back(face, item.m_strComment.substr(0, 256));
+    if (auto caption = ShownCaptionOf(item); !caption.second.empty())
+        texts.push_back(std::move(caption));
+    for (std::size_t k = 0; k < boxes.size() && k < texts.size(); ++k) {
+        const auto [width, height] = DrawnSize(texts[k].first, texts[k].second, zoom);
+        CRect &box = boxes[k];
+        box.right = std::max(box.right, box.left + static_cast<int>(std::ceil(width / static_cast<double>(zoom))));
+        box.bottom = std::max(box.bottom, box.top + static_cast<int>(std::ceil(height / static_cast<double>(zoom))));
+    }
     return boxes;
 }
 

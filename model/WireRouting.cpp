@@ -249,23 +249,25 @@ struct Obstacle
     std::vector<CPoint> pins;
 };
 
-// A text's box as the zooms a user reads texts at draw it: the view truncates where the letters
-// start, so a run at a readable distance in diagram units can land on the pixel beside them, and
-// a value caption's font at a small zoom draws it wider than its box scaled. The box grows to
-// where a run outside it leaves a clear pixel at every one of those zooms. sizeAt gives the
-// text's width and height in pixels at a zoom.
-template <class SizeAt> CRect ClearOfTextAtEveryZoom(const CRect &box, SizeAt sizeAt)
+// A block's text boxes as the zooms a user reads texts at draw them: each zoom's font takes its
+// own room, and the view truncates where the letters start, so a run at a readable distance in
+// diagram units can land on the pixel beside them. Each box grows to where a run outside it leaves
+// a clear pixel at every one of those zooms.
+std::vector<CRect> ClearOfTextsAtEveryZoom(const CItemBase &item, const std::vector<CRect> &boxes)
 {
-    CRect wide = box;
-    const auto span = [](double z, int from, int n, int &lo, int &hi) {
+    std::vector<CRect> wide = boxes;
+    const auto span = [](double z, int from, int to, int &lo, int &hi) {
         const double first = std::floor(z * from);
+        const double n = std::ceil(z * (to - from));
         lo = std::min(lo, static_cast<int>(std::ceil((first - 1) / z)));
         hi = std::max(hi, static_cast<int>(std::ceil((first + n + 1) / z)) - 1);
     };
     for (const float zoom : modeldraw::ReadableZoomSteps()) {
-        const auto [width, height] = sizeAt(zoom);
-        span(zoom, box.left, width, wide.left, wide.right);
-        span(zoom, box.top, height, wide.top, wide.bottom);
+        const std::vector<CRect> drawn = modeldraw::TextBoxesAtZoom(item, zoom);
+        for (std::size_t k = 0; k < wide.size() && k < drawn.size(); ++k) {
+            span(zoom, drawn[k].left, drawn[k].right, wide[k].left, wide[k].right);
+            span(zoom, drawn[k].top, drawn[k].bottom, wide[k].top, wide[k].bottom);
+        }
     }
     return wide;
 }
@@ -276,19 +278,7 @@ Obstacle ObstacleOf(const CItemBase &item)
                modeldraw::TextBoxes(item),
                {},
                {}};
-    const CRect caption = modeldraw::CaptionBox(item);
-    for (const CRect &box : o.texts) {
-        if (box == caption) {
-            o.textsAtEveryZoom.push_back(
-                ClearOfTextAtEveryZoom(box, [&](float zoom) { return modeldraw::CaptionSize(item, zoom); }));
-            continue;
-        }
-        o.textsAtEveryZoom.push_back(ClearOfTextAtEveryZoom(box, [&](float zoom) {
-            const double z = zoom;
-            return std::pair{static_cast<int>(std::ceil(z * box.Width())),
-                             static_cast<int>(std::ceil(z * box.Height()))};
-        }));
-    }
+    o.textsAtEveryZoom = ClearOfTextsAtEveryZoom(item, o.texts);
     return o;
 }
 

@@ -15,6 +15,7 @@
 #include "model/ItemList.h"
 #include "model/Pin.h"
 #include "platform/DialogRunner.h"
+#include "platform/Settings.h"
 #include "res/resource.h"
 #include "view/QuillPCView.h"
 
@@ -273,6 +274,30 @@ public:
     std::vector<std::string> m_writes;
     int m_nFailWrites = 0;
     int m_nCloses = 0;
+};
+
+// A controller emulator on the application's port, spoken to as station 1, with settings of the
+// test's own, for as long as this lives. Check IsOpen() first.
+class ControllerOnTheLine
+{
+public:
+    ControllerOnTheLine()
+        : m_bOpen(m_controller.IsValid() &&
+                  m_port.Open(m_controller.SlavePath().c_str(), 2048, 2048) == CSerialPort::kOk)
+    {
+        CProtocol::SetPort(&m_port);
+    }
+    ~ControllerOnTheLine() { CProtocol::SetPort(nullptr); }
+    ControllerOnTheLine(const ControllerOnTheLine &) = delete;
+    ControllerOnTheLine &operator=(const ControllerOnTheLine &) = delete;
+    bool IsOpen() const { return m_bOpen; }
+
+private:
+    platform::ScopedTestSettings m_settings;
+    emu::CControllerEmulator m_controller;
+    CSerialPort m_port;
+    bool m_bOpen;
+    StationGuard m_station{1};
 };
 
 // The program of source written to the controller on the application's port, then its first

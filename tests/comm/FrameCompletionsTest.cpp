@@ -135,13 +135,6 @@ protected:
         }));
     }
 
-    bool Online(CQuillPCView &view)
-    {
-        m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
-        return ClickWhenEnabled(ID_RUN) && PumpUntil([&] { return view.m_bOnline && m_emu.Running(); }) &&
-               Idle(view);
-    }
-
     // Sets up the project (and, for a close, starts it) up to the point where the completion's
     // cause is on its way, and says what that cause is, what the project looks like while the
     // completion waits and once it has run.
@@ -177,7 +170,7 @@ protected:
         case Completion::CloseResumes: {
             m_pView = ConnectedProject();
             ASSERT_TRUE(m_pView);
-            ASSERT_TRUE(Online(*m_pView));
+            ASSERT_TRUE(RunOnline(*m_pView));
             m_pView->GetDocument()->SetModifiedFlag(false);
             ExpectNothingUnexpected();
             // The stop waits behind a poll and is answered late: the user goes on meanwhile.
@@ -206,7 +199,7 @@ protected:
                 m_cause = [this] { m_emu.InjectFault(emu::Fault::Refuse, 3, '5', "DR"); };
                 m_nSaidUnder = IDS_READ_FAILED;
             } else {
-                ASSERT_TRUE(Online(*m_pView));
+                ASSERT_TRUE(RunOnline(*m_pView));
                 m_cause = [this] { m_emu.DropEveryNth(1); };
                 m_nSaidUnder = IDS_CONTROLLER_NOT_FOUND;
             }
@@ -445,7 +438,7 @@ TEST_P(FrameCompletion, WaitsForTheDialogsAndMenusOpenWhenItComes)
         m_pView->GetDocument()->GetFrame()->ActivateFrame();
         m_emu.SetStationId(m_pView->GetDocument()->m_nStationNo);
         ASSERT_TRUE(ConnectView(*m_pView));
-        ASSERT_TRUE(Online(*m_pView));
+        ASSERT_TRUE(RunOnline(*m_pView));
         m_pView->GetDocument()->SetModifiedFlag(false);
         ExpectNothingUnexpected();
         ASSERT_TRUE(HoldLineWithAPoll(*m_pView, "BR"));

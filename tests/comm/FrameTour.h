@@ -379,6 +379,14 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Run from the menu, No at "Read the program first?", until the project is online, the
+    // controller runs and the link is quiet.
+    bool RunOnline(CQuillPCView &view)
+    {
+        m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
+        return ClickWhenEnabled(ID_RUN) && PumpUntil([&] { return view.m_bOnline && m_emu.Running(); }) &&
+               Idle(view);
+    }
     // Writes the project's program into the controller from the menu.
     bool Written(CQuillPCView &view)
     {

@@ -443,10 +443,7 @@ TEST_F(FrameTour, LeavingOnlineSaysAStopTheControllerDidNotTake)
     ASSERT_TRUE(view);
     DrawProgram(*view);
     ASSERT_TRUE(ConnectView(*view));
-    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
-    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
-    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
-    ASSERT_TRUE(Idle(*view));
+    ASSERT_TRUE(RunOnline(*view));
     ExpectNothingUnexpected();
     // Every stop the line carries goes unanswered; the controller is found again in between.
     m_emu.InjectFault(emu::Fault::Silence, 6, '1', "ST");
@@ -916,10 +913,7 @@ TEST_P(FrameChangedWhileTheCloseWaits, IsAskedAboutAsItIsWhenItCloses)
     ASSERT_TRUE(online);
     DrawProgram(*online);
     ASSERT_TRUE(ConnectView(*online));
-    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
-    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
-    ASSERT_TRUE(PumpUntil([&] { return online->m_bOnline != 0 && m_emu.Running(); }));
-    ASSERT_TRUE(Idle(*online));
+    ASSERT_TRUE(RunOnline(*online));
     ExpectNothingUnexpected();
     online->GetDocument()->SetModifiedFlag(false);
     m_emu.InjectLateReply(std::chrono::milliseconds(900), 1, "ST");
@@ -1168,10 +1162,7 @@ TEST_F(FrameTour, SessionEndWhileACloseWaitsForTheStopIsCancelledAndSaid)
     ASSERT_TRUE(view);
     DrawProgram(*view);
     ASSERT_TRUE(ConnectView(*view));
-    m_answers->ExpectMessage(IDS_ONLINE_READ_FIRST, false);
-    ASSERT_TRUE(ClickWhenEnabled(ID_RUN));
-    ASSERT_TRUE(PumpUntil([&] { return view->m_bOnline != 0 && m_emu.Running(); }));
-    ASSERT_TRUE(Idle(*view));
+    ASSERT_TRUE(RunOnline(*view));
     ExpectNothingUnexpected();
     view->GetDocument()->SetModifiedFlag(false);
     m_emu.InjectLateReply(std::chrono::milliseconds(600), 1, "ST");

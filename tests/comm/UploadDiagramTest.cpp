@@ -346,13 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
 {
-    platform::ScopedTestSettings settings;
-    emu::CControllerEmulator controller;
-    ASSERT_TRUE(controller.IsValid());
-    CSerialPort port;
-    ASSERT_EQ(port.Open(controller.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
-    commtest::ScopedPort scoped(port);
-    g_nStationId = 1;
+    const commtest::ControllerOnTheLine line;
+    ASSERT_TRUE(line.IsOpen());
 
     // I01 and the constant High feed an AND; its output and timer T2's value feed a counter
     // whose output drives Q01.
@@ -383,7 +378,6 @@ TEST(UploadThroughTheLine, RebuildsTheBlocksPinsAndWiresOfAWrittenProgram)
     const COperandTable model = ModelTable();
     CUploadedDiagram upload(model);
     ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, 5, 4, upload));
-    g_nStationId = 0;
 
     const CDiagram &d = upload.Diagram();
     std::vector<std::string> names;

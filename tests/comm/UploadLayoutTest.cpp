@@ -18,13 +18,8 @@
 
 TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
 {
-    platform::ScopedTestSettings settings;
-    emu::CControllerEmulator controller;
-    ASSERT_TRUE(controller.IsValid());
-    CSerialPort port;
-    ASSERT_EQ(port.Open(controller.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
-    commtest::ScopedPort scoped(port);
-    g_nStationId = 1;
+    const commtest::ControllerOnTheLine line;
+    ASSERT_TRUE(line.IsOpen());
 
     // Three ANDs into an OR that drives Q01, each AND fed by a timer and an input; a counter of
     // one of those inputs drives Q02. The timers' and the counter's captions run four lines under them.
@@ -66,7 +61,6 @@ TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
     const COperandTable model(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
     CUploadedDiagram upload(model);
     ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, 8, 4, upload));
-    g_nStationId = 0;
 
     const CDiagram &d = upload.Diagram();
     std::vector<std::string> names;
@@ -87,13 +81,8 @@ TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
 // Now every block read stands apart from the others, on the pages.
 TEST(UploadLayout, TheLargestModelsBiggestProgramReadBackShowsEveryBlock)
 {
-    platform::ScopedTestSettings settings;
-    emu::CControllerEmulator controller;
-    ASSERT_TRUE(controller.IsValid());
-    CSerialPort port;
-    ASSERT_EQ(port.Open(controller.SlavePath().c_str(), 2048, 2048), CSerialPort::kOk);
-    commtest::ScopedPort scoped(port);
-    g_nStationId = 1;
+    const commtest::ControllerOnTheLine line;
+    ASSERT_TRUE(line.IsOpen());
 
     CDiagram source;
     BuildLargestModelProgram(source);
@@ -106,7 +95,6 @@ TEST(UploadLayout, TheLargestModelsBiggestProgramReadBackShowsEveryBlock)
     const COperandTable model(12, 4, 8, 12, 12, 15, 2, 8, 15, 15, 2, 1, 15, 15, 15, 15);
     CUploadedDiagram upload(model);
     ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, nFunctionBlocks, 8, upload));
-    g_nStationId = 0;
 
     const CDiagram &d = upload.Diagram();
     int nRead = 0;

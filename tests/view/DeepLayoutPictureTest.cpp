@@ -316,4 +316,5 @@ TEST(DeepLayout, JunctionPairsStayBesideTheirBlocksOnTheFewestPages)
     }
     EXPECT_EQ(picture::CheckedWires(diagram), diagram.m_wires.GetCount());
     EXPECT_EQ(picture::Faults(diagram), std::vector<std::string>{});
+    EXPECT_EQ(picture::FaultsAtEveryZoom(diagram), std::vector<std::string>{});
 }

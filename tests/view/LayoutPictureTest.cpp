@@ -409,24 +409,6 @@ protected:
         m_frame->Commands().Action(ID_ZOOM_RESET).trigger();
         return faults;
     }
-    // A press, moves with the button held and a release, from one page point to another, as a
-    // user's drag.
-    void DragPage(CPoint from, CPoint to)
-    {
-        QWidget &viewport = *m_view->viewport();
-        const CPoint a = ClientPointOf(*m_view, from.x, from.y);
-        const CPoint b = ClientPointOf(*m_view, to.x, to.y);
-        const auto send = [&](QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-            const QPointF local(at.x, at.y);
-            QMouseEvent event(type, local, viewport.mapToGlobal(local), button, held, Qt::NoModifier);
-            QApplication::sendEvent(&viewport, &event);
-        };
-        send(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
-        send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, {(a.x + b.x) / 2, (a.y + b.y) / 2}, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
-    }
     // The same wire drawn by dragging from the output's pin to the input's.
     void DragWire(const std::string &from, const std::string &to, const std::string &toPin)
     {
@@ -639,7 +621,7 @@ TEST_F(LayoutSession, AWireEndDraggedToAnotherPinRunsRoundTheBlocks)
     m_frame->Commands().Action(ID_TOOL_POINTER).trigger();
     ClickPage(280, 130);
     ASSERT_EQ(m_view->m_wires[0].m_bSelected, 1);
-    DragPage({400, 130}, {400, 330});
+    DragPage(*m_view, 400, 130, 400, 330);
     ASSERT_EQ(m_view->m_wires[0].m_strTo, "Q02");
     EXPECT_EQ(picture::CheckedWires(*m_view), 1);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
@@ -742,4 +724,37 @@ TEST_F(LayoutSession, AWireBackToTheLeftDoesNotRunThroughTheBlocksAboveItsSource
     PlaceWithTool(ID_TOOL_OUTPUT, 70, 200);  // Q01 and Q02 across the column of M01's input
     PlaceWithTool(ID_TOOL_OUTPUT, 70, 300);
     EXPECT_EQ(DrawnAtEveryZoom("B01", "M01", "1"), std::vector<std::string>{});
+}
+
+// A wire drawn past a gate nobody wired, its straight route eight units right of the gate's output
+// tip: clear at the usual zoom, but at the last Zoom Out step the view's truncation put the run on
+// the pixel beside the tip, so the gate read as wired to it. The run keeps further off.
+TEST_F(LayoutSession, AWirePastAnUnjoinedTipKeepsAClearPixelAtTheSmallestZoom)
+{
+    PlaceWithTool(ID_TOOL_INPUT, 100, 100);  // I01: output at (160, 130)
+    PlaceWithTool(ID_TOOL_OUTPUT, 400, 300); // Q01: input at (400, 330)
+    PlaceWithTool(ID_TOOL_AND, 212, 200);    // B01: output at (272, 230)
+    ASSERT_EQ(PinAt("B01", "0", 1).m_nX + 8, (PinAt("I01", "0", 1).m_nX + PinAt("Q01", "1", 0).m_nX) / 2);
+    EXPECT_EQ(DrawnAtEveryZoom("I01", "Q01", "1"), std::vector<std::string>{});
+}
+
+// Wires drawn past a timer's value caption, their straight routes a few units right of its
+// letters as zoom 1 draws them: a smaller font is not the zoom-1 one scaled, and at the default
+// zoom and one Zoom Out step its letters reached the run. Each run keeps off them at every zoom.
+TEST_F(LayoutSession, AWirePastACaptionKeepsOffItsLettersAtEveryZoom)
+{
+    PlaceWithTool(ID_TOOL_TIMER, 300, 200); // B01: caption from y 260 under it
+    const CRect caption = modeldraw::CaptionBox(Block("B01"));
+    ASSERT_EQ(caption.top, 260);
+    for (const int nOff : {1, 4, 9}) {
+        // I01 above and left of the timer, Q01 below and right: the straight route's upright run
+        // passes the caption nOff units right of it.
+        const int x = caption.right + nOff;
+        PlaceWithTool(ID_TOOL_INPUT, 200, 100);     // output at (260, 130)
+        PlaceWithTool(ID_TOOL_OUTPUT, 2 * x - 260, 370); // input at (2x - 260, 400)
+        EXPECT_EQ(DrawnAtEveryZoom("I01", "Q01", "1"), std::vector<std::string>{}) << nOff << " units off";
+        m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+        m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
+        ASSERT_EQ(m_view->m_items.GetCount(), 1);
+    }
 }
