@@ -121,34 +121,40 @@ void CSplitBlock::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, f
 
 namespace {
 
-// The caption a block draws and its face, with every line it can show; empty when it draws none.
-std::pair<const char *, std::string> CaptionOf(const CItemBase &item)
+// The face a block draws its texts in (name, comment and caption), as its drawing selects it.
+const char *BlockFace(const CItemBase &item)
 {
-    using modeldraw::kCourier;
-    using modeldraw::kTimes;
+    const bool times = dynamic_cast<const CTimer *>(&item) || dynamic_cast<const CCounter *>(&item) ||
+                       dynamic_cast<const CRTC *>(&item) || dynamic_cast<const CAnalogCompare *>(&item);
+    return times ? modeldraw::kTimes : modeldraw::kCourier;
+}
+
+// The caption a block draws, with every line it can show; empty when it draws none.
+std::string CaptionOf(const CItemBase &item)
+{
     if (const auto *p = dynamic_cast<const CAinput *>(&item))
-        return {kCourier, p->Caption()};
+        return p->Caption();
     if (const auto *p = dynamic_cast<const CHSInput *>(&item))
-        return {kCourier, p->Caption()};
+        return p->Caption();
     if (const auto *p = dynamic_cast<const CPWM *>(&item))
-        return {kCourier, p->Caption()};
+        return p->Caption();
     if (const auto *p = dynamic_cast<const CTimer *>(&item))
-        return {kTimes, p->Caption()};
+        return p->Caption();
     if (const auto *p = dynamic_cast<const CRTC *>(&item))
-        return {kTimes, p->Caption()};
+        return p->Caption();
     if (const auto *p = dynamic_cast<const CAnalogCompare *>(&item))
-        return {kTimes, p->Caption()};
+        return p->Caption();
     if (const auto *pShown = dynamic_cast<const CCounter *>(&item)) {
         // Building a counter's caption may clear a field of it: a copy, showing its current values.
         std::unique_ptr<CItemBase> copy = item.Clone();
         auto *pCounter = dynamic_cast<CCounter *>(copy.get());
         if (!pCounter)
-            return {kTimes, {}};
+            return {};
         pCounter->m_bShowCurrent = 1;
         pCounter->m_nLiveCurrent = pShown->ShownCurrent();
-        return {kTimes, pCounter->Caption()};
+        return pCounter->Caption();
     }
-    return {kTimes, {}};
+    return {};
 }
 
 } // namespace
@@ -202,10 +208,10 @@ std::pair<int, int> DrawnSize(const char *face, const std::string &text, float z
 // opens no line that shows.
 std::pair<const char *, std::string> ShownCaptionOf(const CItemBase &item)
 {
-    auto caption = CaptionOf(item);
-    while (!caption.second.empty() && caption.second.back() == '\n')
-        caption.second.pop_back();
-    return caption;
+    std::string caption = CaptionOf(item);
+    while (!caption.empty() && caption.back() == '\n')
+        caption.pop_back();
+    return {BlockFace(item), std::move(caption)};
 }
 
 } // namespace
@@ -246,10 +252,7 @@ std::vector<CRect> modeldraw::TextBoxesAtZoom(const CItemBase &item, float zoom)
     if (zoom <= 0.0f)
         return boxes;
     // The texts in the order TextBoxes gives their boxes.
-    // Name and comment are drawn in the face of the block's caption.
-    const bool timesFace = dynamic_cast<const CTimer *>(&item) || dynamic_cast<const CCounter *>(&item) ||
-                           dynamic_cast<const CRTC *>(&item) || dynamic_cast<const CAnalogCompare *>(&item);
-    const char *face = timesFace ? kTimes : kCourier;
+    const char *face = BlockFace(item);
     std::vector<std::pair<const char *, std::string>> texts;
     const bool junction = item.m_nType == ITEM_SPLIT;
     if (!junction && !item.m_strName.empty())
