@@ -23,8 +23,20 @@ CChildFrame::CChildFrame(QWidget *parent) : QMdiSubWindow(parent)
 
 CChildFrame::~CChildFrame()
 {
-    if (CMainFrame *frame = AfxGetMainWnd())
-        frame->ShowNoProjectBars();
+    CMainFrame *frame = AfxGetMainWnd();
+    if (!frame)
+        return;
+    frame->ShowNoProjectBars();
+    // A project window that goes behind another one (a close that waited ends while the user
+    // works in another project) changes no active window, which would show the bars again: the
+    // frame shows them by the window in front once this one has gone.
+    QMetaObject::invokeMethod(
+        frame,
+        [pFrame = QPointer<CMainFrame>(frame)] {
+            if (pFrame)
+                pFrame->OnPaint();
+        },
+        Qt::QueuedConnection);
 }
 
 void CChildFrame::ActivateFrame()

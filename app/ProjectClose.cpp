@@ -234,6 +234,9 @@ private:
             case Stage::WaitWork:
                 if (!view->m_bOnline && (!view->Controller().IsIdleForClosing() || MessageUp()))
                     return LookAgainLater();
+                // What the close ended is over; it asks afresh (online, the stop still to come
+                // ends what runs once more): a link lost under the questions that follow is said.
+                view->Controller().SetClosing(true);
                 m_stage = Stage::Mode;
                 break;
             case Stage::Mode: {

@@ -944,9 +944,11 @@ bool CController::IsIdleForClosing() const
 void CController::SetClosing(bool bClosing)
 {
     m_bClosing = bClosing;
+    // Whichever way: what a close ended has ended by the time it asks again (or lets go), and
+    // what ends from now on was not asked for, such as a link lost under the save question.
+    m_bEndingForClose = false;
     if (bClosing)
         return;
-    m_bEndingForClose = false;
     if (std::exchange(m_bRunRequestHeld, false) && m_view.m_bOnline)
         m_view.StartViewTimer(viewtimers::kRunRequest);
 }

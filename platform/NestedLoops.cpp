@@ -1,9 +1,11 @@
 #include "platform/NestedLoops.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include <deque>
 #include <utility>
@@ -22,26 +24,48 @@ std::deque<Waiting> g_waiting;
 bool g_bDuePosted = false;
 bool g_bRunning = false; // a completion runs from the queue: the next ones follow it, not inside it
 
+// A popup that runs no loop of its own holds the completions all the same; its closing posts
+// nothing, so they are looked at again this often while it is up.
+constexpr int kPopupLookMs = 20;
+
+// A menu opened with popup() rather than exec() (a line edit's own context menu, a combo box's
+// list): its widget's code has returned, but the menu acts on that widget and its window once an
+// entry is chosen.
+bool PopupOpen()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) && QApplication::activePopupWidget();
+}
+
+void PostDue();
+
 void RunDue()
 {
     g_bDuePosted = false;
     if (g_bRunning)
         return;
-    const QScopedValueRollback running(g_bRunning, true);
-    while (g_nOpen == 0 && !g_waiting.empty()) {
-        Waiting next = std::move(g_waiting.front());
-        g_waiting.pop_front();
-        if (next.owner)
-            next.completion();
+    {
+        const QScopedValueRollback running(g_bRunning, true);
+        while (!NestedLoopOpen() && !g_waiting.empty()) {
+            Waiting next = std::move(g_waiting.front());
+            g_waiting.pop_front();
+            if (next.owner)
+                next.completion();
+        }
     }
+    if (g_nOpen == 0)
+        PostDue();
 }
 
 void PostDue()
 {
-    if (g_bDuePosted || g_waiting.empty() || !QCoreApplication::instance())
+    QCoreApplication *app = QCoreApplication::instance();
+    if (g_bDuePosted || g_waiting.empty() || !app)
         return;
     g_bDuePosted = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &RunDue, Qt::QueuedConnection);
+    if (PopupOpen())
+        QTimer::singleShot(kPopupLookMs, app, &RunDue);
+    else
+        QMetaObject::invokeMethod(app, &RunDue, Qt::QueuedConnection);
 }
 
 // A context menu event goes to its widget once more, inside a nested loop's scope: the widget's
@@ -83,14 +107,16 @@ CNestedLoop::~CNestedLoop()
         PostDue();
 }
 
+// A popup that runs no loop counts as well: the code that opened it has returned, but the menu
+// acts on its widget and window once an entry is chosen.
 bool NestedLoopOpen()
 {
-    return g_nOpen > 0;
+    return g_nOpen > 0 || PopupOpen();
 }
 
 void AfterNestedLoops(QObject *owner, std::function<void()> completion)
 {
-    if (g_nOpen == 0 && g_waiting.empty() && !g_bRunning) {
+    if (!NestedLoopOpen() && g_waiting.empty() && !g_bRunning) {
         completion();
         return;
     }

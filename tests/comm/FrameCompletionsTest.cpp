@@ -42,6 +42,7 @@ enum class Open
     Find,
     ProjectInfo,
     CommentTable,   // modeless: no loop of its own
+    CommentEditorMenu, // the comment table's cell editor's own menu: a popup, no loop of its own
     PageCount,      // modeless: no loop of its own
     PanelPage,      // the front panel's parameter page, on the diagram's timers: no loop of its own
     SimulationMenu, // a masked edit's menu in the value window of another project that simulates
@@ -356,6 +357,29 @@ protected:
             table->accept();
             break;
         }
+        case Open::CommentEditorMenu: {
+            ASSERT_TRUE(Click(ID_COMMENT_TABLE));
+            CCommentTableDlg *table = view.m_dlgCommentTable.get();
+            ASSERT_TRUE(table && table->isVisible());
+            table->OnGridDblClick(0, 1);
+            QLineEdit *editor = table->Editor();
+            ASSERT_TRUE(editor);
+            // The line edit opens its menu with popup(): the event returns with the menu up.
+            SendContextMenu(*editor);
+            QPointer<QWidget> popup = QApplication::activePopupWidget();
+            ASSERT_TRUE(popup);
+            HoldOpen();
+            if (popup)
+                popup->close();
+            // Once the menu has gone the read's diagram comes; a comment typed then goes to the
+            // read's block of that name.
+            ASSERT_TRUE(PumpUntil(m_done, 30000));
+            table->OnGridDblClick(0, 1);
+            ASSERT_TRUE(table->Editor());
+            table->Editor()->setText(QStringLiteral("typed"));
+            table->accept();
+            break;
+        }
         case Open::PageCount: {
             ASSERT_TRUE(Click(ID_PAGE_COUNT));
             CPageCountDlg *pages = view.PageCountDialog();
@@ -470,7 +494,7 @@ TEST_P(FrameCompletion, WaitsForTheDialogsAndMenusOpenWhenItComes)
     m_emu.SetPacing(false);
     ExpectNothingUnexpected();
 
-    if (row.open == Open::CommentTable) {
+    if (row.open == Open::CommentTable || row.open == Open::CommentEditorMenu) {
         const int k = m_pView->m_items.FindByName("I01");
         ASSERT_GE(k, 0);
         EXPECT_EQ(m_pView->m_items[k]->m_strComment, "typed");
@@ -490,6 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ReadUnderFind", Completion::ReadOffline, Open::Find, true},
         Row{"ReadUnderProjectInfo", Completion::ReadOffline, Open::ProjectInfo, true},
         Row{"ReadBesideCommentTable", Completion::ReadOffline, Open::CommentTable, false},
+        Row{"ReadUnderCommentEditorMenu", Completion::ReadOffline, Open::CommentEditorMenu, true},
         Row{"ReadBesidePageCount", Completion::ReadOffline, Open::PageCount, false},
         Row{"ReadBesidePanelPage", Completion::ReadOffline, Open::PanelPage, false},
         Row{"OnlineReadUnderFind", Completion::ReadOnline, Open::Find, true},

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -151,6 +153,38 @@ TEST_F(NestedLoops, AWidgetsOwnContextMenuCountsAsOpen)
     EXPECT_EQ(m_ran, "");
     QCoreApplication::processEvents();
     EXPECT_EQ(m_ran, "a");
+}
+
+// A line edit opens its own context menu with popup(): the handler returns at once, the menu
+// stays up under the pointer and acts on the edit once an entry is chosen. A completion waits for
+// it as for a menu that runs a loop, and runs once it has closed.
+TEST_F(NestedLoops, ALineEditsPopupMenuCountsAsOpen)
+{
+    platform::CountWidgetContextMenus();
+    QLineEdit edit;
+    edit.setText(QStringLiteral("typed"));
+    edit.resize(200, 24);
+    edit.show();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), edit.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&edit, &event);
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "the line edit showed no menu";
+    EXPECT_TRUE(platform::NestedLoopOpen());
+    Later("a", &edit);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 150)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_ran, "") << "ran under the open menu";
+    popup->close();
+    EXPECT_FALSE(platform::NestedLoopOpen());
+    waited.restart();
+    while (m_ran.empty() && waited.elapsed() < 2000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_ran, "a");
+    // With the menu gone a completion runs at once again.
+    Later("b", &edit);
+    EXPECT_EQ(m_ran, "ab");
 }
 
 } // namespace
