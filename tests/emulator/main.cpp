@@ -1,5 +1,6 @@
 // Runs the controller emulator until interrupted and prints the terminal to point the program at
-// (the port mapping takes a device path for COM1..COM8, or the path itself).
+// (the port mapping takes a device path for COM1..COM8, or the path itself). Arguments: the
+// station ID (1) and the model code it reports (8, a model with high-speed inputs), both decimal.
 #include "emulator/ControllerEmulator.h"
 
 #include <csignal>
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
     }
     if (argc > 1)
         controller.SetStationId(std::atoi(argv[1]));
+    if (argc > 2)
+        controller.SetModelCode(std::atoi(argv[2]));
     controller.SetPacing(true);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
