@@ -17,6 +17,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 devdlg::LinkSend CQuillPCView::DeviceLink()
 {
     if (m_deviceLink)
@@ -29,10 +31,24 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
         if (!view)
             return false;
         CController::Options options;
-        options.wanted = std::move(wanted);
-        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), [view, done](const comm::CExchangeResult &r) {
+        // A link that ended before the request could go out (its loss was said then) sends
+        // nothing; the dialog stays open on a failure the user is told of now, not on an OK that
+        // silently does nothing. A search for the controller or a connect under way is no end.
+        auto pLinkEnded = std::make_shared<bool>(false);
+        options.wanted = [view, wanted = std::move(wanted), pLinkEnded] {
+            if (wanted && !wanted())
+                return false;
+            if (view && !view->m_bPortOpen && !view->Controller().IsWorkflowBusy()) {
+                *pLinkEnded = true;
+                return false;
+            }
+            return true;
+        };
+        const auto reported = [view, done, pLinkEnded](const comm::CExchangeResult &r) {
             // The dialog stays open on a failure; each is said once.
-            if (view)
+            if (view && *pLinkEnded)
+                view->Controller().ShowString(IDS_PANEL_NEEDS_CONNECTION);
+            else if (view)
                 view->Controller().SayUnsaidFailure(r);
             devdlg::CLinkResult out;
             out.bOk = r.Ok();
@@ -41,7 +57,8 @@ devdlg::LinkSend CQuillPCView::DeviceLink()
             if (r.Ok())
                 out.reply = r.reply;
             done(out);
-        }, options);
+        };
+        view->Controller().Enqueue(comm::Req(nIndex, std::move(build)), reported, options);
         return true;
     };
 }

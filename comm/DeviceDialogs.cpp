@@ -49,11 +49,16 @@ int TwoDigitsAt(const std::string &reply, std::size_t at)
     return static_cast<int>(comm::ReplyDigits(reply, at, 2));
 }
 
-void ShowString(QWidget *parent, int nStringId)
+void ShowText(QWidget *parent, const QString &text)
 {
     CMessageDlg box(parent);
-    box.m_strText = app::LoadString(nStringId);
+    box.m_strText = text;
     box.DoModal();
+}
+
+void ShowString(QWidget *parent, int nStringId)
+{
+    ShowText(parent, app::LoadString(nStringId));
 }
 
 } // namespace
@@ -430,28 +435,44 @@ void CSetClockDlg::OnOK()
 {
     if (IsBusy())
         return;
-    g_nClockWeekday = m_pWeekday->currentIndex();
-    g_nClockHour = devdlg::ClampHour(Value(IDC_CLOCK_HOUR));
-    g_nClockMinute = devdlg::ClampMinute(Value(IDC_CLOCK_MINUTE));
-    g_nClockYear = std::clamp(Value(IDC_CLOCK_YEAR), 0, 99);
-    g_nClockMonth = devdlg::ClampMonth(Value(IDC_CLOCK_MONTH));
-    g_nClockDay = devdlg::FixDay(g_nClockYear, g_nClockMonth, std::max(1, Value(IDC_CLOCK_DAY)));
+    // The write carries what the user typed: a clock poll answered before the write goes out
+    // takes the controller's own time into the shared clock, which must not be sent back.
+    struct Typed
+    {
+        int nWeekday, nHour, nMinute, nYear, nMonth, nDay;
+    };
+    Typed t{};
+    t.nWeekday = m_pWeekday->currentIndex();
+    t.nHour = devdlg::ClampHour(Value(IDC_CLOCK_HOUR));
+    t.nMinute = devdlg::ClampMinute(Value(IDC_CLOCK_MINUTE));
+    t.nYear = std::clamp(Value(IDC_CLOCK_YEAR), 0, 99);
+    t.nMonth = devdlg::ClampMonth(Value(IDC_CLOCK_MONTH));
+    t.nDay = devdlg::FixDay(t.nYear, t.nMonth, std::max(1, Value(IDC_CLOCK_DAY)));
     // The clock goes to the ID that answers "IR"; the write must be taken before the dialog
     // closes, so a refused or lost write leaves it open.
-    Send(comm::CMD_IR, [] { return CProtocol::BuildIR(); }, [this](const CLinkResult &ir) {
-        const int nId = ir.bOk ? TwoDigitsAt(ir.reply, 7) : -1;
-        if (nId < 0)
+    Send(comm::CMD_IR, [] { return CProtocol::BuildIR(); }, [this, t](const CLinkResult &ir) {
+        if (!ir.bOk)
+            return; // the link said what failed
+        const int nId = TwoDigitsAt(ir.reply, 7);
+        if (nId < 0) {
+            ShowText(this, platform::LoadResString(IDS_COMM_GARBLED).arg(QStringLiteral("IR")));
             return;
+        }
         g_nStationId = nId;
         Send(
             comm::CMD_BWR,
-            [] {
-                return CProtocol::BuildBWR(g_nClockWeekday, g_nClockHour, g_nClockMinute, g_nClockYear,
-                                           g_nClockMonth, g_nClockDay);
-            },
-            [this](const CLinkResult &w) {
-                if (w.bOk)
-                    accept();
+            [t] { return CProtocol::BuildBWR(t.nWeekday, t.nHour, t.nMinute, t.nYear, t.nMonth, t.nDay); },
+            [this, t](const CLinkResult &w) {
+                if (!w.bOk)
+                    return;
+                // The controller's clock is what was typed until the next poll reads it.
+                g_nClockWeekday = t.nWeekday;
+                g_nClockHour = t.nHour;
+                g_nClockMinute = t.nMinute;
+                g_nClockYear = t.nYear;
+                g_nClockMonth = t.nMonth;
+                g_nClockDay = t.nDay;
+                accept();
             });
     });
 }

@@ -377,6 +377,9 @@ void CController::FinishUpload(bool bOk, const QString &failure, std::function<v
 
 void CController::PutUploadInPlace()
 {
+    // What the panel's keys built or changed while the read ran is a step of its own, which
+    // the read's undo brings back, as it brings back the diagram before the read.
+    m_view.SettlePanelEdits();
     // The project is the controller's model from now on; the diagrams before the read may not
     // fit that model, so the history starts again.
     bool bModelChanged = false;
@@ -400,6 +403,12 @@ void CController::PutUploadInPlace()
     m_view.UpdateLinkAddresses();
     // The blocks the front panel showed are gone, and an open page count counts the new pages.
     m_view.m_panel.DiagramReplaced();
+    // None of the panel's edits is left in the diagram: nothing to lay out or to make a step of
+    // on leaving, and the blocks now there are where the panel found them.
+    m_view.m_panel.m_bPanelEdited = 0;
+    m_view.m_panel.m_bParamEdited = 0;
+    if (m_view.m_bPanelMode)
+        m_view.NotePanelEntryPlaces();
     if (CPageCountDlg *pPages = m_view.PageCountDialog())
         pPages->FollowView();
     // One step: undo brings the previous diagram back.

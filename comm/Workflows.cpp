@@ -23,6 +23,7 @@
 #include "res/resource.h"
 #include "sim/SimPanels.h"
 #include "sim/ViewTimers.h"
+#include "view/ModelChange.h"
 #include "view/QuillPCView.h"
 
 #include <QAction>
@@ -396,9 +397,15 @@ void CController::ConnectAdopt()
     m_view.m_nDeviceModel = *index;
     CQuillPCDoc *pDoc = m_view.GetDocument();
     const int nFlags = pDoc ? CQuillPCView::GetModelFlags(pDoc->m_nModel) : 0;
-    if (!comm::ModelCodeFits(m_nModelCode, nFlags)) {
-        // The project cannot hold this controller's program: a new project for its model, with
-        // the ID number the controller answers to. The user's project keeps everything it had.
+    // A project holding blocks the controller's model does not have (a high-speed counter on a
+    // model without high-speed inputs), now or in a step Undo can bring back, cannot take that
+    // model either: written, its program would carry records the controller cannot run.
+    const bool bBlocksDoNotFit =
+        pDoc && pDoc->m_nModel != *index && !pDoc->m_pModels.empty() && !ModelHoldsProject(m_view, *index);
+    if (!comm::ModelCodeFits(m_nModelCode, nFlags) || bBlocksDoNotFit) {
+        // The project cannot hold this controller's program, or the controller's model cannot
+        // hold the project's: a new project for its model, with the ID number the controller
+        // answers to. The user's project keeps everything it had.
         CQuillPCView *pNew = s_openProjectForModel ? s_openProjectForModel(*index, g_nStationId) : nullptr;
         if (!pNew) {
             CProtocol::Port().Close();
@@ -462,11 +469,12 @@ void CController::ConnectAdopt()
     }
     m_nStationAnswered = -1;
     if (pDoc && pDoc->m_nModel != *index) {
-        // The project takes the controller's model: a change to what it stores.
+        // The project takes the controller's model: a change to what it stores. Every diagram its
+        // undo steps hold fits that model too (checked above), so the history stays: connecting
+        // takes none of the user's steps away.
         pDoc->SetModel(*index, pDoc->m_nStationNo);
         pDoc->SetModifiedFlag(true);
         m_view.RebuildOperandUsage();
-        m_view.ResetUndoHistory();
         // The front panel is drawn for the model's terminals.
         m_view.ComputePanelLayout();
     }

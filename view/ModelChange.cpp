@@ -1,5 +1,7 @@
 // Moving a project to another controller model: only the models that can hold the diagram are
 // offered, and the chosen one takes over the operand usage of the blocks already placed.
+#include "view/ModelChange.h"
+
 #include "view/QuillPCView.h"
 
 #include "app/AppGlobals.h"
@@ -67,6 +69,46 @@ bool ModelHolds(const CModelInfo &model, int nFlags, const DiagramDemand &demand
     return !demand.bHighModeCounter || HasHighSpeedCounterModes(nFlags);
 }
 
+void AddDemand(DiagramDemand &demand, const CItemBase &item)
+{
+    if (const int kind = OperandKindOfType(item.m_nType); kind >= 0) {
+        demand.names[static_cast<std::size_t>(kind)].push_back(item.m_strName);
+        return;
+    }
+    switch (item.m_nType) {
+    case ITEM_TIMER: {
+        const auto &timer = dynamic_cast<const CTimer &>(item);
+        demand.timers.Use(timer.m_nNumber);
+        if (timer.m_nMode == 6)
+            demand.timers.Use(timer.m_nNumber2);
+        break;
+    }
+    case ITEM_COUNTER: {
+        const auto &counter = dynamic_cast<const CCounter &>(item);
+        demand.counters.Use(counter.m_nNumber);
+        if (counter.m_nMode >= 6)
+            demand.bHighModeCounter = true;
+        break;
+    }
+    case ITEM_RTC:
+        demand.rtcs.Use(dynamic_cast<const CRTC &>(item).m_nNumber);
+        break;
+    case ITEM_ANALOG_COMPARE:
+        demand.comparators.Use(dynamic_cast<const CAnalogCompare &>(item).m_nNumber);
+        break;
+    default:
+        break;
+    }
+}
+
+DiagramDemand DemandOf(const CItemList &items)
+{
+    DiagramDemand demand;
+    for (const auto &pItem : items)
+        AddDemand(demand, *pItem);
+    return demand;
+}
+
 } // namespace
 
 void CQuillPCView::CollectAllowedModels()
@@ -75,42 +117,31 @@ void CQuillPCView::CollectAllowedModels()
     if (!pDoc || pDoc->m_nModelCount < 1)
         return;
 
-    DiagramDemand demand;
-    for (const auto &pItem : m_items) {
-        if (const int kind = OperandKindOfType(pItem->m_nType); kind >= 0) {
-            demand.names[static_cast<std::size_t>(kind)].push_back(pItem->m_strName);
-            continue;
-        }
-        switch (pItem->m_nType) {
-        case ITEM_TIMER: {
-            const auto &timer = dynamic_cast<const CTimer &>(*pItem);
-            demand.timers.Use(timer.m_nNumber);
-            if (timer.m_nMode == 6)
-                demand.timers.Use(timer.m_nNumber2);
-            break;
-        }
-        case ITEM_COUNTER: {
-            const auto &counter = dynamic_cast<const CCounter &>(*pItem);
-            demand.counters.Use(counter.m_nNumber);
-            if (counter.m_nMode >= 6)
-                demand.bHighModeCounter = true;
-            break;
-        }
-        case ITEM_RTC:
-            demand.rtcs.Use(dynamic_cast<const CRTC &>(*pItem).m_nNumber);
-            break;
-        case ITEM_ANALOG_COMPARE:
-            demand.comparators.Use(dynamic_cast<const CAnalogCompare &>(*pItem).m_nNumber);
-            break;
-        default:
-            break;
-        }
-    }
-
+    const DiagramDemand demand = DemandOf(m_items);
     const int nModels = std::min(pDoc->m_nModelCount, static_cast<int>(pDoc->m_pModels.size()));
     for (int i = 0; i < nModels; ++i)
         if (ModelHolds(pDoc->m_pModels[static_cast<std::size_t>(i)], GetModelFlags(i), demand))
             m_allowedModels.push_back(i);
+}
+
+bool ModelHoldsProject(const CQuillPCView &view, int nModel)
+{
+    const CQuillPCDoc *pDoc = view.GetDocument();
+    if (!pDoc || nModel < 0 || nModel >= static_cast<int>(pDoc->m_pModels.size()))
+        return false;
+    const CModelInfo &model = pDoc->m_pModels[static_cast<std::size_t>(nModel)];
+    const int nFlags = CQuillPCView::GetModelFlags(nModel);
+    if (!ModelHolds(model, nFlags, DemandOf(view.m_items)))
+        return false;
+    // Undo must never bring back a diagram the model cannot hold.
+    for (const auto &snapshot : view.m_undoItems.m_snapshots) {
+        DiagramDemand demand;
+        for (int i = 0; i < snapshot.GetCount(); ++i)
+            AddDemand(demand, *snapshot[i]);
+        if (!ModelHolds(model, nFlags, demand))
+            return false;
+    }
+    return true;
 }
 
 bool CQuillPCView::OnUpdateSelectModel() const

@@ -1,10 +1,12 @@
 // Runs the controller emulator until interrupted and prints the terminal to point the program at
 // (the port mapping takes a device path for COM1..COM8, or the path itself).
 //
-//   quill_emulator_pty [ID] [--program PROJECT.kfb]
+//   quill_emulator_pty [ID [MODEL]] [--program PROJECT.kfb]
 //
-// With a project, the emulator starts as the controller of that project's model holding its
-// program, as if it had been written to it: a Read Program then brings that program back.
+// ID is the station ID (1), MODEL the model code it reports (8, a model with high-speed inputs),
+// both decimal. With a project, the emulator starts as the controller of that project's model
+// (unless MODEL says another) holding its program, as if it had been written to it: a Read
+// Program then brings that program back.
 #include "emulator/ControllerEmulator.h"
 
 #include "app/ModelCatalogue.h"
@@ -83,16 +85,22 @@ int main(int argc, char **argv)
         return 1;
     }
     int nStation = 1;
+    int nModelCode = -1;
     const char *program = nullptr;
+    int nPositional = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
             program = argv[++i];
-        else
+        else if (nPositional++ == 0)
             nStation = std::atoi(argv[i]);
+        else
+            nModelCode = std::atoi(argv[i]);
     }
     controller.SetStationId(nStation);
     if (program != nullptr && !LoadProgram(controller, program, nStation))
         return 1;
+    if (nModelCode >= 0)
+        controller.SetModelCode(nModelCode);
     controller.SetPacing(true);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
