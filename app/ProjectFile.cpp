@@ -1,6 +1,7 @@
 #include "app/ProjectFile.h"
 
 #include "model/Blocks.h"
+#include "model/DrawHelpers.h"
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
 #include "platform/Archive.h"
@@ -626,7 +627,8 @@ void WriteTextBoxes(CArchiveWriter &ar, const CTextBoxList &texts)
 
 namespace {
 
-// A block's record with the page given: the one it was last drawn on, for the file.
+// A block's record with the page given: the one it stands on for the file, 0 for comparing
+// contents.
 void WriteBlock(CArchiveWriter &ar, const CItemBase &item, int nPage)
 {
     ar.WriteInt32(nPage);
@@ -645,8 +647,10 @@ void WriteBlock(CArchiveWriter &ar, const CItemBase &item, int nPage)
 void WriteBlocks(CArchiveWriter &ar, const CItemList &items)
 {
     ar.WriteInt32(items.GetCount());
+    // The page follows from where the block stands: one moved and not drawn since still holds the
+    // page it left, and a drawing, a zoom or a run would otherwise change the file unseen.
     for (const auto &pItem : items)
-        WriteBlock(ar, *pItem, pItem->m_nPage);
+        WriteBlock(ar, *pItem, modeldraw::PageAtY(pItem->m_nY));
 }
 
 void WriteWires(CArchiveWriter &ar, const CWireList &wires, const CPinList &pins)

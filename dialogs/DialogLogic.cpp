@@ -34,6 +34,17 @@ int TimeBaseScale(int nBase)
     }
 }
 
+int TimeBaseDecimals(int nBase)
+{
+    return 2 - TimeBaseScale(nBase);
+}
+
+double TimeBaseLargest(int nBase)
+{
+    // Every digit place of the mask a 9.
+    return (10000.0 - 1.0) / std::pow(10.0, TimeBaseDecimals(nBase));
+}
+
 std::string FormatTime(float fValue, int nIntegerDigits, int nDecimalDigits)
 {
     std::string text = platform::FixedText(static_cast<double>(fValue), 2, 4);

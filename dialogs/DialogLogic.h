@@ -14,8 +14,12 @@ namespace dialogs {
 // ---- Timer presets ----
 // Mask of a time base: "##.##" (0.01 s), "###.#" (0.1 s), "####" (1 s and 1 min).
 const char *TimeBaseMask(int nBase);
-// Decimal places of a time base: 2, 1, 0, 0.
+// Digit scale of a time base: 0, 1, 2, 2 (the power of ten between its unit and 0.01 s).
 int TimeBaseScale(int nBase);
+// Decimal places of a time base's edit (2, 1, 0, 0) and the longest time it holds (99.99, 999.9,
+// 9999). A timer's current value is a time in its base's unit and lies within 0 and that time.
+int TimeBaseDecimals(int nBase);
+double TimeBaseLargest(int nBase);
 // "%4.2f" of the value, the integer part padded with "0" to the given width (a longer one kept
 // whole), the decimals cut or extended to the given count.
 std::string FormatTime(float fValue, int nIntegerDigits, int nDecimalDigits);

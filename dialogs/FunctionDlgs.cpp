@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 
 namespace {
@@ -204,10 +203,21 @@ void CTimerDlg::accept()
     const auto time2 = TakeMaskedValue(IDC_TIMER_TIME2, m_fCurTime2);
     if (!time2)
         return;
-    // The current values are times of the run, in any unit: the dialog bounds none.
-    constexpr float kAny = std::numeric_limits<float>::max();
-    auto taken = TakeValuesAndComment(IDC_TIMER_VALUE1, IDC_TIMER_VALUE2, m_fValue1, m_fValue2, -kAny, kAny);
-    if (!taken)
+    // The current values are times of the run in the unit of their time base as now chosen: from
+    // 0 to the longest preset that base holds, as the run shows them. The second one is read only
+    // where the mode shows it.
+    const auto current = [this](int nId, int nBase, float fKept) {
+        return TakeFloat(nId, 0.0f, static_cast<float>(dialogs::TimeBaseLargest(nBase)), fKept,
+                         dialogs::TimeBaseDecimals(nBase));
+    };
+    const auto value1 = current(IDC_TIMER_VALUE1, m_nCurBase1, m_fValue1);
+    if (!value1)
+        return;
+    const auto value2 = current(IDC_TIMER_VALUE2, m_nCurBase2, m_fValue2);
+    if (!value2)
+        return;
+    auto comment = TakeTypedText(IDC_FUNCTION_COMMENT);
+    if (!comment)
         return;
     // Refused here, before the caller writes anything, so that the user can choose another mode.
     if (m_nMode == 6 && !m_bSecondNumberFree) {
@@ -218,9 +228,9 @@ void CTimerDlg::accept()
     m_fTime2 = static_cast<float>(*time2);
     m_nTimeBase1 = m_nCurBase1;
     m_nTimeBase2 = m_nCurBase2;
-    m_fValue1 = taken->fValue1;
-    m_fValue2 = taken->fValue2;
-    m_strComment = std::move(taken->strComment);
+    m_fValue1 = *value1;
+    m_fValue2 = *value2;
+    m_strComment = std::move(*comment);
     CModeDlg::accept();
 }
 

@@ -252,14 +252,28 @@ std::optional<std::string> CPropertyDlg::TakeTypedText(int nId)
 
 std::optional<int> CPropertyDlg::TakeInt(int nId, int nMin, int nMax)
 {
+    const QString text = GetControlText(nId).trimmed();
+    const QString range = LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax);
     bool ok = false;
-    const int value = GetControlText(nId).trimmed().toInt(&ok);
+    const int value = text.toInt(&ok);
     if (!ok) {
-        RefuseField(nId, IDS_NOT_A_NUMBER);
+        // A number that is no whole one, or one too long for the field, is still a number: the
+        // user is told what the field takes instead.
+        QString typed = text;
+        typed.replace(QLatin1Char(','), QLatin1Char('.'));
+        const std::optional<double> number = platform::ParseNumber(typed.toStdString());
+        if (!number)
+            RefuseField(nId, IDS_NOT_A_NUMBER);
+        else if (*number < nMin || *number > nMax)
+            RefuseField(nId, IDS_OUT_OF_RANGE, range);
+        else if (nMin == std::numeric_limits<int>::min() && nMax == std::numeric_limits<int>::max())
+            RefuseField(nId, IDS_WHOLE_NUMBER); // a field that checks its range itself, after
+        else
+            RefuseField(nId, IDS_WHOLE_NUMBER, LoadDlgString(IDS_WHOLE_NUMBER) + QLatin1Char(' ') + range);
         return std::nullopt;
     }
     if (value < nMin || value > nMax) {
-        RefuseField(nId, IDS_OUT_OF_RANGE, LoadDlgString(IDS_OUT_OF_RANGE).arg(nMin).arg(nMax));
+        RefuseField(nId, IDS_OUT_OF_RANGE, range);
         return std::nullopt;
     }
     return value;
@@ -280,7 +294,7 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId)
     return static_cast<float>(*value);
 }
 
-std::optional<float> CPropertyDlg::TakeFloat(int nId, float fMin, float fMax, float fKept)
+std::optional<float> CPropertyDlg::TakeFloat(int nId, float fMin, float fMax, float fKept, int nDecimals)
 {
     if (!IsFieldEditable(nId))
         return fKept;
@@ -288,7 +302,7 @@ std::optional<float> CPropertyDlg::TakeFloat(int nId, float fMin, float fMax, fl
     if (!value)
         return std::nullopt;
     if (*value < fMin || *value > fMax) {
-        RefuseOutOfRange(nId, fMin, fMax, 2);
+        RefuseOutOfRange(nId, fMin, fMax, nDecimals);
         return std::nullopt;
     }
     return value;

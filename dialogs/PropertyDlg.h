@@ -67,12 +67,13 @@ protected:
     // the project cannot store (the field keeps what was typed and gets the focus).
     std::optional<std::string> TakeTypedText(int nId);
     // Plain number fields: a value, or nullopt after the prompt (not a number / out of range).
-    // A decimal number may be typed with "," as well as ".".
+    // A decimal number may be typed with "," as well as "."; one typed into a whole-number field
+    // is refused as no whole number, with the field's range.
     std::optional<int> TakeInt(int nId, int nMin, int nMax);
     std::optional<float> TakeFloat(int nId);
-    // The same with a range, shown with two decimals when refused; a field the user cannot change
-    // now is not read, and its value is fKept.
-    std::optional<float> TakeFloat(int nId, float fMin, float fMax, float fKept);
+    // The same with a range, shown with nDecimals places when refused; a field the user cannot
+    // change now is not read, and its value is fKept.
+    std::optional<float> TakeFloat(int nId, float fMin, float fMax, float fKept, int nDecimals = 2);
     // A masked number field: its value, or nullopt after a message naming the field when it is
     // empty, holds what its mask has no place for (a decimal point in a whole-number field, a
     // minus sign), or lies outside fMin..fMax (refused with nRangeMessage, or with the range when

@@ -17,11 +17,16 @@ int Trunc(double value)
     return platform::Trunc(value);
 }
 
+int PageAtY(int nY)
+{
+    return nY / g_nPageHeight + 1;
+}
+
 void PrepareBlock(CItemBase &item, Transform &t)
 {
     item.m_ptScreen = {Trunc(item.m_nX * static_cast<double>(t.zoom) + t.orgX),
                        Trunc(item.m_nY * static_cast<double>(t.zoom) + t.orgY)};
-    item.m_nPage = item.m_nY / g_nPageHeight + 1;
+    item.m_nPage = PageAtY(item.m_nY);
     // Compares the page's bottom edge (diagram units) with the block's top in device units of this
     // call: at zoom 1 and origin 0 the distance to the page end.
     if (std::int64_t{item.m_nPage} * g_nPageHeight - item.m_ptScreen.y > 48)

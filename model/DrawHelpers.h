@@ -36,6 +36,11 @@ struct Transform
 inline const char *kCourier = "Courier New";
 inline const char *kTimes = "Times New Roman";
 
+// The 1-based page a diagram y stands on. A block's page is the one its anchor gives: the drawing
+// and the project file both take it from here, so what is saved does not depend on whether the
+// diagram was drawn since the block got there.
+int PageAtY(int nY);
+
 // Steps common to every block drawing before painting: screen position, page rule and the
 // page-mode shift of scrollY (written back into the transform).
 void PrepareBlock(CItemBase &item, Transform &t);

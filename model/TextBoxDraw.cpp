@@ -12,7 +12,7 @@ void CTextBox::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, floa
     std::optional<modeldraw::ScopedBlockFont> font;
     font.emplace(pDC, modeldraw::kCourier, zoom);
     m_fZoom = zoom;
-    m_nPage = m_nY / g_nPageHeight + 1;
+    m_nPage = modeldraw::PageAtY(m_nY);
     if (m_bPageMode)
         scrollY += Trunc((m_nPage - 1) * static_cast<double>(g_nPageHeight) * zoom);
     m_ptScreen = {Trunc(m_nX * static_cast<double>(zoom)) + orgX, Trunc(m_nY * static_cast<double>(zoom)) + orgY};

@@ -50,6 +50,9 @@ constexpr int IDS_NO_DEFAULT_PRINTER = 62245;
 constexpr int IDS_PREVIEW_FAILED = 61705;
 constexpr int IDS_LAYOUT_COLUMN_FULL = 62246;
 constexpr int IDS_PASTE_REFUSED = 61564;
+// A paste refused, of our own: the fragment holds a counter in a high-speed mode and the model has
+// no high-speed inputs.
+constexpr int IDS_PASTE_NO_HIGH_SPEED = 62610;
 constexpr int IDS_DIAGRAM_CHECK_FAILED = 62133;
 constexpr int IDS_TIMER_ONE_FREE = 62237;
 constexpr int IDS_TIMER_NONE_FREE = 62158;

@@ -107,6 +107,20 @@ int Capacity(const COperandPool &pool)
     return std::min(pool.m_nFree, FreeFlags(pool.m_used));
 }
 
+// Why a paste that does not fit is refused. A counter in a high-speed mode counts one of the
+// model's high-speed inputs: on a model that has none, no free operand would make room for it,
+// and the message names that instead.
+int PasteRefusalMessage(const CQuillPCDoc *pDoc)
+{
+    if (pDoc && !HasHighSpeedCounterModes(pDoc->m_nModelFlags)) {
+        for (const auto &pItem : g_clipItems) {
+            if (pItem->m_nType == ITEM_COUNTER && static_cast<const CCounter &>(*pItem).m_nMode >= 6)
+                return IDS_PASTE_NO_HIGH_SPEED;
+        }
+    }
+    return IDS_PASTE_REFUSED;
+}
+
 // First free number of a pool (from 1), marked used; 0 when the pool is full.
 int TakePoolNumber(COperandPool &pool)
 {
@@ -638,7 +652,7 @@ void CQuillPCView::PasteClipboard(int dx, int dy, bool bTextsFirst)
     if (bBlocks) {
         m_nFunctionBlocks = CountFunctionBlocks();
         if (!CanPasteClipBlocks()) {
-            ShowMessage(IDS_PASTE_REFUSED);
+            ShowMessage(PasteRefusalMessage(GetDocument()));
             return;
         }
     }

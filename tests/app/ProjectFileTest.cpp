@@ -469,6 +469,36 @@ TEST(ProjectFileSave, UnroutedWireIsStoredWithItsDefaultRoute)
     EXPECT_EQ(r.project->wires.GetAt(0).m_points, expected.m_points);
 }
 
+// A block's page is stored as its place gives it, whatever page a drawing last left in it: one
+// never drawn holds 0, one moved since still holds the page it left. A file whose block pages are
+// right keeps its bytes when it is read and saved again, and a text box keeps the page of its last
+// drawing with the frame and zoom of that drawing.
+TEST(ProjectFileSave, PagesAreThoseThePlacesGive)
+{
+    Diagram d = FullDiagram();
+    const QByteArray right = d.Write();
+    d.items.GetAt(0)->m_nY = 680;  // moved to the top of page 2
+    d.items.GetAt(1)->m_nY = 1359; // to the foot of page 2
+    d.items.GetAt(2)->m_nPage = 0; // never drawn
+    d.items.GetAt(3)->m_nPage = 7; // drawn on page 7 before a move back
+    d.texts.GetAt(0).m_nPage = 0;  // a box never drawn
+    const LoadResult r = Read(d.Write());
+    ASSERT_TRUE(r.project);
+    const std::vector<int> expected = {2, 2, 1, 1};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(r.project->items.GetAt(static_cast<int>(i))->m_nPage, expected[i]) << "block " << i;
+    for (int i = 0; i < r.project->items.GetCount(); ++i) {
+        const CItemBase &item = *r.project->items.GetAt(i);
+        EXPECT_EQ(item.m_nPage, item.m_nY / 680 + 1) << item.m_strName;
+    }
+    EXPECT_EQ(r.project->texts.GetAt(0).m_nPage, 0);
+
+    const LoadResult again = Read(right);
+    ASSERT_TRUE(again.project);
+    const CLoadedProject &p = *again.project;
+    EXPECT_EQ(WriteProject(p.header, p.texts, p.items, p.wires, p.pins), right);
+}
+
 struct Damage
 {
     const char *what;

@@ -437,7 +437,7 @@ TEST_F(PropertyDispatchTest, RefusedValuesShowTheirMessageAndChangeNothing)
          1014},
         {20, {{"1002", "7"}}, IDS_TIMER_NONE_FREE, 1002},
         {21, {{"1100", "x"}}, IDS_NOT_A_NUMBER, 1100},
-        {21, {{"1100", "1,5"}}, IDS_NOT_A_NUMBER, 1100},
+        {21, {{"1100", "1,5"}}, IDS_WHOLE_NUMBER, 1100},
     };
     for (const Case &c : cases) {
         m_view->m_items.RemoveAll();
@@ -557,7 +557,20 @@ TEST_F(PropertyDispatchTest, TypedValuesAreStoredAsTypedOrRefusedNamingTheirFiel
         int message; // 0: accepted
         Stored stored;
         const char *before;
-        const char *after; // as stored after OK; the same as before when refused
+        const char *after;        // as stored after OK; the same as before when refused
+        const char *range = "";   // the range the refusal gives, "from to"
+    };
+    const auto timerMode7 = [](CItemBase &i) {
+        auto &timer = static_cast<CTimer &>(i);
+        timer.m_nMode = 6;
+        timer.m_nTimeBase2 = 1;
+        timer.m_fCurrent2 = 12.5f;
+    };
+    const auto timerCurrent2 = [](const CItemBase &i) {
+        return platform::FixedText(static_cast<const CTimer &>(i).m_fCurrent2, 2);
+    };
+    const auto shiftCount = [](const CItemBase &i) {
+        return std::to_string(static_cast<const CShift &>(i).m_nOutputCount);
     };
     const Case cases[] = {
         {"comparator parameter 1.5", 23, comparatorValues, IDC_COMPARE_PARAM, "1.5", IDS_WHOLE_NUMBER,
@@ -595,6 +608,31 @@ TEST_F(PropertyDispatchTest, TypedValuesAreStoredAsTypedOrRefusedNamingTheirFiel
         {"timer current value -inf", 20, nullptr, IDC_TIMER_VALUE1, "-inf", IDS_NOT_A_NUMBER, timerCurrent,
          "0.00", "0.00"},
         {"timer current value 2.5", 20, nullptr, IDC_TIMER_VALUE1, "2.5", 0, timerCurrent, "0.00", "2.50"},
+        {"timer current value -3", 20, nullptr, IDC_TIMER_VALUE1, "-3", IDS_OUT_OF_RANGE, timerCurrent, "0.00",
+         "0.00", "0.00 to 99.99"},
+        {"timer current value 1e3 in hundredths", 20, nullptr, IDC_TIMER_VALUE1, "1e3", IDS_OUT_OF_RANGE,
+         timerCurrent, "0.00", "0.00", "0.00 to 99.99"},
+        {"timer current value 99999999999", 20, nullptr, IDC_TIMER_VALUE1, "99999999999", IDS_OUT_OF_RANGE,
+         timerCurrent, "0.00", "0.00", "0.00 to 99.99"},
+        {"timer current value 99.99 in hundredths", 20, nullptr, IDC_TIMER_VALUE1, "99.99", 0, timerCurrent,
+         "0.00", "99.99"},
+        {"timer current value 1e3 in seconds", 20, timerBase(2), IDC_TIMER_VALUE1, "1e3", 0, timerCurrent,
+         "0.00", "1000.00"},
+        {"timer current value 10000 in seconds", 20, timerBase(2), IDC_TIMER_VALUE1, "10000", IDS_OUT_OF_RANGE,
+         timerCurrent, "0.00", "0.00", "0 to 9999"},
+        {"timer second current value 1000 in tenths", 20, timerMode7, IDC_TIMER_VALUE2, "1000", IDS_OUT_OF_RANGE,
+         timerCurrent2, "12.50", "12.50", "0.0 to 999.9"},
+        {"timer second current value 999.9 in tenths", 20, timerMode7, IDC_TIMER_VALUE2, "999.9", 0,
+         timerCurrent2, "12.50", "999.90"},
+        {"counter current value 10.5", 21, nullptr, IDC_COUNTER_CURRENT, "10.5", IDS_WHOLE_NUMBER, counterCurrent,
+         "0", "0", "0 to 999999"},
+        {"counter current value 99999999999", 21, nullptr, IDC_COUNTER_CURRENT, "99999999999", IDS_OUT_OF_RANGE,
+         counterCurrent, "0", "0", "0 to 999999"},
+        {"shift count 2.5", 12, nullptr, IDC_SHIFT_COUNT, "2.5", IDS_WHOLE_NUMBER, shiftCount, "8", "8",
+         "1 to 8"},
+        {"shift count two", 12, nullptr, IDC_SHIFT_COUNT, "two", IDS_NOT_A_NUMBER, shiftCount, "8", "8"},
+        {"link first 2.5", 13, nullptr, IDC_LINK_FIRST, "2.5", IDS_WHOLE_NUMBER,
+         [](const CItemBase &i) { return std::to_string(static_cast<const CLink &>(i).m_nParam2); }, "1", "1"},
         {"counter current value -3", 21, nullptr, IDC_COUNTER_CURRENT, "-3", IDS_OUT_OF_RANGE, counterCurrent,
          "0", "0"},
         {"counter current value 999999", 21, nullptr, IDC_COUNTER_CURRENT, "999999", 0, counterCurrent, "0",
@@ -683,6 +721,13 @@ TEST_F(PropertyDispatchTest, TypedValuesAreStoredAsTypedOrRefusedNamingTheirFiel
         EXPECT_FALSE(fieldName.isEmpty()) << c.what;
         EXPECT_TRUE(text.startsWith(fieldName + ": ")) << c.what << ": " << text.toStdString();
         EXPECT_TRUE(text.contains(app::LoadString(c.message).section('%', 0, 0))) << c.what;
+        if (*c.range != '\0') {
+            const QString bounds = QString::fromLatin1(c.range);
+            EXPECT_TRUE(text.contains(app::LoadString(IDS_OUT_OF_RANGE)
+                                          .arg(bounds.section(QStringLiteral(" to "), 0, 0),
+                                               bounds.section(QStringLiteral(" to "), 1, 1))))
+                << c.what << ": " << text.toStdString();
+        }
         EXPECT_EQ(focus, QString::number(c.field)) << c.what;
         ExpectUnchanged(before, c.what);
     }

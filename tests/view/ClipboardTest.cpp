@@ -3,10 +3,12 @@
 #include "view/Clipboard.h"
 
 #include "support/EditProject.h"
+#include "app/MessageDlg.h"
 #include "model/Blocks.h"
 #include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
 #include "platform/DialogRunner.h"
+#include "res/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +295,7 @@ struct RefusalCase
     int nFunctionBlocks;   // function blocks already in the target
     int nHighCounters;     // counters in modes 6 and 7 already in the target
     int nFlags;            // the target model's feature flags
+    int nMessage;          // why the paste is refused
 };
 
 class PasteRefusal : public ::testing::TestWithParam<RefusalCase>
@@ -343,14 +346,20 @@ TEST_P(PasteRefusal, ChangesNothingAndSaysWhy)
     for (bool bHere : {false, true}) {
         SCOPED_TRACE(bHere ? "paste here" : "paste");
         platform::ScopedDialogScript script;
-        script.Accept();
+        int shown = 0;
+        script.Then([&](QDialog &box) {
+            if (const auto *message = qobject_cast<const CMessageBoxWindow *>(&box))
+                shown = message->StringId();
+            box.accept();
+        });
         d.m_ptContextMenu = CPoint{400, 400};
         if (bHere)
             d.OnEditPasteHere();
         else
             d.OnEditPaste();
 
-        EXPECT_EQ(script.Dialogs().size(), 1) << "message 61564";
+        EXPECT_EQ(script.Dialogs().size(), 1);
+        EXPECT_EQ(shown, c.nMessage);
         EXPECT_EQ(d.m_items.GetCount(), itemsBefore);
         EXPECT_EQ(d.m_pins.GetCount(), pinsBefore);
         EXPECT_EQ(d.m_texts.GetCount(), 0) << "not even the text boxes";
@@ -364,10 +373,14 @@ TEST_P(PasteRefusal, ChangesNothingAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, PasteRefusal,
-                         ::testing::Values(RefusalCase{"TooFewOutputs", 2, 0, 0, 8},
-                                           RefusalCase{"HundredFunctionBlocks", 4, 98, 0, 8},
-                                           RefusalCase{"ThreeHighModeCounters", 4, 0, 2, 8},
-                                           RefusalCase{"ModelWithoutHighSpeedInputs", 4, 0, 0, 0}),
+                         ::testing::Values(RefusalCase{"TooFewOutputs", 2, 0, 0, 8, IDS_PASTE_REFUSED},
+                                           RefusalCase{"HundredFunctionBlocks", 4, 98, 0, 8, IDS_PASTE_REFUSED},
+                                           RefusalCase{"ThreeHighModeCounters", 4, 0, 2, 8, IDS_PASTE_REFUSED},
+                                           RefusalCase{"ModelWithoutHighSpeedInputs", 4, 0, 0, 0,
+                                                       IDS_PASTE_NO_HIGH_SPEED},
+                                           // The missing inputs are named even where operands lack too.
+                                           RefusalCase{"TooFewOutputsAndNoHighSpeedInputs", 2, 0, 0, 0,
+                                                       IDS_PASTE_NO_HIGH_SPEED}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ClipboardTest, PasteFitsExactlyAtTheLimits)

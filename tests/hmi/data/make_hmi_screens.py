@@ -30,7 +30,7 @@ for g in range(40):             # user glyphs, glyph 0 first
         out.append((g * 32 + b * 5 + 1) & 0xFF)
 i32(0)                          # text boxes
 i32(1)                          # blocks
-i32(0)                          # page
+i32(1)                          # page: the one y gives
 i32(10)                         # type: HMI
 i32(1)                          # input count
 f32(1.0)                        # factor
