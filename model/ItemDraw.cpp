@@ -3,12 +3,15 @@
 #include "platform/Dc.h"
 #include "res/resource.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 using modeldraw::Transform;
@@ -37,14 +40,18 @@ void CItemBase::Draw(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, flo
     DrawCaptioned(pDC, *this, {orgX, orgY, scrollX, scrollY, zoom}, modeldraw::kCourier, PictureId(), nullptr, false);
 }
 
+namespace {
+void DrawPrintedTexts(CDC *pDC, const CItemBase &item, const Transform &t);
+} // namespace
+
 void CItemBase::DrawPrint(CDC *pDC, int orgX, int orgY, int scrollX, int scrollY, float zoom)
 {
     Transform t{orgX, orgY, scrollX, scrollY, zoom};
     modeldraw::ScopedBlockFont font(pDC, modeldraw::kCourier, zoom);
     modeldraw::PrepareBlock(*this, t);
-    // Printing has one drawing for every class, wire junctions included: comment and name above
-    // the 60-unit square.
-    modeldraw::DrawBlockTexts(pDC, *this, t, 60, false);
+    // The texts stand where the screen shows them and keep to the room it gives them, so that what
+    // stands apart on screen stands apart on paper.
+    DrawPrintedTexts(pDC, *this, t);
     // The printed picture always comes from the base library, read again at every drawing.
     if (pDC && m_dib.Load(modeldraw::PrintedBlockPicture(PictureId()))) {
         pDC->SetROP2(Rop2::NotXorPen);
@@ -283,3 +290,80 @@ CRect modeldraw::Footprint(const CItemBase &item)
     }
     return box;
 }
+
+namespace {
+
+// Draws one text in the face at the zoom with its letters inside the device box, from its top-left
+// corner or centred in it: the printer's font is not the screen's scaled, and a text it draws wider
+// than the screen does is drawn in a smaller size of the face.
+void DrawTextInBox(CDC &dc, const char *face, float zoom, const std::string &text, const CRect &box, bool bCentred)
+{
+    if (text.empty() || box.right <= box.left || box.bottom <= box.top)
+        return;
+    const modeldraw::ScopedBlockFont font(&dc, face, zoom);
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    CSize size = dc.GetTextExtent(text);
+    std::optional<QFont> previous;
+    for (int tries = 0; tries < 8 && (size.cx > width || size.cy > height); ++tries) {
+        QFont smaller = dc.CurrentFont();
+        const int pixels = smaller.pixelSize() > 0 ? smaller.pixelSize() : QFontInfo(smaller).pixelSize();
+        const double fit = std::min(width / static_cast<double>(std::max<int>(size.cx, 1)),
+                                    height / static_cast<double>(std::max<int>(size.cy, 1)));
+        const int fewer = std::min(pixels - 1, static_cast<int>(std::floor(pixels * fit)));
+        if (fewer < 1)
+            break;
+        smaller.setPixelSize(fewer);
+        const QFont before = dc.SelectFont(smaller);
+        if (!previous)
+            previous = before;
+        size = dc.GetTextExtent(text);
+    }
+    // No size of the face that fits: nothing rather than letters over a neighbour's.
+    if (size.cx <= width && size.cy <= height) {
+        const int x = bCentred ? box.left + (width - static_cast<int>(size.cx)) / 2 : box.left;
+        const int y = bCentred ? box.top + (height - static_cast<int>(size.cy)) / 2 : box.top;
+        dc.TextOut(x, y, text);
+    }
+    if (previous)
+        dc.SelectFont(*previous);
+}
+
+// The printed block's name and comment, each where the screen draws it and inside the room the
+// screen's letters take at zoom 1, in the block's own face, a smaller size of it where the
+// printer's font runs wider; a junction half's number, which the screen does not show, small
+// inside its own picture above the wire's end.
+void DrawPrintedTexts(CDC *pDC, const CItemBase &item, const Transform &t)
+{
+    if (!pDC)
+        return;
+    pDC->SetBkMode(BkMode::Transparent);
+    const char *face = BlockFace(item);
+    const bool junction = item.m_nType == ITEM_SPLIT;
+    // Where the screen puts the letters at zoom 1: from the left of the text centred at 8 units a
+    // letter, as wide and as tall as they are drawn there (a line at least).
+    const auto room = [&](const std::string &text, int nAbove) {
+        const auto [width, height] = DrawnSize(face, text.substr(0, 256), 1.0f);
+        const long long shift = (item.Width() - 8 * static_cast<long long>(text.size())) / 2;
+        const int left = static_cast<int>(std::clamp<long long>(item.m_nX + shift, INT_MIN / 2, INT_MAX / 2));
+        const int top = item.m_nY - nAbove;
+        return t.Rect(left, top, left + width, top + std::max(16, height));
+    };
+    if (!item.m_strComment.empty())
+        DrawTextInBox(*pDC, face, t.zoom, item.m_strComment, room(item.m_strComment, junction ? 16 : 32), false);
+    if (!junction && !item.m_strName.empty())
+        DrawTextInBox(*pDC, face, t.zoom, item.m_strName, room(item.m_strName, 16), false);
+    if (junction && !item.m_strName.empty()) {
+        // A junction half's number, which the screen does not show, goes inside its own picture,
+        // above the wire's end, clear of the arrow and the ring, where no neighbour's text can be.
+        const auto *pHalf = dynamic_cast<const CSplitBlock *>(&item);
+        const bool exit = pHalf && pHalf->m_nValue == 1;
+        // Left of the arrow on the entry half, between the ring and the arrow on the exit half;
+        // the wire's line runs 12 units down.
+        const int left = item.m_nX + (exit ? 15 : 7);
+        DrawTextInBox(*pDC, modeldraw::kCourier, t.zoom, item.m_strName,
+                      t.Rect(left, item.m_nY, left + 14, item.m_nY + 10), true);
+    }
+}
+
+} // namespace

@@ -678,11 +678,17 @@ std::optional<JunctionPlan> PlanJunction(const CRouter &router, const CPoint &fr
     const int exitDy[] = {0, -36, 36, -60, 60};
     // Different from every pin id, so that the exit half's wire is no other wire's net.
     constexpr int kExitNet = -1;
+    // Each half stands on the page of the pin it is wired to, above the strip the title block
+    // covers there: a half on another page would be one more wire across a page line.
+    const auto onPageOf = [](const CRect &area, const CPoint &pin) {
+        const CRect page = diagram::PageBlockArea(pin.y / g_nPageHeight);
+        return pin.y >= 0 && area.top >= page.top && area.bottom <= page.bottom;
+    };
     for (const int dy : entryDy) {
         for (const int dx : entryDx) {
             const CPoint entryPin{from.x + dx, from.y + dy};
             const Obstacle entry = HalfAt(entryPin, false, entryComment);
-            if (!router.StandsClear(Area(entry), source, from))
+            if (!onPageOf(Area(entry), from) || !router.StandsClear(Area(entry), source, from))
                 continue;
             CRouter withEntry = router;
             withEntry.AddObstacle(entry);
@@ -694,7 +700,7 @@ std::optional<JunctionPlan> PlanJunction(const CRouter &router, const CPoint &fr
                 for (const int ex : exitDx) {
                     const CPoint exitPin{to.x - ex, to.y + ey};
                     const Obstacle exit = HalfAt(exitPin, true, sourceName);
-                    if (!withEntry.StandsClear(Area(exit), target, to))
+                    if (!onPageOf(Area(exit), to) || !withEntry.StandsClear(Area(exit), target, to))
                         continue;
                     CRouter withBoth = withEntry;
                     withBoth.AddObstacle(exit);
@@ -815,9 +821,12 @@ bool CDiagram::RouteDrawnWire(int nWire)
     long nCost = 0;
     const std::vector<Segment> best = ClearRoute(router, wire, from, to, nTries, kTriesPerDiagram, nCost);
     wire.m_points = {best[0].b, best[1].b};
-    // Two bends that touch nothing, or only what a small zoom draws wider, are the wire's. A wire
-    // into its own block loops below it, and a junction's own wires are not cut again.
-    if (nCost < kTouchesSomething || wire.m_strFrom == wire.m_strTo || IsJunctionName(wire.m_strFrom) ||
+    // Two bends that touch nothing, or only what a small zoom draws wider, are the wire's, unless
+    // they run from one page to another: on paper such a wire is two ends that join nothing. A
+    // wire into its own block loops below it, and a junction's own wires are not cut again.
+    const bool bAcrossPages = from.y / g_nPageHeight != to.y / g_nPageHeight;
+    if ((nCost < kTouchesSomething && !bAcrossPages) || wire.m_strFrom == wire.m_strTo ||
+        IsJunctionName(wire.m_strFrom) ||
         IsJunctionName(wire.m_strTo) || MakeJunctionName().empty())
         return false;
     const std::string source = wire.m_strFrom;

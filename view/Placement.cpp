@@ -9,6 +9,7 @@
 #include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
 #include "model/OperandTable.h"
+#include "model/ZoomSteps.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
 #include "sim/ViewTimers.h"
@@ -171,8 +172,13 @@ bool CQuillPCView::PlaceBlock(CPoint page)
                 return false;
             if (!RunPlacementDialog(*pItem))
                 return false;
-            // The mode chosen decides how tall the value caption under the block runs.
-            if (!PutOnPage(*pItem)) {
+            // The mode chosen decides how tall the value caption under the block runs: a block
+            // it takes off its page moves back as a dialog's change moves a placed block.
+            const CPoint shift = PageFitShift(*pItem, true);
+            pItem->m_nX += shift.x;
+            pItem->m_nY += shift.y;
+            if (!IsPlaceFree({pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(), pItem->m_nY + pItem->Height()},
+                             pItem.get())) {
                 ::ShowMessage(IDS_PLACE_ON_BLOCK, this);
                 return false;
             }
@@ -226,6 +232,28 @@ bool CQuillPCView::IsPlaceFree(const CRect &square, const CItemBase *pSelf) cons
     });
 }
 
+namespace {
+
+// The block's picture and each text it draws, as wide and tall as zoom 1 or any zoom a user reads
+// texts at draws it: what another block and its texts keep off.
+std::vector<CRect> TextsAndBody(const CItemBase &item)
+{
+    std::vector<CRect> boxes = modeldraw::TextBoxes(item);
+    for (const float zoom : modeldraw::ReadableZoomSteps()) {
+        const std::vector<CRect> drawn = modeldraw::TextBoxesAtZoom(item, zoom);
+        for (std::size_t k = 0; k < boxes.size() && k < drawn.size(); ++k) {
+            boxes[k].left = std::min(boxes[k].left, drawn[k].left);
+            boxes[k].top = std::min(boxes[k].top, drawn[k].top);
+            boxes[k].right = std::max(boxes[k].right, drawn[k].right);
+            boxes[k].bottom = std::max(boxes[k].bottom, drawn[k].bottom);
+        }
+    }
+    boxes.push_back({item.m_nX, item.m_nY, item.m_nX + item.Width(), item.m_nY + item.Height()});
+    return boxes;
+}
+
+} // namespace
+
 CPoint CQuillPCView::PageFitShift(const CItemBase &item, bool bSeekFree) const
 {
     // Its name above it and its value caption below it belong to it: all of it goes onto one
@@ -242,6 +270,34 @@ CPoint CQuillPCView::PageFitShift(const CItemBase &item, bool bSeekFree) const
         const int y = item.m_nY + d;
         return IsPlaceFree({x, y, x + item.Width(), y + item.Height()}, &item);
     };
+    // Best off every other block and its texts too, as each zoom draws them, on the page it comes
+    // onto: a caption over a neighbour's name reads as neither. Where that page has no such room,
+    // off the other blocks' bodies will do.
+    std::vector<CRect> mine = TextsAndBody(item);
+    for (CRect &box : mine)
+        box.OffsetRect(dx, 0);
+    // Only what stands on that page can meet it there.
+    const int page = (footprint.top + dy) / g_nPageHeight;
+    const int pageTop = page * g_nPageHeight;
+    std::vector<CRect> others;
+    for (const auto &pOther : m_items) {
+        if (!pOther || pOther.get() == &item)
+            continue;
+        for (const CRect &box : TextsAndBody(*pOther)) {
+            if (box.bottom > pageTop && box.top < pageTop + g_nPageHeight)
+                others.push_back(box);
+        }
+    }
+    const auto clearAt = [&](int d) {
+        if ((footprint.top + d) / g_nPageHeight != page)
+            return false;
+        return std::none_of(mine.begin(), mine.end(), [&](CRect box) {
+            box.OffsetRect(0, d);
+            return std::any_of(others.begin(), others.end(), [&](const CRect &other) { return other.Intersects(box); });
+        });
+    };
+    if (const std::optional<int> clear = diagram::FitOntoPages({footprint}, 0, m_nPages, clearAt))
+        return {dx, *clear};
     return {dx, diagram::FitOntoPages({footprint}, 0, m_nPages, freeAt).value_or(dy)};
 }
 

@@ -8,6 +8,7 @@
 #include "app/Version.h"
 #include "hmi/HmiRender.h"
 #include "model/Blocks.h"
+#include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
 #include "platform/ResourceLibrary.h"
 #include "res/resource.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -214,7 +216,28 @@ void CQuillPCView::PrintDiagramPage(CDC *pDC, int nMargin, int nTop, float fScal
             wire.m_nFromPage = from ? PageOfY(from->m_nY) : 0;
             wire.m_nToPage = to ? PageOfY(to->m_nY) : 0;
         }
-        wires.DrawPage(pDC, nPage, 0, -nTop, pins, -nMargin, -nTop, fScale);
+        // A wire from one page to another is cut where the page's blocks end: run on to the page
+        // line, it would end on the title block's top line (or start on the frame's) as if it
+        // were wired to it.
+        CWireList within;
+        CWireList across;
+        for (const CWire &wire : wires)
+            (wire.m_nFromPage == wire.m_nToPage ? within : across).Add(wire);
+        within.DrawPage(pDC, nPage, 0, -nTop, pins, -nMargin, -nTop, fScale);
+        if (!across.IsEmpty()) {
+            QRegion pageClip;
+            const bool bClipped = pDC->GetClipRgn(pageClip);
+            const CRect area = diagram::PageBlockArea(0);
+            const int top = nTop + platform::Trunc(fScale * area.top);
+            const int bottom = platform::Trunc(fScale * area.bottom);
+            pDC->SelectClipRgn(QRegion(0, top, 1 << 24, std::max(0, bottom - top)),
+                               Qt::IntersectClip);
+            across.DrawPage(pDC, nPage, 0, -nTop, pins, -nMargin, -nTop, fScale);
+            if (bClipped)
+                pDC->SelectClipRgn(pageClip);
+            else
+                pDC->SelectNoClip();
+        }
 
         if (nPage >= 1 && nPage <= static_cast<int>(m_junctionDots.size())) {
             const QBrush oldBrush = pDC->SelectBrush(QBrush(Qt::black));

@@ -1,7 +1,11 @@
 #include "dialogs/ModeChanges.h"
 
 #include "model/OperandTable.h"
+#include "model/DiagramSupport.h"
+#include "platform/DialogRunner.h"
+#include "support/TextRoom.h"
 #include "support/WiredDiagram.h"
+#include "view/ViewFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -253,5 +257,36 @@ INSTANTIATE_TEST_SUITE_P(Modes, ComparatorModeChange,
                          ::testing::Values(ComparatorCase{4, 1, "in 1<I01 2<I02 3- 4<I03 | out 0"},
                                            ComparatorCase{1, 4, "in 1<I01 2<I02 3<I04 | out 0"},
                                            ComparatorCase{0, 2, "in 1<I01 2<I02 3<I03 4<I04 | out 0"}));
+
+// A timer low on page 1 with a gate beside it, changed to mode 7 in its dialog: its longer caption
+// takes it past the page's foot. Moved up just enough, the caption would cover
+// the gate's picture; there is room above, so it goes up until the gate stands clear, with its
+// pins and wires.
+using ModeChangeFitTest = ViewFixture;
+
+TEST_F(ModeChangeFitTest, ATimerInModeSevenKeepsOffTheNeighboursTexts)
+{
+    const int gate = Place(24, 270, 500); // its picture beside the timer's, down to its caption
+    const int timer = Place(20, 200, 500);
+    const int input = Place(2, 60, 500);
+    ASSERT_EQ(m_view->m_items.GetCount(), 3);
+    Wire(PinOf(Item(input)->m_strName, "0", 1), PinOf(Item(timer)->m_strName, "1", 0));
+    ASSERT_FALSE(RoomsMeet(*Item(timer), *Item(gate)));
+    platform::ScopedDialogScript script;
+    script.SetText("1002", "7").Accept();
+    m_view->EditItemProperties(timer);
+    const CItemBase &moved = *Item(timer);
+    ASSERT_EQ(static_cast<const CTimer &>(moved).m_nMode, 6);
+    EXPECT_LE(modeldraw::Footprint(moved).bottom, diagram::PageBlockArea(0).bottom) << "wholly on page 1";
+    EXPECT_FALSE(RoomsMeet(moved, *Item(gate))) << "the timer at y " << moved.m_nY << " meets the gate's texts";
+    EXPECT_LT(moved.m_nY, 500);
+    EXPECT_EQ(moved.m_nX, 200);
+    // Its input's pin went with it, and the wire still ends there.
+    const CPinInfo *pIn = m_view->m_pins.FindById(PinOf(moved.m_strName, "1", 0));
+    ASSERT_NE(pIn, nullptr);
+    EXPECT_EQ(pIn->m_nY, moved.m_nY + 15);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 1);
+    EXPECT_EQ(m_view->m_wires[0].m_nToPin, pIn->m_nId);
+}
 
 } // namespace

@@ -315,7 +315,8 @@ TEST(BlockDraw, EveryNameComesOutInTheFontItsBlockAsksForAtEveryZoom)
 {
     // Timers, counters, clock switches and comparators name themselves in "Times New Roman",
     // every other block in "Courier New"; drawn one after the other, no block may keep the font
-    // of the one before. Printing names every block in "Courier New".
+    // of the one before. Printing names each block in the face the screen shows it in, so that
+    // names apart on screen stay apart on paper.
     CItemList items;
     int x = 0;
     for (int type : {ITEM_AND, ITEM_TIMER, ITEM_OR, ITEM_COUNTER, ITEM_INPUT, ITEM_RTC, ITEM_ANALOG_COMPARE, ITEM_NOT}) {
@@ -338,7 +339,7 @@ TEST(BlockDraw, EveryNameComesOutInTheFontItsBlockAsksForAtEveryZoom)
             }
             for (const auto &[text, family] : device.Recorded().fonts) {
                 const int type = text.mid(1).toInt();
-                const bool times = !print && type >= ITEM_TIMER && type <= ITEM_ANALOG_COMPARE;
+                const bool times = type >= ITEM_TIMER && type <= ITEM_ANALOG_COMPARE;
                 if (!text.startsWith('B'))
                     continue; // a value caption
                 EXPECT_EQ(family, times ? "Liberation Serif" : "Liberation Mono")

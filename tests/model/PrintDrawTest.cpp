@@ -64,10 +64,11 @@ TEST(BlockPrint, TypesWithoutATablePictureStillPrintTheirTexts)
     EXPECT_GT(DarkPixels(image, QRect(100, 80, 60, 16)), 0);
 }
 
-TEST(BlockPrint, JunctionPrintsLikeEveryOtherBlock)
+TEST(BlockPrint, JunctionPrintsItsCommentAsTheScreenAndItsNumberInsideItsPicture)
 {
-    // One printed drawing for every class: a junction's name and comment stand above a 60-unit
-    // square, and its selection marks sit on that square's corners.
+    // A junction half's comment stands where the screen shows it, 16 units above its 48 units;
+    // its number, which the screen does not show, stands inside its own 48 x 24 units, above the
+    // wire's end, and nothing of it is printed above its comment.
     QImage image(300, 300, QImage::Format_RGB32);
     image.fill(Qt::white);
     CSplitBlock junction;
@@ -82,10 +83,10 @@ TEST(BlockPrint, JunctionPrintsLikeEveryOtherBlock)
         junction.DrawPrint(&dc, 0, 0, 0, 0, 1.0f);
     }
     EXPECT_TRUE(junction.m_dib.IsEmpty());
-    EXPECT_GT(DarkPixels(image, QRect(118, 134, 24, 16)), 0); // "101" 16 units above
-    EXPECT_GT(DarkPixels(image, QRect(110, 118, 40, 16)), 0); // the comment 32 units above
+    EXPECT_GT(DarkPixels(image, QRect(106, 134, 36, 12)), 0); // the comment 16 units above
+    EXPECT_GT(DarkPixels(image, QRect(107, 150, 14, 10)), 0); // the number inside, left of the arrow
+    EXPECT_EQ(DarkPixels(image, QRect(90, 100, 80, 34)), 0);  // nothing above the comment
     EXPECT_NE(image.pixel(160, 210), qRgb(255, 255, 255));    // mark on the 60-unit corner
-    EXPECT_EQ(image.pixel(148, 174), qRgb(255, 255, 255));    // none on the 48 x 24 corner
 }
 
 } // namespace

@@ -471,15 +471,18 @@ TEST_F(LayoutSession, AWireDrawnByHandTakesAClearRouteAndLeavesDraggedBendsAlone
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 
     // A wire back from page 1 to a block on page 2: its default route turns half way down, on
-    // the page separator.
+    // the page separator. It is cut by a junction pair, one half on each page, and neither of
+    // its two wires crosses the separator.
     Add(ITEM_INPUT, "I04", 500, 580);  // output at (560, 610)
     Add(ITEM_OUTPUT, "Q04", 300, 720); // input at (300, 750)
     m_view->RebuildOperandUsage();
     m_view->m_nPages = 2;
     DrawWire("I04", "Q04", "1");
-    ASSERT_EQ(m_view->m_wires.GetCount(), 4);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 5);
+    EXPECT_EQ(m_view->m_wires[3].m_strFrom, "I04");
+    EXPECT_EQ(m_view->m_wires[4].m_strTo, "Q04");
     Pages().save(QDir::temp().filePath("layout_hand_wires.png"));
-    EXPECT_EQ(picture::CheckedWires(*m_view), 4);
+    EXPECT_EQ(picture::CheckedWires(*m_view), 5);
     EXPECT_EQ(picture::OnPageBoundaries(*m_view), std::vector<std::string>{});
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }

@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/DialogRunner.h"
 #include "res/resource.h"
+#include "support/TextRoom.h"
 #include "view/ViewFixture.h"
 
 namespace {
@@ -86,6 +87,33 @@ TEST_F(PlacementDialogTest, TheDialogsSettingsKeepThePlacedBlockWhollyOnItsPage)
         for (const CPinInfo &pin : m_view->m_pins) {
             EXPECT_GE(pin.m_nY, timer.m_nY) << c.what << ": pin " << pin.m_strPin;
             EXPECT_LE(pin.m_nY, timer.m_nY + timer.Height()) << c.what << ": pin " << pin.m_strPin;
+        }
+    }
+}
+
+// A timer clicked low on page 1, beside a gate: mode 7 in its dialog gives it a longer caption,
+// which takes it past the page's foot. Moved up just enough, the caption would cover the
+// gate's name and picture; there is free room above, so it goes up until the gate stands clear.
+TEST_F(PlacementDialogTest, TheDialogsLongerCaptionKeepsOffTheNeighboursTexts)
+{
+    const int gate = Place(24, 270, 596); // AND: name from 580, picture down to the strip at 656
+    const CRect strip = diagram::PageBlockArea(0);
+    ASSERT_EQ(modeldraw::Footprint(*Item(gate)).bottom, strip.bottom);
+    ScopedDialogScript script;
+    script.SetText("1002", "7").Accept();
+    PlaceScripted(20, 200, 500);
+    ASSERT_EQ(m_view->m_items.GetCount(), 2);
+    const CItemBase &timer = *Item(1);
+    const CRect box = modeldraw::Footprint(timer);
+    EXPECT_GE(box.top, strip.top);
+    EXPECT_LE(box.bottom, strip.bottom) << "wholly on page 1";
+    EXPECT_FALSE(RoomsMeet(timer, *Item(gate))) << "the timer at y " << timer.m_nY << " meets the gate's texts";
+    EXPECT_LT(timer.m_nY, 500) << "moved up";
+    EXPECT_EQ(timer.m_nX, 200);
+    for (const CPinInfo &pin : m_view->m_pins) {
+        if (pin.m_strOwner == timer.m_strName) {
+            EXPECT_GE(pin.m_nY, timer.m_nY);
+            EXPECT_LE(pin.m_nY, timer.m_nY + timer.Height());
         }
     }
 }

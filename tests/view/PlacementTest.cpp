@@ -1,6 +1,8 @@
 #include "ViewFixture.h"
 
+#include "model/DiagramSupport.h"
 #include "model/ItemFactory.h"
+#include "support/TextRoom.h"
 
 using PlacementTest = ViewFixture;
 
@@ -156,4 +158,25 @@ TEST_F(PlacementTest, InputsBeyondTheSimulatedValuesKeepTheirDefaults)
     EXPECT_EQ(static_cast<const CAinput *>(Item(9))->m_fValue, 0.0f) << Item(9)->m_strName;
     EXPECT_EQ(static_cast<const CHSInput *>(Item(11))->m_nValue, 7);
     EXPECT_NE(static_cast<const CHSInput *>(Item(12))->m_nValue, 7) << Item(12)->m_strName;
+}
+
+// A gate at the top of page 1 is given a comment in its dialog: the comment's line takes it over
+// the page's top, so it moves down. Down just enough, the comment would run over the name of the
+// gate beside it; there is room a little lower, where it reads clear of it.
+TEST_F(PlacementTest, ACommentFromTheDialogKeepsOffTheNeighboursName)
+{
+    const int moved = Place(24, 200, 20);
+    const int beside = Place(24, 300, 30);
+    ASSERT_EQ(m_view->m_items.GetCount(), 2);
+    ASSERT_FALSE(RoomsMeet(*Item(moved), *Item(beside)));
+    platform::ScopedDialogScript script;
+    script.SetText("1093", "level switch of tank two").Accept();
+    m_view->EditItemProperties(moved);
+    const CItemBase &gate = *Item(moved);
+    ASSERT_EQ(gate.m_strComment, "level switch of tank two");
+    EXPECT_GE(modeldraw::Footprint(gate).top, diagram::PageBlockArea(0).top) << "wholly on page 1";
+    EXPECT_FALSE(RoomsMeet(gate, *Item(beside))) << "the gate at y " << gate.m_nY << " meets its neighbour's name";
+    EXPECT_EQ(gate.m_nX, 200);
+    EXPECT_LT(gate.m_nY, 200) << "beside where it stood";
+    EXPECT_EQ(Item(beside)->m_nY, 30);
 }

@@ -5,6 +5,7 @@
 
 #include "app/AppResources.h"
 #include "app/MessageDlg.h"
+#include "model/DrawHelpers.h"
 #include "platform/DialogRunner.h"
 
 #include <functional>
@@ -418,4 +419,58 @@ TEST_F(WireToolTest, EscapeDropsAStartedWire)
     ClickPage(400, 115); // starts a new wire instead of ending the dropped one
     EXPECT_EQ(m_view->m_wires.GetCount(), 0);
     EXPECT_EQ(m_view->m_bWireStarted, 1);
+}
+
+// A wire drawn from a block on page 1 to one on page 2 runs clear on screen, but on paper it is
+// two ends that join nothing: it is cut by a junction pair, the entry half beside the source on
+// its page and the exit half beside the target on its page, as a wire with no clear route is;
+// one Undo takes the wire and the pair back together. Blocks on one page keep a plain wire.
+TEST_F(WireToolTest, AWireBetweenPagesIsCutByAJunctionPairBesideItsEnds)
+{
+    m_view->m_nPages = 2;
+    m_view->UpdateScrollSizes();
+    const int q2 = Place(5, 700, 60 + g_nPageHeight); // Q02: input at (700, 770), page 2
+    const std::string target = Item(q2)->m_strName;
+    const int before = UndoSteps();
+    DrawWire(160, 130, 700, 90 + g_nPageHeight); // I01 on page 1 to Q02 on page 2
+    ASSERT_EQ(m_view->m_items.GetCount(), 7) << "a junction pair";
+    const CItemBase &entry = *Item(5);
+    const CItemBase &exit = *Item(6);
+    EXPECT_EQ(entry.m_nType, 36);
+    EXPECT_EQ(exit.m_nType, 36);
+    EXPECT_EQ(entry.m_strComment, target + "/1");
+    EXPECT_EQ(exit.m_strComment, "I01");
+    // Each half, with its comment, wholly on its block's page, beside the pin it is wired to.
+    for (const CItemBase *pHalf : {&entry, &exit}) {
+        const CRect footprint = modeldraw::Footprint(*pHalf);
+        const int page = pHalf == &entry ? 0 : 1;
+        EXPECT_EQ(footprint.top / g_nPageHeight, page) << pHalf->m_strName;
+        EXPECT_EQ((footprint.bottom - 1) / g_nPageHeight, page) << pHalf->m_strName;
+    }
+    EXPECT_GE(entry.m_nX, 160);
+    EXPECT_LE(entry.m_nX, 160 + 80);
+    EXPECT_LE(exit.m_nX + 48, 700);
+    EXPECT_GE(exit.m_nX + 48, 700 - 80);
+    ASSERT_EQ(m_view->m_wires.GetCount(), 2);
+    EXPECT_EQ(m_view->m_wires[0].m_strFrom, "I01");
+    EXPECT_EQ(m_view->m_wires[0].m_strTo, entry.m_strName);
+    EXPECT_EQ(m_view->m_wires[1].m_strFrom, exit.m_strName);
+    EXPECT_EQ(m_view->m_wires[1].m_strTo, target);
+    // Neither wire crosses a page line.
+    for (const CWire &wire : m_view->m_wires) {
+        const CPinInfo *pFrom = m_view->m_pins.FindById(wire.m_nFromPin);
+        const CPinInfo *pTo = m_view->m_pins.FindById(wire.m_nToPin);
+        ASSERT_TRUE(pFrom && pTo);
+        for (const CPoint &p : wire.PathBetween(*pFrom, *pTo))
+            EXPECT_EQ(p.y / g_nPageHeight, pFrom->m_nY / g_nPageHeight) << wire.m_strFrom << " to " << wire.m_strTo;
+    }
+    EXPECT_EQ(UndoSteps(), before + 1);
+    m_view->OnEditUndo();
+    EXPECT_EQ(m_view->m_items.GetCount(), 5);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 0);
+
+    // A source and a target on one page: a plain wire.
+    DrawWire(160, 130, 400, 115);
+    EXPECT_EQ(m_view->m_items.GetCount(), 5);
+    EXPECT_EQ(m_view->m_wires.GetCount(), 1);
 }
