@@ -13,8 +13,11 @@
 // joins, whoever made the pair.
 #include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
-#include "res/resource.h"
 #include "model/Diagram.h"
+#include "model/layout/LayoutGraph.h"
+#include "model/layout/LayoutLevels.h"
+#include "model/layout/LayoutOrder.h"
+#include "model/layout/LayoutPages.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,7 +31,6 @@ namespace {
 
 constexpr int kGridRows = 50;
 constexpr int kGridColumns = 8;
-constexpr int kMaxColumnEntries = 50;
 constexpr int kFirstColumnX = 65;
 constexpr int kFirstRowY = 40;
 
@@ -264,7 +266,6 @@ private:
 struct CBands
 {
     std::vector<std::pair<int, int>> rows; // first row and end of each band
-    bool bFolded = false;
 
     int BandOfRow(int nRow) const
     {
@@ -301,74 +302,6 @@ void RebuildWiresFromPins(CDiagram &d)
     }
 }
 
-// The levels of a program deeper than the grid's columns stand left of column 0 after the
-// placement. Here they fold into bands: the last band holds the columns from the second one on,
-// every band above it the columns between the first and the last, so that the wires between
-// bands have those for their junction halves. Each band keeps its rows' order without the rows
-// it does not use, and stands above the band that continues it.
-CBands FoldIntoBands(CDiagram &d, const CJunctionSides &sides, const diagram::CDiagramIndex &index)
-{
-    CBands bands;
-    std::vector<int> grid;
-    int nMin = INT_MAX;
-    int nLastRow = 0;
-    for (int i = 0; i < d.m_items.GetCount(); ++i) {
-        const CItemBase &item = *d.m_items[i];
-        if (!item.m_bPlaced || sides.Beside(i))
-            continue;
-        grid.push_back(i);
-        nMin = std::min(nMin, ColumnOf(item));
-        nLastRow = std::max(nLastRow, RowOf(item));
-    }
-    if (grid.empty() || nMin >= 0) {
-        bands.rows = {{0, nLastRow + 1}};
-        return bands;
-    }
-    bands.bFolded = true;
-    constexpr int kWidth = kBandLastColumn - kBandFirstColumn + 1;
-    // A block that reads no wire and feeds the first level of a band stands in that band's first
-    // column rather than at the end of the band above, where each of its wires would go on to
-    // the next band.
-    const auto readsWire = [&](const CItemBase &item) {
-        const std::vector<int> &own = index.PinsOf(item.m_strName);
-        return std::any_of(own.begin(), own.end(), [&](int n) {
-            return !d.m_pins[n].IsOutput() && !d.m_pins[n].m_strPeer.empty();
-        });
-    };
-    // Band, counted from the last one, and column of a block.
-    const auto placeOf = [&](const CItemBase &item) {
-        const int v = ColumnOf(item);
-        const int k = v >= kBandFirstColumn ? 0 : (kBandLastColumn - v) / kWidth;
-        if (k > 0 && v + kWidth * k == kBandLastColumn && !readsWire(item))
-            return std::make_pair(k - 1, kBandFirstColumn - 1);
-        return std::make_pair(k, v + kWidth * k);
-    };
-    int nTop = 0;
-    for (const int i : grid)
-        nTop = std::max(nTop, placeOf(*d.m_items[i]).first);
-    std::vector<std::set<int>> used(static_cast<std::size_t>(nTop) + 1);
-    for (const int i : grid) {
-        const CItemBase &item = *d.m_items[i];
-        used[static_cast<std::size_t>(placeOf(item).first)].insert(RowOf(item));
-    }
-    std::vector<std::map<int, int>> folded(used.size());
-    int nNext = 0;
-    for (int k = nTop; k >= 0; --k) {
-        const int nFirst = nNext;
-        for (const int r : used[static_cast<std::size_t>(k)])
-            folded[static_cast<std::size_t>(k)][r] = nNext++;
-        bands.rows.emplace_back(nFirst, nNext);
-    }
-    for (const int i : grid) {
-        CItemBase &item = *d.m_items[i];
-        const auto [k, c] = placeOf(item);
-        item.m_nX = ColumnX(c);
-        item.m_nY = RowY(folded[static_cast<std::size_t>(k)][RowOf(item)]);
-        PlacePins(d.m_pins, index, item);
-    }
-    return bands;
-}
-
 // An empty row at the end of band nBand: everything below moves down one row.
 void OpenRow(CDiagram &d, CBands &bands, int nBand)
 {
@@ -389,10 +322,11 @@ void OpenRow(CDiagram &d, CBands &bands, int nBand)
 
 // A wire between blocks of two bands cannot run from one to the other with two bends without
 // crossing the rows between: it goes through a junction pair, as a user carries a wire across a
-// page. While the names of pairs last.
+// page. One pair carries an output to every block it feeds in one band (an exit half's output
+// feeds several inputs), so that the names of pairs last; while they do.
 void CarryWiresBetweenBands(CDiagram &d, const CBands &bands)
 {
-    if (!bands.bFolded)
+    if (bands.rows.size() < 2)
         return;
     RebuildWiresFromPins(d);
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
@@ -402,19 +336,38 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands)
             return -1;
         return bands.BandOf(*d.m_items[found.front()]);
     };
-    std::vector<int> crossing;
+    // The crossing wires by output pin and band they go to, each group in wire order.
+    std::map<std::pair<int, int>, std::vector<int>> groups;
+    std::vector<std::pair<int, int>> order;
     for (int w = 0; w < d.m_wires.GetCount(); ++w) {
         const int nFrom = bandOf(d.m_wires[w].m_strFrom);
         const int nTo = bandOf(d.m_wires[w].m_strTo);
-        if (nFrom >= 0 && nTo >= 0 && nFrom != nTo)
-            crossing.push_back(w);
+        if (nFrom < 0 || nTo < 0 || nFrom == nTo)
+            continue;
+        const std::pair<int, int> key{d.m_wires[w].m_nFromPin, nTo};
+        std::vector<int> &group = groups[key];
+        if (group.empty())
+            order.push_back(key);
+        group.push_back(w);
     }
-    // The cut wire keeps its index; the pair's second wire is appended.
-    for (const int w : crossing) {
-        if (d.MakeJunctionName().empty())
+    // The cut wire keeps its index and the pair's second wire is appended, so the indices of the
+    // wires still to cut hold.
+    for (const auto &key : order) {
+        const std::vector<int> &group = groups[key];
+        if (d.MakeJunctionName().empty() || !d.InsertSplitPoint(group.front()))
             break;
-        d.InsertSplitPoint(w);
+        const CPinInfo exit = d.m_pins[d.m_pins.GetCount() - 1];
+        for (std::size_t k = 1; k < group.size(); ++k) {
+            const int nIn = d.m_pins.FindIndexById(d.m_wires[group[k]].m_nToPin);
+            if (nIn < 0)
+                continue;
+            CPinInfo &in = d.m_pins[nIn];
+            in.m_strPeer = exit.m_strOwner;
+            in.m_nPeerIndex = exit.m_nId;
+            in.m_nPeerPin = 1;
+        }
     }
+    RebuildWiresFromPins(d);
 }
 
 // A wire that skips columns leaves its source level and turns in the gap before the block it
@@ -682,34 +635,30 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
     }
 }
 
+std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d);
+void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
+
 } // namespace
 
 void CDiagram::AutoLayout()
 {
     LayoutGrid();
-    PullSourcesLeft();
-    PlaceLoopsForClearWires();
-    const bool complete =
-        std::all_of(m_items.begin(), m_items.end(), [](const auto &pItem) { return pItem->m_bPlaced != 0; });
     CBands bands;
-    {
-        const diagram::CDiagramIndex index(m_items, m_pins);
-        const CJunctionSides sides(m_items, m_pins, index);
-        bands = FoldIntoBands(*this, sides, index);
-    }
-    if (complete) {
-        CarryWiresBetweenBands(*this, bands);
-        ClearRowsForLongWires(*this, bands);
-        PlaceJunctionHalves(*this, bands);
-    }
-    SpaceRows();
+    bands.rows = PlaceBlocks(*this);
+    CarryWiresBetweenBands(*this, bands);
+    ClearRowsForLongWires(*this, bands);
+    PlaceJunctionHalves(*this, bands);
+    std::vector<int> bandStarts;
+    for (const auto &[nFirst, nEnd] : bands.rows)
+        bandStarts.push_back(nFirst);
+    SpaceRowsInBands(*this, bandStarts);
 
     // The lowest block's top gives the page count; a junction half, which may stand lower in its
     // row than a block, counts by its lower edge.
     int nMaxY = 0;
     int nPages = 1;
     for (const auto &pItem : m_items) {
-        if (complete && pItem->m_nType == ITEM_SPLIT)
+        if (pItem->m_nType == ITEM_SPLIT)
             nPages = std::max(nPages, (modeldraw::Footprint(*pItem).bottom - 1) / g_nPageHeight + 1);
         else
             nMaxY = std::max(nMaxY, pItem->m_nY);
@@ -741,346 +690,186 @@ void CDiagram::LayoutGrid()
                 out.m_nLinkCount += 1;
         }
     }
-    const CJunctionSides sides(m_items, m_pins, index);
-
-    // The right-most column: message, PWM, shift and link blocks, then every block that drives
-    // nothing.
-    std::deque<int> column;
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        CItemBase *pItem = m_items[i];
-        pItem->m_bPlaced = 0;
-        if (pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK)
-            column.push_back(i);
-    }
-    // Outputs are asked for by the numbers 0 to 2. A junction's exit half numbers its output ""
-    // and so, when it does not stand beside the block it feeds, starts in the right-most column;
-    // the block it feeds queues it again, and its last placement, one column to the left, is where
-    // it stays.
-    auto drives = [&](const CItemBase &item, int nPin) {
-        const std::string &name = item.m_strName;
-        const std::string number = std::to_string(nPin);
-        bool linked = false;
-        for (const int n : index.PinsOf(name)) {
-            const CPinInfo &pin = m_pins[n];
-            if (pin.IsOutput() && pin.m_strPin == number && pin.m_nLinkCount != 0) {
-                linked = true;
-                break;
-            }
-        }
-        if (!linked || nPin == 0)
-            return linked;
-        for (const int n : index.PinsOf(name)) {
-            if (m_pins[n].m_strPeer == name)
-                return false;
-        }
-        return true;
-    };
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        const CItemBase *pItem = m_items[i];
-        if ((pItem->m_nType >= ITEM_HMI && pItem->m_nType <= ITEM_LINK) || sides.Beside(i))
-            continue;
-        if (!drives(*pItem, 0) && !drives(*pItem, 1) && !drives(*pItem, 2))
-            column.push_back(i);
-    }
-    if (!PlaceItem(std::move(column), kGridColumns - 1))
-        return;
-    // Blocks that only feed each other, in a ring that drives no other block, are reached from no
-    // block that drives nothing: each ring starts from the right-most column again, below the rest.
-    for (;;) {
-        int nSeed = -1;
-        int nNextRow = 0;
-        for (int i = 0; i < m_items.GetCount(); ++i) {
-            if (sides.Beside(i))
-                continue;
-            if (m_items[i]->m_bPlaced)
-                nNextRow = std::max(nNextRow, RowOf(*m_items[i]) + 1);
-            else if (nSeed < 0)
-                nSeed = i;
-        }
-        if (nSeed < 0)
-            break;
-        if (!PlaceItem({nSeed}, kGridColumns - 1, nNextRow))
-            return;
-    }
-    // The halves that stand beside their blocks are placed with them, once those have their cells.
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        if (sides.Beside(i))
-            m_items[i]->m_bPlaced = 1;
-    }
 }
 
+namespace {
+
+// The placement proper, once the grid is filled and the wires of each output counted: the program
+// as a graph, its levels, the order within each level and the parts packed onto the pages, each
+// step in model/layout/. Gives the bands of rows the shelves take, first row and end row of each,
+// top to bottom: the wires between bands go through junction pairs.
+std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
+{
+    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+    const CJunctionSides sides(d.m_items, d.m_pins, index);
+
+    // The blocks that take cells are the graph's nodes; junction halves beside their blocks
+    // follow them, their pair read as one wire.
+    std::vector<int> nodeOf(static_cast<std::size_t>(d.m_items.GetCount()), -1);
+    std::vector<int> itemOf;
+    for (int i = 0; i < d.m_items.GetCount(); ++i) {
+        d.m_items[i]->m_bPlaced = 0;
+        if (!sides.Beside(i)) {
+            nodeOf[static_cast<std::size_t>(i)] = static_cast<int>(itemOf.size());
+            itemOf.push_back(i);
+        }
+    }
+    const auto nodeNamed = [&](const std::string &name) {
+        const std::vector<int> &found = index.ItemsNamed(name);
+        return found.empty() ? -1 : nodeOf[static_cast<std::size_t>(found.front())];
+    };
+    layout::CGraph graph(static_cast<int>(itemOf.size()));
+    for (std::size_t n = 0; n < itemOf.size(); ++n) {
+        const int nType = d.m_items[itemOf[n]]->m_nType;
+        if (nType >= ITEM_HMI && nType <= ITEM_LINK)
+            graph.PinRight(static_cast<int>(n));
+    }
+    std::vector<char> readsWire(itemOf.size(), 0);
+    std::vector<std::set<std::string>> exitHalves(itemOf.size());
+    for (const CPinInfo &in : d.m_pins) {
+        if (in.IsOutput() || in.m_strPeer.empty())
+            continue;
+        const int nTarget = nodeNamed(in.m_strOwner);
+        const int nSource = nodeNamed(sides.Behind(in.m_strPeer));
+        if (nTarget < 0 || nSource < 0)
+            continue;
+        readsWire[static_cast<std::size_t>(nTarget)] = 1;
+        if (sides.Behind(in.m_strPeer) != in.m_strPeer)
+            exitHalves[static_cast<std::size_t>(nTarget)].insert(in.m_strPeer);
+        // A wire into the top-most or bottom-most input reaches it along the block's edge.
+        const int k = diagram::LeadingNumber(in.m_strPin);
+        bool above = false;
+        bool below = false;
+        for (const int n : index.PinsOf(in.m_strOwner)) {
+            const CPinInfo &other = d.m_pins[n];
+            if (other.IsOutput() || other.m_nId == in.m_nId)
+                continue;
+            above = above || diagram::LeadingNumber(other.m_strPin) < k;
+            below = below || diagram::LeadingNumber(other.m_strPin) > k;
+        }
+        graph.AddEdge(nSource, nTarget, !(above && below));
+    }
+    // An exit half that stands on a cell of its own follows what feeds its entry half.
+    for (std::size_t n = 0; n < itemOf.size(); ++n) {
+        if (IsExitHalf(*d.m_items[itemOf[n]]))
+            graph.AddEdge(nodeNamed(sides.BehindEntry(itemOf[n])), static_cast<int>(n));
+    }
+    for (std::size_t n = 0; n < itemOf.size(); ++n)
+        graph.KeepCellsLeft(static_cast<int>(n), static_cast<int>(exitHalves[n].size()));
+    graph.BreakLoops();
+    const std::vector<int> levels = layout::AssignLevels(graph);
+
+    // How far each block's texts reach above its top and below it: the rows of a piece a page
+    // holds at the least pitch SpaceRows gives them.
+    std::vector<int> above(itemOf.size(), 0);
+    std::vector<int> depth(itemOf.size(), 60);
+    for (std::size_t n = 0; n < itemOf.size(); ++n) {
+        const CItemBase &item = *d.m_items[itemOf[n]];
+        const CRect footprint = modeldraw::Footprint(item);
+        above[n] = std::max(0, item.m_nY - footprint.top);
+        depth[n] = std::max(60, footprint.bottom - item.m_nY);
+    }
+    const layout::RowsOnAPage rowsOnAPage = [&](const layout::CPiece &piece, int nFirst) {
+        std::vector<int> rowAbove(static_cast<std::size_t>(piece.nHeight), -1);
+        std::vector<int> rowDepth(static_cast<std::size_t>(piece.nHeight), 0);
+        for (const layout::CCell &cell : piece.cells) {
+            if (cell.nRow < 0 || cell.nRow >= piece.nHeight)
+                continue;
+            int &a = rowAbove[static_cast<std::size_t>(cell.nRow)];
+            int &b = rowDepth[static_cast<std::size_t>(cell.nRow)];
+            a = std::max(a, above[static_cast<std::size_t>(cell.nNode)]);
+            b = std::max(b, depth[static_cast<std::size_t>(cell.nNode)]);
+        }
+        int nRows = 0;
+        int y = 0;
+        int nPrevDepth = 0;
+        for (int r = nFirst; r < piece.nHeight; ++r) {
+            const int a = rowAbove[static_cast<std::size_t>(r)];
+            if (a < 0) { // a row of lanes only takes no room
+                ++nRows;
+                continue;
+            }
+            y = nRows == 0 || nPrevDepth == 0 ? std::max(kFirstRowY, a + kPageTopRoom)
+                                               : y + nPrevDepth + kLaneRoom + a;
+            if (nRows > 0 && y + rowDepth[static_cast<std::size_t>(r)] + kPageBottomRoom > g_nPageHeight)
+                break;
+            nPrevDepth = rowDepth[static_cast<std::size_t>(r)];
+            ++nRows;
+        }
+        return std::max(1, nRows);
+    };
+
+    std::vector<std::vector<layout::CPiece>> parts;
+    for (const std::vector<int> &part : layout::Parts(graph)) {
+        layout::CLayering layering(graph, levels, part);
+        layering.ReduceCrossings();
+        layering.AssignRows();
+        int nWidth = 1;
+        for (const int n : part)
+            nWidth = std::max(nWidth, levels[static_cast<std::size_t>(n)] + 1);
+        std::vector<layout::CCell> cells;
+        for (const int n : part)
+            cells.push_back({n, nWidth - 1 - levels[static_cast<std::size_t>(n)], layering.RowOf(n)});
+        parts.push_back(layout::CutPart(cells, nWidth, kGridColumns, rowsOnAPage, readsWire));
+    }
+    // The tallest parts first, so that the shorter ones fill the shelves beside them.
+    const auto height = [](const std::vector<layout::CPiece> &pieces) {
+        int nRows = 0;
+        for (const layout::CPiece &piece : pieces)
+            nRows += piece.nHeight;
+        return nRows;
+    };
+    std::stable_sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return height(a) > height(b); });
+    std::vector<layout::CPiece> pieces;
+    for (auto &part : parts) {
+        for (layout::CPiece &piece : part)
+            pieces.push_back(std::move(piece));
+    }
+    const layout::CPacked packed = layout::PackShelves(pieces, kGridColumns);
+    for (const layout::CCell &cell : packed.cells)
+        d.PlaceItem({itemOf[static_cast<std::size_t>(cell.nNode)]}, cell.nColumn, cell.nRow);
+    // The halves that stand beside their blocks are placed with them, once those have their cells.
+    for (int i = 0; i < d.m_items.GetCount(); ++i) {
+        if (sides.Beside(i))
+            d.m_items[i]->m_bPlaced = 1;
+    }
+    if (packed.bands.empty())
+        return {{0, 1}};
+    return packed.bands;
+}
+
+} // namespace
+
+// The blocks of the list one below the other in column nColumn from row nFirstRow on, each with its
+// pins; rows go on past the grid's 50 at its pitch, so no list is refused.
 bool CDiagram::PlaceItem(std::deque<int> column, int nColumn, int nFirstRow)
 {
-    const diagram::CDiagramIndex index(m_items, m_pins);
-    const CJunctionSides sides(m_items, m_pins, index);
-    nColumn = std::min(nColumn, kGridColumns - 1);
-
-    // One column per pass, leftwards; levels beyond the grid's columns go on left of column 0.
-    while (!column.empty()) {
-        if (static_cast<int>(column.size()) > kMaxColumnEntries) {
-            ReportModelMessage(IDS_LAYOUT_COLUMN_FULL);
-            return false;
-        }
-        std::deque<int> next;
-        std::unordered_set<std::string> queued;
-        int nRow = nFirstRow;
-
-        auto queueFirstUnplaced = [&](const std::string &name) {
-            if (name.empty() || queued.count(name) != 0)
-                return;
-            for (const int n : index.ItemsNamed(name)) {
-                if (!m_items[n]->m_bPlaced && !sides.Beside(n)) {
-                    next.push_back(n);
-                    queued.insert(name);
-                    ++nRow;
-                    return;
-                }
-            }
-        };
-        // An exit half that stands beside the block it feeds keeps that block's row in the next
-        // column for itself, so that the source behind its pair takes the row below and the pair's
-        // entry half the free cell beside it: both halves level with their blocks.
-        auto keepRowFor = [&](const std::string &name) {
-            const std::vector<int> &found = index.ItemsNamed(name);
-            if (found.empty() || !sides.Beside(found.front()) || !IsExitHalf(*m_items[found.front()]) ||
-                queued.count(name) != 0)
-                return;
-            next.push_back(found.front());
-            queued.insert(name);
-            ++nRow;
-        };
-
-        for (const int nItem : column) {
-            CItemBase *pItem = m_items.GetAt(nItem);
-            if (pItem == nullptr)
-                continue;
-            const int nRowAtStart = nRow;
-            const CPoint cell = CellAt(m_ptLayoutGrid, nRow, nColumn);
-            pItem->m_nX = cell.x;
-            pItem->m_nY = cell.y;
-            pItem->m_bPlaced = 1;
-
-            const std::vector<int> &ownPins = index.PinsOf(pItem->m_strName);
-            for (const int nPin : ownPins)
-                PlacePin(m_pins[nPin], *pItem);
-            if (sides.Beside(nItem)) {
-                ++nRow;
-                continue;
-            }
-
-            // Sources of wired inputs in pin-list order, read through the pairs whose halves stand
-            // beside their blocks; an exit half also queues what feeds its entry half, which
-            // happens while the first pin of the whole list is visited.
-            const bool exitHalf = IsExitHalf(*pItem);
-            bool partnerDone = !exitHalf || m_pins.IsEmpty();
-            for (const int nPin : ownPins) {
-                if (!partnerDone && nPin > 0) {
-                    queueFirstUnplaced(sides.BehindEntry(nItem));
-                    partnerDone = true;
-                }
-                const CPinInfo &pin = m_pins[nPin];
-                if (pin.m_nPeerPin != 0) {
-                    keepRowFor(pin.m_strPeer);
-                    queueFirstUnplaced(sides.Behind(pin.m_strPeer));
-                }
-                if (!partnerDone && nPin == 0) {
-                    queueFirstUnplaced(sides.BehindEntry(nItem));
-                    partnerDone = true;
-                }
-            }
-            if (!partnerDone)
-                queueFirstUnplaced(sides.BehindEntry(nItem));
-
-            if (nRow == nRowAtStart)
-                ++nRow;
-        }
-        column = std::move(next);
-        nColumn -= 1;
+    int nRow = nFirstRow;
+    for (const int nItem : column) {
+        CItemBase *pItem = m_items.GetAt(nItem);
+        if (pItem == nullptr)
+            continue;
+        const CPoint cell = CellAt(m_ptLayoutGrid, nRow++, nColumn);
+        pItem->m_nX = cell.x;
+        pItem->m_nY = cell.y;
+        pItem->m_bPlaced = 1;
+        LayoutItemPins(pItem);
     }
     return true;
 }
 
-void CDiagram::PullSourcesLeft()
-{
-    // Only a complete placement is on the grid; a refused column keeps its old positions.
-    for (const auto &pItem : m_items) {
-        if (!pItem->m_bPlaced)
-            return;
-    }
-    const diagram::CDiagramIndex index(m_items, m_pins);
-    const CJunctionSides sides(m_items, m_pins, index);
-    const auto itemNamed = [&](const std::string &name) -> int {
-        const std::vector<int> &found = index.ItemsNamed(name);
-        return found.empty() ? -1 : found.front();
-    };
-    // Who feeds whom, by block index; through a pair whose halves stand beside their blocks, the
-    // entry half's source feeds the blocks the exit half feeds.
-    std::vector<std::vector<int>> feeds(static_cast<std::size_t>(m_items.GetCount()));
-    for (const CPinInfo &pin : m_pins) {
-        if (pin.m_strPeer.empty() || pin.IsOutput())
-            continue;
-        const int nSource = itemNamed(sides.Behind(pin.m_strPeer));
-        const int nTarget = itemNamed(pin.m_strOwner);
-        if (nSource >= 0 && nTarget >= 0 && nSource != nTarget && !sides.Beside(nTarget))
-            feeds[static_cast<std::size_t>(nSource)].push_back(nTarget);
-    }
-    // A wire into a block that leads back to its source closes a loop: no column order can put
-    // the source left of it.
-    const auto reaches = [&](int nFrom, int nTo) {
-        std::vector<char> seen(feeds.size(), 0);
-        std::vector<int> stack{nFrom};
-        while (!stack.empty()) {
-            const int n = stack.back();
-            stack.pop_back();
-            if (n == nTo)
-                return true;
-            if (seen[static_cast<std::size_t>(n)])
-                continue;
-            seen[static_cast<std::size_t>(n)] = 1;
-            for (const int next : feeds[static_cast<std::size_t>(n)])
-                stack.push_back(next);
-        }
-        return false;
-    };
-    std::vector<std::vector<int>> forward(feeds.size());
-    for (std::size_t s = 0; s < feeds.size(); ++s) {
-        for (const int t : feeds[s]) {
-            if (!reaches(t, static_cast<int>(s)))
-                forward[s].push_back(t);
-        }
-    }
-
-    std::set<std::pair<int, int>> occupied;
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        if (!sides.Beside(i))
-            occupied.insert({ColumnOf(*m_items[i]), RowOf(*m_items[i])});
-    }
-
-    // Each move takes a block at least one column left, and only along wires that close no loop,
-    // so this ends; a level beyond the grid's columns goes into a further band.
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (int i = 0; i < m_items.GetCount(); ++i) {
-            CItemBase &source = *m_items[i];
-            // Junction halves stand beside their blocks, or beside each other where the layout
-            // put the pair.
-            if (source.m_nType == ITEM_SPLIT)
-                continue;
-            int nLeftmost = INT_MAX;
-            int nRowNear = RowOf(source);
-            for (const int t : forward[static_cast<std::size_t>(i)]) {
-                const int c = ColumnOf(*m_items[t]);
-                if (c < nLeftmost) {
-                    nLeftmost = c;
-                    nRowNear = RowOf(*m_items[t]);
-                }
-            }
-            const int nColumn = ColumnOf(source);
-            if (nLeftmost == INT_MAX || nColumn < nLeftmost)
-                continue;
-            const int nTo = nLeftmost - 1;
-            int nRow = nRowNear;
-            for (int d = 0;; ++d) {
-                if (!occupied.count({nTo, nRowNear + d})) {
-                    nRow = nRowNear + d;
-                    break;
-                }
-                if (nRowNear - d >= 0 && !occupied.count({nTo, nRowNear - d})) {
-                    nRow = nRowNear - d;
-                    break;
-                }
-            }
-            occupied.erase({nColumn, RowOf(source)});
-            occupied.insert({nTo, nRow});
-            source.m_nX = ColumnX(nTo);
-            source.m_nY = RowY(nRow);
-            LayoutItemPins(&source);
-            moved = true;
-        }
-    }
-}
-
-void CDiagram::PlaceLoopsForClearWires()
-{
-    for (const auto &pItem : m_items) {
-        if (!pItem->m_bPlaced)
-            return;
-    }
-    const diagram::CDiagramIndex index(m_items, m_pins);
-    const CJunctionSides sides(m_items, m_pins, index);
-    const auto itemNamed = [&](const std::string &name) -> CItemBase * {
-        const std::vector<int> &found = index.ItemsNamed(name);
-        return found.empty() ? nullptr : m_items[found.front()];
-    };
-    // A wire coming down or up along the block's edge reaches the input without passing the tip
-    // of another input.
-    const auto reachable = [&](const CPinInfo &in) {
-        bool above = false;
-        bool below = false;
-        for (const int n : index.PinsOf(in.m_strOwner)) {
-            const CPinInfo &other = m_pins[n];
-            if (other.IsOutput() || other.m_nId == in.m_nId)
-                continue;
-            above = above || other.m_nY < in.m_nY;
-            below = below || other.m_nY > in.m_nY;
-        }
-        return !(above && below);
-    };
-    std::set<std::pair<int, int>> occupied;
-    for (int i = 0; i < m_items.GetCount(); ++i) {
-        if (!sides.Beside(i))
-            occupied.insert({ColumnOf(*m_items[i]), RowOf(*m_items[i])});
-    }
-
-    bool moved = false;
-    for (int nIn = 0; nIn < m_pins.GetCount(); ++nIn) {
-        const CPinInfo &in = m_pins[nIn];
-        if (in.IsOutput() || in.m_strPeer.empty() || in.m_strPeer == in.m_strOwner || reachable(in))
-            continue;
-        CItemBase *pSource = itemNamed(in.m_strPeer);
-        const CItemBase *pTarget = itemNamed(in.m_strOwner);
-        if (pSource == nullptr || pTarget == nullptr || pSource->m_nType == ITEM_SPLIT ||
-            pTarget->m_nType == ITEM_SPLIT || ColumnOf(*pSource) < ColumnOf(*pTarget))
-            continue;
-        // The wire that runs back once the source stands left of the block.
-        bool clearBack = false;
-        for (const int n : index.PinsOf(pSource->m_strName)) {
-            const CPinInfo &q = m_pins[n];
-            clearBack = clearBack || (!q.IsOutput() && q.m_strPeer == pTarget->m_strName && reachable(q));
-        }
-        if (!clearBack)
-            continue;
-        const int nTo = ColumnOf(*pTarget) - 1;
-        const int nRowNear = RowOf(*pTarget);
-        int nRow = nRowNear;
-        for (int d = 0;; ++d) {
-            if (!occupied.count({nTo, nRowNear + d})) {
-                nRow = nRowNear + d;
-                break;
-            }
-            if (nRowNear - d >= 0 && !occupied.count({nTo, nRowNear - d})) {
-                nRow = nRowNear - d;
-                break;
-            }
-        }
-        occupied.erase({ColumnOf(*pSource), RowOf(*pSource)});
-        occupied.insert({nTo, nRow});
-        pSource->m_nX = ColumnX(nTo);
-        pSource->m_nY = RowY(nRow);
-        for (const int n : index.PinsOf(pSource->m_strName))
-            PlacePin(m_pins[n], *pSource);
-        moved = true;
-    }
-    // The moved sources' own sources go left of them again.
-    if (moved)
-        PullSourcesLeft();
-}
-
 void CDiagram::SpaceRows()
 {
-    if (m_items.IsEmpty())
+    SpaceRowsInBands(*this, {});
+}
+
+namespace {
+
+void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts)
+{
+    if (d.m_items.IsEmpty())
         return;
-    for (const auto &pItem : m_items) {
+    for (const auto &pItem : d.m_items) {
         if (!pItem->m_bPlaced)
             return;
     }
@@ -1093,13 +882,15 @@ void CDiagram::SpaceRows()
     {
         int above = 0;
         int depth = 0;
+        int band = 0;
         std::vector<std::pair<CItemBase *, int>> items;
     };
     std::map<int, Row> byRow;
-    for (const auto &pItem : m_items) {
+    for (const auto &pItem : d.m_items) {
         const int nRow = RowOf(*pItem);
         const int nTop = RowY(nRow);
         Row &row = byRow[nRow];
+        row.band = static_cast<int>(std::upper_bound(bandStarts.begin(), bandStarts.end(), nRow) - bandStarts.begin());
         const CRect footprint = modeldraw::Footprint(*pItem);
         row.above = std::max(row.above, nTop - footprint.top);
         row.depth = std::max(row.depth, footprint.bottom - nTop);
@@ -1110,40 +901,68 @@ void CDiagram::SpaceRows()
     for (auto &[nRow, row] : byRow)
         rows.push_back(std::move(row));
     // The rows' tops for a least pitch nBase, each row at least as far below the one above as
-    // their texts and a few wire lanes need, and none across a page boundary; gives the number
-    // of pages they take.
+    // their texts and a few wire lanes need, none across a page boundary, and a band of rows on
+    // one page where a page holds it: its wires run within it. Gives the bands cut by a page line
+    // and the pages the rows take, as one score, the fewer the better.
+    const auto firstY = [&](std::size_t r) { return std::max(kFirstRowY, rows[r].above + kPageTopRoom); };
+    const auto pitch = [&](int nBase, std::size_t r) {
+        return std::max(nBase, rows[r - 1].depth + kLaneRoom + rows[r].above);
+    };
+    const auto pageOf = [&](std::size_t r, int y) { return (y - rows[r].above) / nPage; };
+    // The lower edge of band rows from r on when row r stands at y, without page lines.
+    const auto bandBottom = [&](int nBase, std::size_t r, int y) {
+        std::size_t q = r;
+        while (q + 1 < rows.size() && rows[q + 1].band == rows[r].band) {
+            ++q;
+            y += pitch(nBase, q);
+        }
+        return y + rows[q].depth;
+    };
     const auto stack = [&](int nBase, std::vector<int> &tops) {
         tops.assign(rows.size(), kFirstRowY);
+        int nCut = 0;
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            int y = std::max(kFirstRowY, rows[r].above + kPageTopRoom);
-            if (r > 0)
-                y = tops[r - 1] + std::max(nBase, rows[r - 1].depth + kLaneRoom + rows[r].above);
+            int y = r == 0 ? firstY(r) : tops[r - 1] + pitch(nBase, r);
             const int top = y - rows[r].above;
             const int page = top / nPage;
             if (top - page * nPage < kPageTopRoom)
-                y = page * nPage + std::max(kFirstRowY, rows[r].above + kPageTopRoom);
+                y = page * nPage + firstY(r);
             else if (y + rows[r].depth + kPageBottomRoom > (page + 1) * nPage)
-                y = (page + 1) * nPage + std::max(kFirstRowY, rows[r].above + kPageTopRoom);
+                y = (page + 1) * nPage + firstY(r);
+            if (r > 0 && rows[r].band != rows[r - 1].band) {
+                const int nOn = pageOf(r, y);
+                if (bandBottom(nBase, r, y) + kPageBottomRoom > (nOn + 1) * nPage) {
+                    const int yFresh = (nOn + 1) * nPage + firstY(r);
+                    if (bandBottom(nBase, r, yFresh) + kPageBottomRoom <= (nOn + 2) * nPage)
+                        y = yFresh;
+                }
+            } else if (r > 0 && pageOf(r, y) != pageOf(r - 1, tops[r - 1])) {
+                ++nCut;
+            }
             tops[r] = y;
         }
-        return (tops.back() + rows.back().depth) / nPage + 1;
+        return nCut * 10000 + (tops.back() + rows.back().depth) / nPage + 1;
     };
-    // The grid's pitch wherever it costs no page; closer rows where they save one.
+    // The grid's pitch wherever it costs no page and cuts no band; closer rows where they save.
     std::vector<int> tops;
-    const int nFewest = stack(0, tops);
+    int nFewest = INT_MAX;
+    for (int nBase = nRowStep; nBase >= 0; nBase -= 4)
+        nFewest = std::min(nFewest, stack(nBase, tops));
     for (int nBase = nRowStep; nBase >= 0; nBase -= 4) {
         if (stack(nBase, tops) <= nFewest)
             break;
     }
-    const diagram::CDiagramIndex index(m_items, m_pins);
+    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (const auto &[pItem, nOffset] : rows[r].items) {
             pItem->m_nY = tops[r] + nOffset;
             for (const int n : index.PinsOf(pItem->m_strName))
-                PlacePin(m_pins[n], *pItem);
+                PlacePin(d.m_pins[n], *pItem);
         }
     }
 }
+
+} // namespace
 
 void CDiagram::LayoutItemPins(const CItemBase *pItem)
 {

@@ -63,14 +63,22 @@ TEST(UploadLayout, AReadProgramGetsRoomForItsTextsAndWiresThatCanBeFollowed)
     ASSERT_NO_FATAL_FAILURE(commtest::WriteAndReadBack(source, 8, 4, upload));
 
     const CDiagram &d = upload.Diagram();
+    // The program is taller than a page with its captions: where its rows go on on the next page,
+    // the wires between them run through junction pairs, each adding one wire.
     std::vector<std::string> names;
-    for (const auto &pItem : d.m_items)
-        names.push_back(pItem->m_strName);
+    int nHalves = 0;
+    for (const auto &pItem : d.m_items) {
+        if (pItem->m_nType == ITEM_SPLIT)
+            ++nHalves;
+        else
+            names.push_back(pItem->m_strName);
+    }
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names, (std::vector<std::string>{"B01", "B02", "B03", "B04", "B05", "B06", "B07", "B08", "I01", "I02",
                                                "I03", "I04", "I05", "I06", "Q01", "Q02"}));
-    ASSERT_EQ(d.m_wires.GetCount(), 15);
-    EXPECT_EQ(picture::CheckedWires(d), 15);
+    EXPECT_EQ(nHalves % 2, 0);
+    ASSERT_EQ(d.m_wires.GetCount(), 15 + nHalves / 2);
+    EXPECT_EQ(picture::CheckedWires(d), 15 + nHalves / 2);
     EXPECT_EQ(picture::CaptionsOverNames(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Faults(d), std::vector<std::string>{});

@@ -241,16 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                         for (int k = 0; k < 49; ++k)
                             d.Diagram().InsertSplitPoint(k);
                     },
-                    [](CDiagram &diagram) { return diagram.InsertSplitPoint(49); }},
-        RefusalCase{"LayoutColumnFull", IDS_LAYOUT_COLUMN_FULL,
-                    [](CWiredDiagram &d) {
-                        for (int k = 1; k <= 51; ++k)
-                            d.Add(ITEM_OUTPUT, "O" + std::to_string(k), 3 * k, 5 * k);
-                    },
-                    [](CDiagram &diagram) {
-                        diagram.AutoLayout();
-                        return diagram.m_items[0]->m_nX != 3;
-                    }}),
+                    [](CDiagram &diagram) { return diagram.InsertSplitPoint(49); }}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST(DiagramApart, OperationsThatReadTheProjectRunWithoutOne)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 namespace {
 
 constexpr int kColumnX[8] = {65, 193, 321, 449, 577, 705, 833, 961};
@@ -73,9 +76,10 @@ TEST(Layout, SourceFeedingTwoInputsIsQueuedOnce)
     d.Wire("I01", "0", "B01", "1");
     d.Wire("I01", "0", "B01", "2");
     d.Diagram().AutoLayout();
-    ExpectAt(d, "B01", 7, 0);
-    ExpectAt(d, "Q02", 7, 1);
-    ExpectAt(d, "I01", 6, 0);
+    // Q02 is a part of its own: it shares the shelf, at the right of I01 and B01.
+    ExpectAt(d, "B01", 6, 0);
+    ExpectAt(d, "Q02", 7, 0);
+    ExpectAt(d, "I01", 5, 0);
     EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2);
     EXPECT_EQ(d.Out("I01").m_nLinkCount, 2);
 }
@@ -90,6 +94,7 @@ TEST(Layout, BlockWithThreeSourcesTakesThreeRows)
     d.Wire("I01", "0", "B01", "1");
     d.Wire("I02", "0", "B01", "2");
     d.Wire("I03", "0", "B01", "3");
+    d.Wire("I03", "0", "Q05", "1");
     d.Diagram().AutoLayout();
     ExpectAt(d, "B01", 7, 0);
     ExpectAt(d, "Q05", 7, 3);
@@ -144,33 +149,43 @@ TEST(Layout, MessageBlocksStayInTheLastColumnEvenWhenWired)
     EXPECT_EQ(d.In("H01", "1").m_nY, 70);
 }
 
-TEST(Layout, ColumnOfMoreThanFiftyBlocksIsRefusedButWiresAreRebuilt)
+// More blocks that drive nothing than a column has rows, as a read of 51 NOT gates each into a
+// coil gives: every block has a cell of its own, shelves of the parts across the page width, with
+// no message and no more pages than they need.
+TEST(Layout, MoreThanFiftyBlocksThatDriveNothingAreAllLaidOut)
 {
     CWiredDiagram d{CWiredDiagram::Host::View};
-    d.Add(ITEM_INPUT, "I01", 7, 9);
-    for (int k = 1; k <= 51; ++k)
+    for (int k = 1; k <= 51; ++k) {
+        d.Add(ITEM_NOT, "N" + std::to_string(k), 3 * k, 5 * k);
         d.Add(ITEM_OUTPUT, "O" + std::to_string(k), 3 * k, 5 * k);
-    d.Wire("I01", "0", "O1", "1");
+        d.Wire("N" + std::to_string(k), "0", "O" + std::to_string(k), "1");
+    }
     d.Diagram().m_wires[0].m_points = {CPoint{1, 2}, CPoint{3, 4}};
 
     platform::ScopedDialogScript script;
     d.Diagram().AutoLayout();
 
-    EXPECT_EQ(script.Dialogs().size(), 1);
+    EXPECT_TRUE(script.Dialogs().isEmpty());
+    std::set<std::pair<int, int>> spots;
+    for (const auto &pItem : d.Diagram().m_items)
+        EXPECT_TRUE(spots.insert({pItem->m_nX, pItem->m_nY}).second) << pItem->m_strName << " on another block";
     for (int k = 1; k <= 51; ++k) {
-        const CItemBase &item = d.Block<COutput>("O" + std::to_string(k));
-        EXPECT_EQ(item.m_nX, 3 * k);
-        EXPECT_EQ(item.m_nY, 5 * k);
+        const CItemBase &gate = d.Block<CNOT>("N" + std::to_string(k));
+        const CItemBase &coil = d.Block<COutput>("O" + std::to_string(k));
+        EXPECT_EQ(coil.m_nX, gate.m_nX + 128) << k;
+        EXPECT_EQ(coil.m_nY, gate.m_nY) << k;
     }
-    EXPECT_EQ(d.Block<CInput>("I01").m_nX, 7);
-    ASSERT_EQ(d.Diagram().m_wires.GetCount(), 1);
+    // Four parts to a shelf: 13 shelves, three pages.
+    EXPECT_EQ(d.Diagram().m_nPages, 3);
+    EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
+    ASSERT_EQ(d.Diagram().m_wires.GetCount(), 51);
     EXPECT_TRUE(d.Diagram().m_wires[0].m_points.empty());
-    EXPECT_EQ(d.Out("I01").m_nLinkCount, 1);
 }
 
-TEST(Layout, RowsPastTheGridContinueDownwards)
+// 18 gates with three sources each are 18 parts: they stand four to a shelf, each gate's sources
+// from its row down in the column on its left, on as few pages as hold the shelves whole.
+TEST(Layout, PartsStandSideBySideInShelves)
 {
-    // 18 gates with three sources each: the last gates of the right-most column count past row 49.
     CWiredDiagram d{CWiredDiagram::Host::View};
     for (int g = 0; g < 18; ++g)
         d.Add(ITEM_AND, "G" + std::to_string(g));
@@ -183,28 +198,46 @@ TEST(Layout, RowsPastTheGridContinueDownwards)
     }
     platform::ScopedDialogScript script;
     d.Diagram().AutoLayout();
-    // The 54 sources do not fit one column.
-    EXPECT_EQ(script.Dialogs().size(), 1);
-    ExpectAt(d, "G16", 7, 48);
-    ExpectAt(d, "G17", 7, 51);
-    EXPECT_EQ(d.Diagram().m_nPages, (RowY(51) + 64) / 680 + 1);
+    EXPECT_TRUE(script.Dialogs().isEmpty());
+    ExpectAt(d, "G0", 1, 0);
+    ExpectAt(d, "G3", 7, 0);
+    for (int g = 0; g < 18; ++g) {
+        const CItemBase &gate = d.Block<CAnd>("G" + std::to_string(g));
+        int nAbove = gate.m_nY - 1;
+        for (int k = 1; k <= 3; ++k) {
+            const CItemBase &source = d.Block<CNOT>("S" + std::to_string(g) + "_" + std::to_string(k));
+            EXPECT_EQ(source.m_nX, gate.m_nX - 128);
+            EXPECT_GT(source.m_nY, nAbove) << g << "/" << k;
+            nAbove = source.m_nY;
+        }
+        EXPECT_EQ(d.Block<CNOT>("S" + std::to_string(g) + "_1").m_nY, gate.m_nY);
+    }
+    EXPECT_EQ(d.Diagram().m_nPages, 3);
+    EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
+    EXPECT_EQ(picture::OnPageBoundaries(d.Diagram()), std::vector<std::string>{});
 }
 
-// The grid's sixth row would stand across the boundary of pages 1 and 2: the rows close up just so
-// far that six fit the first page; eight, which cannot, keep the grid's pitch and the sixth row
-// starts the second page on its own first row.
+// Markers fed by one input: six rows fit the first page when they close up, and do; eight cannot,
+// and go on on the second page, whole rows on each page.
 TEST(Layout, PageCountFollowsTheLowestBlock)
 {
     for (const int nOutputs : {6, 8}) {
         CWiredDiagram d{CWiredDiagram::Host::Diagram};
-        for (int k = 1; k <= nOutputs; ++k)
+        d.Add(ITEM_INPUT, "I01");
+        for (int k = 1; k <= nOutputs; ++k) {
             d.Add(ITEM_MARKER, "M0" + std::to_string(k));
+            d.Wire("I01", "0", "M0" + std::to_string(k), "1");
+        }
         d.Diagram().AutoLayout();
         const std::string last = "M0" + std::to_string(nOutputs);
         const CItemBase &item = *d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(last));
         EXPECT_EQ(item.m_nX, kColumnX[7]);
         EXPECT_EQ(d.Diagram().m_nPages, nOutputs == 6 ? 1 : 2);
-        EXPECT_EQ(item.m_nY, nOutputs == 6 ? 40 + 5 * 108 : 680 + 40 + 2 * 124);
+        if (nOutputs == 6) {
+            EXPECT_EQ(item.m_nY, 40 + 5 * 108);
+        }
+        EXPECT_EQ(picture::OnPageBoundaries(d.Diagram()), std::vector<std::string>{});
+        EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
     }
 }
 
@@ -312,9 +345,9 @@ TEST(Layout, EveryHalfOfPairsFromOneSourceStandsBesideTheBlockItJoins)
     }
 }
 
-// An exit half whose gate no longer reads it drives nothing: it stays in the right-most column
-// and queues what feeds its entry half, which stands beside that.
-TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
+// An exit half whose gate no longer reads it drives nothing: it stands at the right end of its
+// part, right of what feeds its entry half, which stands beside that; the gate is a part of its own.
+TEST(Layout, ExitHalfDrivingNothingStandsRightOfItsEntrysSource)
 {
     CWiredDiagram d{CWiredDiagram::Host::Diagram};
     d.Add(ITEM_INPUT, "I01");
@@ -324,10 +357,12 @@ TEST(Layout, ExitHalfDrivingNothingStaysInTheRightColumn)
     d.In("B01", "1").m_strPeer.clear(); // the gate no longer reads the pair
     d.In("B01", "1").m_nPeerPin = 0;
     d.Diagram().AutoLayout();
-    ExpectAt(d, "B01", 7, 0);
-    ExpectAt(d, "102", 7, 1);
-    ExpectAt(d, "I01", 6, 0);
-    ExpectColumn(d, "101", 7);
+    const CItemBase &input = d.Block<CInput>("I01");
+    const CItemBase &exit = *d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName("102"));
+    EXPECT_EQ(exit.m_nX, input.m_nX + 128);
+    EXPECT_EQ(exit.m_nY, input.m_nY);
+    EXPECT_EQ(d.In("101", "").m_nX, input.m_nX + 128) << "the entry half beside I01";
+    EXPECT_EQ(d.Block<CNOT>("B01").m_nX, kColumnX[7]);
     EXPECT_EQ(picture::Overlaps(d.Diagram()), std::vector<std::string>{});
 }
 

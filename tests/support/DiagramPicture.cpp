@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace picture {
 
@@ -507,6 +508,337 @@ std::vector<std::string> FaultsAtEveryZoom(const CDiagram &d)
     std::vector<std::string> all;
     for (const float zoom : modeldraw::ZoomSteps()) {
         const std::vector<std::string> found = FaultsAtZoom(d, zoom);
+        all.insert(all.end(), found.begin(), found.end());
+    }
+    return all;
+}
+
+namespace {
+
+int PageOf(int y)
+{
+    // Floor division: a point above the first page is on no page of the diagram.
+    return y >= 0 ? y / g_nPageHeight : -1 - (-y - 1) / g_nPageHeight;
+}
+
+const CItemBase *ItemNamed(const CDiagram &d, const std::string &name)
+{
+    const int n = d.m_items.FindByName(name);
+    return n < 0 ? nullptr : d.m_items.GetAt(n);
+}
+
+bool IsHalf(const CItemBase &item)
+{
+    return item.m_nType == ITEM_SPLIT;
+}
+
+} // namespace
+
+std::vector<std::string> CrossPageWires(const CDiagram &d)
+{
+    std::vector<std::string> found;
+    for (const CWire &wire : d.m_wires) {
+        const CPinInfo *pFrom = d.m_pins.FindById(wire.m_nFromPin);
+        const CPinInfo *pTo = d.m_pins.FindById(wire.m_nToPin);
+        if (!pFrom || !pTo)
+            continue;
+        const int from = PageOf(pFrom->m_nY);
+        const int to = PageOf(pTo->m_nY);
+        if (from != to)
+            found.push_back(NameOf(wire) + ": from page " + std::to_string(from + 1) + " to page " +
+                            std::to_string(to + 1) + " without a junction pair");
+    }
+    for (const Piece &p : Pieces(d)) {
+        if (!Vertical(p))
+            continue;
+        const int top = std::min(p.a.y, p.b.y);
+        const int bottom = std::max(p.a.y, p.b.y);
+        // A page line strictly between the run's ends: the run is cut by the printed sheets' edge.
+        const int line = (PageOf(top) + 1) * g_nPageHeight;
+        if (line < bottom)
+            found.push_back(NameOf(d.m_wires[p.wire]) + ": a run across the page line at " + std::to_string(line));
+    }
+    return found;
+}
+
+std::vector<std::string> HalvesApart(const CDiagram &d)
+{
+    std::vector<std::string> found;
+    const int column = diagram::LayoutColumnStep();
+    const int row = diagram::LayoutRowStep();
+    // Whether the pin "inner" of a half stands beside the pin "outer" of the block it joins: on
+    // the same page, the exit half's pin left of the input it feeds (the entry half's right of its
+    // source's output), within a column step across and a row step up or down.
+    const auto beside = [&](const CPinInfo &left, const CPinInfo &right) {
+        const int dx = right.m_nX - left.m_nX;
+        return PageOf(left.m_nY) == PageOf(right.m_nY) && dx >= 0 && dx <= column &&
+               std::abs(right.m_nY - left.m_nY) <= row;
+    };
+    for (int i = 0; i < d.m_items.GetCount(); ++i) {
+        const CItemBase &half = *d.m_items[i];
+        if (!IsHalf(half))
+            continue;
+        const std::string &name = half.m_strName;
+        if (!ItemNamed(d, diagram::JunctionPartnerName(name)))
+            found.push_back(name + ": its partner " + diagram::JunctionPartnerName(name) + " is missing");
+        const bool entry = diagram::LeadingNumber(name) % 2 == 1;
+        int nWires = 0;
+        for (const CWire &wire : d.m_wires) {
+            const CPinInfo *pFrom = d.m_pins.FindById(wire.m_nFromPin);
+            const CPinInfo *pTo = d.m_pins.FindById(wire.m_nToPin);
+            if (!pFrom || !pTo || (entry ? pTo->m_strOwner : pFrom->m_strOwner) != name)
+                continue;
+            ++nWires;
+            const CPinInfo &other = entry ? *pFrom : *pTo;
+            if (!beside(*pFrom, *pTo))
+                found.push_back(name + ": " + (entry ? "entry half apart from its source " : "exit half apart from ") +
+                                other.m_strOwner + " (" + std::to_string(pTo->m_nX - pFrom->m_nX) + ", " +
+                                std::to_string(pTo->m_nY - pFrom->m_nY) + ")");
+        }
+        if (nWires == 0)
+            found.push_back(name + ": joins no block");
+        for (int j = i + 1; j < d.m_items.GetCount(); ++j) {
+            const CItemBase &other = *d.m_items[j];
+            if (IsHalf(other) &&
+                Intersect({half.m_nX, half.m_nY, half.m_nX + half.Width(), half.m_nY + half.Height()},
+                          {other.m_nX, other.m_nY, other.m_nX + other.Width(), other.m_nY + other.Height()}))
+                found.push_back(name + " and " + other.m_strName + " on one spot");
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// The program's depth in blocks: the most blocks on one path along its wires, a junction pair read
+// as the wire it carries. A loop (which a program cannot hold) counts once round.
+int ProgramDepth(const CDiagram &d)
+{
+    const int n = d.m_items.GetCount();
+    std::unordered_map<std::string, int> index;
+    for (int i = 0; i < n; ++i)
+        index.emplace(d.m_items[i]->m_strName, i);
+    std::vector<std::vector<int>> feeders(static_cast<std::size_t>(n));
+    for (const CPinInfo &pin : d.m_pins) {
+        if (!pin.IsInput() || pin.m_strPeer.empty())
+            continue;
+        const auto to = index.find(pin.m_strOwner);
+        const auto from = index.find(pin.m_strPeer);
+        if (to != index.end() && from != index.end())
+            feeders[static_cast<std::size_t>(to->second)].push_back(from->second);
+    }
+    // An exit half is fed by its entry half.
+    for (int i = 0; i < n; ++i) {
+        const CItemBase &item = *d.m_items[i];
+        if (IsHalf(item) && diagram::LeadingNumber(item.m_strName) % 2 == 0) {
+            const auto entry = index.find(diagram::JunctionPartnerName(item.m_strName));
+            if (entry != index.end())
+                feeders[static_cast<std::size_t>(i)].push_back(entry->second);
+        }
+    }
+    std::vector<int> depth(static_cast<std::size_t>(n), -1); // -2 while being counted
+    std::function<int(int)> depthOf = [&](int i) {
+        int &mine = depth[static_cast<std::size_t>(i)];
+        if (mine >= 0)
+            return mine;
+        if (mine == -2)
+            return 0;
+        mine = -2;
+        int deepest = 0;
+        for (const int f : feeders[static_cast<std::size_t>(i)])
+            deepest = std::max(deepest, depthOf(f));
+        const int own = IsHalf(*d.m_items[i]) ? 0 : 1;
+        depth[static_cast<std::size_t>(i)] = deepest + own;
+        return deepest + own;
+    };
+    int deepest = 0;
+    for (int i = 0; i < n; ++i)
+        deepest = std::max(deepest, depthOf(i));
+    return deepest;
+}
+
+} // namespace
+
+int PageBound(const CDiagram &d)
+{
+    // A page of the layout's grid has 8 columns by 5 rows. A layered layout leaves cells empty where
+    // a level is narrower than its band's widest, but folding a wide level over further columns and
+    // packing bands one under the other keeps at least half of each page's cells in use: so
+    // ceil(blocks / 20) pages. Each band of levels (up to eight columns of them) may leave the foot
+    // of a page empty when the next band does not fit under it: a page more for each band. Junction
+    // halves stand beside the blocks they join and are not counted. With the figures the layout
+    // gave before this check: 117 blocks about 30 levels deep may take 6 + 4 = 10 pages, not the
+    // 12 to 15 it took while three held them; the largest model's biggest program (205 blocks, 11
+    // levels) 11 + 2 = 13, not 15; a fan-out of 50 gates (101 blocks) 6 + 1 = 7, not 9. Chains are
+    // deep and narrow: 80 gates may take 5 + 11 pages, which a band layout meets by far.
+    int nBlocks = 0;
+    for (const auto &pItem : d.m_items)
+        nBlocks += IsHalf(*pItem) ? 0 : 1;
+    const int nBands = (ProgramDepth(d) + 7) / 8;
+    return (nBlocks + 19) / 20 + nBands;
+}
+
+std::vector<std::string> PageCount(const CDiagram &d)
+{
+    std::vector<std::string> found;
+    int reached = 0;
+    std::vector<int> blocksOnPage(static_cast<std::size_t>(std::max(d.m_nPages, 0)), 0);
+    for (const auto &pItem : d.m_items) {
+        const CRect footprint = modeldraw::Footprint(*pItem);
+        reached = std::max(reached, PageOf(footprint.bottom - 1) + 1);
+        const int page = PageOf(footprint.top);
+        if (page >= 0 && page < d.m_nPages)
+            ++blocksOnPage[static_cast<std::size_t>(page)];
+    }
+    const std::string pages = std::to_string(d.m_nPages) + " pages";
+    if (reached > d.m_nPages)
+        found.push_back(pages + ", but a block reaches page " + std::to_string(reached));
+    if (reached < d.m_nPages)
+        found.push_back(pages + ", but the blocks reach only page " + std::to_string(reached));
+    for (std::size_t p = 0; p < blocksOnPage.size() && p + 1 < static_cast<std::size_t>(reached); ++p) {
+        if (blocksOnPage[p] == 0)
+            found.push_back("page " + std::to_string(p + 1) + " holds no block");
+    }
+    const int bound = PageBound(d);
+    if (d.m_nPages > bound)
+        found.push_back(pages + " where " + std::to_string(bound) + " hold the blocks");
+    return found;
+}
+
+namespace {
+
+// The scale the printed page is measured at: a sheet drawn about twice the diagram's size, as a
+// print preview or a low-resolution printer draws it. The printed block face follows the scale.
+constexpr float kPrintScale = 2.0f;
+
+// The printed texts of a block (comment and name above its picture, a junction half's number as
+// well), one box per line of letters as inked, in diagram units. The printer draws each text line
+// in the block face at the sheet's scale; the boxes are read from the pixels, not from the logical
+// character cells, as the sheet shows them.
+std::vector<CRect> PrintedTexts(const CItemBase &item)
+{
+    std::unique_ptr<CItemBase> copy = item.Clone();
+    if (!copy)
+        return {};
+    copy->m_bSelected = 0;
+    copy->m_bPageMode = 0;
+    const std::size_t longest = std::max(item.m_strName.size(), item.m_strComment.size());
+    const int side = 40 + 8 * static_cast<int>(std::min<std::size_t>(longest, 256));
+    const float s = kPrintScale;
+    const int left = Pixel(item.m_nX - side, s);
+    const int top = Pixel(item.m_nY - 64, s);
+    const int width = Pixel(item.m_nX + 60 + side, s) - left + 1;
+    // Down to the picture's top edge: the printer draws texts only above it.
+    const int height = Pixel(item.m_nY, s) - top;
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CDC dc(painter, true);
+        copy->DrawPrint(&dc, 0, 0, left, top, s);
+    }
+    std::vector<CRect> lines;
+    CRect band{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    const auto close = [&] {
+        if (band.left <= band.right)
+            lines.push_back({static_cast<int>(std::floor((band.left + left) / s)),
+                             static_cast<int>(std::floor((band.top + top) / s)),
+                             static_cast<int>(std::ceil((band.right + left + 1) / s)),
+                             static_cast<int>(std::ceil((band.bottom + top + 1) / s))});
+        band = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    };
+    for (int y = 0; y < height; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        bool inked = false;
+        for (int x = 0; x < width; ++x) {
+            if ((line[x] & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            inked = true;
+            band.left = std::min(band.left, x);
+            band.right = std::max(band.right, x);
+        }
+        if (inked) {
+            band.top = std::min(band.top, y);
+            band.bottom = std::max(band.bottom, y);
+        } else {
+            close();
+        }
+    }
+    close();
+    return lines;
+}
+
+// Where the printer draws a block's picture: its picture from the base library on a 60-unit
+// square, and the pictures the blocks draw themselves (a junction half's among them) on the
+// block's own size.
+CRect PrintedPicture(const CItemBase &item)
+{
+    const int side = item.PictureId() != 0 ? 60 : 0;
+    return {item.m_nX, item.m_nY, item.m_nX + std::max(side, item.Width()), item.m_nY + std::max(side, item.Height())};
+}
+
+std::string Coordinates(const CRect &r)
+{
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")";
+}
+
+} // namespace
+
+std::vector<std::string> PrintedTextsOverlap(const CDiagram &d)
+{
+    std::vector<std::string> found;
+    // On the screen: the picture and every text at each zoom step within the page's sides.
+    for (const auto &pItem : d.m_items) {
+        for (const float zoom : modeldraw::ZoomSteps()) {
+            CRect box{pItem->m_nX, pItem->m_nY, pItem->m_nX + pItem->Width(), pItem->m_nY + pItem->Height()};
+            for (const CRect &text : modeldraw::TextBoxesAtZoom(*pItem, zoom)) {
+                box.left = std::min(box.left, text.left);
+                box.right = std::max(box.right, text.right);
+            }
+            if (box.left <= 0 || box.right >= g_nPageWidth) {
+                found.push_back(Zoomed(zoom, pItem->m_strName + ": " + std::to_string(box.left) + " to " +
+                                                 std::to_string(box.right) + ", past the page's side"));
+                break;
+            }
+        }
+    }
+    // On paper.
+    std::vector<std::vector<CRect>> printed;
+    for (const auto &pItem : d.m_items)
+        printed.push_back(PrintedTexts(*pItem));
+    for (int i = 0; i < d.m_items.GetCount(); ++i) {
+        const CItemBase &item = *d.m_items[i];
+        for (const CRect &text : printed[static_cast<std::size_t>(i)]) {
+            if (text.left <= 0 || text.right >= g_nPageWidth)
+                found.push_back("printed: " + item.m_strName + "'s text at " + Coordinates(text) +
+                                " past the page's side");
+            for (int j = 0; j < d.m_items.GetCount(); ++j) {
+                if (j == i)
+                    continue;
+                const CItemBase &other = *d.m_items[j];
+                if (Intersect(text, PrintedPicture(other)))
+                    found.push_back("printed: " + item.m_strName + "'s text at " + Coordinates(text) + " over " +
+                                    other.m_strName + "'s picture");
+                if (j < i)
+                    continue;
+                for (const CRect &otherText : printed[static_cast<std::size_t>(j)]) {
+                    if (Intersect(text, otherText))
+                        found.push_back("printed: " + item.m_strName + "'s text at " + Coordinates(text) + " over " +
+                                        other.m_strName + "'s at " + Coordinates(otherText));
+                }
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> PageFaults(const CDiagram &d)
+{
+    std::vector<std::string> all;
+    for (const auto &check : {CrossPageWires, HalvesApart, PageCount, PrintedTextsOverlap}) {
+        const std::vector<std::string> found = check(d);
         all.insert(all.end(), found.begin(), found.end());
     }
     return all;

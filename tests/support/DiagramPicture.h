@@ -44,6 +44,30 @@ std::vector<std::string> Faults(const CDiagram &d);
 std::vector<std::string> FaultsAtZoom(const CDiagram &d, float zoom);
 // FaultsAtZoom at every zoom step.
 std::vector<std::string> FaultsAtEveryZoom(const CDiagram &d);
+// What the layout's pages must show, read from the diagram as a reader sees it.
+//
+// Wires whose two pins stand on different pages (a page is g_nPageHeight tall, pages stacked
+// downwards) instead of going through a junction pair, and runs of any wire across a page line.
+std::vector<std::string> CrossPageWires(const CDiagram &d);
+// Junction halves apart from the blocks they join: an entry half not right of its source's output
+// pin, an exit half not left of the input it feeds, each on the same page and within one column
+// step of the layout across and one row step up or down; a half without its partner or its wire;
+// two halves on one spot.
+std::vector<std::string> HalvesApart(const CDiagram &d);
+// A page count that does not fit the blocks: pages past the lowest footprint or a footprint below
+// the last page, a page that holds no block, and more pages than a packing of the program's blocks
+// needs (see PageBound).
+std::vector<std::string> PageCount(const CDiagram &d);
+// The most pages the program's blocks may take: every page at least half full of the layout's
+// grid (8 columns by 5 rows), and a page more for each band of six levels the program is deep.
+int PageBound(const CDiagram &d);
+// Texts a reader cannot read: a block's picture or texts past the page's sides at any zoom step,
+// and on paper a block's printed texts (name, comment, a junction half's number) over another
+// block's texts or picture, or past the page's sides.
+std::vector<std::string> PrintedTextsOverlap(const CDiagram &d);
+// The four checks above at once.
+std::vector<std::string> PageFaults(const CDiagram &d);
+
 // How many wires the checks looked at: those drawn from pin to pin. A test asserts it, so that a
 // diagram whose wires went missing does not pass as a clean picture.
 int CheckedWires(const CDiagram &d);

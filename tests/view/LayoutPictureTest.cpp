@@ -18,6 +18,20 @@
 #include <utility>
 #include <vector>
 
+namespace {
+
+// Junction pairs the layout added where a part of the program goes on in another band or on the
+// next page: each carries one wire more.
+int PairsOf(const CDiagram &d)
+{
+    int nHalves = 0;
+    for (const auto &pItem : d.m_items)
+        nHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+    return nHalves / 2;
+}
+
+} // namespace
+
 // After the automatic layout a wire may meet a wire of its own output (a branch, marked by a dot
 // where they part), but never one of another output: running along it or bending at the same
 // point would draw a connection that is not there. A dot stands only where wires part.
@@ -217,7 +231,7 @@ TEST_F(LayoutPictureTest, WiresThatSkipColumnsFindTheirSourcesRowClear)
     m_view->RebuildOperandUsage();
     m_view->OnCommand(ID_LAYOUT_AUTO);
     Render().save(QDir::temp().filePath("layout_skipping_wires.png"));
-    EXPECT_EQ(picture::CheckedWires(*m_view), 16);
+    EXPECT_EQ(picture::CheckedWires(*m_view), 16 + PairsOf(*m_view));
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
@@ -487,10 +501,10 @@ TEST_F(LayoutSession, AWireDrawnByHandTakesAClearRouteAndLeavesDraggedBendsAlone
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 
-// Six outputs, each fed by an AND of two inputs: twelve inputs in one column. At the grid's pitch
-// the sixth row stood across the boundary of pages 1 and 2, wires ran along it, and the inputs
-// took three pages. The rows keep off the boundaries and close up just enough for two pages; a
-// diagram of five rows keeps the grid's own rows.
+// Six outputs, each fed by an AND of two inputs: once twelve inputs in one column, whose sixth row
+// stood across the boundary of pages 1 and 2 with wires along it, on three pages. The six parts
+// stand two to a shelf and the rows keep off the boundaries, on one page; five parts of two blocks
+// take two shelves at the grid's own pitch.
 TEST_F(LayoutSession, AutoLayoutLeavesThePageBoundariesClearAndTakesTheFewestPages)
 {
     const auto input = [](int k) { return "I" + std::string(k < 10 ? "0" : "") + std::to_string(k); };
@@ -506,11 +520,12 @@ TEST_F(LayoutSession, AutoLayoutLeavesThePageBoundariesClearAndTakesTheFewestPag
     }
     AutoLayout();
     Pages().save(QDir::temp().filePath("layout_pages.png"));
-    EXPECT_EQ(m_view->m_nPages, 2);
+    // Two parts to a shelf: three shelves of two rows close up onto one page.
+    EXPECT_EQ(m_view->m_nPages, 1);
     EXPECT_EQ(picture::CheckedWires(*m_view), 18);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 
-    // Five rows fit on the first page at the grid's pitch: the layout keeps it.
+    // Five parts in two shelves, four and one, at the grid's pitch.
     m_frame->Commands().Action(ID_EDIT_SELECT_ALL).trigger();
     m_frame->Commands().Action(ID_EDIT_DELETE).trigger();
     ASSERT_EQ(m_view->m_items.GetCount(), 0);
@@ -524,7 +539,7 @@ TEST_F(LayoutSession, AutoLayoutLeavesThePageBoundariesClearAndTakesTheFewestPag
     std::vector<int> rows;
     for (int q = 1; q <= 5; ++q)
         rows.push_back(Block("Q0" + std::to_string(q)).m_nY);
-    EXPECT_EQ(rows, (std::vector<int>{40, 164, 288, 412, 536}));
+    EXPECT_EQ(rows, (std::vector<int>{40, 40, 40, 40, 164}));
     EXPECT_EQ(picture::CheckedWires(*m_view), 5);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
@@ -561,7 +576,7 @@ TEST_F(LayoutSession, AutoLayoutGivesTheBlocksTextsRoomAndKeepsWiresApart)
     AutoLayout();
     Pages().save(QDir::temp().filePath("layout_texts.png"));
     EXPECT_EQ(picture::CaptionsOverNames(*m_view), std::vector<std::string>{});
-    EXPECT_EQ(picture::CheckedWires(*m_view), 16);
+    EXPECT_EQ(picture::CheckedWires(*m_view), 16 + PairsOf(*m_view));
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
 }
 

@@ -1,0 +1,163 @@
+#include "model/layout/LayoutPages.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <numeric>
+
+namespace layout {
+
+std::vector<std::vector<int>> Parts(const CGraph &graph)
+{
+    const int nNodes = graph.NodeCount();
+    std::vector<int> root(static_cast<std::size_t>(nNodes));
+    std::iota(root.begin(), root.end(), 0);
+    const auto find = [&](int n) {
+        while (root[static_cast<std::size_t>(n)] != n) {
+            root[static_cast<std::size_t>(n)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(n)])];
+            n = root[static_cast<std::size_t>(n)];
+        }
+        return n;
+    };
+    for (const CEdge &edge : graph.Edges()) {
+        const int a = find(edge.nFrom);
+        const int b = find(edge.nTo);
+        if (a != b)
+            root[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    std::map<int, std::size_t> partOfRoot;
+    std::vector<std::vector<int>> parts;
+    for (int n = 0; n < nNodes; ++n) {
+        const int r = find(n);
+        const auto [it, added] = partOfRoot.emplace(r, parts.size());
+        if (added)
+            parts.emplace_back();
+        parts[it->second].push_back(n);
+    }
+    return parts;
+}
+
+namespace {
+
+// Chunks of the rows a page holds; empty rows at a chunk's top are dropped.
+void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &rowsOnAPage, bool bOwnShelf)
+{
+    if (rowsOnAPage(piece, 0) >= piece.nHeight) {
+        piece.bOwnShelf = bOwnShelf;
+        pieces.push_back(std::move(piece));
+        return;
+    }
+    std::vector<int> chunkOfRow(static_cast<std::size_t>(piece.nHeight), 0);
+    std::vector<int> firstRow;
+    for (int r = 0; r < piece.nHeight;) {
+        const int n = std::max(1, rowsOnAPage(piece, r));
+        for (int q = r; q < r + n && q < piece.nHeight; ++q)
+            chunkOfRow[static_cast<std::size_t>(q)] = static_cast<int>(firstRow.size());
+        firstRow.push_back(r);
+        r += n;
+    }
+    std::map<int, CPiece> chunks;
+    for (const CCell &cell : piece.cells) {
+        const int k = chunkOfRow[static_cast<std::size_t>(std::clamp(cell.nRow, 0, piece.nHeight - 1))];
+        CPiece &chunk = chunks[k];
+        chunk.nWidth = piece.nWidth;
+        chunk.cells.push_back({cell.nNode, cell.nColumn, cell.nRow - firstRow[static_cast<std::size_t>(k)]});
+    }
+    for (auto &[k, chunk] : chunks) {
+        int nTop = INT_MAX;
+        int nEnd = 0;
+        for (const CCell &cell : chunk.cells) {
+            nTop = std::min(nTop, cell.nRow);
+            nEnd = std::max(nEnd, cell.nRow + 1);
+        }
+        for (CCell &cell : chunk.cells)
+            cell.nRow -= nTop;
+        chunk.nHeight = nEnd - nTop;
+        chunk.bOwnShelf = true;
+        pieces.push_back(std::move(chunk));
+    }
+}
+
+} // namespace
+
+std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nColumns, const RowsOnAPage &rowsOnAPage,
+                            const std::vector<char> &readsWire)
+{
+    std::vector<CPiece> pieces;
+    if (nWidth <= nColumns) {
+        CPiece piece;
+        piece.nWidth = nWidth;
+        piece.cells = cells;
+        for (const CCell &cell : cells)
+            piece.nHeight = std::max(piece.nHeight, cell.nRow + 1);
+        AddChunks(pieces, std::move(piece), rowsOnAPage, false);
+        return pieces;
+    }
+    // Columns counted so that the part's last one is the page's last; the bands above the last
+    // one hold the columns from the second to the last but one.
+    const int nFirst = 1;
+    const int nLast = nColumns - 2;
+    const int nBandWidth = std::max(nLast - nFirst + 1, 1);
+    const auto placeOf = [&](const CCell &cell) {
+        const int v = cell.nColumn - (nWidth - nColumns);
+        const int k = v >= nFirst ? 0 : (nLast - v) / nBandWidth;
+        const bool reads = cell.nNode >= 0 && static_cast<std::size_t>(cell.nNode) < readsWire.size() &&
+                           readsWire[static_cast<std::size_t>(cell.nNode)] != 0;
+        if (k > 0 && v + nBandWidth * k == nLast && !reads)
+            return std::make_pair(k - 1, nFirst - 1);
+        return std::make_pair(k, v + nBandWidth * k);
+    };
+    std::map<int, std::map<int, int>, std::greater<>> rowsOfBand; // band (from the last) > row > new row
+    for (const CCell &cell : cells)
+        rowsOfBand[placeOf(cell).first][cell.nRow] = 0;
+    std::map<int, CPiece> bands;
+    for (auto &[k, rows] : rowsOfBand) {
+        int nNext = 0;
+        for (auto &[nRow, nNew] : rows)
+            nNew = nNext++;
+        bands[k].nWidth = nColumns;
+        bands[k].nHeight = nNext;
+    }
+    for (const CCell &cell : cells) {
+        const auto [k, c] = placeOf(cell);
+        bands[k].cells.push_back({cell.nNode, c, rowsOfBand[k][cell.nRow]});
+    }
+    for (auto it = bands.rbegin(); it != bands.rend(); ++it)
+        AddChunks(pieces, std::move(it->second), rowsOnAPage, true);
+    return pieces;
+}
+
+CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns)
+{
+    CPacked packed;
+    int nTop = 0;
+    int nHeight = 0;
+    int nUsed = 0;
+    std::size_t nShelfStart = 0; // first cell of the open shelf
+    const auto close = [&] {
+        if (nUsed == 0)
+            return;
+        for (std::size_t i = nShelfStart; i < packed.cells.size(); ++i)
+            packed.cells[i].nColumn += nColumns - nUsed;
+        packed.bands.emplace_back(nTop, nTop + nHeight);
+        nTop += nHeight;
+        nHeight = 0;
+        nUsed = 0;
+        nShelfStart = packed.cells.size();
+    };
+    for (const CPiece &piece : pieces) {
+        const int nWidth = std::min(piece.nWidth, nColumns);
+        if (piece.bOwnShelf || nUsed + nWidth > nColumns)
+            close();
+        for (const CCell &cell : piece.cells)
+            packed.cells.push_back({cell.nNode, nUsed + cell.nColumn, nTop + cell.nRow});
+        nUsed += nWidth;
+        nHeight = std::max(nHeight, piece.nHeight);
+        if (piece.bOwnShelf)
+            close();
+    }
+    close();
+    return packed;
+}
+
+} // namespace layout

@@ -1,0 +1,57 @@
+#pragma once
+// Pages: the parts of a program (the blocks joined by wires, one part each) packed onto the
+// pages. A part is a rectangle of columns by rows. Parts stand side by side in shelves across the
+// page's columns, each shelf moved right so that its last part ends in the page's last column,
+// shelf below shelf; a part wider than the page folds into bands of columns, one below the other,
+// and a part taller than a page is cut into chunks of rows. Each shelf is a band of rows that the
+// spacing keeps on one page; wires between bands go through junction pairs.
+#include "model/layout/LayoutGraph.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace layout {
+
+struct CCell
+{
+    int nNode = 0;
+    int nColumn = 0;
+    int nRow = 0;
+};
+
+// A rectangle to pack: its cells counted from its own top-left corner.
+struct CPiece
+{
+    int nWidth = 1;
+    int nHeight = 1;
+    std::vector<CCell> cells;
+    bool bOwnShelf = false; // a band or chunk of a part that goes on in another piece
+};
+
+// The parts of the graph, wires back included, each in node order, parts in the order of their
+// first node.
+std::vector<std::vector<int>> Parts(const CGraph &graph);
+
+// How many rows of a piece, from row nFirst on, one page holds: at least 1.
+using RowsOnAPage = std::function<int(const CPiece &piece, int nFirst)>;
+
+// One part as pieces: as it is when it fits nColumns by nRowsPerPage; folded into bands of
+// columns when it is wider (the last band ends in the last column, every band above it keeps the
+// first and the last column free for the junction halves of the wires between bands; a block
+// that reads no wire and would end a band stands at the start of the band below instead), and
+// cut into chunks of the rows a page holds where a piece is taller. readsWire tells the blocks that
+// have a wired input, by node.
+std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nColumns, const RowsOnAPage &rowsOnAPage,
+                            const std::vector<char> &readsWire);
+
+struct CPacked
+{
+    std::vector<CCell> cells;               // every piece's cells on the whole diagram's grid
+    std::vector<std::pair<int, int>> bands; // first row and end row of each shelf, top to bottom
+};
+
+// Shelves of pieces, in the order given, nColumns wide.
+CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns);
+
+} // namespace layout

@@ -1,0 +1,293 @@
+// The steps of the automatic layout on small graphs, without a diagram: loops, levels, the order
+// within the columns and the packing of parts onto the pages.
+#include "model/layout/LayoutGraph.h"
+#include "model/layout/LayoutLevels.h"
+#include "model/layout/LayoutOrder.h"
+#include "model/layout/LayoutPages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using layout::CCell;
+using layout::CGraph;
+using layout::CLayering;
+using layout::CPiece;
+
+std::vector<std::pair<int, int>> BackPairs(const CGraph &graph)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (const layout::CEdge &edge : graph.WiresBack())
+        pairs.emplace_back(edge.nFrom, edge.nTo);
+    return pairs;
+}
+
+bool Acyclic(const CGraph &graph)
+{
+    for (int n = 0; n < graph.NodeCount(); ++n) {
+        for (const int t : graph.Targets(n)) {
+            if (graph.Reaches(t, n))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The self-holding latch: I0 and Q (into the OR's middle input) feed the OR B, which feeds Q; Q
+// also feeds a second output R. The walk from R meets the loop at Q > B, whose input is a middle
+// one; B > Q into Q's single input runs back instead, so Q stands left of its gate.
+TEST(LayoutGraph, TheLatchsWireBackIsTheOneIntoAClearInput)
+{
+    enum { I0, B, Q, R };
+    CGraph graph(4);
+    graph.AddEdge(I0, B);
+    graph.AddEdge(Q, B, false);
+    graph.AddEdge(B, Q);
+    graph.AddEdge(Q, R);
+    graph.BreakLoops();
+    EXPECT_EQ(BackPairs(graph), (std::vector<std::pair<int, int>>{{B, Q}}));
+    EXPECT_TRUE(Acyclic(graph));
+    const std::vector<int> levels = layout::AssignLevels(graph);
+    EXPECT_GT(levels[Q], levels[B]) << "Q left of B";
+    EXPECT_GT(levels[I0], levels[B]);
+    EXPECT_GT(levels[Q], levels[R]);
+}
+
+// A ring that drives nothing else, and a message block that drives a gate: each gets one wire
+// back, and the message block stays at the right end.
+TEST(LayoutGraph, RingsAndPinnedBlocksLeaveAnAcyclicGraph)
+{
+    CGraph graph(5);
+    graph.AddEdge(0, 1);
+    graph.AddEdge(1, 2);
+    graph.AddEdge(2, 0);
+    graph.PinRight(3);
+    graph.AddEdge(3, 4);
+    graph.AddEdge(4, 3);
+    graph.AddEdge(4, 4); // a block on its own input adds nothing
+    graph.AddEdge(0, 1); // nor does a second wire between the same blocks
+    graph.BreakLoops();
+    EXPECT_TRUE(Acyclic(graph));
+    EXPECT_EQ(graph.Edges().size(), 5u);
+    EXPECT_EQ(graph.WiresBack().size(), 2u);
+    EXPECT_EQ(layout::AssignLevels(graph)[3], 0);
+    EXPECT_EQ(layout::AssignLevels(graph)[4], 1);
+}
+
+// Levels from the right: the blocks that drive nothing at 0, each source just left of the left-most
+// block it feeds, so that an input feeding only the last gate of a chain stands next to it.
+TEST(LayoutLevels, SourcesStandJustLeftOfTheirLeftMostTarget)
+{
+    enum { A, B, C, X, Lone, Q2 };
+    CGraph graph(6);
+    graph.AddEdge(A, B);
+    graph.AddEdge(B, C);
+    graph.AddEdge(A, C);
+    graph.AddEdge(X, C);
+    graph.AddEdge(A, Q2);
+    graph.BreakLoops();
+    const std::vector<int> levels = layout::AssignLevels(graph);
+    EXPECT_EQ(levels, (std::vector<int>{2, 1, 0, 1, 0, 0}));
+}
+
+// A long chain is walked without deep recursion.
+TEST(LayoutLevels, AChainOfThousandsOfBlocks)
+{
+    constexpr int kBlocks = 5000;
+    CGraph graph(kBlocks);
+    for (int n = 0; n + 1 < kBlocks; ++n)
+        graph.AddEdge(n, n + 1);
+    graph.BreakLoops();
+    const std::vector<int> levels = layout::AssignLevels(graph);
+    EXPECT_EQ(levels.front(), kBlocks - 1);
+    EXPECT_EQ(levels.back(), 0);
+}
+
+std::vector<int> AllNodes(const CGraph &graph)
+{
+    std::vector<int> nodes(static_cast<std::size_t>(graph.NodeCount()));
+    for (int n = 0; n < graph.NodeCount(); ++n)
+        nodes[static_cast<std::size_t>(n)] = n;
+    return nodes;
+}
+
+// S1 feeds the first and the third gate, S2 the second: in the order the wires give, S1's wire to
+// the third gate crosses S2's. The sweeps find the order without a crossing.
+TEST(LayoutOrder, SweepsRemoveTheCrossingsTheFirstOrderHas)
+{
+    enum { T1, T2, T3, M1, M2, M3, S1, S2 };
+    CGraph graph(8);
+    graph.AddEdge(M1, T1);
+    graph.AddEdge(M2, T2);
+    graph.AddEdge(M3, T3);
+    graph.AddEdge(S1, M1);
+    graph.AddEdge(S2, M2);
+    graph.AddEdge(S1, M3);
+    graph.BreakLoops();
+    const std::vector<int> levels = layout::AssignLevels(graph);
+    CLayering layering(graph, levels, AllNodes(graph));
+    EXPECT_GT(layering.Crossings(), 0);
+    layering.ReduceCrossings();
+    EXPECT_EQ(layering.Crossings(), 0);
+    // Every block keeps its level.
+    for (int l = 0; l < layering.LevelCount(); ++l) {
+        for (const int s : layering.Level(l))
+            EXPECT_EQ(layering.Slot(s).nLevel, l);
+    }
+}
+
+// A wire that skips a level has a placeholder there: a lane through the column it skips, on a
+// row of its own, off the cell of the block in that column.
+TEST(LayoutOrder, AWireThatSkipsAColumnKeepsItsLaneFree)
+{
+    enum { Q, G, I1 };
+    CGraph graph(3);
+    graph.AddEdge(G, Q);
+    graph.AddEdge(I1, G);
+    graph.AddEdge(I1, Q); // skips G's column
+    graph.BreakLoops();
+    const std::vector<int> levels = layout::AssignLevels(graph);
+    ASSERT_EQ(levels[I1], 2);
+    CLayering layering(graph, levels, AllNodes(graph));
+    layering.ReduceCrossings();
+    layering.AssignRows();
+    int nLanes = 0;
+    for (int s = 0; s < layering.SlotCount(); ++s) {
+        const CLayering::CSlot &slot = layering.Slot(s);
+        if (slot.nNode >= 0)
+            continue;
+        ++nLanes;
+        EXPECT_EQ(slot.nLevel, 1);
+        EXPECT_NE(slot.nRow, layering.RowOf(G)) << "the lane is not the gate's cell";
+    }
+    EXPECT_EQ(nLanes, 1);
+    EXPECT_EQ(layering.RowCount(), 2);
+}
+
+// Cells kept left of a block for the exit halves that feed it: its sources start below them.
+TEST(LayoutOrder, CellsKeptForJunctionHalvesPushTheSourcesDown)
+{
+    enum { B, Q, I1 };
+    CGraph graph(3);
+    graph.AddEdge(I1, B);
+    graph.KeepCellsLeft(B, 1);
+    graph.BreakLoops();
+    CLayering layering(graph, layout::AssignLevels(graph), AllNodes(graph));
+    layering.AssignRows();
+    EXPECT_EQ(layering.RowOf(B), 0);
+    EXPECT_EQ(layering.RowOf(I1), 1);
+    EXPECT_EQ(layering.RowOf(Q), 2);
+}
+
+// Rows as a tree is drawn: a block's sources start level with it and take a row each; the next
+// block of its column starts below them.
+TEST(LayoutOrder, ABlocksSourcesStartLevelWithIt)
+{
+    enum { B, Q, I1, I2, I3 };
+    CGraph graph(5);
+    graph.AddEdge(I1, B);
+    graph.AddEdge(I2, B);
+    graph.AddEdge(I3, B);
+    graph.BreakLoops();
+    CLayering layering(graph, layout::AssignLevels(graph), AllNodes(graph));
+    layering.ReduceCrossings();
+    layering.AssignRows();
+    EXPECT_EQ(layering.RowOf(B), 0);
+    EXPECT_EQ(layering.RowOf(Q), 3);
+    EXPECT_EQ(layering.RowOf(I1), 0);
+    EXPECT_EQ(layering.RowOf(I2), 1);
+    EXPECT_EQ(layering.RowOf(I3), 2);
+    EXPECT_EQ(layering.RowCount(), 4);
+}
+
+TEST(LayoutPages, PartsAreTheBlocksJoinedByWires)
+{
+    // 51 NOT gates, each into a coil of its own.
+    CGraph graph(102);
+    for (int k = 0; k < 51; ++k)
+        graph.AddEdge(2 * k, 2 * k + 1);
+    const auto parts = layout::Parts(graph);
+    ASSERT_EQ(parts.size(), 51u);
+    EXPECT_EQ(parts[50], (std::vector<int>{100, 101}));
+}
+
+// Parts side by side in shelves, each shelf moved right so that its last part ends in the last
+// column: one input and one output take the last two columns; 51 such pairs take 13 shelves of
+// four, the last one with three.
+TEST(LayoutPages, ShelvesFillThePageWidthAndEndInItsLastColumn)
+{
+    struct Case
+    {
+        int nParts;
+        std::size_t nShelves;
+    };
+    for (const Case c : {Case{1, 1}, Case{4, 1}, Case{5, 2}, Case{51, 13}}) {
+        SCOPED_TRACE(c.nParts);
+        std::vector<CPiece> pieces;
+        for (int k = 0; k < c.nParts; ++k)
+            pieces.push_back(CPiece{2, 1, {CCell{2 * k, 0, 0}, CCell{2 * k + 1, 1, 0}}, false});
+        const layout::CPacked packed = layout::PackShelves(pieces, 8);
+        ASSERT_EQ(packed.bands.size(), c.nShelves);
+        std::set<std::pair<int, int>> cells;
+        for (const CCell &cell : packed.cells) {
+            EXPECT_TRUE(cells.insert({cell.nColumn, cell.nRow}).second) << "one block a cell";
+            EXPECT_GE(cell.nColumn, 0);
+            EXPECT_LT(cell.nColumn, 8);
+        }
+        // The last pair of each shelf ends in column 7.
+        for (std::size_t b = 0; b < packed.bands.size(); ++b) {
+            const int nRow = packed.bands[b].first;
+            EXPECT_EQ(packed.bands[b].second, nRow + 1);
+            EXPECT_TRUE(cells.count({7, nRow})) << "shelf " << b;
+        }
+        EXPECT_EQ(packed.cells[0].nColumn, c.nParts == 1 ? 6 : 8 - 2 * std::min(c.nParts, 4));
+    }
+}
+
+int FiveRows(const CPiece &, int)
+{
+    return 5;
+}
+
+// A part wider than the page folds into bands of columns, the last band ending in the last column
+// and every band above it keeping the first and the last column free; a part taller than a page
+// is cut into chunks of rows; each band and chunk takes a shelf of its own.
+TEST(LayoutPages, WidePartsFoldAndTallPartsAreCut)
+{
+    // A chain of ten: columns 0 to 9, all on row 0.
+    std::vector<CCell> chain;
+    for (int n = 0; n < 10; ++n)
+        chain.push_back({n, n, 0});
+    const std::vector<char> readsWire = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const std::vector<CPiece> folded = layout::CutPart(chain, 10, 8, FiveRows, readsWire);
+    ASSERT_EQ(folded.size(), 2u);
+    EXPECT_TRUE(folded[0].bOwnShelf);
+    std::map<int, std::pair<std::size_t, int>> at; // node > piece, column
+    for (std::size_t p = 0; p < folded.size(); ++p) {
+        for (const CCell &cell : folded[p].cells)
+            at[cell.nNode] = {p, cell.nColumn};
+    }
+    for (int n = 3; n < 10; ++n)
+        EXPECT_EQ(at[n], std::make_pair(std::size_t{1}, n - 2)) << n;
+    EXPECT_EQ(at[2], std::make_pair(std::size_t{0}, 6));
+    EXPECT_EQ(at[0], std::make_pair(std::size_t{0}, 4));
+
+    // A fan-out of twelve rows, five rows to a page.
+    std::vector<CCell> fan{{0, 0, 0}};
+    for (int n = 1; n <= 12; ++n)
+        fan.push_back({n, 1, n - 1});
+    const std::vector<CPiece> chunks = layout::CutPart(fan, 2, 8, FiveRows, {});
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[0].nHeight, 5);
+    EXPECT_EQ(chunks[2].nHeight, 2);
+    const layout::CPacked packed = layout::PackShelves(chunks, 8);
+    EXPECT_EQ(packed.bands, (std::vector<std::pair<int, int>>{{0, 5}, {5, 10}, {10, 12}}));
+}
+
+} // namespace
