@@ -415,7 +415,7 @@ std::vector<Program> LayoutBattery()
         programs.push_back({"Coils" + std::to_string(n), [n](CDiagram &d) { BuildCoils(d, n); }, false});
     }
     for (const int n : {20, 30, 40, 60, 80, 100, 117}) {
-        for (const unsigned seed : {1u, 2u, 3u}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
             programs.push_back({"Random" + std::to_string(n) + "Seed" + std::to_string(seed),
                                 [n, seed](CDiagram &d) { BuildRandom(d, n, seed); }, false});
         }

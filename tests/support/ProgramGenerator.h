@@ -68,7 +68,7 @@ struct Program
 };
 
 // Every program of the battery: chains of 1 to 80 gates, fan-outs of 4 to 50 gates, fan-ins of 4 to
-// 40 chains, 51 to 76 coils, random programs of 20 to 117 blocks with three seeds each, the largest
+// 40 chains, 51 to 76 coils, random programs of 20 to 117 blocks with six seeds each, the largest
 // model's biggest program and the hand-drawn one.
 std::vector<Program> LayoutBattery();
 

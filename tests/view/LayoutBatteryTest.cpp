@@ -121,10 +121,11 @@ std::string CaseName(const testing::TestParamInfo<generated::Program> &info)
 }
 
 // Drawing every zoom step takes long in the sanitizer build (up to a minute and a half for a
-// program of 80 blocks): a chain, a fan-out and a random program are drawn at every step.
+// program of 80 blocks): a fan-out and a random program with timers, counters and comparators are
+// drawn at every step. Chains are drawn so in the deep layout's own tests.
 bool DrawnAtEveryZoom(const std::string &name)
 {
-    static const std::set<std::string> zoomed{"Chain30", "FanOut16", "Random40Seed1"};
+    static const std::set<std::string> zoomed{"FanOut8", "Random40Seed1"};
     return zoomed.count(name) != 0;
 }
 
