@@ -54,6 +54,8 @@ constexpr int kMarginGap = 13;
 constexpr int kJunctionWidth = 48;
 constexpr int kJunctionHeight = 24;
 constexpr int kJunctionPinY = 12;
+// A cell no block takes holds two junction halves, one above the other.
+constexpr std::size_t kHalvesPerCell = 2;
 
 int ColumnStep()
 {
@@ -469,7 +471,6 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
     // The lower pin of a cell's two halves stays this far into the row, above the texts of the
     // row below.
     constexpr int kLowestPin = 80;
-    constexpr std::size_t kHalvesPerCell = 2;
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
     std::vector<int> halves;
@@ -747,7 +748,7 @@ std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
             above = above || diagram::LeadingNumber(other.m_strPin) < k;
             below = below || diagram::LeadingNumber(other.m_strPin) > k;
         }
-        graph.AddEdge(nSource, nTarget, !(above && below));
+        graph.AddEdge(nSource, nTarget, !(above && below), sides.Behind(in.m_strPeer) != in.m_strPeer);
     }
     // An exit half that stands on a cell of its own follows what feeds its entry half.
     for (std::size_t n = 0; n < itemOf.size(); ++n) {
@@ -755,7 +756,7 @@ std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
             graph.AddEdge(nodeNamed(sides.BehindEntry(itemOf[n])), static_cast<int>(n));
     }
     for (std::size_t n = 0; n < itemOf.size(); ++n)
-        graph.KeepCellsLeft(static_cast<int>(n), static_cast<int>(exitHalves[n].size()));
+        graph.KeepCellsLeft(static_cast<int>(n), static_cast<int>((exitHalves[n].size() + kHalvesPerCell - 1) / kHalvesPerCell));
     graph.BreakLoops();
     const std::vector<int> levels = layout::AssignLevels(graph);
 

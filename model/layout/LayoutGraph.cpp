@@ -12,10 +12,12 @@ CGraph::CGraph(int nNodes)
 {
 }
 
-void CGraph::AddEdge(int nFrom, int nTo, bool bClearBack)
+void CGraph::AddEdge(int nFrom, int nTo, bool bClearBack, bool bThroughPair)
 {
     if (nFrom == nTo || nFrom < 0 || nTo < 0 || nFrom >= m_nNodes || nTo >= m_nNodes)
         return;
+    if (!bThroughPair)
+        m_direct.insert({nFrom, nTo});
     for (CEdge &edge : m_edges) {
         if (edge.nFrom == nFrom && edge.nTo == nTo) {
             // Two wires between the same blocks run back clear only when both do.

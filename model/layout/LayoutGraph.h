@@ -2,6 +2,8 @@
 // The program as the layout sees it: a directed graph of the blocks that take cells, a wire from
 // the block that drives it to the block it feeds. Loops are broken here: a wire that closes one
 // becomes a wire back, drawn from right to left, and the rest runs left to right.
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace layout {
@@ -23,7 +25,14 @@ public:
     int NodeCount() const { return m_nNodes; }
     // A wire from node nFrom to node nTo; a block feeding itself and a second wire between the
     // same two blocks add nothing to the placement.
-    void AddEdge(int nFrom, int nTo, bool bClearBack = true);
+    // bThroughPair: the wire runs through a junction pair, its halves beside the two blocks, so
+    // it needs no lane through the columns between them.
+    void AddEdge(int nFrom, int nTo, bool bClearBack = true, bool bThroughPair = false);
+    // Whether a wire between the two blocks, either way, runs across the columns between them.
+    bool NeedsLane(int nFrom, int nTo) const
+    {
+        return m_direct.count({nFrom, nTo}) != 0 || m_direct.count({nTo, nFrom}) != 0;
+    }
     // A block that stands at the right end of its part whatever it drives (message, PWM, shift and
     // link blocks): its own outputs run back.
     void PinRight(int nNode);
@@ -58,6 +67,7 @@ private:
     std::vector<std::vector<int>> m_targets;
     std::vector<std::vector<int>> m_sources;
     std::vector<CEdge> m_back;
+    std::set<std::pair<int, int>> m_direct; // edges with a wire of their own, not through a pair
 };
 
 } // namespace layout

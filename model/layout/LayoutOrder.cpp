@@ -27,8 +27,10 @@ CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const 
             if (nSource < 0)
                 continue;
             int nPrev = nTarget;
-            for (int l = m_slots[static_cast<std::size_t>(nTarget)].nLevel + 1;
-                 l < m_slots[static_cast<std::size_t>(nSource)].nLevel; ++l) {
+            // A wire through a junction pair runs from half to half beside its blocks: no lane.
+            const int nSkipTo = graph.NeedsLane(s, t) ? m_slots[static_cast<std::size_t>(nSource)].nLevel
+                                                      : m_slots[static_cast<std::size_t>(nTarget)].nLevel + 1;
+            for (int l = m_slots[static_cast<std::size_t>(nTarget)].nLevel + 1; l < nSkipTo; ++l) {
                 CSlot lane;
                 lane.nLevel = l;
                 lane.right.push_back(nPrev);
@@ -81,8 +83,11 @@ long CLayering::CrossingsBetween(int nLevel) const
     // their ends are in opposite order.
     std::vector<std::pair<int, int>> wires;
     for (const int s : m_levels[static_cast<std::size_t>(nLevel)]) {
-        for (const int f : m_slots[static_cast<std::size_t>(s)].left)
+        for (const int f : m_slots[static_cast<std::size_t>(s)].left) {
+            if (m_slots[static_cast<std::size_t>(f)].nLevel != nLevel + 1)
+                continue; // a wire through a pair, from half to half
             wires.emplace_back(m_position[static_cast<std::size_t>(s)], m_position[static_cast<std::size_t>(f)]);
+        }
     }
     std::sort(wires.begin(), wires.end());
     long nCrossings = 0;

@@ -170,6 +170,40 @@ TEST(LayoutOrder, AWireThatSkipsAColumnKeepsItsLaneFree)
     EXPECT_EQ(layering.RowCount(), 2);
 }
 
+// A wire through a junction pair runs from half to half beside its blocks, not across the
+// columns between them: it keeps no lane, unless a wire of its own joins the same two blocks.
+TEST(LayoutOrder, AWireThroughAJunctionPairKeepsNoLane)
+{
+    enum { Q, G, I1 };
+    struct Case
+    {
+        bool bAlsoDirect;
+        int nLanes;
+        int nRows;
+    };
+    for (const Case c : {Case{false, 0, 1}, Case{true, 1, 2}}) {
+        SCOPED_TRACE(c.bAlsoDirect);
+        CGraph graph(3);
+        graph.AddEdge(G, Q);
+        graph.AddEdge(I1, G);
+        graph.AddEdge(I1, Q, true, true);
+        if (c.bAlsoDirect)
+            graph.AddEdge(I1, Q);
+        graph.BreakLoops();
+        const std::vector<int> levels = layout::AssignLevels(graph);
+        ASSERT_EQ(levels[I1], 2);
+        CLayering layering(graph, levels, AllNodes(graph));
+        layering.ReduceCrossings();
+        layering.AssignRows();
+        int nLanes = 0;
+        for (int s = 0; s < layering.SlotCount(); ++s)
+            nLanes += layering.Slot(s).nNode < 0 ? 1 : 0;
+        EXPECT_EQ(nLanes, c.nLanes);
+        EXPECT_EQ(layering.RowCount(), c.nRows);
+        EXPECT_EQ(layering.Crossings(), 0);
+    }
+}
+
 // Cells kept left of a block for the exit halves that feed it: its sources start below them.
 TEST(LayoutOrder, CellsKeptForJunctionHalvesPushTheSourcesDown)
 {
