@@ -96,10 +96,11 @@ TEST(LayoutLevels, SourcesStandJustLeftOfTheirLeftMostTarget)
     EXPECT_EQ(levels, (std::vector<int>{2, 1, 0, 1, 0, 0}));
 }
 
-// A long chain is walked without deep recursion.
+// A long chain is walked without deep recursion: a walk that recursed for each block would run out
+// of stack long before this one ends.
 TEST(LayoutLevels, AChainOfThousandsOfBlocks)
 {
-    constexpr int kBlocks = 5000;
+    constexpr int kBlocks = 50000;
     CGraph graph(kBlocks);
     for (int n = 0; n + 1 < kBlocks; ++n)
         graph.AddEdge(n, n + 1);
