@@ -142,26 +142,16 @@ public:
                              float zoom);
 
     // --- automatic layout (model/Layout.cpp) ---
+    // The whole diagram laid out anew: blocks in columns by level on as few pages as hold them,
+    // every wire between bands or pages carried by a junction pair, every wire rebuilt from the
+    // pins. Sets m_nPages.
     void AutoLayout();
+    // Fills m_ptLayoutGrid and counts the wires of every output.
     void LayoutGrid();
-    // Places the column list and the columns left of it, levels past column 0 further left, from
-    // row nFirstRow on; false when a column was refused as fuller than the grid.
+    // Places the blocks of the list one below the other in column nColumn from row nFirstRow on,
+    // each with its pins; rows go on past the grid's at its pitch, so every list finds room.
     bool PlaceItem(std::deque<int> column, int nColumn, int nFirstRow = 0);
     void LayoutItemPins(const CItemBase *pItem);
-    // After the grid placement: a source at or right of a block it feeds moves to a free cell
-    // one column left of the left-most block it feeds, unless the wire closes a loop; through a
-    // junction pair, the blocks its exit half feeds count.
-    void PullSourcesLeft();
-    // A loop wire runs back from right to left and can only reach its input along the block's
-    // edge: into an input with pins above and below it, it would pass over their tips. When the
-    // block it feeds also feeds its source directly, into an input reachable from above or below,
-    // the source moves left of that block, so that the wire which runs back is the clear one.
-    void PlaceLoopsForClearWires();
-    // The last step of the placement: the rows of the grid moved apart where the texts of a row's
-    // blocks need more room than the grid's pitch gives them, and down to the next page where a
-    // row would stand on a page boundary; rows move closer together only where that saves pages,
-    // and rows left empty take no room.
-    void SpaceRows();
     // The last step of RouteInputWires: a wire without bends gets its default route, and every
     // wire whose bends take it through a block or a block's texts, along another wire or a page's
     // edge, over a row of pins or onto another wire's corner gets the two bends that avoid the

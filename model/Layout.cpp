@@ -10,7 +10,9 @@
 // through a junction pair: its entry half beside the source, in the column that a band which goes
 // on keeps free at its right, and its exit half beside the block it feeds, in the column that a
 // band which is continued keeps free at its left. Every junction half stands beside the block it
-// joins, whoever made the pair.
+// joins, whoever made the pair. A band the page cannot hold whole, once the halves have their rows,
+// is cut where the next page begins and the pairs are made again, so that no wire runs from one
+// page to another but through a pair.
 #include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
 #include "model/Diagram.h"
@@ -24,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,6 +59,9 @@ constexpr int kJunctionHeight = 24;
 constexpr int kJunctionPinY = 12;
 // A cell no block takes holds two junction halves, one above the other.
 constexpr std::size_t kHalvesPerCell = 2;
+// How often a band too tall for its page is cut and the pairs placed again: each cut takes the
+// rows of a page off the band, so a few serve the tallest program a controller holds.
+constexpr int kMostBandCuts = 8;
 
 int ColumnStep()
 {
@@ -644,15 +650,91 @@ void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
 void CDiagram::AutoLayout()
 {
     LayoutGrid();
-    CBands bands;
-    bands.rows = PlaceBlocks(*this);
-    CarryWiresBetweenBands(*this, bands);
-    ClearRowsForLongWires(*this, bands);
-    PlaceJunctionHalves(*this, bands);
-    std::vector<int> bandStarts;
-    for (const auto &[nFirst, nEnd] : bands.rows)
-        bandStarts.push_back(nFirst);
-    SpaceRowsInBands(*this, bandStarts);
+    CBands placed;
+    placed.rows = PlaceBlocks(*this);
+    // The placement as it stands before any pair is made, to start again from when a band turns
+    // out too tall for its page.
+    const int nPlacedItems = m_items.GetCount();
+    std::vector<std::tuple<int, int, int>> placedAt;
+    std::vector<int> placedRow;
+    for (const auto &pItem : m_items) {
+        placedAt.emplace_back(pItem->m_nX, pItem->m_nY, pItem->m_bPlaced);
+        placedRow.push_back(RowOf(*pItem));
+    }
+    const CPinList placedPins = m_pins;
+    std::vector<char> onGrid(static_cast<std::size_t>(nPlacedItems), 0);
+    {
+        const diagram::CDiagramIndex index(m_items, m_pins);
+        const CJunctionSides sides(m_items, m_pins, index);
+        for (int i = 0; i < nPlacedItems; ++i)
+            onGrid[static_cast<std::size_t>(i)] = sides.Beside(i) ? 0 : 1;
+    }
+    for (int nAttempt = 0;; ++nAttempt) {
+        CBands bands = placed;
+        CarryWiresBetweenBands(*this, bands);
+        ClearRowsForLongWires(*this, bands);
+        PlaceJunctionHalves(*this, bands);
+        std::vector<int> bandStarts;
+        for (const auto &[nFirst, nEnd] : bands.rows)
+            bandStarts.push_back(nFirst);
+        SpaceRowsInBands(*this, bandStarts);
+        // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
+        // or its rows' texts need more room than the pieces were cut for) has wires from page to
+        // page: it is cut where its next page begins, so that those wires go through pairs too,
+        // and everything is placed again.
+        std::map<int, int> cutAt; // band > first row placed on a later page than the band's top
+        std::map<int, int> topPage;
+        for (int i = 0; i < nPlacedItems; ++i) {
+            if (!onGrid[static_cast<std::size_t>(i)])
+                continue;
+            const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(i)]);
+            const int nPage = m_items[i]->m_nY / g_nPageHeight;
+            const auto [it, fresh] = topPage.emplace(nBand, nPage);
+            if (!fresh)
+                it->second = std::min(it->second, nPage);
+        }
+        for (int i = 0; i < nPlacedItems; ++i) {
+            if (!onGrid[static_cast<std::size_t>(i)])
+                continue;
+            const int nRow = placedRow[static_cast<std::size_t>(i)];
+            const int nBand = placed.BandOfRow(nRow);
+            if (m_items[i]->m_nY / g_nPageHeight == topPage[nBand] ||
+                nRow <= placed.rows[static_cast<std::size_t>(nBand)].first)
+                continue;
+            const auto [it, fresh] = cutAt.emplace(nBand, nRow);
+            if (!fresh)
+                it->second = std::min(it->second, nRow);
+        }
+        // A half that found room only in a row opened at its band's foot, past the page line,
+        // stands on another page than its block: the band's last row goes on below instead.
+        {
+            const diagram::CDiagramIndex index(m_items, m_pins);
+            const CJunctionSides sides(m_items, m_pins, index);
+            for (int i = 0; i < m_items.GetCount(); ++i) {
+                const int a = sides.Anchor(i);
+                if (a < 0 || a >= nPlacedItems || !onGrid[static_cast<std::size_t>(a)] ||
+                    m_items[i]->m_nY / g_nPageHeight == m_items[a]->m_nY / g_nPageHeight)
+                    continue;
+                const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(a)]);
+                const auto &[nFirst, nEnd] = placed.rows[static_cast<std::size_t>(nBand)];
+                if (nEnd - 1 > nFirst)
+                    cutAt.emplace(nBand, nEnd - 1);
+            }
+        }
+        if (cutAt.empty() || nAttempt >= kMostBandCuts)
+            break;
+        for (auto it = cutAt.rbegin(); it != cutAt.rend(); ++it) {
+            auto &band = placed.rows[static_cast<std::size_t>(it->first)];
+            const std::pair<int, int> lower{it->second, band.second};
+            band.second = it->second;
+            placed.rows.insert(placed.rows.begin() + it->first + 1, lower);
+        }
+        while (m_items.GetCount() > nPlacedItems)
+            m_items.RemoveAt(m_items.GetCount() - 1);
+        for (int i = 0; i < nPlacedItems; ++i)
+            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
+        m_pins = placedPins;
+    }
 
     // The lowest block's top gives the page count; a junction half, which may stand lower in its
     // row than a block, counts by its lower edge.
@@ -841,8 +923,6 @@ std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
 
 } // namespace
 
-// The blocks of the list one below the other in column nColumn from row nFirstRow on, each with its
-// pins; rows go on past the grid's 50 at its pitch, so no list is refused.
 bool CDiagram::PlaceItem(std::deque<int> column, int nColumn, int nFirstRow)
 {
     int nRow = nFirstRow;
@@ -857,11 +937,6 @@ bool CDiagram::PlaceItem(std::deque<int> column, int nColumn, int nFirstRow)
         LayoutItemPins(pItem);
     }
     return true;
-}
-
-void CDiagram::SpaceRows()
-{
-    SpaceRowsInBands(*this, {});
 }
 
 namespace {

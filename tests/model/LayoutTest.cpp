@@ -1,4 +1,5 @@
 #include "support/DiagramPicture.h"
+#include "support/ProgramGenerator.h"
 #include "support/WiredDiagram.h"
 
 #include "model/DiagramSupport.h"
@@ -435,5 +436,32 @@ TEST(Layout, CounterMode7PinsTruncateTowardZeroAboveThePageTop)
     EXPECT_EQ(d.In("C1", "1").m_nY, -6);
     EXPECT_EQ(d.In("C1", "3").m_nY, 17);
 }
+
+} // namespace
+
+namespace {
+
+// Shapes whose bands the spacing could not keep on one page: the pairs' halves took rows of their
+// own at a band's foot, or a band's rows needed more room than its pieces were cut for.
+class LayoutAcrossPages : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(LayoutAcrossPages, EveryWireFromPageToPageGoesThroughAJunctionPair)
+{
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    for (const generated::Program &p : generated::LayoutBattery()) {
+        if (p.name == GetParam())
+            p.build(d.Diagram());
+    }
+    ASSERT_GT(d.Diagram().m_items.GetCount(), 0);
+    d.Diagram().AutoLayout();
+    // The wires into an entry half and out of an exit half count: each half on its block's page.
+    EXPECT_EQ(picture::CrossPageWires(d.Diagram()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutAcrossPages,
+                         testing::Values("FanOut16", "Random20Seed1", "Random30Seed2", "Random40Seed4"),
+                         [](const auto &info) { return std::string(info.param); });
 
 } // namespace

@@ -13,6 +13,10 @@
 #include <map>
 #include <numeric>
 #include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -343,5 +347,63 @@ INSTANTIATE_TEST_SUITE_P(
                       {"N07", {"N08", "1"}}},
                      12}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The first page is full but for two gaps in its bottom row, one each side of Q01; the second
+// page is empty, and its top lies nearer the gate's places than most of the first page. A wire to
+// another page is printed as two ends that join nothing: the gate and its new input stand in the
+// gaps on Q01's page, not at the top of the next, though the places there are nearer.
+TEST_F(PanelBuiltBlocks, KeyBuiltBlocksTakeTheLastRoomOnTheirNeighboursPageBeforeNearerRoomOnTheNext)
+{
+    *m_doc.m_pModel = MakeTestModel(20, 4);
+    m_view->m_nPages = 2;
+    std::vector<std::tuple<int, std::string, int, int>> blocks{
+        {ITEM_INPUT, "I01", 65, 580}, {ITEM_INPUT, "I02", 193, 580},  {ITEM_OUTPUT, "Q02", 321, 580},
+        {ITEM_OUTPUT, "Q01", 577, 580}, {ITEM_MARKER, "M17", 705, 580}, {ITEM_MARKER, "M18", 961, 580}};
+    std::vector<std::pair<std::string, std::string>> wires{{"I01", "Q01"}, {"I02", "Q02"}, {"M17", "M18"}};
+    // Rows 0 to 3: markers wired in pairs side by side, the fourth so low that no block fits
+    // between it and the bottom row.
+    for (int nRow = 0; nRow < 4; ++nRow) {
+        for (int nPair = 0; nPair < 4; ++nPair) {
+            const bool bM = nPair % 2 == 0;
+            const int n = nRow * 2 + nPair / 2;
+            const auto name = [&](int k) {
+                const int m = 2 * n + k;
+                return std::string(bM ? "M" : "N") + (m < 10 ? "0" : "") + std::to_string(m);
+            };
+            const int x = 65 + 256 * nPair;
+            const int y = nRow < 3 ? 40 + 124 * nRow : 440;
+            blocks.emplace_back(bM ? ITEM_MARKER : ITEM_NMARKER, name(1), x, y);
+            blocks.emplace_back(bM ? ITEM_MARKER : ITEM_NMARKER, name(2), x + 128, y);
+            wires.emplace_back(name(1), name(2));
+        }
+    }
+    for (const auto &[type, name, x, y] : blocks)
+        ASSERT_GE(AddTestBlock(*m_view, type, name, x, y, 1), 0) << name;
+    for (const auto &[from, to] : wires)
+        ASSERT_GE(AddTestWire(*m_view, from, "0", to, "1"), 0) << from << ">" << to;
+    m_view->RebuildOperandUsage();
+    std::vector<int> all(static_cast<std::size_t>(m_view->m_wires.GetCount()));
+    std::iota(all.begin(), all.end(), 0);
+    m_view->RouteWires(all);
+    m_view->PushUndoState();
+
+    m_view->OnCommand(ID_VIEW_PANEL);
+    ASSERT_TRUE(m_view->m_bPanelMode);
+    for (const int key : kGateAndI05OnQ01)
+        m_view->m_panel.RunKey(key, 0, {});
+    {
+        platform::ScopedDialogScript script;
+        script.Reject(); // no layout
+        m_view->OnCommand(ID_VIEW_DIAGRAM);
+        ASSERT_EQ(script.Dialogs().size(), 1);
+    }
+
+    for (const auto &[from, to] : {std::pair{"I01", "B01"}, {"I05", "B01"}, {"B01", "Q01"}})
+        ASSERT_GE(WireBetween(from, to), 0) << from << ">" << to;
+    const auto page = [&](const char *name) { return Block(name).m_nY / g_nPageHeight; };
+    EXPECT_EQ(page("B01"), page("Q01")) << "B01 at y " << Block("B01").m_nY;
+    EXPECT_EQ(page("I05"), page("B01")) << "I05 at (" << Block("I05").m_nX << ", " << Block("I05").m_nY << ")";
+    EXPECT_EQ(picture::CrossPageWires(*m_view), std::vector<std::string>{});
+}
 
 } // namespace
