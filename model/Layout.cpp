@@ -620,10 +620,14 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
         const int nRow = RowOf(*items[anchors[k]]);
         const int nBand = bands.BandOfRow(nRow);
         const auto [nFirst, nEnd] = bands.rows[static_cast<std::size_t>(nBand)];
-        const auto wantedPin = [&](int r) { return r == nRow ? anchorPinY(k) : RowY(r) + 30; };
+        // In the row above, as low as the row allows; the row below may be spaced further from
+        // the block's, for the texts between them.
+        const auto wantedPin = [&](int r) {
+            return r == nRow ? anchorPinY(k) : r < nRow ? RowY(r) + kLowestPin : RowY(r) + 30;
+        };
         std::optional<std::pair<int, int>> found;
         for (int step = 0; !found && (nRow + step < nEnd || nRow - step >= nFirst); ++step) {
-            for (const int r : {nRow + step, nRow - step}) {
+            for (const int r : {nRow - step, nRow + step}) {
                 if (r < nFirst || r >= nEnd)
                     continue;
                 if (const std::optional<int> nPin = pinIn(c, r, wantedPin(r))) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -463,5 +464,46 @@ TEST_P(LayoutAcrossPages, EveryWireFromPageToPageGoesThroughAJunctionPair)
 INSTANTIATE_TEST_SUITE_P(Layout, LayoutAcrossPages,
                          testing::Values("FanOut16", "Random20Seed1", "Random30Seed2", "Random40Seed4"),
                          [](const auto &info) { return std::string(info.param); });
+
+} // namespace
+
+namespace {
+
+// A junction half whose cell beside its block is taken stands in the row above, as low as that
+// row allows, before the row below: the rows below a block's are often spaced further apart for
+// the texts between them, which took a half there out of a row's reach of its block's pin. Each
+// shape's count is what the layout leaves apart today (where the column beside a block is full on
+// both sides, or one pair feeds blocks in several rows); going below the row first gave 6 and 12.
+struct HalvesCase
+{
+    const char *program;
+    std::size_t nMostApart;
+};
+
+void PrintTo(const HalvesCase &c, std::ostream *os)
+{
+    *os << c.program;
+}
+
+class LayoutHalvesBeside : public testing::TestWithParam<HalvesCase>
+{
+};
+
+TEST_P(LayoutHalvesBeside, AHalfWithoutRoomLevelWithItsBlockStandsInTheRowAbove)
+{
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    for (const generated::Program &p : generated::LayoutBattery()) {
+        if (p.name == GetParam().program)
+            p.build(d.Diagram());
+    }
+    ASSERT_GT(d.Diagram().m_items.GetCount(), 0);
+    d.Diagram().AutoLayout();
+    EXPECT_LE(picture::HalvesApart(d.Diagram()).size(), GetParam().nMostApart)
+        << testing::PrintToString(picture::HalvesApart(d.Diagram()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutHalvesBeside,
+                         testing::Values(HalvesCase{"FanIn40", 2}, HalvesCase{"Random30Seed6", 7}),
+                         [](const auto &info) { return std::string(info.param.program); });
 
 } // namespace
