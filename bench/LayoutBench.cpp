@@ -37,7 +37,7 @@ void LayOut(benchmark::State &state, const generated::Program &program)
         nBlocks = b->view.m_items.GetCount();
         state.ResumeTiming();
         b->view.AutoLayout();
-        b->view.RouteInputWires();
+        b->view.RouteLaidOutWires();
         benchmark::DoNotOptimize(b->view.m_wires.GetCount());
     }
     if (!script.Dialogs().isEmpty())

@@ -568,7 +568,7 @@ void CUploadedDiagram::Complete()
     m_diagram.m_wires.RemoveAll();
     ConnectUploadedPins();
     m_diagram.AutoLayout();
-    m_diagram.RouteInputWires();
+    m_diagram.RouteLaidOutWires();
 }
 
 // ---- the layout off the window's thread ---------------------------------------------------------

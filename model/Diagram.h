@@ -171,6 +171,10 @@ public:
         long nCost = 0;
     };
     RoutesResult RouteWires(const std::vector<int> &wires, const std::vector<int> &undrawn = {});
+    // After the automatic layout, in place of RouteInputWires: every wire its vertical run on a
+    // track of its own in the gap between two columns (model/layout/LayoutRoutes); what the tracks
+    // cannot carry gets the clear two bends UntangleWires would give it, keeping clear of them.
+    void RouteLaidOutWires();
     // A wire the user has just drawn or given a new end: its route as RouteWires gives it; where
     // every two bends would touch something it does not join while a junction pair beside its two
     // ends carries it clear, the wire is cut by that pair, as the split tool would cut it, with

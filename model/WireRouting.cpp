@@ -9,6 +9,7 @@
 #include "model/ItemFactory.h"
 #include "model/ItemType.h"
 #include "model/ZoomSteps.h"
+#include "model/layout/LayoutRoutes.h"
 
 #include <algorithm>
 #include <climits>
@@ -286,6 +287,13 @@ class CRouter
 {
 public:
     CRouter(const CItemList &items, const CPinList &pins) : CRouter(items, pins, RoutingBox(items, pins)) {}
+    // The same with each block's obstacle measured already, one for each block in list order.
+    CRouter(const CItemList &items, const CPinList &pins, const std::vector<Obstacle> &blocks)
+        : CRouter(pins, RoutingBox(items, pins))
+    {
+        for (const Obstacle &o : blocks)
+            AddObstacle(o);
+    }
 
     // What the route costs, counted until nLimit is reached: blocks and texts first, which
     // turn most tries away, then pins, then the wires already routed.
@@ -373,14 +381,18 @@ public:
     }
 
 private:
-    CRouter(const CItemList &items, const CPinList &pins, const CRect &box)
+    CRouter(const CItemList &items, const CPinList &pins, const CRect &box) : CRouter(pins, box)
+    {
+        for (const auto &pItem : items)
+            AddObstacle(ObstacleOf(*pItem));
+    }
+
+    CRouter(const CPinList &pins, const CRect &box)
         : m_blockCells(box.left, box.top, box.right, box.bottom),
           m_textCells(box.left, box.top, box.right, box.bottom),
           m_pinCells(box.left, box.top, box.right, box.bottom),
           m_routedCells(box.left, box.top, box.right, box.bottom)
     {
-        for (const auto &pItem : items)
-            AddObstacle(ObstacleOf(*pItem));
         for (const CPinInfo &pin : pins)
             AddPin({pin.m_nX, pin.m_nY});
     }
@@ -854,4 +866,75 @@ bool CDiagram::RouteDrawnWire(int nWire)
     m_wires[nWire].m_points = {plan->into[0].b, plan->into[1].b};
     m_wires[m_wires.GetCount() - 1].m_points = {plan->outOf[0].b, plan->outOf[1].b};
     return true;
+}
+
+void CDiagram::RouteLaidOutWires()
+{
+    // The columns the layout put the blocks in, and the gaps between them and beside them.
+    constexpr int kBlockWidth = 60;
+    layout::CRouteInput input;
+    int nLeft = 0;
+    for (const CPoint &cell : m_ptLayoutGrid[0]) {
+        input.gaps.emplace_back(nLeft, cell.x);
+        nLeft = cell.x + kBlockWidth;
+    }
+    input.gaps.emplace_back(nLeft, g_nPageWidth);
+    std::vector<Obstacle> blocks;
+    for (const auto &pItem : m_items) {
+        blocks.push_back(ObstacleOf(*pItem));
+        const Obstacle &o = blocks.back();
+        input.obstacles.push_back(o.body);
+        input.obstacles.insert(input.obstacles.end(), o.textsAtEveryZoom.begin(), o.textsAtEveryZoom.end());
+    }
+    for (const CPinInfo &pin : m_pins)
+        input.pins.push_back({pin.m_nX, pin.m_nY});
+    input.nPinBand = StubBandAtEveryZoom();
+    input.nTrackGap = kReadableGap;
+    input.nPageHeight = g_nPageHeight;
+    std::vector<int> drawn;
+    for (int w = 0; w < m_wires.GetCount(); ++w) {
+        const CPinInfo *pFrom = m_pins.FindById(m_wires[w].m_nFromPin);
+        const CPinInfo *pTo = m_pins.FindById(m_wires[w].m_nToPin);
+        if (!pFrom || !pTo)
+            continue;
+        input.wires.push_back({{pFrom->m_nX, pFrom->m_nY}, {pTo->m_nX, pTo->m_nY}, m_wires[w].m_nFromPin});
+        drawn.push_back(w);
+    }
+    const layout::CRoutes routes = layout::RouteTracks(input);
+
+    // The tracks go in first, in wire order. What they leave, and a track that still meets a
+    // block, a text, a pin or a track before it (two wires whose rows swap at each other's pin
+    // heights have no two tracks apart), goes to the router, in wire order, clear of the tracks.
+    CRouter router(m_items, m_pins, blocks);
+    std::vector<int> rest;
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        const auto &bends = routes.bends[k];
+        const layout::CRouteInput::CWireEnds &ends = input.wires[k];
+        if (!bends) {
+            rest.push_back(drawn[k]);
+            continue;
+        }
+        const std::vector<Segment> route = RouteOf(ends.from, bends->first, bends->second, ends.to, ends.nNet);
+        if (router.Cost(route, kLeastWorthMending) >= kLeastWorthMending) {
+            rest.push_back(drawn[k]);
+            continue;
+        }
+        m_wires[drawn[k]].m_points = {bends->first, bends->second};
+        router.Add(route);
+    }
+    // The wires left are the hard ones, each trying many places: they get a larger share of tries
+    // than a diagram's wires together, still bounded for a program read from the controller.
+    constexpr int kRestTries = 4 * kTriesPerDiagram;
+    int nTries = 0;
+    for (const int w : rest) {
+        CWire &wire = m_wires[w];
+        const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
+        const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
+        wire.ApplyDefaultRoute(*pFrom, *pTo);
+        long nCost = 0;
+        const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
+                                                     {pTo->m_nX, pTo->m_nY}, nTries, kRestTries, nCost);
+        wire.m_points = {best[0].b, best[1].b};
+        router.Add(best);
+    }
 }

@@ -387,7 +387,7 @@ void CQuillPCView::OnDiagramView()
         confirm.m_nStringId = IDS_PANEL_LAYOUT;
         if (confirm.DoModal() == 1) {
             AutoLayout();
-            RouteInputWires();
+            RouteLaidOutWires();
         } else {
             PlacePanelBuiltBlocks();
         }

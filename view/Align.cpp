@@ -79,7 +79,7 @@ void CQuillPCView::OnAutoLayout()
 {
     AutoLayout();
     // Routed before the snapshot, so that undo and redo bring the wires back as they are shown.
-    RouteInputWires();
+    RouteLaidOutWires();
     ClearSelection();
     // A diagram already laid out so is left as it was: no step, no modified mark.
     if (PushUndoStateIfChanged())

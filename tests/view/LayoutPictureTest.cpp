@@ -3,15 +3,19 @@
 
 #include "support/DiagramPicture.h"
 #include "support/EditProject.h"
+#include "support/ProgramGenerator.h"
 #include "support/ViewClicks.h"
 #include "support/WindowMouse.h"
+#include "support/WiredDiagram.h"
 #include "model/DrawHelpers.h"
+#include "platform/DialogRunner.h"
 #include "view/ViewGeometry.h"
 
 #include <QDir>
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -775,4 +779,32 @@ TEST_F(LayoutSession, AWirePastACaptionKeepsOffItsLettersAtEveryZoom)
         m_frame->Commands().Action(ID_EDIT_UNDO).trigger();
         ASSERT_EQ(m_view->m_items.GetCount(), 1);
     }
+}
+
+// Programs whose wires share the gaps between columns: a gate fed by ten chains, and random
+// programs with timers, counters and comparators. Each wire turns on a track of its own in its
+// gap, so that after Auto Layout none runs along another signal, beside a pin it does not join,
+// onto another's corner or through a block's texts.
+TEST(LayoutTracks, WiresOfDifferentOutputsTurnOnTracksApartAfterAutoLayout)
+{
+    const std::vector<std::string> names{"FanIn10", "Random30Seed6", "Random40Seed1"};
+    int nFound = 0;
+    for (const generated::Program &program : generated::LayoutBattery()) {
+        if (std::find(names.begin(), names.end(), program.name) == names.end())
+            continue;
+        ++nFound;
+        CWiredDiagram d;
+        program.build(d.Diagram());
+        {
+            platform::ScopedDialogScript script;
+            d.View().OnAutoLayout();
+        }
+        const CDiagram &diagram = d.Diagram();
+        EXPECT_EQ(picture::CheckedWires(diagram), diagram.m_wires.GetCount()) << program.name;
+        EXPECT_EQ(picture::FalseJoins(diagram), std::vector<std::string>{}) << program.name;
+        EXPECT_EQ(picture::FalseContacts(diagram), std::vector<std::string>{}) << program.name;
+        EXPECT_EQ(picture::Bundles(diagram), std::vector<std::string>{}) << program.name;
+        EXPECT_EQ(picture::WiresThroughCaptions(diagram), std::vector<std::string>{}) << program.name;
+    }
+    EXPECT_EQ(nFound, static_cast<int>(names.size()));
 }

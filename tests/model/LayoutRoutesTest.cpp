@@ -1,0 +1,166 @@
+// The routing step of the automatic layout on small placed diagrams, without a window: three
+// columns of blocks 60 wide, 128 apart, and the wires between their pins.
+#include "model/layout/LayoutRoutes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using layout::CRouteInput;
+using layout::ERouteLeft;
+
+// Columns at x 60, 188 and 316; the gaps between them and the margins beside them.
+CRouteInput ThreeColumns()
+{
+    CRouteInput in;
+    in.gaps = {{0, 60}, {120, 188}, {248, 316}, {376, 1090}};
+    in.nPinBand = 7;
+    in.nTrackGap = 8;
+    in.nPageHeight = 680;
+    return in;
+}
+
+// A wire from an output in column nFrom at height yFrom to an input of column nTo at height yTo;
+// the pins go into the list as well.
+void Wire(CRouteInput &in, int nFrom, int yFrom, int nTo, int yTo, int nNet)
+{
+    const CPoint from{60 + 128 * nFrom + 60, yFrom};
+    const CPoint to{60 + 128 * nTo, yTo};
+    in.wires.push_back({from, to, nNet});
+    in.pins.push_back(from);
+    in.pins.push_back(to);
+}
+
+int TrackOf(const layout::CRoutes &routes, std::size_t w)
+{
+    EXPECT_TRUE(routes.bends[w].has_value()) << "wire " << w;
+    if (!routes.bends[w])
+        return 0;
+    EXPECT_EQ(routes.bends[w]->first.x, routes.bends[w]->second.x) << "one vertical run";
+    return routes.bends[w]->first.x;
+}
+
+TEST(LayoutRoutes, TwoSignalsInOneGapGetTracksApartOffThePins)
+{
+    CRouteInput in = ThreeColumns();
+    Wire(in, 0, 100, 1, 300, 1);
+    Wire(in, 0, 200, 1, 400, 2);
+    const layout::CRoutes routes = layout::RouteTracks(in);
+    const int a = TrackOf(routes, 0);
+    const int b = TrackOf(routes, 1);
+    EXPECT_GE(std::abs(a - b), 8);
+    for (const int x : {a, b}) {
+        EXPECT_GE(x, 120 + 8);
+        EXPECT_LE(x, 188 - 8);
+    }
+    EXPECT_EQ(routes.tracks[1], 2);
+    // Each wire keeps its pins' heights for its level runs.
+    EXPECT_EQ(routes.bends[0]->first.y, 100);
+    EXPECT_EQ(routes.bends[0]->second.y, 300);
+}
+
+TEST(LayoutRoutes, WiresOfOneOutputShareATrackAndSignalsApartInHeightDoToo)
+{
+    CRouteInput in = ThreeColumns();
+    Wire(in, 0, 100, 1, 200, 1);
+    Wire(in, 0, 100, 1, 300, 1);
+    Wire(in, 0, 400, 1, 500, 2);
+    const layout::CRoutes routes = layout::RouteTracks(in);
+    EXPECT_EQ(TrackOf(routes, 0), TrackOf(routes, 1));
+    EXPECT_EQ(TrackOf(routes, 2), TrackOf(routes, 0)) << "runs far apart in height share a track";
+    EXPECT_EQ(routes.tracks[1], 1);
+}
+
+// Runs that go down: the one that turns down lower stands left, so that no level run crosses the
+// other's vertical run; and a level run never runs on into another signal's corner at its height.
+TEST(LayoutRoutes, TracksAreOrderedSoThatLevelRunsCrossFewRunsAndMeetNoCorner)
+{
+    CRouteInput in = ThreeColumns();
+    Wire(in, 0, 100, 1, 300, 1);
+    Wire(in, 0, 200, 1, 400, 2);
+    layout::CRoutes routes = layout::RouteTracks(in);
+    EXPECT_LT(TrackOf(routes, 1), TrackOf(routes, 0));
+
+    // The second output's first target is level with the first wire's source: the first's level
+    // run would run on into the second's corner unless its track stands left of the second's,
+    // though the second output goes down further.
+    in = ThreeColumns();
+    Wire(in, 0, 200, 1, 300, 1);
+    Wire(in, 0, 100, 1, 200, 2);
+    Wire(in, 0, 100, 1, 350, 2);
+    routes = layout::RouteTracks(in);
+    EXPECT_LT(TrackOf(routes, 0), TrackOf(routes, 1));
+    EXPECT_EQ(TrackOf(routes, 1), TrackOf(routes, 2));
+}
+
+TEST(LayoutRoutes, AWireThatSkipsAColumnTurnsBesideTheEndWhoseLaneIsFree)
+{
+    // Nothing in the middle column: the lane at the source's height is free and the run turns in
+    // the gap before the target.
+    CRouteInput in = ThreeColumns();
+    Wire(in, 0, 100, 2, 300, 1);
+    layout::CRoutes routes = layout::RouteTracks(in);
+    EXPECT_GT(TrackOf(routes, 0), 248);
+    EXPECT_LT(TrackOf(routes, 0), 316);
+
+    // A block of the middle column stands at the source's height: the run turns beside the source
+    // and its level run at the target's height passes below that block.
+    in = ThreeColumns();
+    Wire(in, 0, 100, 2, 300, 1);
+    in.obstacles.push_back({188, 70, 248, 130});
+    routes = layout::RouteTracks(in);
+    EXPECT_GT(TrackOf(routes, 0), 120);
+    EXPECT_LT(TrackOf(routes, 0), 188);
+
+    // Both lanes taken: the wire is left to the caller.
+    in.obstacles.push_back({188, 270, 248, 330});
+    routes = layout::RouteTracks(in);
+    EXPECT_FALSE(routes.bends[0].has_value());
+    EXPECT_EQ(routes.why[0], ERouteLeft::NoLane);
+}
+
+TEST(LayoutRoutes, AGapTooNarrowForItsTracksIsReported)
+{
+    // Eight signals that all overlap in height: the gap holds seven tracks a readable gap apart
+    // and off the pins on both sides.
+    CRouteInput in = ThreeColumns();
+    for (int k = 0; k < 8; ++k)
+        Wire(in, 0, 100 + 12 * k, 1, 400 + 12 * k, k + 1);
+    const layout::CRoutes routes = layout::RouteTracks(in);
+    int nNarrow = 0;
+    for (std::size_t w = 0; w < routes.why.size(); ++w) {
+        if (routes.why[w] == ERouteLeft::TooNarrow) {
+            ++nNarrow;
+            EXPECT_FALSE(routes.bends[w].has_value());
+        }
+    }
+    EXPECT_EQ(nNarrow, 1);
+    EXPECT_EQ(routes.tracks[1], 7);
+
+    // A text reaching into the gap from the right leaves too little room for one track.
+    in = ThreeColumns();
+    Wire(in, 0, 100, 1, 300, 1);
+    in.obstacles.push_back({125, 180, 250, 200});
+    const layout::CRoutes blocked = layout::RouteTracks(in);
+    EXPECT_EQ(blocked.why[0], ERouteLeft::TooNarrow);
+}
+
+TEST(LayoutRoutes, WiresBackAndBetweenPagesAreLeftToTheCaller)
+{
+    CRouteInput in = ThreeColumns();
+    Wire(in, 1, 100, 0, 300, 1);
+    Wire(in, 0, 100, 1, 700, 2);
+    Wire(in, 0, 300, 1, 300, 3);
+    const layout::CRoutes routes = layout::RouteTracks(in);
+    EXPECT_EQ(routes.why[0], ERouteLeft::Back);
+    EXPECT_EQ(routes.why[1], ERouteLeft::AcrossPages);
+    EXPECT_FALSE(routes.bends[1].has_value());
+    ASSERT_TRUE(routes.bends[2].has_value()) << "a level wire runs straight";
+    EXPECT_EQ(routes.bends[2]->first.y, 300);
+    EXPECT_EQ(routes.bends[2]->second.y, 300);
+}
+
+} // namespace
