@@ -31,7 +31,7 @@ void BM_AutoLayoutLargestModelDiagram(benchmark::State &state)
     platform::ScopedDialogScript script;
     for (auto _ : state) {
         b.view.AutoLayout();
-        b.view.RouteInputWires();
+        b.view.RouteLaidOutWires();
         benchmark::DoNotOptimize(b.view.m_wires.GetCount());
     }
     if (!script.Dialogs().isEmpty())

@@ -162,7 +162,7 @@ TEST_P(LayoutBattery, AutoLayoutGivesAPictureATechnicianCanFollow)
 bool StillFaulty(const std::string &name)
 {
     static const std::set<std::string> faulty{
-        "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn10", "FanIn20", "FanIn40", "Coils76",
+        "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn20", "FanIn40", "Coils76",
         "LargestModelProgram", "HandDrawnWithJunctionPairs"};
     return faulty.count(name) != 0 || name.rfind("Random", 0) == 0;
 }
