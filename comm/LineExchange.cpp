@@ -273,6 +273,16 @@ CLineExchange::CLineExchange(QObject *parent) : QObject(parent)
     m_pQuiet->setSingleShot(true);
     m_pQuiet->setTimerType(Qt::PreciseTimer);
     connect(m_pQuiet, &QTimer::timeout, this, [this] {
+        // What came since the notifier last reported is looked at before the next write purges
+        // it: a late reply to this very request ends the exchange, other bytes mean the line
+        // is not quiet yet.
+        if (Drain()) {
+            if (m_bDraining)
+                m_pQuiet->start(m_lateQuiet);
+            return;
+        }
+        if (!m_bBusy || !m_bDraining)
+            return;
         if (!LateWaitOver()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_unansweredAt + m_lateWindow -
                                                                                      Clock::now());
@@ -378,6 +388,8 @@ void CLineExchange::BeginAttempt()
     }
     if (m_bLateRisk || !LateWaitOver()) {
         m_bDraining = true;
+        // What an attempt of this request left unjudged is no part of a late reply to it.
+        m_bytes.clear();
         Drain();
         if (!m_bBusy)
             return;
@@ -404,18 +416,48 @@ void CLineExchange::DropForeignFrames()
     }
 }
 
-void CLineExchange::Drain()
+bool CLineExchange::Drain()
 {
-    std::string dropped;
-    const std::uint32_t read = Port().ReadAvailable(dropped);
-    if (!dropped.empty())
+    std::string late;
+    const std::uint32_t read = Port().ReadAvailable(late);
+    if (!late.empty())
         m_bLateSeen = true;
     if (read != CSerialPort::kOk) {
         m_bDraining = false;
         m_pQuiet->stop();
         StopWatching();
         Finish(Outcome::PortError, 0);
+        return true;
     }
+    if (late.empty())
+        return false;
+    // Between two attempts of one request, a late reply to an earlier attempt answers the
+    // request itself: the controller did what was asked (a stop it took is a stop taken), and
+    // dropping that reply would report a failure, or send the request once more, for nothing.
+    // Before a request's first attempt, what comes answers another request and is dropped.
+    if (m_nAttempt > 0 && m_pJudge) {
+        m_bytes += late;
+        DropForeignFrames();
+        if (const std::size_t n = m_pJudge->CompleteLength(m_bytes); n > 0 && m_bytes[n - 1] == kEtx) {
+            char code = 0;
+            const Outcome outcome = m_pJudge->Judge(m_bytes.substr(0, n), &code);
+            if (outcome == Outcome::Accepted || outcome == Outcome::EmptyBlock) {
+                m_bytes.resize(n);
+                m_bDraining = false;
+                m_pQuiet->stop();
+                m_last.outcome = outcome;
+                m_last.cCode = code;
+                if (outcome == Outcome::Accepted && m_bytes.size() > 6 && m_strFrame.size() > 6 &&
+                    m_bytes.compare(5, 2, m_strFrame, 5, 2) == 0)
+                    m_bLettersEchoed = true;
+                Finish(outcome, code);
+                return true;
+            }
+            // A broken or refused late frame answers nothing: dropped, as the line's noise is.
+            m_bytes.erase(0, n);
+        }
+    }
+    return true;
 }
 
 void CLineExchange::SendAttempt()

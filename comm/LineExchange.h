@@ -138,7 +138,9 @@ private:
     void OnDeadline();
     void EndAttempt(Outcome outcome, char code);
     void Finish(Outcome outcome, char code);
-    void Drain();
+    // Reads what came while the line is drained before the next write; true when anything came
+    // (or the exchange ended: a port error, or a late reply that answers its request).
+    bool Drain();
     void StopWatching();
     void Watch();
     // Disables and deletes the notifier and ends the port's watch.

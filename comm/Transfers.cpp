@@ -2,6 +2,7 @@
 // connection timers.
 #include "comm/Controller.h"
 
+#include "app/AppResources.h"
 #include "app/ProjectFile.h"
 #include "app/QuillPCDoc.h"
 #include "comm/CommDialogs.h"
@@ -18,8 +19,10 @@
 #include "res/resource.h"
 #include "sim/SimPanels.h"
 #include "sim/ViewTimers.h"
+#include "view/ModelChange.h"
 #include "view/QuillPCView.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -380,12 +383,31 @@ void CController::PutUploadInPlace()
     // What the panel's keys built or changed while the read ran is a step of its own, which
     // the read's undo brings back, as it brings back the diagram before the read.
     m_view.SettlePanelEdits();
-    // The project is the controller's model from now on; the diagrams before the read may not
-    // fit that model, so the history starts again.
+    // The project is the controller's model from now on. Undo must never bring back a diagram
+    // that model cannot hold: the history stays where every diagram it holds fits the model, and
+    // otherwise goes, said first, naming both models.
     bool bModelChanged = false;
+    bool bHistoryFits = true;
     if (CQuillPCDoc *pDoc = m_view.GetDocument()) {
         if (const std::optional<int> index = ModelIndexOfReply(m_strLastMR); index && *index != pDoc->m_nModel &&
                                                                             !pDoc->m_pModels.empty()) {
+            bHistoryFits = ModelHoldsProject(m_view, *index);
+            if (!bHistoryFits) {
+                const auto modelName = [pDoc](int nModel) {
+                    const auto model = projectfile::CopyCatalogueEntry(pDoc->m_pModels, nModel);
+                    return model ? app::ToDisplayText(model->m_strName) : QString();
+                };
+                const QPointer<CController> self(this);
+                {
+                    // Nothing else starts on the line while the message is up.
+                    const CBusyScope busy(*this);
+                    Say(IDS_READ_DROPS_UNDO, platform::LoadResString(IDS_READ_DROPS_UNDO)
+                                                 .arg(modelName(*index), modelName(pDoc->m_nModel), pDoc->GetTitle()));
+                }
+                // The message's loop may have closed the project: nothing goes on then.
+                if (!self)
+                    return;
+            }
             m_view.m_nDeviceModel = *index;
             pDoc->SetModel(*index, pDoc->m_nStationNo);
             bModelChanged = pDoc->m_nModel == *index;
@@ -412,12 +434,13 @@ void CController::PutUploadInPlace()
     if (CPageCountDlg *pPages = m_view.PageCountDialog())
         pPages->FollowView();
     // One step: undo brings the previous diagram back.
-    if (bModelChanged) {
+    if (bModelChanged && !bHistoryFits)
         m_view.ResetUndoHistory();
-        m_view.ComputePanelLayout();
-    } else {
+    else
         m_view.PushUndoState();
-    }
+    // The front panel is drawn for the model's terminals.
+    if (bModelChanged)
+        m_view.ComputePanelLayout();
     if (CQuillPCDoc *pDoc = m_view.GetDocument())
         pDoc->SetModifiedFlag(true);
     if (m_view.m_bOnline) {

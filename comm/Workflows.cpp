@@ -892,7 +892,11 @@ void CController::SwitchOffline(bool bStopController, std::function<void()> stop
     // followed by a search for the controller: its port closes next.
     Options options;
     options.bRecover = !m_bClosingStop;
-    Enqueue(comm::Req(comm::CMD_ST, &CProtocol::BuildST), sent, options);
+    comm::CRequest stop = comm::Req(comm::CMD_ST, &CProtocol::BuildST);
+    // Nothing else will tell a closing project's user whether the controller stopped: its last
+    // attempt listens on for a late reply, which says the stop was taken.
+    stop.bAwaitLate = m_bClosingStop;
+    Enqueue(std::move(stop), sent, options);
 }
 
 bool CController::StopForClosing(std::function<void()> stopped)

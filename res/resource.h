@@ -53,6 +53,8 @@ constexpr int IDS_PASTE_REFUSED = 61564;
 // A paste refused, of our own: the fragment holds a counter in a high-speed mode and the model has
 // no high-speed inputs.
 constexpr int IDS_PASTE_NO_HIGH_SPEED = 62610;
+// The same, where the model has high-speed inputs but the project's counters already use both.
+constexpr int IDS_PASTE_HIGH_SPEED_USED = 62611;
 constexpr int IDS_DIAGRAM_CHECK_FAILED = 62133;
 constexpr int IDS_TIMER_ONE_FREE = 62237;
 constexpr int IDS_TIMER_NONE_FREE = 62158;
@@ -363,6 +365,7 @@ constexpr int IDS_CLOSE_PORT_HELD = 62767;   // %1 the port the link is open on,
 // What connecting and writing tell of the controller's model and program (62790..62799).
 constexpr int IDS_MODEL_NEW_PROJECT = 62790;   // %1 the controller's model, %2 the project's, %3 its title
 constexpr int IDS_CONFIRM_WRITE_ERASE = 62791; // the write confirmation of a diagram without blocks
+constexpr int IDS_READ_DROPS_UNDO = 62792;     // %1 the controller's model, %2 the project's, %3 its title
 
 // ---- Closing a project while it talks to the controller (62800..62819) ----
 constexpr int IDS_CLOSE_ENDS_WRITE = 62800;    // the close question while the program is written

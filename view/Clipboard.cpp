@@ -46,6 +46,8 @@ namespace {
 
 constexpr int kMaxPages = 8;
 constexpr int kMaxFunctionBlocks = 99;
+// A model with high-speed inputs has two: one counter in a high-speed mode each.
+constexpr int kHighSpeedInputs = 2;
 
 bool IsFunctionBlockType(int nType)
 {
@@ -107,17 +109,22 @@ int Capacity(const COperandPool &pool)
     return std::min(pool.m_nFree, FreeFlags(pool.m_used));
 }
 
-// Why a paste that does not fit is refused. A counter in a high-speed mode counts one of the
-// model's high-speed inputs: on a model that has none, no free operand would make room for it,
-// and the message names that instead.
+// Why a paste that does not fit is refused. A counter in a high-speed mode takes one of the
+// model's two high-speed inputs: on a model that has none, or with both taken, no free operand
+// would make room for it, and the message names that instead.
 int PasteRefusalMessage(const CQuillPCDoc *pDoc)
 {
-    if (pDoc && !HasHighSpeedCounterModes(pDoc->m_nModelFlags)) {
-        for (const auto &pItem : g_clipItems) {
-            if (pItem->m_nType == ITEM_COUNTER && static_cast<const CCounter &>(*pItem).m_nMode >= 6)
-                return IDS_PASTE_NO_HIGH_SPEED;
-        }
-    }
+    if (!pDoc)
+        return IDS_PASTE_REFUSED;
+    const auto highCounters = std::count_if(g_clipItems.begin(), g_clipItems.end(), [](const auto &pItem) {
+        return pItem->m_nType == ITEM_COUNTER && static_cast<const CCounter &>(*pItem).m_nMode >= 6;
+    });
+    if (highCounters == 0)
+        return IDS_PASTE_REFUSED;
+    if (!HasHighSpeedCounterModes(pDoc->m_nModelFlags))
+        return IDS_PASTE_NO_HIGH_SPEED;
+    if (pDoc->m_nHighModeCounters + highCounters > kHighSpeedInputs)
+        return IDS_PASTE_HIGH_SPEED_USED;
     return IDS_PASTE_REFUSED;
 }
 
@@ -377,7 +384,7 @@ bool CQuillPCView::CanPasteClipBlocks() const
     // Counters in the high modes need the model's high-speed inputs, one each; a paste that
     // brings none is not refused for those a loaded project already holds.
     if (highCounters > 0 &&
-        (!HasHighSpeedCounterModes(pDoc->m_nModelFlags) || pDoc->m_nHighModeCounters + highCounters > 2))
+        (!HasHighSpeedCounterModes(pDoc->m_nModelFlags) || pDoc->m_nHighModeCounters + highCounters > kHighSpeedInputs))
         return false;
 
     int pairs = 0;

@@ -27,36 +27,16 @@ namespace {
 
 using commtest::PumpUntil;
 
-class ClockDialogLink : public ::testing::Test
+class ClockDialogLink : public commtest::EmulatorViewTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(commtest::UseEmulatorPort(*m_pEmu, m_doc));
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
-        m_view = std::make_unique<CQuillPCView>();
-        m_view->SetDocument(&m_doc);
-        CController &c = m_view->Controller();
-        c.Line().m_total = std::chrono::milliseconds(150);
-        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
-        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
-        c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
-        c.m_confirm = [](const QString &) { return false; };
-        c.m_workflowEnded = [this](bool ok) {
-            ++m_nEnded;
-            m_bLastOk = ok;
-        };
-        g_nStationId = 1;
-        m_pEmu->SetStationId(1);
+        ASSERT_NO_FATAL_FAILURE(SetUpView());
         // The controller's own time, which the polls read.
         m_pEmu->SetClock({6, 10, 0, 26, 12, 13});
-        platform::ScopedDialogScript script;
-        script.Accept();
-        m_view->OnConnect();
-        ASSERT_TRUE(PumpUntil([this] { return m_nEnded > 0; }) && m_bLastOk);
         // The polls run when the test says.
-        m_view->KillAllTimers();
-        ASSERT_TRUE(PumpUntil([this] { return !m_view->Controller().IsBusy(); }));
+        ASSERT_TRUE(ConnectQuiet());
 
         m_pDlg = std::make_unique<CSetClockDlg>(m_view.get(), m_view->DeviceLink());
         m_pDlg->show();
@@ -69,12 +49,7 @@ protected:
     void TearDown() override
     {
         m_pDlg.reset();
-        if (m_view)
-            m_view->KillAllTimers();
-        if (CProtocol::Port().IsOpen())
-            CProtocol::Port().Close();
-        m_view.reset();
-        g_nStationId = 0;
+        EmulatorViewTest::TearDown();
     }
     // 2025-03-04 (a Tuesday) 08:15 typed into the fields.
     void TypeTheTime()
@@ -93,15 +68,7 @@ protected:
         return PumpUntil([this] { return !m_pDlg->IsBusy() && !m_view->Controller().IsBusy(); });
     }
 
-    platform::ScopedTestSettings m_settings;
-    std::unique_ptr<emu::CControllerEmulator> m_pEmu = std::make_unique<emu::CControllerEmulator>();
-    CQuillPCDoc m_doc;
-    std::unique_ptr<CQuillPCView> m_view;
     std::unique_ptr<CSetClockDlg> m_pDlg;
-    std::vector<QString> m_messages;
-    std::vector<int> m_ids;
-    int m_nEnded = 0;
-    bool m_bLastOk = false;
 };
 
 // A clock poll is on the line as OK is pressed: its reply, the controller's own time, comes in

@@ -472,7 +472,9 @@ struct LateStopCase
 {
     const char *name;
     WhileStopping user;
-    bool bAnswered; // the stop is answered, late; otherwise never
+    int nLateMs;    // the stop's answer comes this late; 0: never
+    bool bEvery;    // every attempt's answer comes that late, not only the first one's
+    bool Answered() const { return nLateMs > 0; }
 };
 
 class CloseLateStop : public CloseRaces, public ::testing::WithParamInterface<LateStopCase>
@@ -483,8 +485,9 @@ class CloseLateStop : public CloseRaces, public ::testing::WithParamInterface<La
 
 // Online, the main window's close stops the controller, whose answer comes late (or never) while
 // the user clicks into the diagram or has its menu open. The stop's outcome is taken before the
-// program ends: a stop answered leaves the controller stopped and says nothing; one never
-// answered is said ("may still be running") before the project goes.
+// program ends: a stop answered leaves the controller stopped and says nothing, whichever attempt
+// the late answer comes to or between, or after the last one's read limit; one never answered is
+// said ("may still be running") before the project goes.
 TEST_P(CloseLateStop, TheStopsOutcomeIsTakenBeforeTheProgramEnds)
 {
     const LateStopCase &c = GetParam();
@@ -496,13 +499,15 @@ TEST_P(CloseLateStop, TheStopsOutcomeIsTakenBeforeTheProgramEnds)
     view->GetDocument()->SetModifiedFlag(false);
     ExpectNothingUnexpected();
     m_emu.ClearLog();
-    if (c.bAnswered)
-        m_emu.InjectLateReply(std::chrono::milliseconds(1500), 1, "ST");
+    if (c.Answered() && c.bEvery)
+        m_emu.SetLateReplies(std::chrono::milliseconds(c.nLateMs), "ST");
+    else if (c.Answered())
+        m_emu.InjectLateReply(std::chrono::milliseconds(c.nLateMs), 1, "ST");
     else
         m_emu.InjectFault(emu::Fault::Silence, 3, '1', "ST");
     m_answers->ExpectMessage(IDS_LEAVE_ONLINE, true);
     int nOpenWhenSaid = -1;
-    if (!c.bAnswered)
+    if (!c.Answered())
         m_answers->Expect(QStringLiteral("CMessageBoxWindow"), [&](QDialog &d) {
             nOpenWhenSaid = g_pDocTemplate->GetCount();
             d.accept();
@@ -534,8 +539,9 @@ TEST_P(CloseLateStop, TheStopsOutcomeIsTakenBeforeTheProgramEnds)
         << m_answers->Messages().join(" | ").toStdString();
     PumpUntil([] { return false; }, 200);
     ExpectNothingUnexpected();
+    m_emu.SetLateReplies(std::chrono::milliseconds(0), "ST");
     ASSERT_TRUE(goneAt.has_value());
-    if (c.bAnswered) {
+    if (c.Answered()) {
         const std::vector<emu::LogEntry> log = m_emu.Log();
         const auto reply = std::find_if(log.begin(), log.end(), [](const emu::LogEntry &e) {
             return !e.bFromHost && e.bytes.size() > 7 && e.bytes.compare(5, 2, "ST") == 0;
@@ -552,8 +558,13 @@ TEST_P(CloseLateStop, TheStopsOutcomeIsTakenBeforeTheProgramEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Users, CloseLateStop,
-    ::testing::Values(LateStopCase{"ClicksWhileTheStopIsAnsweredLate", WhileStopping::Clicks, true},
-                      LateStopCase{"MenuWhileTheStopIsAnsweredLate", WhileStopping::Menu, true},
-                      LateStopCase{"ClicksWhileTheStopGoesUnanswered", WhileStopping::Clicks, false},
-                      LateStopCase{"MenuWhileTheStopGoesUnanswered", WhileStopping::Menu, false}),
+    ::testing::Values(LateStopCase{"ClicksWhileTheStopIsAnsweredLate", WhileStopping::Clicks, 1500, false},
+                      LateStopCase{"MenuWhileTheStopIsAnsweredLate", WhileStopping::Menu, 1500, false},
+                      // The first attempt's answer comes while the line waits to send the next one.
+                      LateStopCase{"ClicksWhileEveryStopIsAnsweredLate", WhileStopping::Clicks, 1500, true},
+                      LateStopCase{"MenuWhileEveryStopIsAnsweredLate", WhileStopping::Menu, 1500, true},
+                      // ... or after the last attempt's read limit.
+                      LateStopCase{"ClicksWhileTheStopIsAnsweredPastItsReadLimit", WhileStopping::Clicks, 3000, true},
+                      LateStopCase{"ClicksWhileTheStopGoesUnanswered", WhileStopping::Clicks, 0, false},
+                      LateStopCase{"MenuWhileTheStopGoesUnanswered", WhileStopping::Menu, 0, false}),
     [](const ::testing::TestParamInfo<LateStopCase> &info) { return std::string(info.param.name); });

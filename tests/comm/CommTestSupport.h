@@ -4,6 +4,7 @@
 #include "emulator/ControllerEmulator.h"
 
 #include "app/QuillPCDoc.h"
+#include "comm/Controller.h"
 #include "comm/LineExchange.h"
 #include "comm/PortScan.h"
 #include "comm/ProgramImage.h"
@@ -13,6 +14,7 @@
 #include "model/Blocks.h"
 #include "model/Diagram.h"
 #include "model/ItemList.h"
+#include "model/OperandTable.h"
 #include "model/Pin.h"
 #include "platform/DialogRunner.h"
 #include "platform/Settings.h"
@@ -516,5 +518,87 @@ inline void SetClockTimesAndDates(CRTC &r)
     r.m_nOffMonth = 11;
     r.m_nOffDay = 2;
 }
+
+// The device tests' project on the controller emulator: COM1 on the emulator's terminal, a small
+// model's operands (the catalogue is not installed for the tests), read limits short enough for a
+// controller that answers within milliseconds, and what the connection would show recorded
+// instead: its messages and their string ids, its questions answered by Confirm, its workflows'
+// ends. A fixture calls SetUpView first in its SetUp (under ASSERT_NO_FATAL_FAILURE), after it
+// has given the document what else it needs.
+class EmulatorViewTest : public ::testing::Test
+{
+public: // case tables outside the fixtures reach it too
+    // The document takes table, or the small model's operands without one.
+    void SetUpView(std::unique_ptr<COperandTable> table = nullptr)
+    {
+        ASSERT_TRUE(UseEmulatorPort(m_emu, m_doc));
+        m_doc.m_pOperandTable =
+            table ? std::move(table)
+                  : std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
+        m_view = std::make_unique<CQuillPCView>();
+        m_view->SetDocument(&m_doc);
+        Hook(*m_view);
+        g_nStationId = 1;
+        m_emu.SetStationId(1);
+    }
+    // The test's hooks on a view's connection.
+    virtual void Hook(CQuillPCView &view)
+    {
+        CController &c = view.Controller();
+        c.Line().m_total = std::chrono::milliseconds(150);
+        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
+        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
+        c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
+        c.m_confirm = [this](const QString &text) { return Confirm(text); };
+        c.m_workflowEnded = [this](bool ok) {
+            m_nEnded += 1;
+            m_bLastOk = ok;
+        };
+    }
+    // The user's answer to the connection's yes-or-no questions.
+    virtual bool Confirm(const QString & /*text*/) { return m_bConfirm; }
+    void TearDown() override
+    {
+        if (m_view)
+            m_view->KillAllTimers();
+        if (CProtocol::Port().IsOpen())
+            CProtocol::Port().Close();
+        m_view.reset();
+        g_nStationId = 0;
+    }
+    // Connect with the port dialog's defaults (COM1, no search), or the given script steps.
+    bool Connect(const std::function<void(platform::ScopedDialogScript &)> &steps = {})
+    {
+        platform::ScopedDialogScript script;
+        if (steps)
+            steps(script);
+        else
+            script.Accept();
+        const int before = m_nEnded;
+        m_view->OnConnect();
+        return PumpUntil([&] { return m_nEnded > before; }) && m_bLastOk;
+    }
+    // Connected, with no poll running or to come: the line is the test's.
+    bool ConnectQuiet()
+    {
+        if (!Connect())
+            return false;
+        m_view->KillAllTimers();
+        return PumpUntil([this] { return !m_view->Controller().IsBusy(); });
+    }
+    bool WaitIdle(int nMs = 15000) { return WaitViewIdle(*m_view, nMs); }
+
+    platform::ScopedTestSettings m_settings;
+    // Held by pointer: a test may take the controller away.
+    std::unique_ptr<emu::CControllerEmulator> m_pEmu = std::make_unique<emu::CControllerEmulator>();
+    emu::CControllerEmulator &m_emu = *m_pEmu;
+    CQuillPCDoc m_doc;
+    std::unique_ptr<CQuillPCView> m_view;
+    std::vector<QString> m_messages;
+    std::vector<int> m_ids; // the string ids of the messages, in order
+    bool m_bConfirm = false;
+    int m_nEnded = 0;
+    bool m_bLastOk = false;
+};
 
 } // namespace commtest

@@ -537,60 +537,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-class ViewFixture : public ::testing::Test
+class ViewFixture : public commtest::EmulatorViewTest
 {
 public: // the workflow tables reach the fixture from outside
     void SetUp() override
     {
-        ASSERT_TRUE(commtest::UseEmulatorPort(m_emu, m_doc));
-        // The operand counts of a small model (the catalogue is not installed for the tests).
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
-        m_view = std::make_unique<CQuillPCView>();
-        m_view->SetDocument(&m_doc);
-        Hook(*m_view);
-        g_nStationId = 1;
+        m_bConfirm = true;
+        ASSERT_NO_FATAL_FAILURE(SetUpView());
     }
     // The test's hooks on a view's connection.
-    void Hook(CQuillPCView &view)
+    void Hook(CQuillPCView &view) override
     {
+        EmulatorViewTest::Hook(view);
         CController &c = view.Controller();
-        // Quick time-outs: the emulator answers within milliseconds.
-        c.Line().m_total = std::chrono::milliseconds(150);
-        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
         c.Line().m_lateWindow = std::chrono::milliseconds(300);
-        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
-        c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
-        c.m_confirm = [this](const QString &) { return m_confirmHook ? m_confirmHook() : m_bConfirm; };
-        c.m_workflowEnded = [this](bool ok) {
-            m_nEnded += 1;
-            m_bLastOk = ok;
-        };
         c.m_enableOnlineMenus = [this](bool bEnable) { m_bMenusEnabled = bEnable; };
     }
+    bool Confirm(const QString & /*text*/) override { return m_confirmHook ? m_confirmHook() : m_bConfirm; }
     bool Counted(int nId) const { return std::count(m_ids.begin(), m_ids.end(), nId) > 0; }
     void TearDown() override
     {
-        if (m_view)
-            m_view->KillAllTimers();
-        if (CProtocol::Port().IsOpen())
-            CProtocol::Port().Close();
-        m_view.reset();
-        g_nStationId = 0;
+        EmulatorViewTest::TearDown();
         g_bAutoStationSearch = 0;
     }
-    // Connect with the port dialog's defaults (COM1, no search) or the given script steps.
-    bool Connect(std::function<void(platform::ScopedDialogScript &)> steps = {})
-    {
-        platform::ScopedDialogScript script;
-        if (steps)
-            steps(script);
-        else
-            script.Accept();
-        const int before = m_nEnded;
-        m_view->OnConnect();
-        return PumpUntil([&] { return m_nEnded > before; }) && m_bLastOk;
-    }
-    bool WaitIdle(int nMs = 15000) { return commtest::WaitViewIdle(*m_view, nMs); }
     CItemBase &Add(std::unique_ptr<CItemBase> p, const std::string &name, std::vector<std::string> outs, int nInputs)
     {
         return commtest::AddViewBlock(*m_view, std::move(p), name, outs, nInputs);
@@ -623,17 +592,7 @@ public: // the workflow tables reach the fixture from outside
         return std::any_of(m_messages.begin(), m_messages.end(), [&](const QString &m) { return m.contains(part); });
     }
 
-    platform::ScopedTestSettings m_settings;
-    std::unique_ptr<emu::CControllerEmulator> m_pEmu = std::make_unique<emu::CControllerEmulator>();
-    emu::CControllerEmulator &m_emu = *m_pEmu;
-    CQuillPCDoc m_doc;
-    std::unique_ptr<CQuillPCView> m_view;
-    std::vector<QString> m_messages;
-    std::vector<int> m_ids; // the string ids of the messages, in order
-    bool m_bConfirm = true;
     std::function<bool()> m_confirmHook;
-    int m_nEnded = 0;
-    bool m_bLastOk = false;
     bool m_bMenusEnabled = true;
 };
 

@@ -216,3 +216,45 @@ TEST_F(EmulatorController, ChecksumIsComparedAsTheControllerWritesIt)
     EXPECT_EQ(reply[1], '%');
     EXPECT_EQ(reply[5], '1');
 }
+
+// A refusal is sent instead of doing what was asked: a refused write leaves the controller as it
+// was, whichever request it is and whatever other faults wait for other requests.
+TEST_F(EmulatorController, AnInjectedRefusalChangesNothing)
+{
+    ASSERT_EQ(Store(comm::CMD_DW_TIMER, "B011T102I01   200025"), 3);
+    const std::string block = m_emu.Blocks().at(1);
+    const emu::ClockState clock = m_emu.Clock();
+    struct Write
+    {
+        const char *name;
+        std::string frame;
+        int nIndex;
+    };
+    const Write writes[] = {
+        {"clock", CProtocol::BuildBWR(6, 23, 59, 99, 12, 31), comm::CMD_BWR},
+        {"timer preset", ParamWrite(comm::CMD_PW_TIMER, "T0200400"), comm::CMD_PW_TIMER},
+        {"run", CProtocol::BuildRU(), comm::CMD_RU},
+        {"ID number", CProtocol::BuildIW(7), comm::CMD_IW},
+        {"clear", CProtocol::BuildCL(), comm::CMD_CL},
+    };
+    for (const Write &w : writes) {
+        SCOPED_TRACE(w.name);
+        // A fault for another request waits ahead of the refusal.
+        m_emu.InjectFault(emu::Fault::Silence, 1, '1', "MR");
+        // One refusal for each attempt the exchange makes.
+        const int nAttempts = w.nIndex == comm::CMD_PW_TIMER ? 1 : 3;
+        m_emu.InjectFault(emu::Fault::Refuse, nAttempts, '4', w.frame.substr(5, 2));
+        EXPECT_EQ(commtest::LineExchange(w.frame, w.nIndex, m_reply), 0);
+        EXPECT_EQ(LastReply().substr(0, 2), "\x02%") << Show(LastReply());
+        EXPECT_EQ(m_emu.Blocks().size(), 1u);
+        EXPECT_EQ(m_emu.Blocks().at(1), block);
+        EXPECT_EQ(m_emu.Clock().month, clock.month);
+        EXPECT_EQ(m_emu.Clock().day, clock.day);
+        EXPECT_FALSE(m_emu.Running());
+        EXPECT_EQ(m_emu.StationId(), 1);
+        // The fault waiting for another request is still there for it.
+        EXPECT_EQ(m_emu.PendingFaults(), 1);
+        EXPECT_EQ(commtest::LineExchange(CProtocol::BuildMR(), comm::CMD_MR, m_reply), 3);
+        EXPECT_EQ(m_emu.PendingFaults(), 0);
+    }
+}

@@ -350,7 +350,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"WrongChecksum", emu::Fault::BadChecksum, 1, '1', 3, 2},
                       FaultCase{"LowerCaseChecksum", emu::Fault::LowerChecksum, 1, '1', 3, 2},
                       FaultCase{"TruncatedReply", emu::Fault::Truncate, 1, '1', 3, 2},
-                      FaultCase{"SlowerThanTheTimeOut", emu::Fault::Slow, 1, '1', 3, 2},
+                      // The slow reply comes while the line waits to send the request again,
+                      // and answers it.
+                      FaultCase{"SlowerThanTheTimeOut", emu::Fault::Slow, 1, '1', 3, 1},
                       FaultCase{"GapInsideTheReply", emu::Fault::Gap, 1, '1', 3, 2},
                       FaultCase{"RefusedOnceThenAnswered", emu::Fault::Refuse, 1, '4', 3, 2}),
     [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.name); });
@@ -395,4 +397,26 @@ TEST_F(EmulatorLink, EveryNthReplyDroppedCostsOneRetryEach)
         EXPECT_EQ(Exchange(CProtocol::BuildMR(), comm::CMD_MR), 3);
     // Replies 2, 4 and 6 are lost: the second, third and fourth exchange each need a retry.
     EXPECT_EQ(m_emu.Requests(), 7);
+}
+
+// A controller that answers each stop late: its answer to the first attempt comes while the line
+// waits to be quiet before the second. That answer is the request's: the stop was taken, and
+// neither a failure nor another stop follows.
+TEST_F(EmulatorLink, ALateReplyBetweenTwoAttemptsAnswersTheRequest)
+{
+    m_emu.SetRunning(true);
+    m_emu.SetLateReplies(std::chrono::milliseconds(500), "ST");
+    comm::CLineExchange line;
+    // The reply comes 200 ms into the wait before the second attempt, and 200 ms before its end.
+    line.m_total = std::chrono::milliseconds(300);
+    line.m_lateQuiet = std::chrono::milliseconds(400);
+    comm::CRequest request = comm::Req(comm::CMD_ST, &CProtocol::BuildST);
+    std::optional<comm::CExchangeResult> result;
+    ASSERT_TRUE(line.Start(request, [&result](const comm::CExchangeResult &r) { result = r; }));
+    ASSERT_TRUE(commtest::PumpUntil([&result] { return result.has_value(); }, 20000));
+    m_emu.SetLateReplies(std::chrono::milliseconds(0), "ST");
+    EXPECT_EQ(result->outcome, comm::Outcome::Accepted) << comm::OutcomeName(result->outcome);
+    EXPECT_EQ(result->reply.substr(5, 2), "ST") << Show(result->reply);
+    EXPECT_EQ(m_emu.Requests(), 1) << "the stop was sent again after its answer had come";
+    EXPECT_FALSE(m_emu.Running());
 }

@@ -9,6 +9,7 @@
 #include "comm/Controller.h"
 #include "model/Blocks.h"
 #include "platform/DialogRunner.h"
+#include "platform/ResourceLibrary.h"
 #include "platform/Settings.h"
 #include "res/resource.h"
 #include "support/EditProject.h"
@@ -37,7 +38,7 @@ struct AdoptCase
     bool bTaken;     // the project takes the controller's model
 };
 
-class ModelAdopt : public ::testing::TestWithParam<AdoptCase>
+class ModelFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -46,6 +47,7 @@ protected:
         for (int i = 0; i < 18; ++i) {
             CModelInfo model = MakeTestModel(8);
             model.m_nIndex = i;
+            model.m_strName = "TK-" + std::to_string(i);
             m_doc.m_pModels.push_back(model);
         }
         m_doc.m_nModelCount = 18;
@@ -88,7 +90,10 @@ protected:
         c.Line().m_lateQuiet = std::chrono::milliseconds(20);
         c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
         c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
-        c.m_confirm = [](const QString &) { return false; };
+        // A program write is confirmed when the test says; saving before a read never is.
+        c.m_confirm = [this](const QString &text) {
+            return m_bConfirm && text != platform::LoadResString(IDS_SAVE_CHANGES);
+        };
         c.m_workflowEnded = [this, nStep](bool ok) {
             m_nEnded += nStep;
             m_bLastOk = ok;
@@ -106,6 +111,11 @@ protected:
     std::vector<int> m_ids;
     int m_nEnded = 0;
     bool m_bLastOk = false;
+    bool m_bConfirm = false;
+};
+
+class ModelAdopt : public ModelFixture, public ::testing::WithParamInterface<AdoptCase>
+{
 };
 
 TEST_P(ModelAdopt, TakesOnlyAModelThatHoldsTheBlocksAndKeepsTheUndoSteps)
@@ -178,5 +188,94 @@ INSTANTIATE_TEST_SUITE_P(
                       AdoptCase{"HighSpeedCounterInAnUndoStepOpensANewProject", 6, 0, false},
                       AdoptCase{"PlainCounterTakesTheModelAndKeepsTheUndoSteps", 0, 0, true}),
     [](const ::testing::TestParamInfo<AdoptCase> &info) { return std::string(info.param.name); });
+
+struct ReadCase
+{
+    const char *name;
+    int nModeInAStep; // the counter's mode in a step before the read (6 and 7 count a high-speed input)
+    bool bKept;       // the undo steps stay
+};
+
+class ReadFromAnotherModel : public ModelFixture, public ::testing::WithParamInterface<ReadCase>
+{
+};
+
+// The controller was swapped for one of another model after the project connected: the read makes
+// the project that model. Its undo steps stay where every diagram they hold fits that model; one
+// holding a high-speed counter the model has no input for goes, and the user is told so first,
+// with both models named.
+TEST_P(ReadFromAnotherModel, KeepsTheUndoStepsThatFitAndSaysWhenTheyGo)
+{
+    const ReadCase &c = GetParam();
+    m_emu.SetModelCode(8); // the project's model: connecting adopts nothing
+    platform::ScopedDialogScript script;
+    script.Accept();
+    m_view->OnConnect();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded >= 1; }) && m_bLastOk);
+    ASSERT_EQ(m_doc.m_nModel, kProjectModel);
+    m_view->KillAllTimers();
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+
+    // The controller holds I01 into Q01.
+    commtest::AddViewBlock(*m_view, std::make_unique<CInput>(), "I01", {"0"}, 0);
+    commtest::AddViewBlock(*m_view, std::make_unique<COutput>(), "Q01", {"0"}, 1);
+    commtest::WireViewBlocks(*m_view, "I01", "Q01", 1);
+    m_view->RebuildOperandUsage();
+    m_bConfirm = true;
+    int nEnded = m_nEnded;
+    m_view->OnWriteProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > nEnded; }, 20000) && m_bLastOk);
+    ASSERT_TRUE(commtest::WaitViewIdle(*m_view, 20000));
+    m_bConfirm = false;
+
+    // The project goes on: a counter comes, in a mode the step keeps, then in mode 0.
+    m_view->ResetUndoHistory();
+    auto &counter = dynamic_cast<CCounter &>(
+        commtest::AddViewBlock(*m_view, std::make_unique<CCounter>(), "B01", {"0"}, 3));
+    counter.m_nNumber = 1;
+    counter.m_nMode = c.nModeInAStep;
+    m_view->RebuildOperandUsage();
+    m_view->PushUndoState();
+    counter.m_nMode = 0;
+    m_view->RebuildOperandUsage();
+    m_view->PushUndoState();
+    ASSERT_TRUE(m_view->CanUndo());
+    m_doc.SetModifiedFlag(false);
+    m_messages.clear();
+    m_ids.clear();
+
+    // Another controller on the line: model code 0, a model without high-speed inputs.
+    m_emu.SetModelCode(kControllerCode);
+    nEnded = m_nEnded;
+    m_view->OnReadProgram();
+    ASSERT_TRUE(PumpUntil([&] { return m_nEnded > nEnded; }, 20000));
+    ASSERT_TRUE(commtest::WaitViewIdle(*m_view, 20000));
+    EXPECT_TRUE(m_bLastOk);
+    EXPECT_EQ(m_doc.m_nModel, kControllerModel);
+    EXPECT_LT(m_view->m_items.FindByName("B01"), 0) << "the read's diagram is in place";
+    m_view->KillAllTimers();
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->Controller().IsBusy(); }));
+
+    const auto said = std::count(m_ids.begin(), m_ids.end(), IDS_READ_DROPS_UNDO);
+    if (c.bKept) {
+        EXPECT_EQ(said, 0);
+        ASSERT_TRUE(m_view->CanUndo()) << "the history was dropped";
+        m_view->OnEditUndo();
+        EXPECT_GE(m_view->m_items.FindByName("B01"), 0) << "Undo brings back the diagram before the read";
+        return;
+    }
+    EXPECT_EQ(said, 1);
+    ASSERT_FALSE(m_messages.empty());
+    const QString &text = m_messages.back();
+    EXPECT_TRUE(text.contains(QStringLiteral("TK-1")) && text.contains(QStringLiteral("TK-0")) &&
+                text.contains(QStringLiteral("Pump.kfb")))
+        << text.toStdString();
+    EXPECT_FALSE(m_view->CanUndo()) << "Undo could bring back a high-speed counter the model cannot hold";
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, ReadFromAnotherModel,
+                         ::testing::Values(ReadCase{"PlainCounterKeepsTheUndoSteps", 0, true},
+                                           ReadCase{"HighSpeedCounterInAStepDropsThemWithAWord", 6, false}),
+                         [](const ::testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -39,12 +39,11 @@ void PumpFor(int nMs)
     PumpUntil([] { return false; }, nMs);
 }
 
-class OnlineFixture : public ::testing::Test
+class OnlineFixture : public commtest::EmulatorViewTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(commtest::UseEmulatorPort(m_emu, m_doc));
         // A catalogue of every model index, so that the controller's model can be adopted.
         for (int i = 0; i < 18; ++i) {
             CModelInfo model = MakeTestModel(8, 8);
@@ -52,43 +51,20 @@ protected:
             m_doc.m_pModels.push_back(model);
         }
         m_doc.m_nModelCount = 18;
-        m_doc.m_pOperandTable = std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
-        m_view = std::make_unique<CQuillPCView>();
-        m_view->SetDocument(&m_doc);
-        CController &c = m_view->Controller();
-        c.Line().m_total = std::chrono::milliseconds(150);
-        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
-        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
-        c.m_messageSaid = [this](int nId) { m_ids.push_back(nId); };
-        // Going online with a read asks to save a modified project first: not in these tests.
-        c.m_confirm = [this](const QString &text) {
-            return m_bConfirm && text != platform::LoadResString(IDS_SAVE_CHANGES);
-        };
-        c.m_workflowEnded = [this](bool ok) {
-            m_nEnded += 1;
-            m_bLastOk = ok;
-        };
-        c.m_enableOnlineMenus = [](bool) {};
-        g_nStationId = 1;
+        ASSERT_NO_FATAL_FAILURE(SetUpView());
+        m_view->Controller().m_enableOnlineMenus = [](bool) {};
+    }
+    // Going online with a read asks to save a modified project first: not in these tests.
+    bool Confirm(const QString &text) override
+    {
+        return m_bConfirm && text != platform::LoadResString(IDS_SAVE_CHANGES);
     }
     void TearDown() override
     {
         m_view->KillAllTimers();
         m_view->DestroySimulationPanels();
-        if (CProtocol::Port().IsOpen())
-            CProtocol::Port().Close();
-        m_view.reset();
-        g_nStationId = 0;
+        EmulatorViewTest::TearDown();
     }
-    bool Connect()
-    {
-        platform::ScopedDialogScript script;
-        script.Accept();
-        const int before = m_nEnded;
-        m_view->OnConnect();
-        return PumpUntil([&] { return m_nEnded > before; }) && m_bLastOk;
-    }
-    bool WaitIdle(int nMs = 15000) { return commtest::WaitViewIdle(*m_view, nMs); }
     bool GoOnline()
     {
         m_view->OnOnline();
@@ -134,10 +110,6 @@ protected:
         return n;
     }
 
-    platform::ScopedTestSettings m_settings;
-    emu::CControllerEmulator m_emu;
-    CQuillPCDoc m_doc;
-    std::unique_ptr<CQuillPCView> m_view;
     // The controller's record of block nBlock, from byte 7 on as the "DW" layout has it.
     void StoreRecord(int nIndex, int nBlock, const std::string &from7)
     {
@@ -157,11 +129,6 @@ protected:
     }
     bool Counted(int nId) const { return std::count(m_ids.begin(), m_ids.end(), nId) > 0; }
 
-    std::vector<QString> m_messages;
-    std::vector<int> m_ids; // the string ids of the messages, in order
-    bool m_bConfirm = false; // going online keeps the diagram unless a test reads the program
-    int m_nEnded = 0;
-    bool m_bLastOk = false;
 };
 
 } // namespace

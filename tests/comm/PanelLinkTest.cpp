@@ -29,43 +29,15 @@ namespace {
 
 using commtest::PumpUntil;
 
-class PanelLink : public ::testing::Test
+class PanelLink : public commtest::EmulatorViewTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(commtest::UseEmulatorPort(m_emu, m_doc));
-        m_doc.m_pOperandTable =
-            std::make_unique<COperandTable>(8, 4, 4, 4, 4, 2, 2, 2, 15, 15, 2, 1, 4, 4, 2, 2);
-        m_view = std::make_unique<CQuillPCView>();
-        m_view->SetDocument(&m_doc);
-        CController &c = m_view->Controller();
-        c.Line().m_total = std::chrono::milliseconds(150);
-        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
-        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
-        c.m_confirm = [](const QString &) { return false; };
-        c.m_workflowEnded = [this](bool ok) {
-            ++m_nEnded;
-            m_bLastOk = ok;
-        };
-        g_nStationId = 1;
-        m_emu.SetStationId(1);
-        platform::ScopedDialogScript script;
-        script.Accept();
-        m_view->OnConnect();
-        ASSERT_TRUE(PumpUntil([this] { return m_nEnded > 0; }) && m_bLastOk);
+        ASSERT_NO_FATAL_FAILURE(SetUpView());
         // No polls between the page's exchanges: the log holds the panel's requests only.
-        m_view->KillAllTimers();
-        ASSERT_TRUE(PumpUntil([this] { return !m_view->Controller().IsBusy(); }));
+        ASSERT_TRUE(ConnectQuiet());
         m_emu.ClearLog();
-    }
-    void TearDown() override
-    {
-        m_view->KillAllTimers();
-        if (CProtocol::Port().IsOpen())
-            CProtocol::Port().Close();
-        m_view.reset();
-        g_nStationId = 0;
     }
     // Each key, then the page's exchanges until the page stops waiting.
     void Press(std::initializer_list<int> keys)
@@ -107,13 +79,6 @@ protected:
     }
 
     static constexpr int kSelect = 1, kBack = 2, kOk = 3, kPlus = 4, kMinus = 5;
-    platform::ScopedTestSettings m_settings;
-    emu::CControllerEmulator m_emu;
-    CQuillPCDoc m_doc;
-    std::unique_ptr<CQuillPCView> m_view;
-    int m_nEnded = 0;
-    bool m_bLastOk = false;
-    std::vector<QString> m_messages;
 };
 
 TEST_F(PanelLink, TheClockPageWritesTheControllerClock)

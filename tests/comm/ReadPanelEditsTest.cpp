@@ -25,35 +25,17 @@ using commtest::PumpUntil;
 
 enum : int { Select = 1, Back = 2, Ok = 3, Plus = 4, Minus = 5, Left = 6, Right = 7 };
 
-class ReadPanelEdits : public ::testing::Test
+class ReadPanelEdits : public commtest::EmulatorViewTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(commtest::UseEmulatorPort(m_emu, m_doc));
         m_doc.m_pModel = std::make_unique<CModelInfo>(MakeTestModel(8, 4));
-        m_doc.m_pOperandTable = MakeOperandTable(*m_doc.m_pModel);
-        m_view = std::make_unique<CQuillPCView>();
-        m_view->SetDocument(&m_doc);
+        ASSERT_NO_FATAL_FAILURE(SetUpView(MakeOperandTable(*m_doc.m_pModel)));
         m_view->m_panel.m_sizePanel = QSize(1020, 612);
         m_view->m_nScreenWidth = 1024;
-        CController &c = m_view->Controller();
-        c.Line().m_total = std::chrono::milliseconds(150);
-        c.Line().m_lateQuiet = std::chrono::milliseconds(20);
-        c.m_showMessage = [this](const QString &text) { m_messages.push_back(text); };
-        c.m_confirm = [](const QString &) { return true; };
-        c.m_workflowEnded = [this](bool ok) {
-            ++m_nEnded;
-            m_bLastOk = ok;
-        };
-        g_nStationId = 1;
-        m_emu.SetStationId(1);
-        {
-            platform::ScopedDialogScript script;
-            script.Accept();
-            m_view->OnConnect();
-            ASSERT_TRUE(PumpUntil([this] { return m_nEnded > 0; }) && m_bLastOk);
-        }
+        m_bConfirm = true;
+        ASSERT_TRUE(Connect());
         // The controller holds the timer program.
         commtest::BuildTimerProgram(*m_view);
         const int nEnded = m_nEnded;
@@ -73,15 +55,6 @@ protected:
         m_view->ResetUndoHistory();
         m_messages.clear();
     }
-    void TearDown() override
-    {
-        if (m_view)
-            m_view->KillAllTimers();
-        if (CProtocol::Port().IsOpen())
-            CProtocol::Port().Close();
-        m_view.reset();
-        g_nStationId = 0;
-    }
     std::set<std::string> Names() const
     {
         std::set<std::string> names;
@@ -94,14 +67,6 @@ protected:
         const int i = m_view->m_items.FindByName(name);
         return i >= 0 ? m_view->m_items[i]->m_nType : -1;
     }
-
-    platform::ScopedTestSettings m_settings;
-    emu::CControllerEmulator m_emu;
-    CQuillPCDoc m_doc;
-    std::unique_ptr<CQuillPCView> m_view;
-    std::vector<QString> m_messages;
-    int m_nEnded = 0;
-    bool m_bLastOk = false;
 };
 
 TEST_F(ReadPanelEdits, AReadsUndoBringsBackWhatTheKeysBuiltWhileItRan)

@@ -353,6 +353,15 @@ void CControllerEmulator::InjectLateReply(std::chrono::milliseconds delay, int n
         m_faults.push_back({Fault::Late, '1', letters, delay});
 }
 
+void CControllerEmulator::SetLateReplies(std::chrono::milliseconds delay, const std::string &letters)
+{
+    const std::lock_guard lock(m_mutex);
+    if (delay.count() > 0)
+        m_lateReplies[letters] = delay;
+    else
+        m_lateReplies.erase(letters);
+}
+
 int CControllerEmulator::PendingFaults() const
 {
     const std::lock_guard lock(m_mutex);
@@ -1089,6 +1098,14 @@ void CControllerEmulator::Send(std::string reply, const std::string &letters, Cl
                 fault = *it;
                 m_faults.erase(it);
                 break;
+            }
+        }
+        if (!fault) {
+            for (const auto &[prefix, delay] : m_lateReplies) {
+                if (letters.compare(0, prefix.size(), prefix) == 0) {
+                    fault = PendingFault{Fault::Late, '1', prefix, delay};
+                    break;
+                }
             }
         }
         pacing = m_bPacing;

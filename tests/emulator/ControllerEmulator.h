@@ -113,6 +113,9 @@ public:
     void InjectFault(Fault fault, int nTimes = 1, char code = '1', const std::string &letters = "");
     // The next nTimes replies to frames whose letters start with szLetters come delay late.
     void InjectLateReply(std::chrono::milliseconds delay, int nTimes = 1, const std::string &letters = "");
+    // From now on every reply to frames whose letters start with letters comes delay late, as a
+    // controller busy with its program answers (0 ms: no longer). Injected faults go first.
+    void SetLateReplies(std::chrono::milliseconds delay, const std::string &letters);
     // Faults injected and not used up yet.
     int PendingFaults() const;
     // Every nth reply is not sent (0: off).
@@ -191,6 +194,7 @@ private:
     std::map<std::string, std::string> m_operands;
     std::array<std::string, 40> m_glyphs;
     std::deque<PendingFault> m_faults;
+    std::map<std::string, std::chrono::milliseconds> m_lateReplies; // letters -> delay, standing
     int m_nDropEvery = 0;
     int m_nReplyCounter = 0;
     bool m_bPacing = false;

@@ -1,12 +1,16 @@
 // Runs the controller emulator until interrupted and prints the terminal to point the program at
 // (the port mapping takes a device path for COM1..COM8, or the path itself).
 //
-//   quill_emulator_pty [ID [MODEL]] [--program PROJECT.kfb]
+//   quill_emulator_pty [ID [MODEL]] [--program PROJECT.kfb] [--late LETTERS=MS[xN]]... [--turnaround MS] [--log]
 //
 // ID is the station ID (1), MODEL the model code it reports (8, a model with high-speed inputs),
 // both decimal. With a project, the emulator starts as the controller of that project's model
 // (unless MODEL says another) holding its program, as if it had been written to it: a Read
-// Program then brings that program back.
+// Program then brings that program back. --late answers every request whose letters start with
+// LETTERS (e.g. ST, or BRT02 for the second timer's value) MS milliseconds after it came, and
+// nothing else meanwhile (LETTERS=MSxN: only the next N of them); --turnaround makes every reply wait MS milliseconds (1 ms otherwise),
+// so that a program write or read takes long enough to act while it runs. --log prints every
+// request and reply on stderr as it goes, with the milliseconds since the emulator started.
 #include "emulator/ControllerEmulator.h"
 
 #include "app/ModelCatalogue.h"
@@ -18,11 +22,14 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -88,25 +95,59 @@ int main(int argc, char **argv)
     int nModelCode = -1;
     const char *program = nullptr;
     int nPositional = 0;
+    std::chrono::microseconds turnaround(1000);
+    bool bLog = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
             program = argv[++i];
-        else if (nPositional++ == 0)
+        } else if (std::strcmp(argv[i], "--late") == 0 && i + 1 < argc) {
+            const std::string rule = argv[++i];
+            const std::size_t eq = rule.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "--late wants LETTERS=MS, not %s\n", rule.c_str());
+                return 2;
+            }
+            // LETTERS=MSxN: only the next N replies to them come late.
+            const std::chrono::milliseconds delay(std::atoi(rule.c_str() + eq + 1));
+            if (const std::size_t x = rule.find('x', eq); x != std::string::npos)
+                controller.InjectLateReply(delay, std::max(1, std::atoi(rule.c_str() + x + 1)), rule.substr(0, eq));
+            else
+                controller.SetLateReplies(delay, rule.substr(0, eq));
+        } else if (std::strcmp(argv[i], "--log") == 0) {
+            bLog = true;
+        } else if (std::strcmp(argv[i], "--turnaround") == 0 && i + 1 < argc) {
+            turnaround = std::chrono::milliseconds(std::max(0, std::atoi(argv[++i])));
+        } else if (nPositional++ == 0) {
             nStation = std::atoi(argv[i]);
-        else
+        } else {
             nModelCode = std::atoi(argv[i]);
+        }
     }
     controller.SetStationId(nStation);
     if (program != nullptr && !LoadProgram(controller, program, nStation))
         return 1;
     if (nModelCode >= 0)
         controller.SetModelCode(nModelCode);
-    controller.SetPacing(true);
+    controller.SetPacing(true, turnaround);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::printf("%s\n", controller.SlavePath().c_str());
     std::fflush(stdout);
-    while (!g_stop)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t nLogged = 0;
+    while (!g_stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!bLog)
+            continue;
+        const std::vector<emu::LogEntry> log = controller.Log();
+        for (; nLogged < log.size(); ++nLogged) {
+            const emu::LogEntry &e = log[nLogged];
+            std::string shown;
+            for (const char c : e.bytes)
+                shown += c == 0x02 ? '<' : c == 0x03 ? '>' : c;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(e.at - start).count();
+            std::fprintf(stderr, "%8lld %s %s\n", static_cast<long long>(ms), e.bFromHost ? "in " : "out", shown.c_str());
+        }
+    }
     return 0;
 }

@@ -375,7 +375,7 @@ TEST_P(PasteRefusal, ChangesNothingAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(Limits, PasteRefusal,
                          ::testing::Values(RefusalCase{"TooFewOutputs", 2, 0, 0, 8, IDS_PASTE_REFUSED},
                                            RefusalCase{"HundredFunctionBlocks", 4, 98, 0, 8, IDS_PASTE_REFUSED},
-                                           RefusalCase{"ThreeHighModeCounters", 4, 0, 2, 8, IDS_PASTE_REFUSED},
+                                           RefusalCase{"ThreeHighModeCounters", 4, 0, 2, 8, IDS_PASTE_HIGH_SPEED_USED},
                                            RefusalCase{"ModelWithoutHighSpeedInputs", 4, 0, 0, 0,
                                                        IDS_PASTE_NO_HIGH_SPEED},
                                            // The missing inputs are named even where operands lack too.
