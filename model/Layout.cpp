@@ -479,9 +479,10 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
     constexpr int kLowestPin = 80;
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
+    // No block or pin is added, removed or renamed here, only moved: one index serves throughout.
+    const diagram::CDiagramIndex index(items, pins);
     std::vector<int> halves;
     {
-        const diagram::CDiagramIndex index(items, pins);
         const CJunctionSides sides(items, pins, index);
         for (int i = 0; i < items.GetCount(); ++i) {
             if (sides.Beside(i))
@@ -505,7 +506,6 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
     // The cells, margins included, taken by blocks and kept free for the wires that skip
     // columns, and the halves placed so far; again after a row has been opened.
     const auto survey = [&] {
-        const diagram::CDiagramIndex index(items, pins);
         const CJunctionSides sides(items, pins, index);
         anchors.clear();
         for (const int h : halves)
@@ -551,7 +551,6 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
     const auto anchorPinY = [&](std::size_t k) {
         const CItemBase &half = *items[halves[k]];
         const CItemBase &anchor = *items[anchors[k]];
-        const diagram::CDiagramIndex index(items, pins);
         const bool entry = IsEntryHalf(half);
         for (const int n : index.PinsOf(entry ? half.m_strName : anchor.m_strName)) {
             const CPinInfo &pin = pins[n];
@@ -599,7 +598,6 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
             half.m_nX = c == kLeftMargin ? kFirstColumnX - kMarginGap - kJunctionWidth : ColumnX(c) + 60 - kJunctionWidth;
         half.m_nY = nPinY - kJunctionPinY;
         half.m_bPlaced = 1;
-        const diagram::CDiagramIndex index(items, pins);
         PlacePins(pins, index, half);
         placedAt[k] = std::make_pair(c, r);
         std::vector<int> &cell = stacked[{c, r}];
