@@ -787,7 +787,7 @@ TEST_F(LayoutSession, AWirePastACaptionKeepsOffItsLettersAtEveryZoom)
 // onto another's corner or through a block's texts.
 TEST(LayoutTracks, WiresOfDifferentOutputsTurnOnTracksApartAfterAutoLayout)
 {
-    const std::vector<std::string> names{"FanIn10", "Random30Seed6", "Random40Seed1"};
+    const std::vector<std::string> names{"FanIn10", "Random30Seed6", "Random40Seed6", "Random60Seed1"};
     int nFound = 0;
     for (const generated::Program &program : generated::LayoutBattery()) {
         if (std::find(names.begin(), names.end(), program.name) == names.end())
