@@ -755,6 +755,19 @@ CRect BodyOf(const CItemList &items, const std::string &name)
                  : CRect{};
 }
 
+// A wire routed afresh from its default route, clear of what the router holds, which then holds
+// it too. Gives what the route costs.
+long RouteAfresh(CRouter &router, CWire &wire, const CPinInfo &from, const CPinInfo &to, int &nTries, int nMostTries)
+{
+    wire.ApplyDefaultRoute(from, to);
+    long nCost = 0;
+    const std::vector<Segment> best =
+        ClearRoute(router, wire, {from.m_nX, from.m_nY}, {to.m_nX, to.m_nY}, nTries, nMostTries, nCost);
+    wire.m_points = {best[0].b, best[1].b};
+    router.Add(best);
+    return nCost;
+}
+
 } // namespace
 
 void CDiagram::UntangleWires()
@@ -801,12 +814,7 @@ CDiagram::RoutesResult CDiagram::RouteWires(const std::vector<int> &wires, const
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
         if (!pFrom || !pTo)
             continue;
-        wire.ApplyDefaultRoute(*pFrom, *pTo);
-        long nCost = 0;
-        const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
-                                                     {pTo->m_nX, pTo->m_nY}, nTries, kTriesPerDiagram, nCost);
-        wire.m_points = {best[0].b, best[1].b};
-        router.Add(best);
+        const long nCost = RouteAfresh(router, wire, *pFrom, *pTo, nTries, kTriesPerDiagram);
         result.nCost += nCost;
         if (nCost >= kLeastWorthMending)
             ++result.nTouching;
@@ -930,11 +938,6 @@ void CDiagram::RouteLaidOutWires()
         CWire &wire = m_wires[w];
         const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
-        wire.ApplyDefaultRoute(*pFrom, *pTo);
-        long nCost = 0;
-        const std::vector<Segment> best = ClearRoute(router, wire, {pFrom->m_nX, pFrom->m_nY},
-                                                     {pTo->m_nX, pTo->m_nY}, nTries, kRestTries, nCost);
-        wire.m_points = {best[0].b, best[1].b};
-        router.Add(best);
+        RouteAfresh(router, wire, *pFrom, *pTo, nTries, kRestTries);
     }
 }

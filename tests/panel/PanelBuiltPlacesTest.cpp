@@ -60,6 +60,35 @@ protected:
         }
         return -1;
     }
+    void RouteEveryWire()
+    {
+        std::vector<int> all(static_cast<std::size_t>(m_view->m_wires.GetCount()));
+        std::iota(all.begin(), all.end(), 0);
+        m_view->RouteWires(all);
+    }
+    // The diagram as drawn is an undo step; the keys then build on the panel, and leaving it the
+    // user declines the layout, so that each new block takes a free place of its own.
+    void BuildFromTheKeysWithoutLayout(const std::vector<int> &keys)
+    {
+        m_view->PushUndoState();
+        m_view->OnCommand(ID_VIEW_PANEL);
+        ASSERT_TRUE(m_view->m_bPanelMode);
+        for (const int key : keys)
+            m_view->m_panel.RunKey(key, 0, {});
+        platform::ScopedDialogScript script;
+        script.Reject();
+        m_view->OnCommand(ID_VIEW_DIAGRAM);
+        ASSERT_EQ(script.Dialogs().size(), 1);
+    }
+    // The key-built gate on Q01 and its new input I05 wired, each on the page of what it is wired to.
+    void ExpectTheGateAndI05OnQ01sPage()
+    {
+        for (const auto &[from, to] : {std::pair{"I01", "B01"}, {"I05", "B01"}, {"B01", "Q01"}})
+            ASSERT_GE(WireBetween(from, to), 0) << from << ">" << to;
+        const auto page = [&](const char *name) { return Block(name).m_nY / g_nPageHeight; };
+        EXPECT_EQ(page("B01"), page("Q01")) << "B01 at y " << Block("B01").m_nY;
+        EXPECT_EQ(page("I05"), page("B01")) << "I05 at (" << Block("I05").m_nX << ", " << Block("I05").m_nY << ")";
+    }
 };
 
 class PanelBuiltPlaces : public PanelBuiltBlocks, public ::testing::WithParamInterface<BuiltCase>
@@ -238,28 +267,11 @@ TEST_P(PanelKeyBuiltPictures, KeyBuiltBlocksStandOnTheirNeighboursPageWithClearW
     for (const auto &[from, to] : c.wires)
         ASSERT_GE(AddTestWire(*m_view, from, "0", to.first, to.second), 0) << from << ">" << to.first;
     m_view->RebuildOperandUsage();
-    std::vector<int> all(static_cast<std::size_t>(m_view->m_wires.GetCount()));
-    std::iota(all.begin(), all.end(), 0);
-    m_view->RouteWires(all);
+    RouteEveryWire();
     ASSERT_EQ(picture::Faults(*m_view), std::vector<std::string>{}) << "the diagram drawn is clean";
-    m_view->PushUndoState();
+    ASSERT_NO_FATAL_FAILURE(BuildFromTheKeysWithoutLayout(kGateAndI05OnQ01));
 
-    m_view->OnCommand(ID_VIEW_PANEL);
-    ASSERT_TRUE(m_view->m_bPanelMode);
-    for (const int key : kGateAndI05OnQ01)
-        m_view->m_panel.RunKey(key, 0, {});
-    {
-        platform::ScopedDialogScript script;
-        script.Reject(); // no layout
-        m_view->OnCommand(ID_VIEW_DIAGRAM);
-        ASSERT_EQ(script.Dialogs().size(), 1);
-    }
-
-    for (const auto &[from, to] : {std::pair{"I01", "B01"}, {"I05", "B01"}, {"B01", "Q01"}})
-        ASSERT_GE(WireBetween(from, to), 0) << from << ">" << to;
-    const auto page = [&](const char *name) { return Block(name).m_nY / g_nPageHeight; };
-    EXPECT_EQ(page("B01"), page("Q01")) << "B01 at y " << Block("B01").m_nY;
-    EXPECT_EQ(page("I05"), page("B01")) << "I05 at y " << Block("I05").m_nY;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGateAndI05OnQ01sPage());
     EXPECT_EQ(picture::CheckedWires(*m_view), c.nWires);
     EXPECT_EQ(picture::Faults(*m_view), std::vector<std::string>{});
     EXPECT_EQ(picture::FaultsAtEveryZoom(*m_view), std::vector<std::string>{});
@@ -382,27 +394,10 @@ TEST_F(PanelBuiltBlocks, KeyBuiltBlocksTakeTheLastRoomOnTheirNeighboursPageBefor
     for (const auto &[from, to] : wires)
         ASSERT_GE(AddTestWire(*m_view, from, "0", to, "1"), 0) << from << ">" << to;
     m_view->RebuildOperandUsage();
-    std::vector<int> all(static_cast<std::size_t>(m_view->m_wires.GetCount()));
-    std::iota(all.begin(), all.end(), 0);
-    m_view->RouteWires(all);
-    m_view->PushUndoState();
+    RouteEveryWire();
+    ASSERT_NO_FATAL_FAILURE(BuildFromTheKeysWithoutLayout(kGateAndI05OnQ01));
 
-    m_view->OnCommand(ID_VIEW_PANEL);
-    ASSERT_TRUE(m_view->m_bPanelMode);
-    for (const int key : kGateAndI05OnQ01)
-        m_view->m_panel.RunKey(key, 0, {});
-    {
-        platform::ScopedDialogScript script;
-        script.Reject(); // no layout
-        m_view->OnCommand(ID_VIEW_DIAGRAM);
-        ASSERT_EQ(script.Dialogs().size(), 1);
-    }
-
-    for (const auto &[from, to] : {std::pair{"I01", "B01"}, {"I05", "B01"}, {"B01", "Q01"}})
-        ASSERT_GE(WireBetween(from, to), 0) << from << ">" << to;
-    const auto page = [&](const char *name) { return Block(name).m_nY / g_nPageHeight; };
-    EXPECT_EQ(page("B01"), page("Q01")) << "B01 at y " << Block("B01").m_nY;
-    EXPECT_EQ(page("I05"), page("B01")) << "I05 at (" << Block("I05").m_nX << ", " << Block("I05").m_nY << ")";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGateAndI05OnQ01sPage());
     EXPECT_EQ(picture::CrossPageWires(*m_view), std::vector<std::string>{});
 }
 
