@@ -464,19 +464,53 @@ void ClearRowsForLongWires(CDiagram &d, CBands &bands)
     }
 }
 
+// An empty row at nAt within band nBand, beside a block that has no room for a junction half: the
+// blocks from that row down move down one row, and every half placed so far moves with the block
+// it stands beside, so that it stays a row's reach from it.
+void OpenRowBeside(CDiagram &d, CBands &bands, int nBand, int nAt, const std::vector<int> &halves,
+                   const std::vector<std::optional<std::pair<int, int>>> &placedAt, const std::vector<int> &anchors)
+{
+    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+    std::vector<char> moves(static_cast<std::size_t>(d.m_items.GetCount()), 0);
+    std::vector<char> isHalf(moves.size(), 0);
+    for (const int h : halves)
+        isHalf[static_cast<std::size_t>(h)] = 1;
+    for (int i = 0; i < d.m_items.GetCount(); ++i) {
+        if (!isHalf[static_cast<std::size_t>(i)] && d.m_items[i]->m_bPlaced && RowOf(*d.m_items[i]) >= nAt)
+            moves[static_cast<std::size_t>(i)] = 1;
+    }
+    for (std::size_t k = 0; k < halves.size(); ++k) {
+        if (placedAt[k] && anchors[k] >= 0 && RowOf(*d.m_items[anchors[k]]) >= nAt)
+            moves[static_cast<std::size_t>(halves[k])] = 1;
+    }
+    for (int i = 0; i < d.m_items.GetCount(); ++i) {
+        if (!moves[static_cast<std::size_t>(i)])
+            continue;
+        d.m_items[i]->m_nY += RowStep();
+        PlacePins(d.m_pins, index, *d.m_items[i]);
+    }
+    bands.rows[static_cast<std::size_t>(nBand)].second += 1;
+    for (std::size_t b = static_cast<std::size_t>(nBand) + 1; b < bands.rows.size(); ++b) {
+        bands.rows[b].first += 1;
+        bands.rows[b].second += 1;
+    }
+}
+
 // Every junction half that joins a block stands beside it: an entry half in the column right of
 // its source, an exit half in the column left of the block it feeds, the page's margin where no
 // column is left. On the block's own row when that cell is free, its pin level with the block's,
 // so that their wire runs straight; else on the nearest row of the block's band with room, a new
 // one at the band's end when none has. A half is small: a cell no block takes holds two, one
 // above the other. Cells that a wire skipping columns passes stay free.
-void PlaceJunctionHalves(CDiagram &d, CBands &bands)
+int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
 {
     constexpr int kRightMargin = kGridColumns;
     constexpr int kLeftMargin = -1;
     // The lower pin of a cell's two halves stays this far into the row, above the texts of the
     // row below.
     constexpr int kLowestPin = 80;
+    // A block's pin this far below its top or more is nearer the row below than the row above.
+    constexpr int kLowerPinFrom = 36;
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
     // No block or pin is added, removed or renamed here, only moved: one index serves throughout.
@@ -490,7 +524,7 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
         }
     }
     if (halves.empty())
-        return;
+        return 0;
     // Two halves of one cell: their pins this far apart keep the lower one's comment off the
     // upper one's picture.
     int nHalfPitch = kJunctionHeight + 16;
@@ -611,6 +645,9 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
         if (pinIn(c, r, nLevel) == nLevel)
             place(k, c, r, nLevel);
     }
+    // Rows opened beside each block so far: the first above its row, the second below it.
+    std::map<int, int> opened;
+    int nRowsOpened = 0;
     for (std::size_t k = 0; k < halves.size(); ++k) {
         if (placedAt[k])
             continue;
@@ -618,15 +655,48 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
         const int nRow = RowOf(*items[anchors[k]]);
         const int nBand = bands.BandOfRow(nRow);
         const auto [nFirst, nEnd] = bands.rows[static_cast<std::size_t>(nBand)];
-        // In the row above, as low as the row allows; the row below may be spaced further from
-        // the block's, for the texts between them.
-        const auto wantedPin = [&](int r) {
-            return r == nRow ? anchorPinY(k) : r < nRow ? RowY(r) + kLowestPin : RowY(r) + 30;
-        };
+        // In the block's row, else in the row above as low as the row allows or at the top of the
+        // row below, whichever is nearer the block's pin: the rows are spaced a row step apart or
+        // more where their texts need it, so the nearer keeps the half's pin within a row step of
+        // its block's.
+        const bool bBelowFirst = anchorPinY(k) - RowY(nRow) > kLowerPinFrom;
         std::optional<std::pair<int, int>> found;
-        for (int step = 0; !found && (nRow + step < nEnd || nRow - step >= nFirst); ++step) {
-            for (const int r : {nRow - step, nRow + step}) {
-                if (r < nFirst || r >= nEnd)
+        if (const std::optional<int> nPin = pinIn(c, nRow, anchorPinY(k)))
+            found = std::make_pair(nRow, *nPin);
+        for (const bool bBelow : {bBelowFirst, !bBelowFirst}) {
+            if (found)
+                break;
+            if (!bBelow && nRow - 1 >= nFirst) {
+                if (const std::optional<int> nPin = pinIn(c, nRow - 1, RowY(nRow - 1) + kLowestPin))
+                    found = std::make_pair(nRow - 1, *nPin);
+            }
+            if (bBelow && nRow + 1 < nEnd &&
+                pinIn(c, nRow + 1, RowY(nRow + 1) + kJunctionPinY) == RowY(nRow + 1) + kJunctionPinY)
+                found = std::make_pair(nRow + 1, RowY(nRow + 1) + kJunctionPinY);
+        }
+        // None has room: a row is opened on the nearer side of the block's row, then one on the
+        // other, that the halves beside the block share.
+        int &nOpened = opened[anchors[k]];
+        if (!found && bOpenRows && nOpened < 2) {
+            const bool bBelow = (nOpened == 0) == bBelowFirst;
+            const int nAt = bBelow ? nRow + 1 : nRow;
+            OpenRowBeside(d, bands, nBand, nAt, halves, placedAt, anchors);
+            ++nOpened;
+            ++nRowsOpened;
+            survey();
+            const int nPin = bBelow ? RowY(nAt) + kJunctionPinY : RowY(nAt) + kLowestPin;
+            if (const std::optional<int> nIn = pinIn(c, nAt, nPin); nIn && (!bBelow || *nIn == nPin))
+                found = std::make_pair(nAt, *nIn);
+        }
+        // Else the nearest row of the band with room, a new one at the band's end when none has.
+        const int nNow = RowOf(*items[anchors[k]]);
+        const auto [nFrom, nTo] = bands.rows[static_cast<std::size_t>(nBand)];
+        const auto wantedPin = [&](int r) {
+            return r == nNow ? anchorPinY(k) : r < nNow ? RowY(r) + kLowestPin : RowY(r) + 30;
+        };
+        for (int step = 0; !found && (nNow + step < nTo || nNow - step >= nFrom); ++step) {
+            for (const int r : {nNow - step, nNow + step}) {
+                if (r < nFrom || r >= nTo)
                     continue;
                 if (const std::optional<int> nPin = pinIn(c, r, wantedPin(r))) {
                     found = std::make_pair(r, *nPin);
@@ -641,6 +711,136 @@ void PlaceJunctionHalves(CDiagram &d, CBands &bands)
             found = std::make_pair(r, RowY(r) + 30);
         }
         place(k, c, found->first, found->second);
+    }
+    return nRowsOpened;
+}
+
+// Once the rows are spaced, a row next to a block's may stand further from it than a row step,
+// where the texts between them need the room: a junction half placed in that row, or one whose
+// block's row the spacing moved to another page, moves up or down onto the free room nearest to
+// where it stands within a row step of its block's pin, on that block's page, clear of every
+// block, half and text and of the level runs of the wires that skip columns. A half with no such
+// room, and an exit half that feeds several inputs, stays where it is.
+void SettleHalves(CDiagram &d)
+{
+    // Clear room kept around a half: the texts at other zooms reach a little further.
+    constexpr int kClear = 4;
+    // A pin moved this far within the row step at the most, so that rounding keeps it within.
+    constexpr int kWithin = 2;
+    CItemList &items = d.m_items;
+    CPinList &pins = d.m_pins;
+    const diagram::CDiagramIndex index(items, pins);
+    const CJunctionSides sides(items, pins, index);
+    const int nItems = items.GetCount();
+    std::vector<CRect> boxes;
+    for (int i = 0; i < nItems; ++i)
+        boxes.push_back(modeldraw::Footprint(*items[i]));
+    // The output pin that feeds an input, or none.
+    const auto feeding = [&](const CPinInfo &in) -> const CPinInfo * {
+        for (const int o : index.PinsWithId(in.m_nPeerIndex)) {
+            if (pins[o].IsOutput() && pins[o].m_strOwner == in.m_strPeer)
+                return &pins[o];
+        }
+        return nullptr;
+    };
+    // The level runs of the wires that pass a column or more, at their source pin's height, by
+    // the names of the two items they join.
+    struct Run
+    {
+        CRect box;
+        std::string from;
+        std::string to;
+    };
+    std::vector<Run> runs;
+    // The inputs each half feeds.
+    std::unordered_map<std::string, std::vector<int>> fedBy;
+    for (int n = 0; n < pins.GetCount(); ++n) {
+        if (!pins[n].IsOutput() && !pins[n].m_strPeer.empty() && IsJunctionName(pins[n].m_strPeer))
+            fedBy[pins[n].m_strPeer].push_back(n);
+    }
+    const auto inputsFed = [&](const std::string &half) -> std::vector<int> {
+        const auto it = fedBy.find(half);
+        return it == fedBy.end() ? std::vector<int>{} : it->second;
+    };
+    for (const CPinInfo &in : pins) {
+        if (in.IsOutput() || in.m_strPeer.empty())
+            continue;
+        const CPinInfo *pOut = feeding(in);
+        if (pOut == nullptr || in.m_nX - pOut->m_nX <= ColumnStep())
+            continue;
+        runs.push_back({CRect{pOut->m_nX, pOut->m_nY - kClear, in.m_nX - ColumnStep() + 60, pOut->m_nY + kClear},
+                        in.m_strPeer, in.m_strOwner});
+    }
+    const auto pageOf = [](int y) { return FloorDiv(y, g_nPageHeight); };
+    for (int h = 0; h < nItems; ++h) {
+        const int a = sides.Anchor(h);
+        if (a < 0)
+            continue;
+        CItemBase &half = *items[h];
+        const bool entry = IsEntryHalf(half);
+        // The pin heights of the blocks the half joins, and the half's own pin that joins them.
+        std::vector<int> others;
+        int nOwnPin = -1;
+        for (const int n : index.PinsOf(half.m_strName)) {
+            const CPinInfo &pin = pins[n];
+            if (entry && !pin.IsOutput() && !pin.m_strPeer.empty()) {
+                nOwnPin = n;
+                if (const CPinInfo *pOut = feeding(pin))
+                    others.push_back(pOut->m_nY);
+            } else if (!entry && pin.IsOutput()) {
+                nOwnPin = n;
+            }
+        }
+        if (!entry) {
+            for (const int n : inputsFed(half.m_strName))
+                others.push_back(pins[n].m_nY);
+        }
+        // An exit half that feeds several inputs has wires the routes lead past other blocks:
+        // it stays where it was placed.
+        if (nOwnPin < 0 || others.size() != 1)
+            continue;
+        const int nPin = pins[nOwnPin].m_nY;
+        const int nTo = others.front();
+        const int nPage = pageOf(nTo);
+        const auto beside = [&](int y) { return std::abs(nTo - y) <= RowStep() - kWithin && pageOf(y) == nPage; };
+        if (beside(nPin))
+            continue;
+        const CRect area = diagram::PageBlockArea(nPage);
+        const auto clear = [&](int dy) {
+            CRect box = boxes[static_cast<std::size_t>(h)];
+            box.top += dy;
+            box.bottom += dy;
+            if (box.top < area.top + kPageTopRoom || box.bottom > area.bottom - kLaneRoom)
+                return false;
+            const CRect grown{box.left - kClear, box.top - kClear, box.right + kClear, box.bottom + kClear};
+            const auto meets = [&](const CRect &r) {
+                return grown.left < r.right && r.left < grown.right && grown.top < r.bottom && r.top < grown.bottom;
+            };
+            for (int i = 0; i < nItems; ++i) {
+                if (i != h && meets(boxes[static_cast<std::size_t>(i)]))
+                    return false;
+            }
+            for (const Run &run : runs) {
+                if (run.from != half.m_strName && run.to != half.m_strName && meets(run.box))
+                    return false;
+            }
+            return true;
+        };
+        // The pin heights within reach, nearest to where the half stands first.
+        std::optional<int> best;
+        for (int step = 0; !best && (nPin - step >= nTo - RowStep() || nPin + step <= nTo + RowStep()); ++step) {
+            for (const int y : {nPin - step, nPin + step}) {
+                if (beside(y) && clear(y - nPin)) {
+                    best = y;
+                    break;
+                }
+            }
+        }
+        if (!best)
+            continue;
+        half.m_nY += *best - nPin;
+        boxes[static_cast<std::size_t>(h)] = modeldraw::Footprint(half);
+        PlacePins(pins, index, half);
     }
 }
 
@@ -671,84 +871,128 @@ void CDiagram::AutoLayout()
         for (int i = 0; i < nPlacedItems; ++i)
             onGrid[static_cast<std::size_t>(i)] = sides.Beside(i) ? 0 : 1;
     }
-    for (int nAttempt = 0;; ++nAttempt) {
-        CBands bands = placed;
-        CarryWiresBetweenBands(*this, bands);
-        ClearRowsForLongWires(*this, bands);
-        PlaceJunctionHalves(*this, bands);
-        std::vector<int> bandStarts;
-        for (const auto &[nFirst, nEnd] : bands.rows)
-            bandStarts.push_back(nFirst);
-        SpaceRowsInBands(*this, bandStarts);
-        // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
-        // or its rows' texts need more room than the pieces were cut for) has wires from page to
-        // page: it is cut where its next page begins, so that those wires go through pairs too,
-        // and everything is placed again.
-        std::map<int, int> cutAt; // band > first row placed on a later page than the band's top
-        std::map<int, int> topPage;
-        for (int i = 0; i < nPlacedItems; ++i) {
-            if (!onGrid[static_cast<std::size_t>(i)])
+    // Rows opened beside blocks for their junction halves make bands taller: where a band then
+    // no longer fits its page and is cut, its pairs may use up the names, and the wires left run
+    // from page to page; or the rows take another page. A layout with such rows is made again
+    // without them, and the one with fewer wires from page to page, then fewer pages, kept, the
+    // one with the rows on a tie.
+    const CBands firstPlaced = placed;
+    const auto wiresAcrossPages = [&] {
+        const diagram::CDiagramIndex index(m_items, m_pins);
+        long nAcross = 0;
+        for (const CPinInfo &in : m_pins) {
+            if (in.IsOutput() || in.m_strPeer.empty())
                 continue;
-            const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(i)]);
-            const int nPage = m_items[i]->m_nY / g_nPageHeight;
-            const auto [it, fresh] = topPage.emplace(nBand, nPage);
-            if (!fresh)
-                it->second = std::min(it->second, nPage);
-        }
-        for (int i = 0; i < nPlacedItems; ++i) {
-            if (!onGrid[static_cast<std::size_t>(i)])
-                continue;
-            const int nRow = placedRow[static_cast<std::size_t>(i)];
-            const int nBand = placed.BandOfRow(nRow);
-            if (m_items[i]->m_nY / g_nPageHeight == topPage[nBand] ||
-                nRow <= placed.rows[static_cast<std::size_t>(nBand)].first)
-                continue;
-            const auto [it, fresh] = cutAt.emplace(nBand, nRow);
-            if (!fresh)
-                it->second = std::min(it->second, nRow);
-        }
-        // A half that found room only in a row opened at its band's foot, past the page line,
-        // stands on another page than its block: the band's last row goes on below instead.
-        {
-            const diagram::CDiagramIndex index(m_items, m_pins);
-            const CJunctionSides sides(m_items, m_pins, index);
-            for (int i = 0; i < m_items.GetCount(); ++i) {
-                const int a = sides.Anchor(i);
-                if (a < 0 || a >= nPlacedItems || !onGrid[static_cast<std::size_t>(a)] ||
-                    m_items[i]->m_nY / g_nPageHeight == m_items[a]->m_nY / g_nPageHeight)
-                    continue;
-                const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(a)]);
-                const auto &[nFirst, nEnd] = placed.rows[static_cast<std::size_t>(nBand)];
-                if (nEnd - 1 > nFirst)
-                    cutAt.emplace(nBand, nEnd - 1);
+            for (const int o : index.PinsWithId(in.m_nPeerIndex)) {
+                if (m_pins[o].IsOutput() && m_pins[o].m_strOwner == in.m_strPeer &&
+                    FloorDiv(m_pins[o].m_nY, g_nPageHeight) != FloorDiv(in.m_nY, g_nPageHeight))
+                    ++nAcross;
             }
         }
-        if (cutAt.empty() || nAttempt >= kMostBandCuts)
-            break;
-        for (auto it = cutAt.rbegin(); it != cutAt.rend(); ++it) {
-            auto &band = placed.rows[static_cast<std::size_t>(it->first)];
-            const std::pair<int, int> lower{it->second, band.second};
-            band.second = it->second;
-            placed.rows.insert(placed.rows.begin() + it->first + 1, lower);
+        return nAcross;
+    };
+    const auto pagesTaken = [&] {
+        int nMaxY = 0;
+        int nPages = 1;
+        for (const auto &pItem : m_items) {
+            if (pItem->m_nType == ITEM_SPLIT)
+                nPages = std::max(nPages, (modeldraw::Footprint(*pItem).bottom - 1) / g_nPageHeight + 1);
+            else
+                nMaxY = std::max(nMaxY, pItem->m_nY);
         }
-        while (m_items.GetCount() > nPlacedItems)
-            m_items.RemoveAt(m_items.GetCount() - 1);
-        for (int i = 0; i < nPlacedItems; ++i)
-            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
-        m_pins = placedPins;
+        return std::max(nPages, (nMaxY + 64) / g_nPageHeight + 1);
+    };
+    std::pair<long, int> withRows;
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        const bool bOpenRows = nPass != 1;
+        int nRowsOpened = 0;
+        if (nPass > 0) {
+            placed = firstPlaced;
+            while (m_items.GetCount() > nPlacedItems)
+                m_items.RemoveAt(m_items.GetCount() - 1);
+            for (int i = 0; i < nPlacedItems; ++i)
+                std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
+            m_pins = placedPins;
+        }
+        for (int nAttempt = 0;; ++nAttempt) {
+            CBands bands = placed;
+            CarryWiresBetweenBands(*this, bands);
+            ClearRowsForLongWires(*this, bands);
+            nRowsOpened += PlaceJunctionHalves(*this, bands, bOpenRows);
+            std::vector<int> bandStarts;
+            for (const auto &[nFirst, nEnd] : bands.rows)
+                bandStarts.push_back(nFirst);
+            SpaceRowsInBands(*this, bandStarts);
+            SettleHalves(*this);
+            // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
+            // or its rows' texts need more room than the pieces were cut for) has wires from page to
+            // page: it is cut where its next page begins, so that those wires go through pairs too,
+            // and everything is placed again.
+            std::map<int, int> cutAt; // band > first row placed on a later page than the band's top
+            std::map<int, int> topPage;
+            for (int i = 0; i < nPlacedItems; ++i) {
+                if (!onGrid[static_cast<std::size_t>(i)])
+                    continue;
+                const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(i)]);
+                const int nPage = m_items[i]->m_nY / g_nPageHeight;
+                const auto [it, fresh] = topPage.emplace(nBand, nPage);
+                if (!fresh)
+                    it->second = std::min(it->second, nPage);
+            }
+            for (int i = 0; i < nPlacedItems; ++i) {
+                if (!onGrid[static_cast<std::size_t>(i)])
+                    continue;
+                const int nRow = placedRow[static_cast<std::size_t>(i)];
+                const int nBand = placed.BandOfRow(nRow);
+                if (m_items[i]->m_nY / g_nPageHeight == topPage[nBand] ||
+                    nRow <= placed.rows[static_cast<std::size_t>(nBand)].first)
+                    continue;
+                const auto [it, fresh] = cutAt.emplace(nBand, nRow);
+                if (!fresh)
+                    it->second = std::min(it->second, nRow);
+            }
+            // A half that found room only in a row opened at its band's foot, past the page line,
+            // stands on another page than its block: the band's last row goes on below instead.
+            {
+                const diagram::CDiagramIndex index(m_items, m_pins);
+                const CJunctionSides sides(m_items, m_pins, index);
+                for (int i = 0; i < m_items.GetCount(); ++i) {
+                    const int a = sides.Anchor(i);
+                    if (a < 0 || a >= nPlacedItems || !onGrid[static_cast<std::size_t>(a)] ||
+                        m_items[i]->m_nY / g_nPageHeight == m_items[a]->m_nY / g_nPageHeight)
+                        continue;
+                    const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(a)]);
+                    const auto &[nFirst, nEnd] = placed.rows[static_cast<std::size_t>(nBand)];
+                    if (nEnd - 1 > nFirst)
+                        cutAt.emplace(nBand, nEnd - 1);
+                }
+            }
+            if (cutAt.empty() || nAttempt >= kMostBandCuts)
+                break;
+            for (auto it = cutAt.rbegin(); it != cutAt.rend(); ++it) {
+                auto &band = placed.rows[static_cast<std::size_t>(it->first)];
+                const std::pair<int, int> lower{it->second, band.second};
+                band.second = it->second;
+                placed.rows.insert(placed.rows.begin() + it->first + 1, lower);
+            }
+            while (m_items.GetCount() > nPlacedItems)
+                m_items.RemoveAt(m_items.GetCount() - 1);
+            for (int i = 0; i < nPlacedItems; ++i)
+                std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
+            m_pins = placedPins;
+        }
+        if (nPass == 2 || (nPass == 0 && nRowsOpened == 0))
+            break;
+        const std::pair<long, int> score{wiresAcrossPages(), pagesTaken()};
+        if (nPass == 0)
+            withRows = score;
+        else if (score < withRows)
+            break;
     }
 
     // The lowest block's top gives the page count; a junction half, which may stand lower in its
     // row than a block, counts by its lower edge.
-    int nMaxY = 0;
-    int nPages = 1;
-    for (const auto &pItem : m_items) {
-        if (pItem->m_nType == ITEM_SPLIT)
-            nPages = std::max(nPages, (modeldraw::Footprint(*pItem).bottom - 1) / g_nPageHeight + 1);
-        else
-            nMaxY = std::max(nMaxY, pItem->m_nY);
-    }
-    m_nPages = std::max(nPages, (nMaxY + 64) / g_nPageHeight + 1);
+    m_nPages = pagesTaken();
 
     RebuildWiresFromPins(*this);
 }
