@@ -720,7 +720,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
 // block's row the spacing moved to another page, moves up or down onto the free room nearest to
 // where it stands within a row step of its block's pin, on that block's page, clear of every
 // block, half and text and of the level runs of the wires that skip columns. A half with no such
-// room, and an exit half that feeds several inputs, stays where it is.
+// room, and an exit half that feeds inputs in several columns, stays where it is.
 void SettleHalves(CDiagram &d)
 {
     // Clear room kept around a half: the texts at other zooms reach a little further.
@@ -791,18 +791,27 @@ void SettleHalves(CDiagram &d)
                 nOwnPin = n;
             }
         }
-        if (!entry) {
-            for (const int n : inputsFed(half.m_strName))
+        // An exit half that feeds inputs in several columns has wires the routes lead past other
+        // blocks: it stays where it was placed.
+        bool bOneColumn = true;
+        if (!entry && nOwnPin >= 0) {
+            for (const int n : inputsFed(half.m_strName)) {
                 others.push_back(pins[n].m_nY);
+                const int dx = pins[n].m_nX - pins[nOwnPin].m_nX;
+                bOneColumn = bOneColumn && dx >= 0 && dx <= ColumnStep();
+            }
         }
-        // An exit half that feeds several inputs has wires the routes lead past other blocks:
-        // it stays where it was placed.
-        if (nOwnPin < 0 || others.size() != 1)
+        if (nOwnPin < 0 || others.empty() || !bOneColumn)
             continue;
         const int nPin = pins[nOwnPin].m_nY;
-        const int nTo = others.front();
-        const int nPage = pageOf(nTo);
-        const auto beside = [&](int y) { return std::abs(nTo - y) <= RowStep() - kWithin && pageOf(y) == nPage; };
+        const auto [itLow, itHigh] = std::minmax_element(others.begin(), others.end());
+        const int nTop = *itLow;
+        const int nBottom = *itHigh;
+        const int nPage = pageOf(nTop);
+        const auto beside = [&](int y) {
+            return nBottom - y <= RowStep() - kWithin && y - nTop <= RowStep() - kWithin && pageOf(y) == nPage &&
+                   pageOf(nBottom) == nPage;
+        };
         if (beside(nPin))
             continue;
         const CRect area = diagram::PageBlockArea(nPage);
@@ -828,7 +837,7 @@ void SettleHalves(CDiagram &d)
         };
         // The pin heights within reach, nearest to where the half stands first.
         std::optional<int> best;
-        for (int step = 0; !best && (nPin - step >= nTo - RowStep() || nPin + step <= nTo + RowStep()); ++step) {
+        for (int step = 0; !best && (nPin - step >= nBottom - RowStep() || nPin + step <= nTop + RowStep()); ++step) {
             for (const int y : {nPin - step, nPin + step}) {
                 if (beside(y) && clear(y - nPin)) {
                     best = y;

@@ -122,3 +122,15 @@ TEST(LayoutHalves, RowsOpenedForHalvesUseUpNoPairNames)
     d.Diagram().AutoLayout();
     EXPECT_EQ(picture::CrossPageWires(d.Diagram()), std::vector<std::string>{});
 }
+
+// An exit half that feeds several inputs of one column (the coils a pair carries an input to)
+// moves, like a half that feeds one, onto free room within a row's reach of every input it feeds
+// where the spacing took it further: Coils76 had two such halves apart from a coil.
+TEST(LayoutHalves, AnExitHalfFeedingSeveralInputsOfOneColumnMovesBesideThemAll)
+{
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    Build(d, "Coils76");
+    ASSERT_GT(d.Diagram().m_items.GetCount(), 0);
+    d.Diagram().AutoLayout();
+    EXPECT_EQ(picture::HalvesApart(d.Diagram()), std::vector<std::string>{});
+}
