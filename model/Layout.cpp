@@ -804,16 +804,22 @@ void SettleHalves(CDiagram &d)
         if (nOwnPin < 0 || others.empty() || !bOneColumn)
             continue;
         const int nPin = pins[nOwnPin].m_nY;
+        // How many of the inputs the half feeds (or the output that feeds it) a pin at y reaches.
+        const int nPage = pageOf(others.front());
+        const auto reached = [&](int y) {
+            if (pageOf(y) != nPage)
+                return 0;
+            int nReached = 0;
+            for (const int nTo : others)
+                nReached += std::abs(nTo - y) <= RowStep() - kWithin && pageOf(nTo) == nPage ? 1 : 0;
+            return nReached;
+        };
+        const int nNow = reached(nPin);
+        if (nNow == static_cast<int>(others.size()))
+            continue;
         const auto [itLow, itHigh] = std::minmax_element(others.begin(), others.end());
         const int nTop = *itLow;
         const int nBottom = *itHigh;
-        const int nPage = pageOf(nTop);
-        const auto beside = [&](int y) {
-            return nBottom - y <= RowStep() - kWithin && y - nTop <= RowStep() - kWithin && pageOf(y) == nPage &&
-                   pageOf(nBottom) == nPage;
-        };
-        if (beside(nPin))
-            continue;
         const CRect area = diagram::PageBlockArea(nPage);
         const auto clear = [&](int dy) {
             CRect box = boxes[static_cast<std::size_t>(h)];
@@ -835,13 +841,18 @@ void SettleHalves(CDiagram &d)
             }
             return true;
         };
-        // The pin heights within reach, nearest to where the half stands first.
+        // The pin height within reach of the most of them, nearest to where the half stands
+        // first; where none reaches them all, the most it can.
         std::optional<int> best;
-        for (int step = 0; !best && (nPin - step >= nBottom - RowStep() || nPin + step <= nTop + RowStep()); ++step) {
+        int nBest = nNow;
+        for (int step = 0; nBest < static_cast<int>(others.size()) &&
+                           (nPin - step >= nTop - RowStep() || nPin + step <= nBottom + RowStep());
+             ++step) {
             for (const int y : {nPin - step, nPin + step}) {
-                if (beside(y) && clear(y - nPin)) {
+                const int n = reached(y);
+                if (n > nBest && clear(y - nPin)) {
                     best = y;
-                    break;
+                    nBest = n;
                 }
             }
         }

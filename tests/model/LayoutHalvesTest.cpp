@@ -134,3 +134,15 @@ TEST(LayoutHalves, AnExitHalfFeedingSeveralInputsOfOneColumnMovesBesideThemAll)
     d.Diagram().AutoLayout();
     EXPECT_EQ(picture::HalvesApart(d.Diagram()), std::vector<std::string>{});
 }
+
+// One pair carries I01 to every gate of a chunk of the fan-out: its exit half feeds gates in four
+// rows, more than a row's reach holds. It moves to where it reaches the most of them (two), where
+// it stood beside none (FanOut16 had 6 halves apart, 4 of them the exit half 104's).
+TEST(LayoutHalves, AnExitHalfFeedingMoreRowsThanItReachesStandsBesideTheMost)
+{
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    Build(d, "FanOut16");
+    ASSERT_GT(d.Diagram().m_items.GetCount(), 0);
+    d.Diagram().AutoLayout();
+    EXPECT_LE(picture::HalvesApart(d.Diagram()).size(), 4u) << testing::PrintToString(picture::HalvesApart(d.Diagram()));
+}
