@@ -1,6 +1,9 @@
 // The routing step of the automatic layout on small placed diagrams, without a window: three
 // columns of blocks 60 wide, 128 apart, and the wires between their pins.
 #include "model/layout/LayoutRoutes.h"
+#include "support/WiredDiagram.h"
+
+#include "model/ItemType.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +164,32 @@ TEST(LayoutRoutes, WiresBackAndBetweenPagesAreLeftToTheCaller)
     ASSERT_TRUE(routes.bends[2].has_value()) << "a level wire runs straight";
     EXPECT_EQ(routes.bends[2]->first.y, 300);
     EXPECT_EQ(routes.bends[2]->second.y, 300);
+}
+
+// A wire the tracks leave to the router, whose one clean place lies between the router's steps of
+// eight: I01's output at (100, 100) into AND B01's second input at (140, 295). Upright runs at x
+// 110 or less pass I02's output at (100, 200), at 130 or more B01's first input at (140, 280), and
+// two more pin tips stand at (108, 200) and (128, 200): only x 118 keeps ten units off every tip,
+// where the steps try 106, 114, 122 and 130 and the straight route's middle is 120, nine off
+// a tip at the smallest zoom. A run up or down the column edges passes a pin either way.
+TEST(LayoutRoutes, TheRouterFindsTheOneCleanPlaceBetweenItsSteps)
+{
+    CWiredDiagram d(CWiredDiagram::Host::Diagram);
+    d.Add(ITEM_INPUT, "I01", 40, 70);
+    d.Add(ITEM_INPUT, "I02", 40, 170);
+    d.AddPin("I02", "8", 1, 108, 200);
+    d.AddPin("I02", "9", 1, 128, 200);
+    d.Add(ITEM_AND, "B01", 140, 265);
+    ASSERT_EQ(d.In("B01", "1").m_nY, 280);
+    ASSERT_EQ(d.In("B01", "2").m_nY, 295);
+    d.Wire("I01", "0", "B01", "2");
+    const int w = d.WireIndex("I01", "B01");
+    const CDiagram::RoutesResult result = d.Diagram().RouteWires({w});
+    const CWire &wire = d.Diagram().m_wires[w];
+    ASSERT_EQ(wire.m_points.size(), 2u);
+    EXPECT_EQ(wire.m_points[0], (CPoint{118, 100}));
+    EXPECT_EQ(wire.m_points[1], (CPoint{118, 295}));
+    EXPECT_EQ(result.nTouching, 0) << "the route touches nothing at any zoom";
 }
 
 } // namespace
