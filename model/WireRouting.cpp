@@ -1027,6 +1027,18 @@ void CDiagram::RouteLaidOutWires()
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
         costs.push_back(RouteAfresh(router, wire, *pFrom, *pTo, nTries, kRestTries));
     }
+    // A wire from one page to another stays a fault wherever it runs: only the others are looked
+    // for again, on the budget of a diagram's wires.
+    std::vector<int> onOnePage;
+    std::vector<long> onOnePageCosts;
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+        const CWire &wire = m_wires[rest[k]];
+        if (m_pins.FindById(wire.m_nFromPin)->m_nY / g_nPageHeight ==
+            m_pins.FindById(wire.m_nToPin)->m_nY / g_nPageHeight) {
+            onOnePage.push_back(rest[k]);
+            onOnePageCosts.push_back(costs[k]);
+        }
+    }
     int nFineTries = 0;
-    RefineTouching(router, m_wires, m_pins, rest, costs, nFineTries, kRestTries);
+    RefineTouching(router, m_wires, m_pins, onOnePage, onOnePageCosts, nFineTries, kTriesPerDiagram);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -190,6 +191,37 @@ TEST(LayoutRoutes, TheRouterFindsTheOneCleanPlaceBetweenItsSteps)
     EXPECT_EQ(wire.m_points[0], (CPoint{118, 100}));
     EXPECT_EQ(wire.m_points[1], (CPoint{118, 295}));
     EXPECT_EQ(result.nTouching, 0) << "the route touches nothing at any zoom";
+}
+
+// After Auto Layout a wire that runs back (from I01's output at (300, 100) into the top input of
+// AND B01 at (140, 280)) is left by the tracks to the router: it runs down I01's edge, back along
+// a row and down B01's edge into its top pin. A column of pin tips at x 220, 20 apart, crosses
+// every row it could run back along; the rows ten units off every tip lie between the router's
+// steps of eight (which start 248 above the upper end), so the wire finds its clean row only
+// when the rows between the steps are tried as well.
+TEST(LayoutRoutes, AWireTheTracksLeaveFindsItsCleanRowAfterAutoLayout)
+{
+    CWiredDiagram d(CWiredDiagram::Host::Diagram);
+    d.Add(ITEM_INPUT, "I01", 240, 70);
+    d.Add(ITEM_AND, "B01", 140, 265);
+    ASSERT_EQ(d.Out("I01").m_nX, 300);
+    ASSERT_EQ(d.Out("I01").m_nY, 100);
+    ASSERT_EQ(d.In("B01", "1").m_nY, 280);
+    constexpr int kFirstTip = -156;
+    for (int k = 0; kFirstTip + 20 * k <= 560; ++k)
+        d.AddPin("I01", std::to_string(10 + k), 1, 220, kFirstTip + 20 * k);
+    d.Wire("I01", "0", "B01", "1");
+    CDiagram &diagram = d.Diagram();
+    diagram.RouteLaidOutWires();
+    const CWire &wire = diagram.m_wires[d.WireIndex("I01", "B01")];
+    ASSERT_EQ(wire.m_points.size(), 2u);
+    const CPoint a = wire.m_points[0];
+    const CPoint b = wire.m_points[1];
+    EXPECT_EQ(a.x, 300) << "down I01's edge";
+    EXPECT_EQ(b.x, 140) << "into B01's edge";
+    ASSERT_EQ(a.y, b.y) << "back along one row";
+    EXPECT_LT(a.y, 280) << "into the top pin from above";
+    EXPECT_EQ(((a.y - kFirstTip) % 20 + 20) % 20, 10) << "row " << a.y << " ten units off every tip";
 }
 
 } // namespace
