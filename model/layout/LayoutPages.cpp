@@ -40,10 +40,10 @@ std::vector<std::vector<int>> Parts(const CGraph &graph)
 namespace {
 
 // Chunks of the rows a page holds; empty rows at a chunk's top are dropped.
-void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &rowsOnAPage, bool bOwnShelf)
+void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &rowsOnAPage, bool bGoesOn)
 {
     if (rowsOnAPage(piece, 0) >= piece.nHeight) {
-        piece.bOwnShelf = bOwnShelf;
+        piece.bGoesOn = bGoesOn;
         pieces.push_back(std::move(piece));
         return;
     }
@@ -73,7 +73,7 @@ void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &row
         for (CCell &cell : chunk.cells)
             cell.nRow -= nTop;
         chunk.nHeight = nEnd - nTop;
-        chunk.bOwnShelf = true;
+        chunk.bGoesOn = true;
         pieces.push_back(std::move(chunk));
     }
 }
@@ -127,7 +127,7 @@ std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nCo
     return pieces;
 }
 
-CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns)
+CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving shelving)
 {
     CPacked packed;
     int nTop = 0;
@@ -145,15 +145,19 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns)
         nUsed = 0;
         nShelfStart = packed.cells.size();
     };
-    for (const CPiece &piece : pieces) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const CPiece &piece = pieces[p];
         const int nWidth = std::min(piece.nWidth, nColumns);
-        if (piece.bOwnShelf || nUsed + nWidth > nColumns)
+        const bool bApart = piece.bGoesOn && shelving == EShelving::ChunksApart;
+        if (bApart || nUsed + nWidth > nColumns)
             close();
-        for (const CCell &cell : piece.cells)
+        for (const CCell &cell : piece.cells) {
             packed.cells.push_back({cell.nNode, nUsed + cell.nColumn, nTop + cell.nRow});
+            packed.pieceOf.push_back(static_cast<int>(p));
+        }
         nUsed += nWidth;
         nHeight = std::max(nHeight, piece.nHeight);
-        if (piece.bOwnShelf)
+        if (bApart)
             close();
     }
     close();
