@@ -343,8 +343,11 @@ void OpenRow(CDiagram &d, CBands &bands, int nBand)
 // crossing the rows between, nor can one between two pieces of a part that stand side by side in
 // a shelf without crossing the blocks between: it goes through a junction pair, as a user carries
 // a wire across a page. One pair carries an output to every block it feeds in one piece of a band
-// (an exit half's output feeds several inputs), so that the names of pairs last; while they do.
-void CarryWiresBetweenBands(CDiagram &d, const CBands &bands)
+// (an exit half's output feeds several inputs), so that the names of pairs last. Where the 49
+// names (the user's pairs take theirs first) run short, the wires from one page to another get
+// the names first: a wire between two bands of one page can still be drawn, one across a page
+// line cannot. pageOf gives the page of each block as the last pass left it.
+void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<int> &pageOf)
 {
     RebuildWiresFromPins(d);
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
@@ -354,9 +357,15 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands)
             return -1;
         return found.front();
     };
+    const auto pageOfItem = [&](int i) {
+        return static_cast<std::size_t>(i) < pageOf.size() ? pageOf[static_cast<std::size_t>(i)]
+                                                           : d.m_items[i]->m_nY / g_nPageHeight;
+    };
     // The crossing wires by output pin, band and piece they go to, each group in wire order.
-    std::map<std::tuple<int, int, int>, std::vector<int>> groups;
-    std::vector<std::tuple<int, int, int>> order;
+    using CKey = std::tuple<int, int, int>;
+    std::map<CKey, std::vector<int>> groups;
+    std::vector<CKey> order;
+    std::set<CKey> acrossPages;
     for (int w = 0; w < d.m_wires.GetCount(); ++w) {
         const int nSource = itemOf(d.m_wires[w].m_strFrom);
         const int nTarget = itemOf(d.m_wires[w].m_strTo);
@@ -366,17 +375,31 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands)
         const int nTo = bands.BandOf(*d.m_items[nTarget]);
         if (nFrom == nTo && bands.PieceOf(nSource) == bands.PieceOf(nTarget))
             continue;
-        const std::tuple<int, int, int> key{d.m_wires[w].m_nFromPin, nTo, bands.PieceOf(nTarget)};
+        const CKey key{d.m_wires[w].m_nFromPin, nTo, bands.PieceOf(nTarget)};
         std::vector<int> &group = groups[key];
         if (group.empty())
             order.push_back(key);
         group.push_back(w);
+        if (pageOfItem(nSource) != pageOfItem(nTarget))
+            acrossPages.insert(key);
     }
     if (order.empty())
         return;
+    std::unordered_set<std::string> taken;
+    for (const auto &pItem : d.m_items)
+        taken.insert(pItem->m_strName);
+    std::size_t nFree = 0;
+    for (std::string entry = diagram::FirstFreeJunctionPair(taken); !entry.empty();
+         entry = diagram::FirstFreeJunctionPair(taken)) {
+        taken.insert(entry);
+        taken.insert(std::to_string(diagram::LeadingNumber(entry) + 1));
+        ++nFree;
+    }
+    if (order.size() > nFree)
+        std::stable_partition(order.begin(), order.end(), [&](const CKey &key) { return acrossPages.count(key) != 0; });
     // The cut wire keeps its index and the pair's second wire is appended, so the indices of the
     // wires still to cut hold.
-    for (const auto &key : order) {
+    for (const CKey &key : order) {
         const std::vector<int> &group = groups[key];
         if (d.MakeJunctionName().empty() || !d.InsertSplitPoint(group.front()))
             break;
@@ -685,9 +708,14 @@ bool LayOutOnPages(CDiagram &d, layout::EShelving shelving)
         for (int i = 0; i < nPlacedItems; ++i)
             onGrid[static_cast<std::size_t>(i)] = sides.Beside(i) ? 0 : 1;
     }
+    // The page each block stood on after the last pass, the best guess at where it ends up; the
+    // grid's before the first.
+    std::vector<int> pageOf;
+    for (const auto &pItem : d.m_items)
+        pageOf.push_back(pItem->m_nY / g_nPageHeight);
     for (int nAttempt = 0;; ++nAttempt) {
         CBands bands = placed;
-        CarryWiresBetweenBands(d, bands);
+        CarryWiresBetweenBands(d, bands, pageOf);
         ClearRowsForLongWires(d, bands);
         PlaceJunctionHalves(d, bands);
         std::vector<int> bandStarts;
@@ -739,6 +767,8 @@ bool LayOutOnPages(CDiagram &d, layout::EShelving shelving)
         }
         if (cutAt.empty() || nAttempt >= kMostBandCuts)
             break;
+        for (int i = 0; i < nPlacedItems; ++i)
+            pageOf[static_cast<std::size_t>(i)] = d.m_items[i]->m_nY / g_nPageHeight;
         for (auto it = cutAt.rbegin(); it != cutAt.rend(); ++it) {
             auto &band = placed.rows[static_cast<std::size_t>(it->first)];
             const std::pair<int, int> lower{it->second, band.second};

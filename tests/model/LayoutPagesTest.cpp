@@ -3,6 +3,7 @@
 // no more pages are taken than the blocks need.
 #include "support/DiagramPicture.h"
 #include "support/ProgramGenerator.h"
+#include "support/WiredDiagram.h"
 
 #include "model/Diagram.h"
 #include "model/layout/LayoutPages.h"
@@ -114,6 +115,27 @@ TEST(LayoutPages, WhereChunksSideBySideLeaveWiresAcrossPagesEachTakesAShelf)
         d.AutoLayout();
         EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     }
+}
+
+// A chain of 60 gates beside 44 pairs of the user's (an input into an entry half, its exit half
+// into a marker): five names are left for the chain's bands, fewer than the wires between its
+// bands need. The wires that run from one page to another get them first; the ones between two
+// bands of one page are drawn without.
+TEST(LayoutPages, WhereThePairNamesRunShortTheWiresAcrossPagesGetThemFirst)
+{
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    generated::BuildChain(d.Diagram(), 60);
+    for (int k = 1; k <= 44; ++k) {
+        const std::string input = "X" + std::to_string(k);
+        const std::string marker = "M" + std::to_string(k);
+        d.Add(ITEM_INPUT, input);
+        d.Add(ITEM_MARKER, marker);
+        d.Wire(input, "0", marker, "1");
+        ASSERT_TRUE(d.Diagram().InsertSplitPoint(d.Diagram().m_wires.GetCount() - 1));
+    }
+    d.Diagram().AutoLayout();
+    EXPECT_GT(d.Diagram().m_nPages, 1);
+    EXPECT_EQ(picture::CrossPageWires(d.Diagram()), std::vector<std::string>{});
 }
 
 } // namespace
