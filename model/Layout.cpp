@@ -984,7 +984,11 @@ CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving)
         return std::max(1, nRows);
     };
 
-    std::vector<std::vector<layout::CPiece>> parts;
+    // The parts cut into pieces and packed: side by side, each chunk of a narrow part keeping
+    // rows of the page free for the entry halves of its sources' wires into other chunks; or
+    // apart, every band and chunk on a shelf of its own and cut where the page ends.
+    std::vector<std::vector<layout::CCell>> partCells;
+    std::vector<int> partWidths;
     for (const std::vector<int> &part : layout::Parts(graph)) {
         layout::CLayering layering(graph, levels, part);
         layering.ReduceCrossings();
@@ -995,24 +999,37 @@ CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving)
         std::vector<layout::CCell> cells;
         for (const int n : part)
             cells.push_back({n, nWidth - 1 - levels[static_cast<std::size_t>(n)], layering.RowOf(n)});
-        parts.push_back(layout::CutPart(cells, nWidth, kGridColumns, rowsOnAPage, readsWire));
+        partCells.push_back(std::move(cells));
+        partWidths.push_back(nWidth);
     }
-    // The tallest parts first, so that the shorter ones fill the shelves beside them.
-    const auto height = [](const std::vector<layout::CPiece> &pieces) {
-        int nRows = 0;
-        for (const layout::CPiece &piece : pieces)
-            nRows += piece.nHeight;
-        return nRows;
+    const auto pack = [&](layout::EShelving how) {
+        std::vector<std::vector<layout::CPiece>> parts;
+        for (std::size_t p = 0; p < partCells.size(); ++p)
+            parts.push_back(layout::CutPart(partCells[p], partWidths[p], kGridColumns, rowsOnAPage, readsWire,
+                                            how == layout::EShelving::SideBySide ? &graph : nullptr));
+        // The tallest parts first, so that the shorter ones fill the shelves beside them.
+        const auto height = [](const std::vector<layout::CPiece> &pieces) {
+            int nRows = 0;
+            for (const layout::CPiece &piece : pieces)
+                nRows += piece.nHeight;
+            return nRows;
+        };
+        std::stable_sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return height(a) > height(b); });
+        std::vector<layout::CPiece> pieces;
+        for (auto &part : parts) {
+            for (layout::CPiece &piece : part)
+                pieces.push_back(std::move(piece));
+        }
+        return layout::PackShelves(pieces, kGridColumns, how);
     };
-    std::stable_sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return height(a) > height(b); });
-    std::vector<layout::CPiece> pieces;
-    for (auto &part : parts) {
-        for (layout::CPiece &piece : part)
-            pieces.push_back(std::move(piece));
-    }
-    const layout::CPacked packed = layout::PackShelves(pieces, kGridColumns, shelving);
+    const layout::CPacked packed = pack(shelving);
+    const layout::CPacked apart = shelving == layout::EShelving::ChunksApart ? packed : pack(layout::EShelving::ChunksApart);
     CBands placed;
-    placed.bShared = packed.bands != layout::PackShelves(pieces, kGridColumns, layout::EShelving::ChunksApart).bands;
+    placed.bShared = packed.bands != apart.bands || packed.cells.size() != apart.cells.size() ||
+                     !std::equal(packed.cells.begin(), packed.cells.end(), apart.cells.begin(),
+                                 [](const layout::CCell &a, const layout::CCell &b) {
+                                     return a.nNode == b.nNode && a.nColumn == b.nColumn && a.nRow == b.nRow;
+                                 });
     placed.pieceOf.assign(static_cast<std::size_t>(d.m_items.GetCount()), -1);
     for (std::size_t k = 0; k < packed.cells.size(); ++k) {
         const layout::CCell &cell = packed.cells[k];

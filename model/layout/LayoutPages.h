@@ -43,9 +43,11 @@ using RowsOnAPage = std::function<int(const CPiece &piece, int nFirst)>;
 // first and the last column free for the junction halves of the wires between bands; a block
 // that reads no wire and would end a band stands at the start of the band below instead), and
 // cut into chunks of the rows a page holds where a piece is taller. readsWire tells the blocks that
-// have a wired input, by node.
+// have a wired input, by node. Given the graph, a chunk of a part as narrow as the page with a
+// source that feeds many blocks of other chunks takes fewer rows, keeping the page's room for
+// that source's entry halves.
 std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nColumns, const RowsOnAPage &rowsOnAPage,
-                            const std::vector<char> &readsWire);
+                            const std::vector<char> &readsWire, const CGraph *graph = nullptr);
 
 struct CPacked
 {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 namespace {
 
 using layout::CCell;
+using layout::CGraph;
 using layout::CPiece;
 
 int SixRows(const CPiece &, int)
@@ -59,6 +62,48 @@ TEST(LayoutPages, ChunksOfAPartStandSideBySideWhereThePageWidthHoldsThem)
     // Kept apart, each chunk takes a shelf of its own.
     const layout::CPacked apart = layout::PackShelves(chunks, 8, layout::EShelving::ChunksApart);
     EXPECT_EQ(apart.bands, (std::vector<std::pair<int, int>>{{0, 6}, {6, 8}}));
+}
+
+// A fan-out of sixteen: the source level with the eighth gate. Cut six rows to a page, the chunk
+// that holds the source (rows 6 to 11) would leave no cell beside it for the halves of its wires
+// into the two other chunks: given the graph, that chunk takes five rows and keeps the sixth of
+// its page for them. The chunks above it keep the page's six rows.
+TEST(LayoutPages, AChunkWhoseSourceFeedsOtherChunksKeepsARowForItsHalves)
+{
+    std::vector<CCell> fan{{0, 0, 7}};
+    CGraph graph(33);
+    for (int k = 0; k < 16; ++k) {
+        fan.push_back({1 + k, 1, k});
+        fan.push_back({17 + k, 2, k});
+        graph.AddEdge(0, 1 + k);
+        graph.AddEdge(1 + k, 17 + k);
+    }
+    const auto heights = [](const std::vector<CPiece> &pieces) {
+        std::vector<int> rows;
+        for (const CPiece &piece : pieces)
+            rows.push_back(piece.nHeight);
+        return rows;
+    };
+    EXPECT_EQ(heights(layout::CutPart(fan, 3, 8, SixRows, {})), (std::vector<int>{6, 6, 4}));
+    const std::vector<CPiece> chunks = layout::CutPart(fan, 3, 8, SixRows, {}, &graph);
+    EXPECT_EQ(heights(chunks), (std::vector<int>{6, 5, 5}));
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_TRUE(std::any_of(chunks[1].cells.begin(), chunks[1].cells.end(), [](const CCell &c) { return c.nNode == 0; }));
+}
+
+// A fan-out of 16 and of 30 gates: their chunks stand side by side, the source's chunk keeping
+// room for its halves, on no more pages than the blocks need and with every wire between pages
+// through a pair.
+TEST(LayoutPages, AFanOutsChunksStandSideBySideOnNoMorePagesThanItNeeds)
+{
+    for (const int nGates : {16, 30}) {
+        SCOPED_TRACE(nGates);
+        CDiagram d;
+        generated::BuildFanOut(d, nGates);
+        d.AutoLayout();
+        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    }
 }
 
 // Parts that are whole stand side by side under either shelving.
