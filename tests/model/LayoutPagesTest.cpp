@@ -116,7 +116,7 @@ TEST(LayoutPages, WholePartsShareShelvesEitherWay)
         EXPECT_EQ(layout::PackShelves(pieces, 8, shelving).bands, (std::vector<std::pair<int, int>>{{0, 1}}));
 }
 
-// Issue 60: from a fan-out of eight gates (17 blocks) the rows ran onto page 2. The two chunks
+// A fan-out of eight gates (17 blocks) once ran its rows onto page 2. The two chunks
 // stand side by side on page 1, the source's wires into the other chunk through a pair.
 TEST(LayoutPages, AFanOutOfEightTakesOnePage)
 {
