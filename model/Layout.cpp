@@ -274,6 +274,17 @@ private:
 struct CBands
 {
     std::vector<std::pair<int, int>> rows; // first row and end of each band
+    // By item: the piece of the packing (a part, or a band or chunk of one) a block on the grid
+    // stands in; -1 for a half beside its block and for what the placement did not place.
+    std::vector<int> pieceOf;
+    // Pieces of one part share a shelf: the shelving made a difference.
+    bool bShared = false;
+
+    int PieceOf(int nItem) const
+    {
+        return nItem >= 0 && static_cast<std::size_t>(nItem) < pieceOf.size() ? pieceOf[static_cast<std::size_t>(nItem)]
+                                                                                : -1;
+    }
 
     int BandOfRow(int nRow) const
     {
@@ -329,38 +340,66 @@ void OpenRow(CDiagram &d, CBands &bands, int nBand)
 }
 
 // A wire between blocks of two bands cannot run from one to the other with two bends without
-// crossing the rows between: it goes through a junction pair, as a user carries a wire across a
-// page. One pair carries an output to every block it feeds in one band (an exit half's output
-// feeds several inputs), so that the names of pairs last; while they do.
-void CarryWiresBetweenBands(CDiagram &d, const CBands &bands)
+// crossing the rows between, nor can one between two pieces of a part that stand side by side in
+// a shelf without crossing the blocks between: it goes through a junction pair, as a user carries
+// a wire across a page. One pair carries an output to every block it feeds in one piece of a band
+// (an exit half's output feeds several inputs), so that the names of pairs last. Where the 49
+// names (the user's pairs take theirs first) run short, the wires from one page to another get
+// the names first: a wire between two bands of one page can still be drawn, one across a page
+// line cannot. pageOf gives the page of each block as the last pass left it.
+void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<int> &pageOf)
 {
-    if (bands.rows.size() < 2)
-        return;
     RebuildWiresFromPins(d);
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
-    const auto bandOf = [&](const std::string &name) {
+    const auto itemOf = [&](const std::string &name) {
         const std::vector<int> &found = index.ItemsNamed(name);
         if (found.empty() || d.m_items[found.front()]->m_nType == ITEM_SPLIT)
             return -1;
-        return bands.BandOf(*d.m_items[found.front()]);
+        return found.front();
     };
-    // The crossing wires by output pin and band they go to, each group in wire order.
-    std::map<std::pair<int, int>, std::vector<int>> groups;
-    std::vector<std::pair<int, int>> order;
+    const auto pageOfItem = [&](int i) {
+        return static_cast<std::size_t>(i) < pageOf.size() ? pageOf[static_cast<std::size_t>(i)]
+                                                           : d.m_items[i]->m_nY / g_nPageHeight;
+    };
+    // The crossing wires by output pin, band and piece they go to, each group in wire order.
+    using CKey = std::tuple<int, int, int>;
+    std::map<CKey, std::vector<int>> groups;
+    std::vector<CKey> order;
+    std::set<CKey> acrossPages;
     for (int w = 0; w < d.m_wires.GetCount(); ++w) {
-        const int nFrom = bandOf(d.m_wires[w].m_strFrom);
-        const int nTo = bandOf(d.m_wires[w].m_strTo);
-        if (nFrom < 0 || nTo < 0 || nFrom == nTo)
+        const int nSource = itemOf(d.m_wires[w].m_strFrom);
+        const int nTarget = itemOf(d.m_wires[w].m_strTo);
+        if (nSource < 0 || nTarget < 0)
             continue;
-        const std::pair<int, int> key{d.m_wires[w].m_nFromPin, nTo};
+        const int nFrom = bands.BandOf(*d.m_items[nSource]);
+        const int nTo = bands.BandOf(*d.m_items[nTarget]);
+        if (nFrom == nTo && bands.PieceOf(nSource) == bands.PieceOf(nTarget))
+            continue;
+        const CKey key{d.m_wires[w].m_nFromPin, nTo, bands.PieceOf(nTarget)};
         std::vector<int> &group = groups[key];
         if (group.empty())
             order.push_back(key);
         group.push_back(w);
+        if (pageOfItem(nSource) != pageOfItem(nTarget))
+            acrossPages.insert(key);
     }
+    if (order.empty())
+        return;
+    std::unordered_set<std::string> taken;
+    for (const auto &pItem : d.m_items)
+        taken.insert(pItem->m_strName);
+    std::size_t nFree = 0;
+    for (std::string entry = diagram::FirstFreeJunctionPair(taken); !entry.empty();
+         entry = diagram::FirstFreeJunctionPair(taken)) {
+        taken.insert(entry);
+        taken.insert(std::to_string(diagram::LeadingNumber(entry) + 1));
+        ++nFree;
+    }
+    if (order.size() > nFree)
+        std::stable_partition(order.begin(), order.end(), [&](const CKey &key) { return acrossPages.count(key) != 0; });
     // The cut wire keeps its index and the pair's second wire is appended, so the indices of the
     // wires still to cut hold.
-    for (const auto &key : order) {
+    for (const CKey &key : order) {
         const std::vector<int> &group = groups[key];
         if (d.MakeJunctionName().empty() || !d.InsertSplitPoint(group.front()))
             break;
@@ -864,157 +903,224 @@ void SettleHalves(CDiagram &d)
     }
 }
 
-std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d);
+CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving);
 void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
 
-} // namespace
-
-void CDiagram::AutoLayout()
+// The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
+// rows opened beside blocks for their junction halves where bOpenRows. Tells whether pieces of
+// one part share a shelf, and how many rows were opened.
+std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool bOpenRows)
 {
-    LayoutGrid();
-    CBands placed;
-    placed.rows = PlaceBlocks(*this);
+    int nRowsOpened = 0;
+    CBands placed = PlaceBlocks(d, shelving);
     // The placement as it stands before any pair is made, to start again from when a band turns
     // out too tall for its page.
-    const int nPlacedItems = m_items.GetCount();
+    const int nPlacedItems = d.m_items.GetCount();
     std::vector<std::tuple<int, int, int>> placedAt;
     std::vector<int> placedRow;
-    for (const auto &pItem : m_items) {
+    for (const auto &pItem : d.m_items) {
         placedAt.emplace_back(pItem->m_nX, pItem->m_nY, pItem->m_bPlaced);
         placedRow.push_back(RowOf(*pItem));
     }
-    const CPinList placedPins = m_pins;
+    const CPinList placedPins = d.m_pins;
     std::vector<char> onGrid(static_cast<std::size_t>(nPlacedItems), 0);
     {
-        const diagram::CDiagramIndex index(m_items, m_pins);
-        const CJunctionSides sides(m_items, m_pins, index);
+        const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+        const CJunctionSides sides(d.m_items, d.m_pins, index);
         for (int i = 0; i < nPlacedItems; ++i)
             onGrid[static_cast<std::size_t>(i)] = sides.Beside(i) ? 0 : 1;
     }
-    // Rows opened beside blocks for their junction halves make bands taller: where a band then
-    // no longer fits its page and is cut, its pairs may use up the names, and the wires left run
-    // from page to page; or the rows take another page. A layout with such rows is made again
-    // without them, and the one with fewer wires from page to page, then fewer pages, kept, the
-    // one with the rows on a tie.
-    const CBands firstPlaced = placed;
-    const auto wiresAcrossPages = [&] {
-        const diagram::CDiagramIndex index(m_items, m_pins);
-        long nAcross = 0;
-        for (const CPinInfo &in : m_pins) {
-            if (in.IsOutput() || in.m_strPeer.empty())
+    // The page each block stood on after the last pass, the best guess at where it ends up; the
+    // grid's before the first.
+    std::vector<int> pageOf;
+    for (const auto &pItem : d.m_items)
+        pageOf.push_back(pItem->m_nY / g_nPageHeight);
+    for (int nAttempt = 0;; ++nAttempt) {
+        CBands bands = placed;
+        CarryWiresBetweenBands(d, bands, pageOf);
+        ClearRowsForLongWires(d, bands);
+        nRowsOpened += PlaceJunctionHalves(d, bands, bOpenRows);
+        std::vector<int> bandStarts;
+        for (const auto &[nFirst, nEnd] : bands.rows)
+            bandStarts.push_back(nFirst);
+        SpaceRowsInBands(d, bandStarts);
+        SettleHalves(d);
+        // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
+        // or its rows' texts need more room than the pieces were cut for) has wires from page to
+        // page: it is cut where its next page begins, so that those wires go through pairs too,
+        // and everything is placed again.
+        std::map<int, int> cutAt; // band > first row placed on a later page than the band's top
+        std::map<int, int> topPage;
+        for (int i = 0; i < nPlacedItems; ++i) {
+            if (!onGrid[static_cast<std::size_t>(i)])
                 continue;
-            for (const int o : index.PinsWithId(in.m_nPeerIndex)) {
-                if (m_pins[o].IsOutput() && m_pins[o].m_strOwner == in.m_strPeer &&
-                    FloorDiv(m_pins[o].m_nY, g_nPageHeight) != FloorDiv(in.m_nY, g_nPageHeight))
-                    ++nAcross;
-            }
+            const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(i)]);
+            const int nPage = d.m_items[i]->m_nY / g_nPageHeight;
+            const auto [it, fresh] = topPage.emplace(nBand, nPage);
+            if (!fresh)
+                it->second = std::min(it->second, nPage);
         }
-        return nAcross;
-    };
-    const auto pagesTaken = [&] {
-        int nMaxY = 0;
-        int nPages = 1;
-        for (const auto &pItem : m_items) {
-            if (pItem->m_nType == ITEM_SPLIT)
-                nPages = std::max(nPages, (modeldraw::Footprint(*pItem).bottom - 1) / g_nPageHeight + 1);
-            else
-                nMaxY = std::max(nMaxY, pItem->m_nY);
+        for (int i = 0; i < nPlacedItems; ++i) {
+            if (!onGrid[static_cast<std::size_t>(i)])
+                continue;
+            const int nRow = placedRow[static_cast<std::size_t>(i)];
+            const int nBand = placed.BandOfRow(nRow);
+            if (d.m_items[i]->m_nY / g_nPageHeight == topPage[nBand] ||
+                nRow <= placed.rows[static_cast<std::size_t>(nBand)].first)
+                continue;
+            const auto [it, fresh] = cutAt.emplace(nBand, nRow);
+            if (!fresh)
+                it->second = std::min(it->second, nRow);
         }
-        return std::max(nPages, (nMaxY + 64) / g_nPageHeight + 1);
-    };
-    std::pair<long, int> withRows;
-    for (int nPass = 0; nPass < 3; ++nPass) {
-        const bool bOpenRows = nPass != 1;
-        int nRowsOpened = 0;
-        if (nPass > 0) {
-            placed = firstPlaced;
-            while (m_items.GetCount() > nPlacedItems)
-                m_items.RemoveAt(m_items.GetCount() - 1);
-            for (int i = 0; i < nPlacedItems; ++i)
-                std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
-            m_pins = placedPins;
-        }
-        for (int nAttempt = 0;; ++nAttempt) {
-            CBands bands = placed;
-            CarryWiresBetweenBands(*this, bands);
-            ClearRowsForLongWires(*this, bands);
-            nRowsOpened += PlaceJunctionHalves(*this, bands, bOpenRows);
-            std::vector<int> bandStarts;
-            for (const auto &[nFirst, nEnd] : bands.rows)
-                bandStarts.push_back(nFirst);
-            SpaceRowsInBands(*this, bandStarts);
-            SettleHalves(*this);
-            // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
-            // or its rows' texts need more room than the pieces were cut for) has wires from page to
-            // page: it is cut where its next page begins, so that those wires go through pairs too,
-            // and everything is placed again.
-            std::map<int, int> cutAt; // band > first row placed on a later page than the band's top
-            std::map<int, int> topPage;
-            for (int i = 0; i < nPlacedItems; ++i) {
-                if (!onGrid[static_cast<std::size_t>(i)])
+        // A half that found room only in a row opened at its band's foot, past the page line,
+        // stands on another page than its block: the band's last row goes on below instead.
+        {
+            const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+            const CJunctionSides sides(d.m_items, d.m_pins, index);
+            for (int i = 0; i < d.m_items.GetCount(); ++i) {
+                const int a = sides.Anchor(i);
+                if (a < 0 || a >= nPlacedItems || !onGrid[static_cast<std::size_t>(a)] ||
+                    d.m_items[i]->m_nY / g_nPageHeight == d.m_items[a]->m_nY / g_nPageHeight)
                     continue;
-                const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(i)]);
-                const int nPage = m_items[i]->m_nY / g_nPageHeight;
-                const auto [it, fresh] = topPage.emplace(nBand, nPage);
-                if (!fresh)
-                    it->second = std::min(it->second, nPage);
+                const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(a)]);
+                const auto &[nFirst, nEnd] = placed.rows[static_cast<std::size_t>(nBand)];
+                if (nEnd - 1 > nFirst)
+                    cutAt.emplace(nBand, nEnd - 1);
             }
-            for (int i = 0; i < nPlacedItems; ++i) {
-                if (!onGrid[static_cast<std::size_t>(i)])
-                    continue;
-                const int nRow = placedRow[static_cast<std::size_t>(i)];
-                const int nBand = placed.BandOfRow(nRow);
-                if (m_items[i]->m_nY / g_nPageHeight == topPage[nBand] ||
-                    nRow <= placed.rows[static_cast<std::size_t>(nBand)].first)
-                    continue;
-                const auto [it, fresh] = cutAt.emplace(nBand, nRow);
-                if (!fresh)
-                    it->second = std::min(it->second, nRow);
-            }
-            // A half that found room only in a row opened at its band's foot, past the page line,
-            // stands on another page than its block: the band's last row goes on below instead.
-            {
-                const diagram::CDiagramIndex index(m_items, m_pins);
-                const CJunctionSides sides(m_items, m_pins, index);
-                for (int i = 0; i < m_items.GetCount(); ++i) {
-                    const int a = sides.Anchor(i);
-                    if (a < 0 || a >= nPlacedItems || !onGrid[static_cast<std::size_t>(a)] ||
-                        m_items[i]->m_nY / g_nPageHeight == m_items[a]->m_nY / g_nPageHeight)
-                        continue;
-                    const int nBand = placed.BandOfRow(placedRow[static_cast<std::size_t>(a)]);
-                    const auto &[nFirst, nEnd] = placed.rows[static_cast<std::size_t>(nBand)];
-                    if (nEnd - 1 > nFirst)
-                        cutAt.emplace(nBand, nEnd - 1);
-                }
-            }
-            if (cutAt.empty() || nAttempt >= kMostBandCuts)
-                break;
-            for (auto it = cutAt.rbegin(); it != cutAt.rend(); ++it) {
-                auto &band = placed.rows[static_cast<std::size_t>(it->first)];
-                const std::pair<int, int> lower{it->second, band.second};
-                band.second = it->second;
-                placed.rows.insert(placed.rows.begin() + it->first + 1, lower);
-            }
-            while (m_items.GetCount() > nPlacedItems)
-                m_items.RemoveAt(m_items.GetCount() - 1);
-            for (int i = 0; i < nPlacedItems; ++i)
-                std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
-            m_pins = placedPins;
         }
-        if (nPass == 2 || (nPass == 0 && nRowsOpened == 0))
+        if (cutAt.empty() || nAttempt >= kMostBandCuts)
             break;
-        const std::pair<long, int> score{wiresAcrossPages(), pagesTaken()};
-        if (nPass == 0)
-            withRows = score;
-        else if (score < withRows)
-            break;
+        for (int i = 0; i < nPlacedItems; ++i)
+            pageOf[static_cast<std::size_t>(i)] = d.m_items[i]->m_nY / g_nPageHeight;
+        for (auto it = cutAt.rbegin(); it != cutAt.rend(); ++it) {
+            auto &band = placed.rows[static_cast<std::size_t>(it->first)];
+            const std::pair<int, int> lower{it->second, band.second};
+            band.second = it->second;
+            placed.rows.insert(placed.rows.begin() + it->first + 1, lower);
+        }
+        while (d.m_items.GetCount() > nPlacedItems)
+            d.m_items.RemoveAt(d.m_items.GetCount() - 1);
+        for (int i = 0; i < nPlacedItems; ++i)
+            std::tie(d.m_items[i]->m_nX, d.m_items[i]->m_nY, d.m_items[i]->m_bPlaced) = placedAt[static_cast<std::size_t>(i)];
+        d.m_pins = placedPins;
     }
 
     // The lowest block's top gives the page count; a junction half, which may stand lower in its
     // row than a block, counts by its lower edge.
-    m_nPages = pagesTaken();
+    int nMaxY = 0;
+    int nPages = 1;
+    for (const auto &pItem : d.m_items) {
+        if (pItem->m_nType == ITEM_SPLIT)
+            nPages = std::max(nPages, (modeldraw::Footprint(*pItem).bottom - 1) / g_nPageHeight + 1);
+        else
+            nMaxY = std::max(nMaxY, pItem->m_nY);
+    }
+    d.m_nPages = std::max(nPages, (nMaxY + 64) / g_nPageHeight + 1);
 
-    RebuildWiresFromPins(*this);
+    RebuildWiresFromPins(d);
+    return {placed.bShared, nRowsOpened};
+}
+
+// The wires between a junction half and the blocks it joins whose pins stand further apart than
+// a column step across or a row step up or down, or on two pages.
+int HalvesApart(const CDiagram &d)
+{
+    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+    int nApart = 0;
+    for (const CPinInfo &in : d.m_pins) {
+        if (in.IsOutput() || in.m_strPeer.empty() || (!IsJunctionName(in.m_strOwner) && !IsJunctionName(in.m_strPeer)))
+            continue;
+        for (const int o : index.PinsWithId(in.m_nPeerIndex)) {
+            const CPinInfo &out = d.m_pins[o];
+            if (!out.IsOutput() || out.m_strOwner != in.m_strPeer)
+                continue;
+            const int dx = in.m_nX - out.m_nX;
+            if (dx < 0 || dx > ColumnStep() || std::abs(in.m_nY - out.m_nY) > RowStep() ||
+                FloorDiv(in.m_nY, g_nPageHeight) != FloorDiv(out.m_nY, g_nPageHeight))
+                ++nApart;
+        }
+    }
+    return nApart;
+}
+
+// What makes a layout worse, the most weighty first: wires from one page to another that no pair
+// carries, pages, junction halves apart from their blocks, junction halves.
+std::tuple<int, int, int, int> Cost(const CDiagram &d)
+{
+    int nAcross = 0;
+    for (const CWire &wire : d.m_wires) {
+        const int nFrom = d.m_pins.FindIndexById(wire.m_nFromPin);
+        const int nTo = d.m_pins.FindIndexById(wire.m_nToPin);
+        if (nFrom >= 0 && nTo >= 0 && d.m_pins[nFrom].m_nY / g_nPageHeight != d.m_pins[nTo].m_nY / g_nPageHeight)
+            ++nAcross;
+    }
+    int nHalves = 0;
+    for (const auto &pItem : d.m_items)
+        nHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+    return {nAcross, d.m_nPages, HalvesApart(d), nHalves};
+}
+
+} // namespace
+
+// The pieces of a part cut at page lines stand side by side in the shelves where the page's width
+// holds them, which fills the pages; where that leaves wires from page to page that no pair
+// carries (the halves of a source that feeds many pieces took rows the pages did not have), each
+// piece takes a shelf of its own instead, whichever does better.
+void CDiagram::AutoLayout()
+{
+    LayoutGrid();
+    const int nItems = m_items.GetCount();
+    std::vector<std::tuple<int, int, int>> at;
+    for (const auto &pItem : m_items)
+        at.emplace_back(pItem->m_nX, pItem->m_nY, pItem->m_bPlaced);
+    const CPinList pins = m_pins;
+    const CWireList wires = m_wires;
+    const int nPages = m_nPages;
+    const auto restore = [&] {
+        while (m_items.GetCount() > nItems)
+            m_items.RemoveAt(m_items.GetCount() - 1);
+        for (int i = 0; i < nItems; ++i)
+            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = at[static_cast<std::size_t>(i)];
+        m_pins = pins;
+        m_wires = wires;
+        m_nPages = nPages;
+    };
+    // Rows opened beside blocks for their junction halves make bands taller: where a band then no
+    // longer fits its page and is cut, its pairs may use up the names, and the wires left run from
+    // page to page; or the rows take another page. A layout with such rows is made again without
+    // them, and the better kept, the one with the rows on a tie.
+    struct CWay
+    {
+        layout::EShelving shelving;
+        bool bOpenRows;
+    };
+    const CWay first{layout::EShelving::SideBySide, true};
+    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first.shelving, first.bOpenRows);
+    const auto firstCost = Cost(*this);
+    std::vector<CWay> others;
+    if (nRowsOpened > 0)
+        others.push_back({layout::EShelving::SideBySide, false});
+    if (bShared && std::get<0>(firstCost) != 0)
+        others.push_back({layout::EShelving::ChunksApart, true});
+    if (others.empty())
+        return;
+    CWay best = first;
+    auto bestCost = firstCost;
+    bool bBestIsLast = true;
+    for (const CWay &way : others) {
+        restore();
+        LayOutOnPages(*this, way.shelving, way.bOpenRows);
+        const auto cost = Cost(*this);
+        bBestIsLast = cost < bestCost;
+        if (bBestIsLast) {
+            best = way;
+            bestCost = cost;
+        }
+    }
+    if (bBestIsLast)
+        return;
+    restore();
+    LayOutOnPages(*this, best.shelving, best.bOpenRows);
 }
 
 void CDiagram::LayoutGrid()
@@ -1046,8 +1152,9 @@ namespace {
 // The placement proper, once the grid is filled and the wires of each output counted: the program
 // as a graph, its levels, the order within each level and the parts packed onto the pages, each
 // step in model/layout/. Gives the bands of rows the shelves take, first row and end row of each,
-// top to bottom: the wires between bands go through junction pairs.
-std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
+// top to bottom, and the piece each block stands in: the wires between bands and between pieces
+// go through junction pairs.
+CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving)
 {
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     const CJunctionSides sides(d.m_items, d.m_pins, index);
@@ -1148,7 +1255,11 @@ std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
         return std::max(1, nRows);
     };
 
-    std::vector<std::vector<layout::CPiece>> parts;
+    // The parts cut into pieces and packed: side by side, each chunk of a narrow part keeping
+    // rows of the page free for the entry halves of its sources' wires into other chunks; or
+    // apart, every band and chunk on a shelf of its own and cut where the page ends.
+    std::vector<std::vector<layout::CCell>> partCells;
+    std::vector<int> partWidths;
     for (const std::vector<int> &part : layout::Parts(graph)) {
         layout::CLayering layering(graph, levels, part);
         layering.ReduceCrossings();
@@ -1159,32 +1270,51 @@ std::vector<std::pair<int, int>> PlaceBlocks(CDiagram &d)
         std::vector<layout::CCell> cells;
         for (const int n : part)
             cells.push_back({n, nWidth - 1 - levels[static_cast<std::size_t>(n)], layering.RowOf(n)});
-        parts.push_back(layout::CutPart(cells, nWidth, kGridColumns, rowsOnAPage, readsWire));
+        partCells.push_back(std::move(cells));
+        partWidths.push_back(nWidth);
     }
-    // The tallest parts first, so that the shorter ones fill the shelves beside them.
-    const auto height = [](const std::vector<layout::CPiece> &pieces) {
-        int nRows = 0;
-        for (const layout::CPiece &piece : pieces)
-            nRows += piece.nHeight;
-        return nRows;
+    const auto pack = [&](layout::EShelving how) {
+        std::vector<std::vector<layout::CPiece>> parts;
+        for (std::size_t p = 0; p < partCells.size(); ++p)
+            parts.push_back(layout::CutPart(partCells[p], partWidths[p], kGridColumns, rowsOnAPage, readsWire,
+                                            how == layout::EShelving::SideBySide ? &graph : nullptr));
+        // The tallest parts first, so that the shorter ones fill the shelves beside them.
+        const auto height = [](const std::vector<layout::CPiece> &pieces) {
+            int nRows = 0;
+            for (const layout::CPiece &piece : pieces)
+                nRows += piece.nHeight;
+            return nRows;
+        };
+        std::stable_sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return height(a) > height(b); });
+        std::vector<layout::CPiece> pieces;
+        for (auto &part : parts) {
+            for (layout::CPiece &piece : part)
+                pieces.push_back(std::move(piece));
+        }
+        return layout::PackShelves(pieces, kGridColumns, how);
     };
-    std::stable_sort(parts.begin(), parts.end(), [&](const auto &a, const auto &b) { return height(a) > height(b); });
-    std::vector<layout::CPiece> pieces;
-    for (auto &part : parts) {
-        for (layout::CPiece &piece : part)
-            pieces.push_back(std::move(piece));
+    const layout::CPacked packed = pack(shelving);
+    const layout::CPacked apart = shelving == layout::EShelving::ChunksApart ? packed : pack(layout::EShelving::ChunksApart);
+    CBands placed;
+    placed.bShared = packed.bands != apart.bands || packed.cells.size() != apart.cells.size() ||
+                     !std::equal(packed.cells.begin(), packed.cells.end(), apart.cells.begin(),
+                                 [](const layout::CCell &a, const layout::CCell &b) {
+                                     return a.nNode == b.nNode && a.nColumn == b.nColumn && a.nRow == b.nRow;
+                                 });
+    placed.pieceOf.assign(static_cast<std::size_t>(d.m_items.GetCount()), -1);
+    for (std::size_t k = 0; k < packed.cells.size(); ++k) {
+        const layout::CCell &cell = packed.cells[k];
+        const int nItem = itemOf[static_cast<std::size_t>(cell.nNode)];
+        d.PlaceItem({nItem}, cell.nColumn, cell.nRow);
+        placed.pieceOf[static_cast<std::size_t>(nItem)] = packed.pieceOf[k];
     }
-    const layout::CPacked packed = layout::PackShelves(pieces, kGridColumns);
-    for (const layout::CCell &cell : packed.cells)
-        d.PlaceItem({itemOf[static_cast<std::size_t>(cell.nNode)]}, cell.nColumn, cell.nRow);
     // The halves that stand beside their blocks are placed with them, once those have their cells.
     for (int i = 0; i < d.m_items.GetCount(); ++i) {
         if (sides.Beside(i))
             d.m_items[i]->m_bPlaced = 1;
     }
-    if (packed.bands.empty())
-        return {{0, 1}};
-    return packed.bands;
+    placed.rows = packed.bands.empty() ? std::vector<std::pair<int, int>>{{0, 1}} : packed.bands;
+    return placed;
 }
 
 } // namespace

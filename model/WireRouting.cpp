@@ -755,6 +755,54 @@ CRect BodyOf(const CItemList &items, const std::string &name)
                  : CRect{};
 }
 
+// The two bends of a wire whose tries on ClearRoute's steps found nothing clean, looked for again
+// at every place between: the one free place beside a block's pins, between two pin tips or
+// between two tracks is often narrower than a step, and the steps pass over it. A route found
+// replaces best when it costs less, and the search ends at the first clean one. nTries counts the
+// places tried against nMostTries, a budget of their own, so that the wires after this one keep
+// their share of the steps' tries.
+void RefineRoute(const CRouter &router, const CPoint &from, const CPoint &to, int nNet,
+                 std::vector<Segment> &best, long &nBest, int &nTries, int nMostTries)
+{
+    long nBestLength = Length(best);
+    const auto consider = [&](const CPoint &a, const CPoint &b) {
+        ++nTries;
+        std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
+        const long cost = router.Cost(route, nBest + 1);
+        const long length = Length(route);
+        if (cost < nBest || (cost == nBest && length < nBestLength)) {
+            best = std::move(route);
+            nBest = cost;
+            nBestLength = length;
+        }
+    };
+    // Nearest the bends it has first, so that of the clean places the one the coarse tries came
+    // closest to wins.
+    const auto nearestFirst = [](int nFrom, int nTo, int nNear) {
+        std::vector<int> values;
+        for (int v = nFrom; v <= nTo; ++v)
+            values.push_back(v);
+        std::stable_sort(values.begin(), values.end(),
+                         [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
+        return values;
+    };
+    if (from.x < to.x) {
+        for (const int x : nearestFirst(from.x + 1, to.x - 1, best[0].b.x)) {
+            if (nBest < kLeastWorthMending || nTries >= nMostTries)
+                return;
+            consider({x, from.y}, {x, to.y});
+        }
+    }
+    const int nReach = 2 * diagram::LayoutRowStep();
+    const int nTop = std::min(from.y, to.y) - nReach;
+    const int nBottom = std::max(from.y, to.y) + nReach;
+    for (const int y : nearestFirst(nTop, nBottom, best[1].b.y)) {
+        if (nBest < kLeastWorthMending || nTries >= nMostTries)
+            return;
+        consider({from.x, y}, {to.x, y});
+    }
+}
+
 // A wire routed afresh from its default route, clear of what the router holds, which then holds
 // it too. Gives what the route costs.
 long RouteAfresh(CRouter &router, CWire &wire, const CPinInfo &from, const CPinInfo &to, int &nTries, int nMostTries)
@@ -766,6 +814,37 @@ long RouteAfresh(CRouter &router, CWire &wire, const CPinInfo &from, const CPinI
     wire.m_points = {best[0].b, best[1].b};
     router.Add(best);
     return nCost;
+}
+
+// The wires routed afresh whose routes still touch something, each looked for again at every place
+// between the steps once every wire has its route: a clean place found then is clean of all of
+// them, and takes no place a wire routed after it would have needed. Only a clean place replaces
+// a route: between two routes that both touch something the router's costs do not say which a
+// reader follows better. The router keeps the old route as well (another output's wire keeps
+// clear of it, the wire's own output does not see it). costs holds each wire's cost and gets the
+// new one; nTries counts the places tried against nMostTries.
+void RefineTouching(CRouter &router, CWireList &wires, const CPinList &pins, const std::vector<int> &routed,
+                    std::vector<long> &costs, int &nTries, int nMostTries)
+{
+    for (std::size_t k = 0; k < routed.size() && nTries < nMostTries; ++k) {
+        CWire &wire = wires[routed[k]];
+        if (costs[k] < kLeastWorthMending || wire.m_strFrom == wire.m_strTo)
+            continue;
+        const CPinInfo *pFrom = pins.FindById(wire.m_nFromPin);
+        const CPinInfo *pTo = pins.FindById(wire.m_nToPin);
+        if (!pFrom || !pTo || wire.m_points.size() != 2)
+            continue;
+        const CPoint from{pFrom->m_nX, pFrom->m_nY};
+        const CPoint to{pTo->m_nX, pTo->m_nY};
+        std::vector<Segment> fine = RouteOf(from, wire.m_points[0], wire.m_points[1], to, wire.m_nFromPin);
+        long nFine = costs[k];
+        RefineRoute(router, from, to, wire.m_nFromPin, fine, nFine, nTries, nMostTries);
+        if (nFine < kLeastWorthMending) {
+            wire.m_points = {fine[0].b, fine[1].b};
+            router.Add(fine);
+            costs[k] = nFine;
+        }
+    }
 }
 
 } // namespace
@@ -806,6 +885,8 @@ CDiagram::RoutesResult CDiagram::RouteWires(const std::vector<int> &wires, const
     CRouter router = RouterBesides(m_items, m_pins, m_wires, listed);
     RoutesResult result;
     int nTries = 0;
+    std::vector<int> routed;
+    std::vector<long> costs;
     for (const int w : wires) {
         if (!m_wires.IsValidIndex(w))
             continue;
@@ -814,7 +895,12 @@ CDiagram::RoutesResult CDiagram::RouteWires(const std::vector<int> &wires, const
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
         if (!pFrom || !pTo)
             continue;
-        const long nCost = RouteAfresh(router, wire, *pFrom, *pTo, nTries, kTriesPerDiagram);
+        routed.push_back(w);
+        costs.push_back(RouteAfresh(router, wire, *pFrom, *pTo, nTries, kTriesPerDiagram));
+    }
+    int nFineTries = 0;
+    RefineTouching(router, m_wires, m_pins, routed, costs, nFineTries, kTriesPerDiagram);
+    for (const long nCost : costs) {
         result.nCost += nCost;
         if (nCost >= kLeastWorthMending)
             ++result.nTouching;
@@ -934,10 +1020,25 @@ void CDiagram::RouteLaidOutWires()
     // than a diagram's wires together, still bounded for a program read from the controller.
     constexpr int kRestTries = 4 * kTriesPerDiagram;
     int nTries = 0;
+    std::vector<long> costs;
     for (const int w : rest) {
         CWire &wire = m_wires[w];
         const CPinInfo *pFrom = m_pins.FindById(wire.m_nFromPin);
         const CPinInfo *pTo = m_pins.FindById(wire.m_nToPin);
-        RouteAfresh(router, wire, *pFrom, *pTo, nTries, kRestTries);
+        costs.push_back(RouteAfresh(router, wire, *pFrom, *pTo, nTries, kRestTries));
     }
+    // A wire from one page to another stays a fault wherever it runs: only the others are looked
+    // for again, on the budget of a diagram's wires.
+    std::vector<int> onOnePage;
+    std::vector<long> onOnePageCosts;
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+        const CWire &wire = m_wires[rest[k]];
+        if (m_pins.FindById(wire.m_nFromPin)->m_nY / g_nPageHeight ==
+            m_pins.FindById(wire.m_nToPin)->m_nY / g_nPageHeight) {
+            onOnePage.push_back(rest[k]);
+            onOnePageCosts.push_back(costs[k]);
+        }
+    }
+    int nFineTries = 0;
+    RefineTouching(router, m_wires, m_pins, onOnePage, onOnePageCosts, nFineTries, kTriesPerDiagram);
 }

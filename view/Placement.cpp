@@ -409,7 +409,10 @@ std::vector<CPoint> CQuillPCView::FreePlaces(const CItemBase &block, const std::
     std::map<std::pair<int, int>, std::size_t> spots;
     const auto scanPage = [&](int page, int firstX, int firstY, int stepX, int stepY, bool bOffGrid) {
         const int top = page * g_nPageHeight;
-        for (int y = top + firstY; y + footprint.bottom + kRoom <= top + g_nPageHeight; y += stepY) {
+        // Its texts stay off the strip the printed title block covers as well as off the frame.
+        const CRect area = diagram::PageBlockArea(page);
+        const int bottom = std::min(top + g_nPageHeight - kRoom, area.bottom);
+        for (int y = top + firstY; y + footprint.bottom <= bottom; y += stepY) {
             if (y + footprint.top < top + kRoom / 2)
                 continue; // its name on the page above
             startRow(y);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <map>
 #include <numeric>
+#include <set>
 
 namespace layout {
 
@@ -39,18 +40,69 @@ std::vector<std::vector<int>> Parts(const CGraph &graph)
 
 namespace {
 
-// Chunks of the rows a page holds; empty rows at a chunk's top are dropped.
-void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &rowsOnAPage, bool bOwnShelf)
+// More blocks fed in other chunks than this make a source one that feeds many.
+constexpr int kHandful = 4;
+
+// The rows the entry halves of chunk [nFirst, nFirst + nRows) of a piece may take: each source in
+// it that feeds blocks of other chunks (those above as cut, those below as chunks of nPage rows
+// would be) needs a half for each such chunk beside it, two to a cell, in the column right of
+// its own; the column that needs the most counts.
+int HalfRows(const CPiece &piece, const CGraph &graph, const std::map<int, int> &rowOfNode,
+             const std::vector<int> &chunkOfRow, int nFirst, int nRows, int nPage)
+{
+    std::map<int, int> halvesInColumn;
+    for (const CCell &cell : piece.cells) {
+        if (cell.nRow < nFirst || cell.nRow >= nFirst + nRows || cell.nNode < 0 || cell.nNode >= graph.NodeCount())
+            continue;
+        std::set<int> chunks;
+        int nOutside = 0;
+        for (const int t : graph.Targets(cell.nNode)) {
+            const auto it = rowOfNode.find(t);
+            if (it == rowOfNode.end())
+                continue;
+            const int r = it->second;
+            nOutside += r < nFirst || r >= nFirst + nRows ? 1 : 0;
+            if (r < nFirst)
+                chunks.insert(chunkOfRow[static_cast<std::size_t>(r)]);
+            else if (r >= nFirst + nRows)
+                chunks.insert(-1 - (r - nFirst - nRows) / std::max(nPage, 1)); // below: counted apart
+        }
+        // A source with a single half, or feeding a handful of blocks elsewhere, finds its halves a
+        // place as a rule; one that feeds many, in two or more chunks, fills a cell of its own for
+        // each two halves.
+        if (chunks.size() >= 2 && nOutside > kHandful)
+            halvesInColumn[cell.nColumn] += static_cast<int>((chunks.size() + 1) / 2);
+    }
+    int nMost = 0;
+    for (const auto &[nColumn, nCells] : halvesInColumn)
+        nMost = std::max(nMost, nCells);
+    return nMost;
+}
+
+// Chunks of the rows a page holds; empty rows at a chunk's top are dropped. Given the graph, a
+// chunk with a source that feeds many blocks of other chunks keeps rows of its page free for that
+// source's entry halves.
+void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &rowsOnAPage, bool bGoesOn,
+               const CGraph *graph)
 {
     if (rowsOnAPage(piece, 0) >= piece.nHeight) {
-        piece.bOwnShelf = bOwnShelf;
+        piece.bGoesOn = bGoesOn;
         pieces.push_back(std::move(piece));
         return;
     }
     std::vector<int> chunkOfRow(static_cast<std::size_t>(piece.nHeight), 0);
     std::vector<int> firstRow;
+    std::map<int, int> rowOfNode;
+    if (graph != nullptr) {
+        for (const CCell &cell : piece.cells)
+            rowOfNode[cell.nNode] = cell.nRow;
+    }
     for (int r = 0; r < piece.nHeight;) {
-        const int n = std::max(1, rowsOnAPage(piece, r));
+        const int nPage = std::max(1, rowsOnAPage(piece, r));
+        int n = nPage;
+        while (graph != nullptr && n > 1 && r + n < piece.nHeight &&
+               n + HalfRows(piece, *graph, rowOfNode, chunkOfRow, r, n, nPage) > nPage)
+            --n;
         for (int q = r; q < r + n && q < piece.nHeight; ++q)
             chunkOfRow[static_cast<std::size_t>(q)] = static_cast<int>(firstRow.size());
         firstRow.push_back(r);
@@ -73,7 +125,7 @@ void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &row
         for (CCell &cell : chunk.cells)
             cell.nRow -= nTop;
         chunk.nHeight = nEnd - nTop;
-        chunk.bOwnShelf = true;
+        chunk.bGoesOn = true;
         pieces.push_back(std::move(chunk));
     }
 }
@@ -81,7 +133,7 @@ void AddChunks(std::vector<CPiece> &pieces, CPiece piece, const RowsOnAPage &row
 } // namespace
 
 std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nColumns, const RowsOnAPage &rowsOnAPage,
-                            const std::vector<char> &readsWire)
+                            const std::vector<char> &readsWire, const CGraph *graph)
 {
     std::vector<CPiece> pieces;
     if (nWidth <= nColumns) {
@@ -90,7 +142,7 @@ std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nCo
         piece.cells = cells;
         for (const CCell &cell : cells)
             piece.nHeight = std::max(piece.nHeight, cell.nRow + 1);
-        AddChunks(pieces, std::move(piece), rowsOnAPage, false);
+        AddChunks(pieces, std::move(piece), rowsOnAPage, false, graph);
         return pieces;
     }
     // Columns counted so that the part's last one is the page's last; the bands above the last
@@ -123,11 +175,11 @@ std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nCo
         bands[k].cells.push_back({cell.nNode, c, rowsOfBand[k][cell.nRow]});
     }
     for (auto it = bands.rbegin(); it != bands.rend(); ++it)
-        AddChunks(pieces, std::move(it->second), rowsOnAPage, true);
+        AddChunks(pieces, std::move(it->second), rowsOnAPage, true, nullptr);
     return pieces;
 }
 
-CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns)
+CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving shelving)
 {
     CPacked packed;
     int nTop = 0;
@@ -145,15 +197,19 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns)
         nUsed = 0;
         nShelfStart = packed.cells.size();
     };
-    for (const CPiece &piece : pieces) {
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const CPiece &piece = pieces[p];
         const int nWidth = std::min(piece.nWidth, nColumns);
-        if (piece.bOwnShelf || nUsed + nWidth > nColumns)
+        const bool bApart = piece.bGoesOn && shelving == EShelving::ChunksApart;
+        if (bApart || nUsed + nWidth > nColumns)
             close();
-        for (const CCell &cell : piece.cells)
+        for (const CCell &cell : piece.cells) {
             packed.cells.push_back({cell.nNode, nUsed + cell.nColumn, nTop + cell.nRow});
+            packed.pieceOf.push_back(static_cast<int>(p));
+        }
         nUsed += nWidth;
         nHeight = std::max(nHeight, piece.nHeight);
-        if (piece.bOwnShelf)
+        if (bApart)
             close();
     }
     close();

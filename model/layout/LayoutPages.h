@@ -3,8 +3,10 @@
 // pages. A part is a rectangle of columns by rows. Parts stand side by side in shelves across the
 // page's columns, each shelf moved right so that its last part ends in the page's last column,
 // shelf below shelf; a part wider than the page folds into bands of columns, one below the other,
-// and a part taller than a page is cut into chunks of rows. Each shelf is a band of rows that the
-// spacing keeps on one page; wires between bands go through junction pairs.
+// and a part taller than a page is cut into chunks of rows, which stand side by side in a shelf
+// as parts do where the page's width holds them. Each shelf is a band of rows that the spacing
+// keeps on one page; wires between bands, and between the pieces of one part, go through
+// junction pairs.
 #include "model/layout/LayoutGraph.h"
 
 #include <functional>
@@ -26,7 +28,7 @@ struct CPiece
     int nWidth = 1;
     int nHeight = 1;
     std::vector<CCell> cells;
-    bool bOwnShelf = false; // a band or chunk of a part that goes on in another piece
+    bool bGoesOn = false; // a band or chunk of a part that goes on in another piece
 };
 
 // The parts of the graph, wires back included, each in node order, parts in the order of their
@@ -41,17 +43,28 @@ using RowsOnAPage = std::function<int(const CPiece &piece, int nFirst)>;
 // first and the last column free for the junction halves of the wires between bands; a block
 // that reads no wire and would end a band stands at the start of the band below instead), and
 // cut into chunks of the rows a page holds where a piece is taller. readsWire tells the blocks that
-// have a wired input, by node.
+// have a wired input, by node. Given the graph, a chunk of a part as narrow as the page with a
+// source that feeds many blocks of other chunks takes fewer rows, keeping the page's room for
+// that source's entry halves.
 std::vector<CPiece> CutPart(const std::vector<CCell> &cells, int nWidth, int nColumns, const RowsOnAPage &rowsOnAPage,
-                            const std::vector<char> &readsWire);
+                            const std::vector<char> &readsWire, const CGraph *graph = nullptr);
 
 struct CPacked
 {
     std::vector<CCell> cells;               // every piece's cells on the whole diagram's grid
+    std::vector<int> pieceOf;               // of each cell, its piece's index in the order given
     std::vector<std::pair<int, int>> bands; // first row and end row of each shelf, top to bottom
 };
 
-// Shelves of pieces, in the order given, nColumns wide.
-CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns);
+enum class EShelving
+{
+    SideBySide, // every piece stands beside the one before where the shelf has the columns for it
+    ChunksApart // a band or chunk that goes on in another piece takes a shelf of its own
+};
+
+// Shelves of pieces, in the order given, nColumns wide: a piece stands right of the one before
+// where the shelf has the columns for it (and the shelving lets it), else it begins the next
+// shelf.
+CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving shelving = EShelving::SideBySide);
 
 } // namespace layout

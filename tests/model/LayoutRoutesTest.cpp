@@ -1,10 +1,14 @@
 // The routing step of the automatic layout on small placed diagrams, without a window: three
 // columns of blocks 60 wide, 128 apart, and the wires between their pins.
 #include "model/layout/LayoutRoutes.h"
+#include "support/WiredDiagram.h"
+
+#include "model/ItemType.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -161,6 +165,63 @@ TEST(LayoutRoutes, WiresBackAndBetweenPagesAreLeftToTheCaller)
     ASSERT_TRUE(routes.bends[2].has_value()) << "a level wire runs straight";
     EXPECT_EQ(routes.bends[2]->first.y, 300);
     EXPECT_EQ(routes.bends[2]->second.y, 300);
+}
+
+// A wire the tracks leave to the router, whose one clean place lies between the router's steps of
+// eight: I01's output at (100, 100) into AND B01's second input at (140, 295). Upright runs at x
+// 110 or less pass I02's output at (100, 200), at 130 or more B01's first input at (140, 280), and
+// two more pin tips stand at (108, 200) and (128, 200): only x 118 keeps ten units off every tip,
+// where the steps try 106, 114, 122 and 130 and the straight route's middle is 120, nine off
+// a tip at the smallest zoom. A run up or down the column edges passes a pin either way.
+TEST(LayoutRoutes, TheRouterFindsTheOneCleanPlaceBetweenItsSteps)
+{
+    CWiredDiagram d(CWiredDiagram::Host::Diagram);
+    d.Add(ITEM_INPUT, "I01", 40, 70);
+    d.Add(ITEM_INPUT, "I02", 40, 170);
+    d.AddPin("I02", "8", 1, 108, 200);
+    d.AddPin("I02", "9", 1, 128, 200);
+    d.Add(ITEM_AND, "B01", 140, 265);
+    ASSERT_EQ(d.In("B01", "1").m_nY, 280);
+    ASSERT_EQ(d.In("B01", "2").m_nY, 295);
+    d.Wire("I01", "0", "B01", "2");
+    const int w = d.WireIndex("I01", "B01");
+    const CDiagram::RoutesResult result = d.Diagram().RouteWires({w});
+    const CWire &wire = d.Diagram().m_wires[w];
+    ASSERT_EQ(wire.m_points.size(), 2u);
+    EXPECT_EQ(wire.m_points[0], (CPoint{118, 100}));
+    EXPECT_EQ(wire.m_points[1], (CPoint{118, 295}));
+    EXPECT_EQ(result.nTouching, 0) << "the route touches nothing at any zoom";
+}
+
+// After Auto Layout a wire that runs back (from I01's output at (300, 100) into the top input of
+// AND B01 at (140, 280)) is left by the tracks to the router: it runs down I01's edge, back along
+// a row and down B01's edge into its top pin. A column of pin tips at x 220, 20 apart, crosses
+// every row it could run back along; the rows ten units off every tip lie between the router's
+// steps of eight (which start 248 above the upper end), so the wire finds its clean row only
+// when the rows between the steps are tried as well.
+TEST(LayoutRoutes, AWireTheTracksLeaveFindsItsCleanRowAfterAutoLayout)
+{
+    CWiredDiagram d(CWiredDiagram::Host::Diagram);
+    d.Add(ITEM_INPUT, "I01", 240, 70);
+    d.Add(ITEM_AND, "B01", 140, 265);
+    ASSERT_EQ(d.Out("I01").m_nX, 300);
+    ASSERT_EQ(d.Out("I01").m_nY, 100);
+    ASSERT_EQ(d.In("B01", "1").m_nY, 280);
+    constexpr int kFirstTip = -156;
+    for (int k = 0; kFirstTip + 20 * k <= 560; ++k)
+        d.AddPin("I01", std::to_string(10 + k), 1, 220, kFirstTip + 20 * k);
+    d.Wire("I01", "0", "B01", "1");
+    CDiagram &diagram = d.Diagram();
+    diagram.RouteLaidOutWires();
+    const CWire &wire = diagram.m_wires[d.WireIndex("I01", "B01")];
+    ASSERT_EQ(wire.m_points.size(), 2u);
+    const CPoint a = wire.m_points[0];
+    const CPoint b = wire.m_points[1];
+    EXPECT_EQ(a.x, 300) << "down I01's edge";
+    EXPECT_EQ(b.x, 140) << "into B01's edge";
+    ASSERT_EQ(a.y, b.y) << "back along one row";
+    EXPECT_LT(a.y, 280) << "into the top pin from above";
+    EXPECT_EQ(((a.y - kFirstTip) % 20 + 20) % 20, 10) << "row " << a.y << " ten units off every tip";
 }
 
 } // namespace

@@ -292,7 +292,7 @@ int FiveRows(const CPiece &, int)
 
 // A part wider than the page folds into bands of columns, the last band ending in the last column
 // and every band above it keeping the first and the last column free; a part taller than a page
-// is cut into chunks of rows; each band and chunk takes a shelf of its own.
+// is cut into chunks of rows; kept apart, each band and chunk takes a shelf of its own.
 TEST(LayoutPages, WidePartsFoldAndTallPartsAreCut)
 {
     // A chain of ten: columns 0 to 9, all on row 0.
@@ -302,7 +302,7 @@ TEST(LayoutPages, WidePartsFoldAndTallPartsAreCut)
     const std::vector<char> readsWire = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const std::vector<CPiece> folded = layout::CutPart(chain, 10, 8, FiveRows, readsWire);
     ASSERT_EQ(folded.size(), 2u);
-    EXPECT_TRUE(folded[0].bOwnShelf);
+    EXPECT_TRUE(folded[0].bGoesOn);
     std::map<int, std::pair<std::size_t, int>> at; // node > piece, column
     for (std::size_t p = 0; p < folded.size(); ++p) {
         for (const CCell &cell : folded[p].cells)
@@ -321,7 +321,7 @@ TEST(LayoutPages, WidePartsFoldAndTallPartsAreCut)
     ASSERT_EQ(chunks.size(), 3u);
     EXPECT_EQ(chunks[0].nHeight, 5);
     EXPECT_EQ(chunks[2].nHeight, 2);
-    const layout::CPacked packed = layout::PackShelves(chunks, 8);
+    const layout::CPacked packed = layout::PackShelves(chunks, 8, layout::EShelving::ChunksApart);
     EXPECT_EQ(packed.bands, (std::vector<std::pair<int, int>>{{0, 5}, {5, 10}, {10, 12}}));
 }
 

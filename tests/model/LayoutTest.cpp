@@ -220,7 +220,7 @@ TEST(Layout, PartsStandSideBySideInShelves)
 }
 
 // Markers fed by one input: six rows fit the first page when they close up, and do; eight cannot,
-// and go on on the second page, whole rows on each page.
+// and their last rows stand beside the first ones, through a pair, on the same page.
 TEST(Layout, PageCountFollowsTheLowestBlock)
 {
     for (const int nOutputs : {6, 8}) {
@@ -234,7 +234,8 @@ TEST(Layout, PageCountFollowsTheLowestBlock)
         const std::string last = "M0" + std::to_string(nOutputs);
         const CItemBase &item = *d.Diagram().m_items.GetAt(d.Diagram().m_items.FindByName(last));
         EXPECT_EQ(item.m_nX, kColumnX[7]);
-        EXPECT_EQ(d.Diagram().m_nPages, nOutputs == 6 ? 1 : 2);
+        EXPECT_EQ(d.Diagram().m_nPages, 1);
+        EXPECT_EQ(picture::CrossPageWires(d.Diagram()), std::vector<std::string>{});
         if (nOutputs == 6) {
             EXPECT_EQ(item.m_nY, 40 + 5 * 108);
         }
@@ -335,11 +336,15 @@ TEST(Layout, EveryHalfOfPairsFromOneSourceStandsBesideTheBlockItJoins)
         platform::ScopedDialogScript script;
         d.Diagram().AutoLayout();
         EXPECT_TRUE(script.Dialogs().isEmpty());
-        ExpectColumn(d, "I01", 6);
+        // The gates stand in the column right of I01, or in that column of a chunk of rows beside
+        // it; each entry half in the column right of I01.
+        const int nSource = d.Block<CInput>("I01").m_nX;
         for (int g = 1; g <= nPairs; ++g) {
-            ExpectColumn(d, "B" + std::to_string(g), 7);
+            const int nGate = d.Block<CNOT>("B" + std::to_string(g)).m_nX;
+            EXPECT_EQ((nGate - nSource) % 256, 128) << g;
+            EXPECT_GT(nGate, nSource) << g;
             ExpectLevelBeside(d, std::to_string(100 + 2 * g), "B" + std::to_string(g));
-            ExpectColumn(d, std::to_string(100 + 2 * g - 1), 7);
+            ExpectColumn(d, std::to_string(100 + 2 * g - 1), (nSource - kColumnX[0]) / 128 + 1);
         }
         ExpectLevelBeside(d, "101", "I01");
         EXPECT_EQ(d.Diagram().m_wires.GetCount(), 2 * nPairs);

@@ -32,15 +32,9 @@ struct Builder
 
     int AddPin(const std::string &owner, int x, int y, int dir, const std::string &number)
     {
-        CPinInfo pin;
-        pin.m_nId = nNextPin++;
-        pin.m_nX = x;
-        pin.m_nY = y;
-        pin.m_nDirection = dir;
-        pin.m_strOwner = owner;
-        pin.m_strPin = number;
-        d.pins.Add(pin);
-        return pin.m_nId;
+        const int nId = nNextPin++;
+        AppendPin(d.pins, owner, number, dir, x, y, nId);
+        return nId;
     }
 
     // Adds a block with an output pin (unless it has none) and its input pins; returns the
@@ -183,13 +177,7 @@ private:
 
     int AddPin(const std::string &owner, const std::string &number, int nDirection)
     {
-        CPinInfo pin;
-        pin.m_nId = m_diagram.m_pins.GetMaxId() + 1;
-        pin.m_strOwner = owner;
-        pin.m_strPin = number;
-        pin.m_nDirection = nDirection;
-        m_diagram.m_pins.Add(pin);
-        return pin.m_nId;
+        return m_diagram.m_pins[AppendPin(m_diagram.m_pins, owner, number, nDirection)].m_nId;
     }
 
     void Connect(int from, int to)
@@ -201,6 +189,19 @@ private:
 };
 
 } // namespace
+
+int AppendPin(CPinList &pins, const std::string &owner, const std::string &number, int nDirection, int x, int y,
+              int nId)
+{
+    CPinInfo pin;
+    pin.m_nId = nId != 0 ? nId : pins.GetMaxId() + 1;
+    pin.m_strOwner = owner;
+    pin.m_strPin = number;
+    pin.m_nDirection = nDirection;
+    pin.m_nX = x;
+    pin.m_nY = y;
+    return pins.Add(pin);
+}
 
 LargeDiagram BuildLargeDiagram()
 {

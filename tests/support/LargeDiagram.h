@@ -4,6 +4,8 @@
 #include "model/TextBox.h"
 #include "model/Wire.h"
 
+#include <string>
+
 class CDiagram;
 
 // The largest diagram the limits allow: every operand of every kind (15 each), 99 function
@@ -19,6 +21,11 @@ struct LargeDiagram
 };
 
 LargeDiagram BuildLargeDiagram();
+
+// Appends a block's pin to the list at (x, y), its id nId or, when that is 0, one past the highest
+// the list holds; gives the pin's index in the list.
+int AppendPin(CPinList &pins, const std::string &owner, const std::string &number, int nDirection, int x = 0,
+              int y = 0, int nId = 0);
 
 // Moves a freshly built large diagram into a diagram's collections (a view's live one).
 void InstallLargeDiagram(CDiagram &diagram);

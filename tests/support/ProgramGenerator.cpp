@@ -94,12 +94,7 @@ public:
 private:
     void AddPin(const std::string &owner, const std::string &number, int nDirection)
     {
-        CPinInfo pin;
-        pin.m_nId = m_d.m_pins.GetMaxId() + 1;
-        pin.m_strOwner = owner;
-        pin.m_strPin = number;
-        pin.m_nDirection = nDirection;
-        m_d.m_pins.Add(pin);
+        AppendPin(m_d.m_pins, owner, number, nDirection);
     }
 
     int Pin(const std::string &owner, const std::string &number, int nDirection) const

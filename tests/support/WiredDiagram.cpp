@@ -2,6 +2,7 @@
 
 #include "model/ItemFactory.h"
 #include "model/OperandTable.h"
+#include "support/LargeDiagram.h"
 
 #include <stdexcept>
 
@@ -78,14 +79,7 @@ CItemBase &CWiredDiagram::AddWithPins(int nType, const std::string &name, std::i
 
 int CWiredDiagram::AddPin(const std::string &owner, const std::string &number, int nDirection, int x, int y)
 {
-    CPinInfo pin;
-    pin.m_nId = m_pDiagram->m_pins.GetMaxId() + 1;
-    pin.m_strOwner = owner;
-    pin.m_strPin = number;
-    pin.m_nDirection = nDirection;
-    pin.m_nX = x;
-    pin.m_nY = y;
-    return m_pDiagram->m_pins.Add(pin);
+    return AppendPin(m_pDiagram->m_pins, owner, number, nDirection, x, y);
 }
 
 int CWiredDiagram::PinIndex(const std::string &owner, const std::string &number, int nDirection) const

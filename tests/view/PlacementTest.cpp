@@ -180,3 +180,32 @@ TEST_F(PlacementTest, ACommentFromTheDialogKeepsOffTheNeighboursName)
     EXPECT_LT(gate.m_nY, 200) << "beside where it stood";
     EXPECT_EQ(Item(beside)->m_nY, 30);
 }
+
+// Every place offered to a block built from the panel's keys holds it with its name above and its
+// value caption below wholly inside its page's block area: off the side edges and off the strip
+// the printed title block covers.
+TEST_F(PlacementTest, FreePlacesKeepABlockAndItsTextsOffThePageEdgesAndTheTitleStrip)
+{
+    for (const int type : {int{ITEM_TIMER}, int{ITEM_AND}, int{ITEM_INPUT}, int{ITEM_OUTPUT}}) {
+        while (!m_view->m_items.IsEmpty())
+            m_view->m_items.RemoveAt(0);
+        Place(type, 200, 200);
+        ASSERT_EQ(m_view->m_items.GetCount(), 1) << type;
+        const CItemBase &block = *Item(0);
+        const CRect footprint = modeldraw::Footprint(block);
+        const std::vector<CPoint> places = m_view->FreePlaces(block, {}, {}, 100000);
+        ASSERT_FALSE(places.empty());
+        int lowest = 0;
+        for (const CPoint &at : places) {
+            CRect there = footprint;
+            there.OffsetRect(at.x - block.m_nX, at.y - block.m_nY);
+            const CRect area = diagram::PageBlockArea(there.top / g_nPageHeight);
+            lowest = std::max(lowest, there.bottom - there.top / g_nPageHeight * g_nPageHeight);
+            EXPECT_TRUE(there.left >= area.left && there.right <= area.right && there.top >= area.top &&
+                        there.bottom <= area.bottom)
+                << block.m_strName << " at (" << at.x << ", " << at.y << "): footprint " << there.left << ","
+                << there.top << " to " << there.right << "," << there.bottom;
+        }
+        EXPECT_GT(lowest, g_nPageHeight - 80) << block.m_strName << ": the places reach down to the strip";
+    }
+}

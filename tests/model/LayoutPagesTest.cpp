@@ -1,0 +1,186 @@
+// The pages of the automatic layout: the pieces a tall part is cut into fill the pages side by side
+// where the page's width holds them, every wire between pieces goes through a junction pair, and
+// no more pages are taken than the blocks need.
+#include "support/DiagramPicture.h"
+#include "support/ProgramGenerator.h"
+#include "support/WiredDiagram.h"
+
+#include "model/Diagram.h"
+#include "model/layout/LayoutPages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using layout::CCell;
+using layout::CGraph;
+using layout::CPiece;
+
+int SixRows(const CPiece &, int)
+{
+    return 6;
+}
+
+// A fan-out of eight: the source in column 0, eight gates in column 1 and their coils in column 2,
+// the source level with the middle gates as the order gives it.
+std::vector<CCell> FanOfEight()
+{
+    std::vector<CCell> cells{{0, 0, 3}};
+    for (int k = 0; k < 8; ++k) {
+        cells.push_back({1 + k, 1, k});
+        cells.push_back({9 + k, 2, k});
+    }
+    return cells;
+}
+
+// The two chunks of a fan-out of eight (six rows a page) are three columns wide each: they stand
+// side by side in one shelf of six rows, which one page holds, instead of taking a shelf, and a
+// page, each.
+TEST(LayoutPages, ChunksOfAPartStandSideBySideWhereThePageWidthHoldsThem)
+{
+    const std::vector<CPiece> chunks = layout::CutPart(FanOfEight(), 3, 8, SixRows, {});
+    ASSERT_EQ(chunks.size(), 2u);
+    EXPECT_TRUE(chunks[0].bGoesOn);
+    const layout::CPacked packed = layout::PackShelves(chunks, 8);
+    EXPECT_EQ(packed.bands, (std::vector<std::pair<int, int>>{{0, 6}}));
+    ASSERT_EQ(packed.pieceOf.size(), packed.cells.size());
+    // The shelf ends in the last column: the first chunk in columns 2 to 4, the second in 5 to 7.
+    for (std::size_t k = 0; k < packed.cells.size(); ++k) {
+        const CCell &cell = packed.cells[k];
+        const int nFirst = packed.pieceOf[k] == 0 ? 2 : 5;
+        EXPECT_GE(cell.nColumn, nFirst) << cell.nNode;
+        EXPECT_LT(cell.nColumn, nFirst + 3) << cell.nNode;
+        EXPECT_LT(cell.nRow, 6) << cell.nNode;
+    }
+
+    // Kept apart, each chunk takes a shelf of its own.
+    const layout::CPacked apart = layout::PackShelves(chunks, 8, layout::EShelving::ChunksApart);
+    EXPECT_EQ(apart.bands, (std::vector<std::pair<int, int>>{{0, 6}, {6, 8}}));
+}
+
+// A fan-out of sixteen: the source level with the eighth gate. Cut six rows to a page, the chunk
+// that holds the source (rows 6 to 11) would leave no cell beside it for the halves of its wires
+// into the two other chunks: given the graph, that chunk takes five rows and keeps the sixth of
+// its page for them. The chunks above it keep the page's six rows.
+TEST(LayoutPages, AChunkWhoseSourceFeedsOtherChunksKeepsARowForItsHalves)
+{
+    std::vector<CCell> fan{{0, 0, 7}};
+    CGraph graph(33);
+    for (int k = 0; k < 16; ++k) {
+        fan.push_back({1 + k, 1, k});
+        fan.push_back({17 + k, 2, k});
+        graph.AddEdge(0, 1 + k);
+        graph.AddEdge(1 + k, 17 + k);
+    }
+    const auto heights = [](const std::vector<CPiece> &pieces) {
+        std::vector<int> rows;
+        for (const CPiece &piece : pieces)
+            rows.push_back(piece.nHeight);
+        return rows;
+    };
+    EXPECT_EQ(heights(layout::CutPart(fan, 3, 8, SixRows, {})), (std::vector<int>{6, 6, 4}));
+    const std::vector<CPiece> chunks = layout::CutPart(fan, 3, 8, SixRows, {}, &graph);
+    EXPECT_EQ(heights(chunks), (std::vector<int>{6, 5, 5}));
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_TRUE(std::any_of(chunks[1].cells.begin(), chunks[1].cells.end(), [](const CCell &c) { return c.nNode == 0; }));
+}
+
+// A fan-out of 16 and of 30 gates: their chunks stand side by side, the source's chunk keeping
+// room for its halves, on no more pages than the blocks need and with every wire between pages
+// through a pair.
+TEST(LayoutPages, AFanOutsChunksStandSideBySideOnNoMorePagesThanItNeeds)
+{
+    for (const int nGates : {16, 30}) {
+        SCOPED_TRACE(nGates);
+        CDiagram d;
+        generated::BuildFanOut(d, nGates);
+        d.AutoLayout();
+        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    }
+}
+
+// Parts that are whole stand side by side under either shelving.
+TEST(LayoutPages, WholePartsShareShelvesEitherWay)
+{
+    std::vector<CPiece> pieces;
+    for (int k = 0; k < 3; ++k)
+        pieces.push_back(CPiece{2, 1, {CCell{2 * k, 0, 0}, CCell{2 * k + 1, 1, 0}}, false});
+    for (const layout::EShelving shelving : {layout::EShelving::SideBySide, layout::EShelving::ChunksApart})
+        EXPECT_EQ(layout::PackShelves(pieces, 8, shelving).bands, (std::vector<std::pair<int, int>>{{0, 1}}));
+}
+
+// A fan-out of eight gates (17 blocks) once ran its rows onto page 2. The two chunks
+// stand side by side on page 1, the source's wires into the other chunk through a pair.
+TEST(LayoutPages, AFanOutOfEightTakesOnePage)
+{
+    for (const int nGates : {7, 8}) {
+        SCOPED_TRACE(nGates);
+        CDiagram d;
+        generated::BuildFanOut(d, nGates);
+        d.AutoLayout();
+        EXPECT_EQ(d.m_nPages, 1);
+        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+        int nHalves = 0;
+        for (const auto &pItem : d.m_items)
+            nHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+        EXPECT_EQ(nHalves, 2) << "one pair carries the source to the other chunk";
+    }
+}
+
+// 76 coils each fed by a NOT gate, the gates reading twelve inputs in turn: parts of seven rows,
+// cut six and one. The one-row chunks stand beside other parts instead of taking a page's top
+// each: no more pages than the blocks need.
+TEST(LayoutPages, ShortChunksFillThePagesBesideOtherParts)
+{
+    CDiagram d;
+    generated::BuildCoils(d, 76);
+    d.AutoLayout();
+    EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+}
+
+// A source that feeds many chunks needs a half for each beside it, and their rows push its chunk
+// past the page line: where the chunks side by side leave wires from page to page without a
+// pair, each chunk takes a shelf of its own instead, and every wire between pages goes through a
+// pair.
+TEST(LayoutPages, WhereChunksSideBySideLeaveWiresAcrossPagesEachTakesAShelf)
+{
+    for (const int nGates : {16, 30}) {
+        SCOPED_TRACE(nGates);
+        CDiagram d;
+        generated::BuildFanOut(d, nGates);
+        d.AutoLayout();
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    }
+}
+
+// A chain of 60 gates beside 44 pairs of the user's (an input into an entry half, its exit half
+// into a marker): five names are left for the chain's bands, fewer than the wires between its
+// bands need. The wires that run from one page to another get them first; the ones between two
+// bands of one page are drawn without.
+TEST(LayoutPages, WhereThePairNamesRunShortTheWiresAcrossPagesGetThemFirst)
+{
+    CWiredDiagram d{CWiredDiagram::Host::Diagram};
+    generated::BuildChain(d.Diagram(), 60);
+    for (int k = 1; k <= 44; ++k) {
+        const std::string input = "X" + std::to_string(k);
+        const std::string marker = "M" + std::to_string(k);
+        d.Add(ITEM_INPUT, input);
+        d.Add(ITEM_MARKER, marker);
+        d.Wire(input, "0", marker, "1");
+        ASSERT_TRUE(d.Diagram().InsertSplitPoint(d.Diagram().m_wires.GetCount() - 1));
+    }
+    d.Diagram().AutoLayout();
+    EXPECT_GT(d.Diagram().m_nPages, 1);
+    EXPECT_EQ(picture::CrossPageWires(d.Diagram()), std::vector<std::string>{});
+}
+
+} // namespace
