@@ -162,9 +162,11 @@ TEST_P(LayoutBattery, AutoLayoutGivesAPictureATechnicianCanFollow)
 bool StillFaulty(const std::string &name)
 {
     static const std::set<std::string> faulty{
-        "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn20", "FanIn40", "Coils76",
+        "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn40", "Coils76",
         "LargestModelProgram", "HandDrawnWithJunctionPairs"};
-    return faulty.count(name) != 0 || name.rfind("Random", 0) == 0;
+    // The random programs that come out clean in every check.
+    static const std::set<std::string> cleanRandom{"Random20Seed3", "Random20Seed6"};
+    return faulty.count(name) != 0 || (name.rfind("Random", 0) == 0 && cleanRandom.count(name) == 0);
 }
 
 std::vector<generated::Program> Shapes(bool bStillFaulty)
