@@ -903,16 +903,17 @@ void SettleHalves(CDiagram &d)
     }
 }
 
-CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving);
+CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, bool bDenseRows);
 void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
 
 // The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
-// rows opened beside blocks for their junction halves where bOpenRows. Tells whether pieces of
-// one part share a shelf, and how many rows were opened.
-std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool bOpenRows)
+// rows opened beside blocks for their junction halves where bOpenRows, the blocks of each level
+// on dense rows where bDenseRows. Tells whether pieces of one part share a shelf, and how many
+// rows were opened.
+std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool bOpenRows, bool bDenseRows)
 {
     int nRowsOpened = 0;
-    CBands placed = PlaceBlocks(d, shelving);
+    CBands placed = PlaceBlocks(d, shelving, bDenseRows);
     // The placement as it stands before any pair is made, to start again from when a band turns
     // out too tall for its page.
     const int nPlacedItems = d.m_items.GetCount();
@@ -1089,19 +1090,25 @@ void CDiagram::AutoLayout()
     // longer fits its page and is cut, its pairs may use up the names, and the wires left run from
     // page to page; or the rows take another page. A layout with such rows is made again without
     // them, and the better kept, the one with the rows on a tie.
+    // Rows drawn as a tree leave many cells empty where many blocks read several wires: the
+    // pages fill up with few blocks, and the pairs between them use up the names. Where the
+    // layout takes more than one page, the blocks on dense rows are tried too.
     struct CWay
     {
         layout::EShelving shelving;
         bool bOpenRows;
+        bool bDenseRows = false;
     };
     const CWay first{layout::EShelving::SideBySide, true};
-    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first.shelving, first.bOpenRows);
+    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first.shelving, first.bOpenRows, first.bDenseRows);
     const auto firstCost = Cost(*this);
     std::vector<CWay> others;
     if (nRowsOpened > 0)
         others.push_back({layout::EShelving::SideBySide, false});
     if (bShared && std::get<0>(firstCost) != 0)
         others.push_back({layout::EShelving::ChunksApart, true});
+    if (m_nPages > 1)
+        others.push_back({layout::EShelving::SideBySide, true, true});
     if (others.empty())
         return;
     CWay best = first;
@@ -1109,7 +1116,7 @@ void CDiagram::AutoLayout()
     bool bBestIsLast = true;
     for (const CWay &way : others) {
         restore();
-        LayOutOnPages(*this, way.shelving, way.bOpenRows);
+        LayOutOnPages(*this, way.shelving, way.bOpenRows, way.bDenseRows);
         const auto cost = Cost(*this);
         bBestIsLast = cost < bestCost;
         if (bBestIsLast) {
@@ -1120,7 +1127,7 @@ void CDiagram::AutoLayout()
     if (bBestIsLast)
         return;
     restore();
-    LayOutOnPages(*this, best.shelving, best.bOpenRows);
+    LayOutOnPages(*this, best.shelving, best.bOpenRows, best.bDenseRows);
 }
 
 void CDiagram::LayoutGrid()
@@ -1154,7 +1161,7 @@ namespace {
 // step in model/layout/. Gives the bands of rows the shelves take, first row and end row of each,
 // top to bottom, and the piece each block stands in: the wires between bands and between pieces
 // go through junction pairs.
-CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving)
+CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, bool bDenseRows)
 {
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     const CJunctionSides sides(d.m_items, d.m_pins, index);
@@ -1263,7 +1270,7 @@ CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving)
     for (const std::vector<int> &part : layout::Parts(graph)) {
         layout::CLayering layering(graph, levels, part);
         layering.ReduceCrossings();
-        layering.AssignRows();
+        layering.AssignRows(bDenseRows);
         int nWidth = 1;
         for (const int n : part)
             nWidth = std::max(nWidth, levels[static_cast<std::size_t>(n)] + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 
 namespace layout {
@@ -159,15 +160,21 @@ void CLayering::ReduceCrossings(int nSweeps)
     }
 }
 
-void CLayering::AssignRows()
+void CLayering::AssignRows(bool bDense)
 {
     std::vector<int> claim(m_slots.size(), -1);
     std::vector<char> claimed(m_slots.size(), 0);
+    std::set<int> kept; // rows of the level being placed kept for the halves of the level right of it
     for (int l = 0; l < LevelCount(); ++l) {
         int nNext = 0;
+        std::set<int> keptNext;
         for (const int s : m_levels[static_cast<std::size_t>(l)]) {
             CSlot &slot = m_slots[static_cast<std::size_t>(s)];
             slot.nRow = std::max(nNext, claim[static_cast<std::size_t>(s)]);
+            while (bDense && kept.count(slot.nRow) != 0)
+                ++slot.nRow;
+            for (int k = 0; k < slot.nKeptLeft; ++k)
+                keptNext.insert(slot.nRow + k);
             // This slot's sources not yet given a row start level with it, in their own order.
             std::vector<int> sources;
             for (const int f : slot.left) {
@@ -181,8 +188,10 @@ void CLayering::AssignRows()
             });
             for (std::size_t k = 0; k < sources.size(); ++k)
                 claim[static_cast<std::size_t>(sources[k])] = slot.nRow + slot.nKeptLeft + static_cast<int>(k);
-            nNext = slot.nRow + std::max<int>(1, slot.nKeptLeft + static_cast<int>(sources.size()));
+            nNext = bDense ? slot.nRow + 1
+                           : slot.nRow + std::max<int>(1, slot.nKeptLeft + static_cast<int>(sources.size()));
         }
+        kept = std::move(keptNext);
     }
 }
 

@@ -31,8 +31,12 @@ public:
 
     // Sorting sweeps that keep the order with the fewest crossings.
     void ReduceCrossings(int nSweeps = 4);
-    // Rows from the order, right to left.
-    void AssignRows();
+    // Rows from the order, right to left. As a tree is drawn, a block keeps a row of its own level
+    // for each of its sources, so that they stand level with it and below it; dense, the next
+    // block of its level stands on the row below it, which takes fewer rows where many blocks
+    // read several wires. Either way the cells kept left of a block for its junction halves stay
+    // free of the level left of it.
+    void AssignRows(bool bDense = false);
 
     int LevelCount() const { return static_cast<int>(m_levels.size()); }
     const std::vector<int> &Level(int nLevel) const { return m_levels[static_cast<std::size_t>(nLevel)]; }

@@ -184,3 +184,18 @@ TEST(LayoutPages, WhereThePairNamesRunShortTheWiresAcrossPagesGetThemFirst)
 }
 
 } // namespace
+
+// Rows drawn as a tree keep a row of a column for each source of a block, and a program whose
+// blocks read several wires each spreads thin over its pages: in these two programs of 80 blocks
+// the bands were cut at page lines until the pair names ran out, and 12 and 2 wires ran from page
+// to page without a pair. With the blocks of each level on dense rows none does.
+TEST(LayoutPages, DenseRowsKeepEveryWireBetweenPagesInAPair)
+{
+    for (const unsigned seed : {4u, 5u}) {
+        SCOPED_TRACE(seed);
+        CDiagram d;
+        generated::BuildRandom(d, 80, seed);
+        d.AutoLayout();
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    }
+}

@@ -241,6 +241,42 @@ TEST(LayoutOrder, ABlocksSourcesStartLevelWithIt)
     EXPECT_EQ(layering.RowCount(), 4);
 }
 
+// Dense rows: the next block of a column stands on the row below, not below the rows its
+// neighbour's sources take. B1 reads three inputs and B2 one of them: as a tree B2 stands below
+// all three, four rows in all; dense it stands on row 1 and the part takes three. A cell kept left
+// of B2 for its junction half stays free of the inputs' column either way.
+TEST(LayoutOrder, DenseRowsPutTheNextBlockOfAColumnOnTheRowBelow)
+{
+    enum { B1, B2, I1, I2, I3 };
+    struct Case
+    {
+        bool bDense;
+        int nKept;
+        int nRowOfB2;
+        int nRows;
+    };
+    for (const Case c : {Case{false, 0, 3, 4}, Case{true, 0, 1, 3}, Case{true, 1, 1, 4}}) {
+        SCOPED_TRACE(testing::Message() << (c.bDense ? "dense" : "tree") << ", kept " << c.nKept);
+        CGraph graph(5);
+        for (const int i : {I1, I2, I3})
+            graph.AddEdge(i, B1);
+        graph.AddEdge(I1, B2);
+        graph.KeepCellsLeft(B2, c.nKept);
+        graph.BreakLoops();
+        CLayering layering(graph, layout::AssignLevels(graph), AllNodes(graph));
+        layering.ReduceCrossings();
+        layering.AssignRows(c.bDense);
+        EXPECT_EQ(layering.RowOf(B1), 0);
+        EXPECT_EQ(layering.RowOf(B2), c.nRowOfB2);
+        const std::set<int> inputRows{layering.RowOf(I1), layering.RowOf(I2), layering.RowOf(I3)};
+        EXPECT_EQ(inputRows.size(), 3u) << "a row each";
+        if (c.nKept > 0) {
+            EXPECT_EQ(inputRows.count(layering.RowOf(B2)), 0u) << "the cell kept for B2's half";
+        }
+        EXPECT_EQ(layering.RowCount(), c.nRows);
+    }
+}
+
 TEST(LayoutPages, PartsAreTheBlocksJoinedByWires)
 {
     // 51 NOT gates, each into a coil of its own.

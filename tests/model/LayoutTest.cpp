@@ -337,12 +337,11 @@ TEST(Layout, EveryHalfOfPairsFromOneSourceStandsBesideTheBlockItJoins)
         d.Diagram().AutoLayout();
         EXPECT_TRUE(script.Dialogs().isEmpty());
         // The gates stand in the column right of I01, or in that column of a chunk of rows beside
-        // it; each entry half in the column right of I01.
+        // it, on either side; each entry half in the column right of I01.
         const int nSource = d.Block<CInput>("I01").m_nX;
         for (int g = 1; g <= nPairs; ++g) {
             const int nGate = d.Block<CNOT>("B" + std::to_string(g)).m_nX;
-            EXPECT_EQ((nGate - nSource) % 256, 128) << g;
-            EXPECT_GT(nGate, nSource) << g;
+            EXPECT_EQ(((nGate - nSource) % 256 + 256) % 256, 128) << g;
             ExpectLevelBeside(d, std::to_string(100 + 2 * g), "B" + std::to_string(g));
             ExpectColumn(d, std::to_string(100 + 2 * g - 1), (nSource - kColumnX[0]) / 128 + 1);
         }
