@@ -559,6 +559,40 @@ long Length(const std::vector<Segment> &route)
     return n;
 }
 
+// The best route of a wire tried so far: the least costly, the shorter of two that cost as much.
+struct CRouteChoice
+{
+    std::vector<Segment> best;
+    long nBest = LONG_MAX;
+    long nBestLength = 0;
+
+    // The route with bends a and b, counted in nTries, kept where it does better.
+    void Consider(const CRouter &router, const CPoint &from, const CPoint &a, const CPoint &b, const CPoint &to,
+                  int nNet, int &nTries)
+    {
+        ++nTries;
+        std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
+        const long cost = router.Cost(route, nBest == LONG_MAX ? LONG_MAX : nBest + 1);
+        const long length = Length(route);
+        if (cost < nBest || (cost == nBest && length < nBestLength)) {
+            best = std::move(route);
+            nBest = cost;
+            nBestLength = length;
+        }
+    }
+};
+
+// The places from nFrom to nTo on a step of nStep, the nearest to nNear first.
+std::vector<int> NearestFirst(int nFrom, int nTo, int nStep, int nNear)
+{
+    std::vector<int> values;
+    for (int v = nFrom; v <= nTo; v += nStep)
+        values.push_back(v);
+    std::stable_sort(values.begin(), values.end(),
+                     [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
+    return values;
+}
+
 // The two bends a wire from `from` to `to` gets: the ones it has when they touch nothing they
 // should not, else the first tried that at most crosses wires, else the least costly tried. A wire
 // into its own block keeps the loop below it. nTries counts the places tried against nMostTries.
@@ -567,43 +601,25 @@ std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const 
                                 int &nTries, int nMostTries, long &nCost)
 {
     const int nNet = wire.m_nFromPin;
-    std::vector<Segment> best = RouteOf(from, wire.m_points[0], wire.m_points[1], to, nNet);
-    long nBest = router.Cost(best, LONG_MAX);
-    long nBestLength = Length(best);
-    nCost = nBest;
-    if (nBest < kLeastWorthMending || wire.m_strFrom == wire.m_strTo || nTries >= nMostTries)
-        return best;
-    const auto consider = [&](const CPoint &a, const CPoint &b) {
-        ++nTries;
-        std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
-        const long cost = router.Cost(route, nBest + 1);
-        const long length = Length(route);
-        if (cost < nBest || (cost == nBest && length < nBestLength)) {
-            best = std::move(route);
-            nBest = cost;
-            nBestLength = length;
-            nCost = cost;
-        }
-    };
+    CRouteChoice choice;
+    choice.best = RouteOf(from, wire.m_points[0], wire.m_points[1], to, nNet);
+    choice.nBest = router.Cost(choice.best, LONG_MAX);
+    choice.nBestLength = Length(choice.best);
+    nCost = choice.nBest;
+    if (choice.nBest < kLeastWorthMending || wire.m_strFrom == wire.m_strTo || nTries >= nMostTries)
+        return choice.best;
     // A vertical run between the two ends, then a horizontal one between the rows, each nearest
     // the one it had first (a run that goes right and turns once is as long wherever it turns).
-    const auto nearestFirst = [](int nFrom, int nTo, int nStep, int nNear) {
-        std::vector<int> values;
-        for (int v = nFrom; v <= nTo; v += nStep)
-            values.push_back(v);
-        std::stable_sort(values.begin(), values.end(),
-                         [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
-        return values;
-    };
     // Ends far apart are tried on a coarser step, so a long wire costs no more than a short one.
     const auto stepFor = [](int nFrom, int nTo) {
         return std::max(kTryStep, (nTo - nFrom) / kMostTries / kTryStep * kTryStep);
     };
     if (from.x < to.x) {
-        for (const int x : nearestFirst(from.x + 6, to.x - 6, stepFor(from.x, to.x), best[0].b.x)) {
-            consider({x, from.y}, {x, to.y});
-            if (nBest < kLeastWorthMending)
-                return best;
+        for (const int x : NearestFirst(from.x + 6, to.x - 6, stepFor(from.x, to.x), choice.best[0].b.x)) {
+            choice.Consider(router, from, {x, from.y}, {x, to.y}, to, nNet, nTries);
+            nCost = choice.nBest;
+            if (choice.nBest < kLeastWorthMending)
+                return choice.best;
         }
     }
     // Rows taller than the grid's pitch (blocks with value captions) have their free lane further
@@ -611,12 +627,13 @@ std::vector<Segment> ClearRoute(const CRouter &router, const CWire &wire, const 
     const int nReach = 2 * diagram::LayoutRowStep();
     const int nTop = std::min(from.y, to.y) - nReach;
     const int nBottom = std::max(from.y, to.y) + nReach;
-    for (const int y : nearestFirst(nTop, nBottom, stepFor(nTop, nBottom), from.y + (to.y - from.y) / 2)) {
-        consider({from.x, y}, {to.x, y});
-        if (nBest < kLeastWorthMending)
+    for (const int y : NearestFirst(nTop, nBottom, stepFor(nTop, nBottom), from.y + (to.y - from.y) / 2)) {
+        choice.Consider(router, from, {from.x, y}, {to.x, y}, to, nNet, nTries);
+        nCost = choice.nBest;
+        if (choice.nBest < kLeastWorthMending)
             break;
     }
-    return best;
+    return choice.best;
 }
 
 // A junction pair that carries a wire clear where two bends cannot: its entry half beside the
@@ -764,43 +781,28 @@ CRect BodyOf(const CItemList &items, const std::string &name)
 void RefineRoute(const CRouter &router, const CPoint &from, const CPoint &to, int nNet,
                  std::vector<Segment> &best, long &nBest, int &nTries, int nMostTries)
 {
-    long nBestLength = Length(best);
-    const auto consider = [&](const CPoint &a, const CPoint &b) {
-        ++nTries;
-        std::vector<Segment> route = RouteOf(from, a, b, to, nNet);
-        const long cost = router.Cost(route, nBest + 1);
-        const long length = Length(route);
-        if (cost < nBest || (cost == nBest && length < nBestLength)) {
-            best = std::move(route);
-            nBest = cost;
-            nBestLength = length;
-        }
-    };
+    const long nLength = Length(best);
+    CRouteChoice choice{std::move(best), nBest, nLength};
     // Nearest the bends it has first, so that of the clean places the one the coarse tries came
     // closest to wins.
-    const auto nearestFirst = [](int nFrom, int nTo, int nNear) {
-        std::vector<int> values;
-        for (int v = nFrom; v <= nTo; ++v)
-            values.push_back(v);
-        std::stable_sort(values.begin(), values.end(),
-                         [nNear](int a, int b) { return std::abs(a - nNear) < std::abs(b - nNear); });
-        return values;
-    };
+    const auto done = [&] { return choice.nBest < kLeastWorthMending || nTries >= nMostTries; };
     if (from.x < to.x) {
-        for (const int x : nearestFirst(from.x + 1, to.x - 1, best[0].b.x)) {
-            if (nBest < kLeastWorthMending || nTries >= nMostTries)
-                return;
-            consider({x, from.y}, {x, to.y});
+        for (const int x : NearestFirst(from.x + 1, to.x - 1, 1, choice.best[0].b.x)) {
+            if (done())
+                break;
+            choice.Consider(router, from, {x, from.y}, {x, to.y}, to, nNet, nTries);
         }
     }
     const int nReach = 2 * diagram::LayoutRowStep();
     const int nTop = std::min(from.y, to.y) - nReach;
     const int nBottom = std::max(from.y, to.y) + nReach;
-    for (const int y : nearestFirst(nTop, nBottom, best[1].b.y)) {
-        if (nBest < kLeastWorthMending || nTries >= nMostTries)
-            return;
-        consider({from.x, y}, {to.x, y});
+    for (const int y : NearestFirst(nTop, nBottom, 1, choice.best[1].b.y)) {
+        if (done())
+            break;
+        choice.Consider(router, from, {from.x, y}, {to.x, y}, to, nNet, nTries);
     }
+    best = std::move(choice.best);
+    nBest = choice.nBest;
 }
 
 // A wire routed afresh from its default route, clear of what the router holds, which then holds
