@@ -506,10 +506,10 @@ void ClearRowsForLongWires(CDiagram &d, CBands &bands)
 // An empty row at nAt within band nBand, beside a block that has no room for a junction half: the
 // blocks from that row down move down one row, and every half placed so far moves with the block
 // it stands beside, so that it stays a row's reach from it.
-void OpenRowBeside(CDiagram &d, CBands &bands, int nBand, int nAt, const std::vector<int> &halves,
-                   const std::vector<std::optional<std::pair<int, int>>> &placedAt, const std::vector<int> &anchors)
+void OpenRowBeside(CDiagram &d, const diagram::CDiagramIndex &index, CBands &bands, int nBand, int nAt,
+                   const std::vector<int> &halves, const std::vector<std::optional<std::pair<int, int>>> &placedAt,
+                   const std::vector<int> &anchors)
 {
-    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     std::vector<char> moves(static_cast<std::size_t>(d.m_items.GetCount()), 0);
     std::vector<char> isHalf(moves.size(), 0);
     for (const int h : halves)
@@ -554,13 +554,12 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     CPinList &pins = d.m_pins;
     // No block or pin is added, removed or renamed here, only moved: one index serves throughout.
     const diagram::CDiagramIndex index(items, pins);
+    // Which half stands beside which block follows from the wires alone: moving rows keeps it.
+    const CJunctionSides sides(items, pins, index);
     std::vector<int> halves;
-    {
-        const CJunctionSides sides(items, pins, index);
-        for (int i = 0; i < items.GetCount(); ++i) {
-            if (sides.Beside(i))
-                halves.push_back(i);
-        }
+    for (int i = 0; i < items.GetCount(); ++i) {
+        if (sides.Beside(i))
+            halves.push_back(i);
     }
     if (halves.empty())
         return 0;
@@ -579,7 +578,6 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     // The cells, margins included, taken by blocks and kept free for the wires that skip
     // columns, and the halves placed so far; again after a row has been opened.
     const auto survey = [&] {
-        const CJunctionSides sides(items, pins, index);
         anchors.clear();
         for (const int h : halves)
             anchors.push_back(sides.Anchor(h));
@@ -719,7 +717,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         if (!found && bOpenRows && nOpened < 2) {
             const bool bBelow = (nOpened == 0) == bBelowFirst;
             const int nAt = bBelow ? nRow + 1 : nRow;
-            OpenRowBeside(d, bands, nBand, nAt, halves, placedAt, anchors);
+            OpenRowBeside(d, index, bands, nBand, nAt, halves, placedAt, anchors);
             ++nOpened;
             ++nRowsOpened;
             survey();
@@ -903,17 +901,17 @@ void SettleHalves(CDiagram &d)
     }
 }
 
-CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, bool bDenseRows);
+CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, layout::ERows rows);
 void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
 
 // The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
-// rows opened beside blocks for their junction halves where bOpenRows, the blocks of each level
-// on dense rows where bDenseRows. Tells whether pieces of one part share a shelf, and how many
+// rows opened beside blocks for their junction halves where bOpenRows, the rows of each level
+// drawn as rows says. Tells whether pieces of one part share a shelf, and how many
 // rows were opened.
-std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool bOpenRows, bool bDenseRows)
+std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool bOpenRows, layout::ERows rows)
 {
     int nRowsOpened = 0;
-    CBands placed = PlaceBlocks(d, shelving, bDenseRows);
+    CBands placed = PlaceBlocks(d, shelving, rows);
     // The placement as it stands before any pair is made, to start again from when a band turns
     // out too tall for its page.
     const int nPlacedItems = d.m_items.GetCount();
@@ -1090,35 +1088,41 @@ void CDiagram::AutoLayout()
     // longer fits its page and is cut, its pairs may use up the names, and the wires left run from
     // page to page; or the rows take another page. A layout with such rows is made again without
     // them, and the better kept, the one with the rows on a tie.
-    // Rows drawn as a tree leave many cells empty where many blocks read several wires: the
-    // pages fill up with few blocks, and the pairs between them use up the names. Where the
-    // layout takes more than one page, the blocks on dense rows are tried too.
+    // Rows drawn as a tree leave many cells empty where many blocks read several wires, and a
+    // lane for each wire that skips columns makes the levels between tall: the pages fill up
+    // with few blocks, and the pairs between them use up the names. Where the layout takes more
+    // than one page, the blocks on dense rows and on close rows are tried too.
     struct CWay
     {
         layout::EShelving shelving;
         bool bOpenRows;
-        bool bDenseRows = false;
+        layout::ERows rows = layout::ERows::Tree;
     };
     const CWay first{layout::EShelving::SideBySide, true};
-    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first.shelving, first.bOpenRows, first.bDenseRows);
+    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first.shelving, first.bOpenRows, first.rows);
     const auto firstCost = Cost(*this);
     std::vector<CWay> others;
     if (nRowsOpened > 0)
         others.push_back({layout::EShelving::SideBySide, false});
     if (bShared && std::get<0>(firstCost) != 0)
         others.push_back({layout::EShelving::ChunksApart, true});
-    if (m_nPages > 1)
-        others.push_back({layout::EShelving::SideBySide, true, true});
+    if (m_nPages > 1) {
+        others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
+        others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Close});
+    }
     if (others.empty())
         return;
     CWay best = first;
     auto bestCost = firstCost;
     bool bBestIsLast = true;
+    // Close rows leave the wires less room between the blocks: they are kept only where they
+    // save a wire across pages, a page or a half apart, not for fewer halves alone.
+    const auto head = [](const auto &cost) { return std::make_tuple(std::get<0>(cost), std::get<1>(cost), std::get<2>(cost)); };
     for (const CWay &way : others) {
         restore();
-        LayOutOnPages(*this, way.shelving, way.bOpenRows, way.bDenseRows);
+        LayOutOnPages(*this, way.shelving, way.bOpenRows, way.rows);
         const auto cost = Cost(*this);
-        bBestIsLast = cost < bestCost;
+        bBestIsLast = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
         if (bBestIsLast) {
             best = way;
             bestCost = cost;
@@ -1127,7 +1131,7 @@ void CDiagram::AutoLayout()
     if (bBestIsLast)
         return;
     restore();
-    LayOutOnPages(*this, best.shelving, best.bOpenRows, best.bDenseRows);
+    LayOutOnPages(*this, best.shelving, best.bOpenRows, best.rows);
 }
 
 void CDiagram::LayoutGrid()
@@ -1161,7 +1165,7 @@ namespace {
 // step in model/layout/. Gives the bands of rows the shelves take, first row and end row of each,
 // top to bottom, and the piece each block stands in: the wires between bands and between pieces
 // go through junction pairs.
-CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, bool bDenseRows)
+CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, layout::ERows rows)
 {
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     const CJunctionSides sides(d.m_items, d.m_pins, index);
@@ -1268,9 +1272,12 @@ CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, bool bDenseRows)
     std::vector<std::vector<layout::CCell>> partCells;
     std::vector<int> partWidths;
     for (const std::vector<int> &part : layout::Parts(graph)) {
-        layout::CLayering layering(graph, levels, part);
+        layout::CLayering layering(graph, levels, part, rows == layout::ERows::Close);
         layering.ReduceCrossings();
-        layering.AssignRows(bDenseRows);
+        if (rows == layout::ERows::Close)
+            layering.AssignCloseRows();
+        else
+            layering.AssignRows(rows == layout::ERows::Dense);
         int nWidth = 1;
         for (const int n : part)
             nWidth = std::max(nWidth, levels[static_cast<std::size_t>(n)] + 1);
@@ -1312,7 +1319,13 @@ CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, bool bDenseRows)
     for (std::size_t k = 0; k < packed.cells.size(); ++k) {
         const layout::CCell &cell = packed.cells[k];
         const int nItem = itemOf[static_cast<std::size_t>(cell.nNode)];
-        d.PlaceItem({nItem}, cell.nColumn, cell.nRow);
+        // As PlaceItem places a block, its pins found through the index.
+        CItemBase &item = *d.m_items[nItem];
+        const CPoint at = CellAt(d.m_ptLayoutGrid, cell.nRow, cell.nColumn);
+        item.m_nX = at.x;
+        item.m_nY = at.y;
+        item.m_bPlaced = 1;
+        PlacePins(d.m_pins, index, item);
         placed.pieceOf[static_cast<std::size_t>(nItem)] = packed.pieceOf[k];
     }
     // The halves that stand beside their blocks are placed with them, once those have their cells.

@@ -244,8 +244,11 @@ std::string diagram::FirstFreeJunctionPair(const std::unordered_set<std::string>
 
 std::string CDiagram::MakeJunctionName() const
 {
+    // Only the names a pair can take count: the layout asks once for every pair it makes.
     std::unordered_set<std::string> names;
-    for (const auto &pItem : m_items)
-        names.insert(pItem->m_strName);
+    for (const auto &pItem : m_items) {
+        if (IsJunctionName(pItem->m_strName))
+            names.insert(pItem->m_strName);
+    }
     return diagram::FirstFreeJunctionPair(names);
 }

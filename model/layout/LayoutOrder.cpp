@@ -1,13 +1,16 @@
 #include "model/layout/LayoutOrder.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <numeric>
 #include <set>
 #include <unordered_map>
 
 namespace layout {
 
-CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const std::vector<int> &nodes)
+CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const std::vector<int> &nodes,
+                     bool bShareLanes)
     : m_slotOfNode(static_cast<std::size_t>(graph.NodeCount()), -1)
 {
     int nTop = 0;
@@ -20,28 +23,70 @@ CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const 
         nTop = std::max(nTop, slot.nLevel);
         m_slots.push_back(slot);
     }
-    // Each wire: from its target leftwards, one placeholder per level it skips, then its source.
+    // Shared, the wires of one source that skip columns take one lane, a placeholder in each
+    // level it passes, as far as the farthest of the blocks they feed.
+    std::vector<std::vector<int>> laneOf(static_cast<std::size_t>(graph.NodeCount()));
+    if (bShareLanes) {
+        std::vector<int> nearest(static_cast<std::size_t>(graph.NodeCount()), INT_MAX);
+        for (const int t : nodes) {
+            const int nTarget = m_slotOfNode[static_cast<std::size_t>(t)];
+            for (const int s : graph.Sources(t)) {
+                if (m_slotOfNode[static_cast<std::size_t>(s)] >= 0 && graph.NeedsLane(s, t))
+                    nearest[static_cast<std::size_t>(s)] =
+                        std::min(nearest[static_cast<std::size_t>(s)], m_slots[static_cast<std::size_t>(nTarget)].nLevel);
+            }
+        }
+        for (const int s : nodes) {
+            const int nSource = m_slotOfNode[static_cast<std::size_t>(s)];
+            const int nLevel = m_slots[static_cast<std::size_t>(nSource)].nLevel;
+            std::vector<int> &lane = laneOf[static_cast<std::size_t>(s)];
+            int nPrev = nSource;
+            for (int l = nLevel - 1; l > nearest[static_cast<std::size_t>(s)]; --l) {
+                CSlot slot;
+                slot.nLevel = l;
+                slot.left.push_back(nPrev);
+                const int nLane = static_cast<int>(m_slots.size());
+                m_slots.push_back(slot);
+                m_slots[static_cast<std::size_t>(nPrev)].right.push_back(nLane);
+                lane.push_back(nLane);
+                nPrev = nLane;
+            }
+        }
+    }
+    // Each wire joins its target to its source, or to a lane in the level next to the target:
+    // the source's shared one, else one of its own from the target leftwards. A wire through a
+    // junction pair runs from half to half beside its blocks, in no lane.
     for (const int t : nodes) {
         const int nTarget = m_slotOfNode[static_cast<std::size_t>(t)];
+        const int nTargetLevel = m_slots[static_cast<std::size_t>(nTarget)].nLevel;
         for (const int s : graph.Sources(t)) {
             const int nSource = m_slotOfNode[static_cast<std::size_t>(s)];
             if (nSource < 0)
                 continue;
-            int nPrev = nTarget;
-            // A wire through a junction pair runs from half to half beside its blocks: no lane.
-            const int nSkipTo = graph.NeedsLane(s, t) ? m_slots[static_cast<std::size_t>(nSource)].nLevel
-                                                      : m_slots[static_cast<std::size_t>(nTarget)].nLevel + 1;
-            for (int l = m_slots[static_cast<std::size_t>(nTarget)].nLevel + 1; l < nSkipTo; ++l) {
-                CSlot lane;
-                lane.nLevel = l;
-                lane.right.push_back(nPrev);
-                const int nLane = static_cast<int>(m_slots.size());
-                m_slots.push_back(lane);
-                m_slots[static_cast<std::size_t>(nPrev)].left.push_back(nLane);
-                nPrev = nLane;
+            int nFrom = nSource;
+            const int nSourceLevel = m_slots[static_cast<std::size_t>(nSource)].nLevel;
+            if (graph.NeedsLane(s, t) && nSourceLevel > nTargetLevel + 1) {
+                const std::vector<int> &lane = laneOf[static_cast<std::size_t>(s)];
+                if (!lane.empty()) {
+                    nFrom = lane[static_cast<std::size_t>(nSourceLevel - nTargetLevel - 2)];
+                } else {
+                    int nPrev = nTarget;
+                    for (int l = nTargetLevel + 1; l < nSourceLevel; ++l) {
+                        CSlot slot;
+                        slot.nLevel = l;
+                        slot.right.push_back(nPrev);
+                        const int nLane = static_cast<int>(m_slots.size());
+                        m_slots.push_back(slot);
+                        m_slots[static_cast<std::size_t>(nPrev)].left.push_back(nLane);
+                        nPrev = nLane;
+                    }
+                    m_slots[static_cast<std::size_t>(nPrev)].left.push_back(nSource);
+                    m_slots[static_cast<std::size_t>(nSource)].right.push_back(nPrev);
+                    continue;
+                }
             }
-            m_slots[static_cast<std::size_t>(nPrev)].left.push_back(nSource);
-            m_slots[static_cast<std::size_t>(nSource)].right.push_back(nPrev);
+            m_slots[static_cast<std::size_t>(nTarget)].left.push_back(nFrom);
+            m_slots[static_cast<std::size_t>(nFrom)].right.push_back(nTarget);
         }
     }
     // The first order: the right end in node order, then each level from the slots that the
@@ -193,6 +238,127 @@ void CLayering::AssignRows(bool bDense)
         }
         kept = std::move(keptNext);
     }
+}
+
+namespace {
+
+// Least-squares positions for a column's slots in their order, each at least one row below the
+// one before: the weighted means of runs of wanted rows pooled wherever the order would be broken
+// (pool-adjacent-violators on the wanted rows less each slot's index).
+std::vector<int> RowsInOrder(const std::vector<double> &want, const std::vector<double> &weight)
+{
+    struct CPool
+    {
+        double sum = 0;
+        double weight = 0;
+        std::size_t count = 0;
+        double Mean() const { return sum / weight; }
+    };
+    std::vector<CPool> pools;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        pools.push_back({(want[i] - static_cast<double>(i)) * weight[i], weight[i], 1});
+        while (pools.size() > 1 && pools[pools.size() - 2].Mean() >= pools.back().Mean()) {
+            CPool &below = pools[pools.size() - 2];
+            below.sum += pools.back().sum;
+            below.weight += pools.back().weight;
+            below.count += pools.back().count;
+            pools.pop_back();
+        }
+    }
+    std::vector<int> rows;
+    rows.reserve(want.size());
+    for (const CPool &pool : pools) {
+        const int y = static_cast<int>(std::lround(pool.Mean()));
+        for (std::size_t k = 0; k < pool.count; ++k)
+            rows.push_back(y + static_cast<int>(rows.size()));
+    }
+    return rows;
+}
+
+} // namespace
+
+void CLayering::AssignCloseRows()
+{
+    // A lane pulls hard on the slots of its run, so that a wire that skips columns keeps one row.
+    constexpr double kLanePull = 8.0;
+    std::vector<double> row(m_slots.size(), 0.0);
+    for (const auto &level : m_levels) {
+        for (std::size_t i = 0; i < level.size(); ++i)
+            row[static_cast<std::size_t>(level[i])] = static_cast<double>(i);
+    }
+    // Where a slot wants to be, seen from its neighbours on one side: level with the first input
+    // it feeds, and each further source of a block a row lower.
+    const auto place = [&](int nLevel, bool byRight, const std::set<int> &kept) {
+        const std::vector<int> &level = m_levels[static_cast<std::size_t>(nLevel)];
+        std::vector<double> want(level.size());
+        std::vector<double> weight(level.size());
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const CSlot &slot = m_slots[static_cast<std::size_t>(level[i])];
+            double sum = 0;
+            double total = 0;
+            for (const int n : byRight ? slot.right : slot.left) {
+                const CSlot &near = m_slots[static_cast<std::size_t>(n)];
+                const std::vector<int> &inputs = byRight ? near.left : slot.left;
+                const int nFed = byRight ? level[i] : n;
+                const auto at = std::find(inputs.begin(), inputs.end(), nFed);
+                const double offset = static_cast<double>(at - inputs.begin()) +
+                                      (byRight ? near.nKeptLeft : slot.nKeptLeft);
+                // A lane follows its source and the rest of its own run; the blocks it feeds
+                // pull it no more than any wire does.
+                const bool bRun = byRight ? near.nNode < 0 : slot.nNode < 0 || near.nNode < 0;
+                const double pull = bRun ? kLanePull : 1.0;
+                sum += pull * (row[static_cast<std::size_t>(n)] + (byRight ? offset : -offset));
+                total += pull;
+            }
+            // A slot joined to nothing on this side stays where it is, lightly held.
+            want[i] = total > 0 ? sum / total : row[static_cast<std::size_t>(level[i])];
+            weight[i] = total > 0 ? total : 0.25;
+        }
+        std::vector<int> rows = RowsInOrder(want, weight);
+        int nPrev = INT_MIN;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            int r = nPrev == INT_MIN ? rows[i] : std::max(rows[i], nPrev + 1);
+            while (kept.count(r) != 0)
+                ++r;
+            nPrev = r;
+            row[static_cast<std::size_t>(level[i])] = r;
+        }
+    };
+    const auto keptLeftOf = [&](int nLevel) {
+        std::set<int> kept;
+        for (const int s : m_levels[static_cast<std::size_t>(nLevel)]) {
+            const CSlot &slot = m_slots[static_cast<std::size_t>(s)];
+            for (int k = 0; k < slot.nKeptLeft; ++k)
+                kept.insert(static_cast<int>(row[static_cast<std::size_t>(s)]) + k);
+        }
+        return kept;
+    };
+    const std::set<int> none;
+    for (int l = 1; l < LevelCount(); ++l)
+        place(l, true, keptLeftOf(l - 1));
+    for (int l = LevelCount() - 2; l >= 0; --l)
+        place(l, false, none);
+    for (int l = 1; l < LevelCount(); ++l)
+        place(l, true, keptLeftOf(l - 1));
+    // A lane the order pushed off its run's row goes back where its neighbours leave room.
+    for (int l = LevelCount() - 2; l >= 0; --l) {
+        const std::vector<int> &level = m_levels[static_cast<std::size_t>(l)];
+        const std::set<int> kept = l > 0 ? keptLeftOf(l - 1) : none;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const CSlot &slot = m_slots[static_cast<std::size_t>(level[i])];
+            if (slot.nNode >= 0 || slot.left.empty())
+                continue;
+            const double r = row[static_cast<std::size_t>(slot.left.front())];
+            if (kept.count(static_cast<int>(r)) == 0 && (i == 0 || row[static_cast<std::size_t>(level[i - 1])] < r) &&
+                (i + 1 == level.size() || row[static_cast<std::size_t>(level[i + 1])] > r))
+                row[static_cast<std::size_t>(level[i])] = r;
+        }
+    }
+    int nTop = INT_MAX;
+    for (const double r : row)
+        nTop = std::min(nTop, static_cast<int>(r));
+    for (std::size_t s = 0; s < m_slots.size(); ++s)
+        m_slots[s].nRow = static_cast<int>(row[s]) - (m_slots.empty() ? 0 : nTop);
 }
 
 int CLayering::RowOf(int nNode) const

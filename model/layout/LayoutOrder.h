@@ -11,6 +11,14 @@
 
 namespace layout {
 
+// How the rows of a layering are drawn.
+enum class ERows
+{
+    Tree,  // a block keeps a row of its level for each of its sources
+    Dense, // the next block of a level on the row below
+    Close  // each slot as near the slots it joins as the order lets it, lanes shared
+};
+
 class CLayering
 {
 public:
@@ -26,8 +34,11 @@ public:
     };
 
     // The slots of the given nodes (one part of the program, in node order) and of the wires
-    // between them, in their first order.
-    CLayering(const CGraph &graph, const std::vector<int> &levels, const std::vector<int> &nodes);
+    // between them, in their first order: a lane for each wire that skips levels, or, where
+    // bShareLanes, one for all the wires of a source that do (they run level with it, from the
+    // source to the gap before each block they feed).
+    CLayering(const CGraph &graph, const std::vector<int> &levels, const std::vector<int> &nodes,
+              bool bShareLanes = false);
 
     // Sorting sweeps that keep the order with the fewest crossings.
     void ReduceCrossings(int nSweeps = 4);
@@ -37,6 +48,12 @@ public:
     // read several wires. Either way the cells kept left of a block for its junction halves stay
     // free of the level left of it.
     void AssignRows(bool bDense = false);
+    // Rows from the order, drawn close: each slot as near as its order lets it to the rows of
+    // the slots it joins, a lane level with the wire it carries, sweeping from the right, then
+    // from the left, then from the right again, so that a level no wider than its neighbours
+    // takes no more rows than they do. The cells kept left of a block for its junction halves
+    // stay free of the level left of it.
+    void AssignCloseRows();
 
     int LevelCount() const { return static_cast<int>(m_levels.size()); }
     const std::vector<int> &Level(int nLevel) const { return m_levels[static_cast<std::size_t>(nLevel)]; }

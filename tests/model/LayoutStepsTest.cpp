@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -275,6 +277,106 @@ TEST(LayoutOrder, DenseRowsPutTheNextBlockOfAColumnOnTheRowBelow)
         }
         EXPECT_EQ(layering.RowCount(), c.nRows);
     }
+}
+
+// A source whose wires skip columns to several blocks: each wire in a lane of its own makes the
+// columns between as tall as the wires are many; shared, the source's wires run in one lane, level
+// with it, which stops at the gap before the farthest block it feeds.
+TEST(LayoutOrder, TheWiresOfOneSourceThatSkipColumnsShareOneLane)
+{
+    enum { T1, T2, T3, G2, S };
+    struct Case
+    {
+        bool bShare;
+        std::size_t nLanesLeft;  // in the level next to S
+        std::size_t nLanesRight; // in the level of T3
+    };
+    for (const Case c : {Case{false, 3, 2}, Case{true, 1, 1}}) {
+        SCOPED_TRACE(c.bShare ? "shared" : "a lane each");
+        CGraph graph(5);
+        graph.AddEdge(G2, T3);
+        graph.AddEdge(T3, T1);
+        graph.AddEdge(S, G2);
+        graph.AddEdge(S, T1);
+        graph.AddEdge(S, T2);
+        graph.AddEdge(S, T3);
+        graph.BreakLoops();
+        const std::vector<int> levels = layout::AssignLevels(graph);
+        ASSERT_EQ(levels[S], 3);
+        ASSERT_EQ(levels[T3], 1);
+        ASSERT_EQ(levels[T2], 0);
+        CLayering layering(graph, levels, AllNodes(graph), c.bShare);
+        const auto lanesIn = [&](int nLevel) {
+            std::size_t n = 0;
+            for (const int s : layering.Level(nLevel))
+                n += layering.Slot(s).nNode < 0 ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(lanesIn(2), c.nLanesLeft);
+        EXPECT_EQ(lanesIn(1), c.nLanesRight);
+        // Every wire still joins its two blocks: each target's inputs lead back to S.
+        for (const int t : {T1, T2, T3}) {
+            int nSlot = -1;
+            for (int k = 0; k < layering.SlotCount(); ++k)
+                nSlot = layering.Slot(k).nNode == t ? k : nSlot;
+            bool bFromS = false;
+            for (int from : layering.Slot(nSlot).left) {
+                while (layering.Slot(from).nNode < 0)
+                    from = layering.Slot(from).left.front();
+                bFromS = bFromS || layering.Slot(from).nNode == S;
+            }
+            EXPECT_TRUE(bFromS) << t;
+        }
+    }
+}
+
+// Close rows on a program of forty blocks with wires skipping up to four columns: each level's
+// slots keep their order on rows of their own, every lane stands level with the slot it carries
+// the wire to on its left, and the program takes fewer rows than drawn as a tree or dense (23 and
+// 17 rows; close, 12).
+TEST(LayoutOrder, CloseRowsDrawAProgramInFewerRowsWithItsLanesLevel)
+{
+    constexpr int kNodes = 40;
+    CGraph graph(kNodes);
+    std::mt19937 random(7);
+    for (int n = 4; n < kNodes; ++n) {
+        const int nFeeds = 1 + static_cast<int>(random() % 2);
+        for (int k = 0; k < nFeeds; ++k)
+            graph.AddEdge(n, std::max(0, n - 1 - static_cast<int>(random() % 12)));
+    }
+    graph.BreakLoops();
+    const std::vector<int> levels = layout::AssignLevels(graph);
+    const auto rowsOf = [&](layout::ERows rows) {
+        CLayering layering(graph, levels, AllNodes(graph), rows == layout::ERows::Close);
+        layering.ReduceCrossings();
+        if (rows == layout::ERows::Close)
+            layering.AssignCloseRows();
+        else
+            layering.AssignRows(rows == layout::ERows::Dense);
+        return layering;
+    };
+    const CLayering close = rowsOf(layout::ERows::Close);
+    for (int l = 0; l < close.LevelCount(); ++l) {
+        int nPrev = -1;
+        for (const int s : close.Level(l)) {
+            EXPECT_GT(close.Slot(s).nRow, nPrev) << "level " << l;
+            nPrev = close.Slot(s).nRow;
+        }
+    }
+    int nLanes = 0;
+    for (int s = 0; s < close.SlotCount(); ++s) {
+        const CLayering::CSlot &slot = close.Slot(s);
+        if (slot.nNode >= 0)
+            continue;
+        ++nLanes;
+        EXPECT_EQ(slot.nRow, close.Slot(slot.left.front()).nRow) << "lane " << s;
+    }
+    EXPECT_GT(nLanes, 0);
+    const int nTree = rowsOf(layout::ERows::Tree).RowCount();
+    const int nDense = rowsOf(layout::ERows::Dense).RowCount();
+    std::printf("rows: tree %d, dense %d, close %d\n", nTree, nDense, close.RowCount());
+    EXPECT_LT(close.RowCount(), nTree);
+    EXPECT_LT(close.RowCount(), nDense);
 }
 
 TEST(LayoutPages, PartsAreTheBlocksJoinedByWires)

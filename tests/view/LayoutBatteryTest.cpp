@@ -13,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -162,8 +168,8 @@ TEST_P(LayoutBattery, AutoLayoutGivesAPictureATechnicianCanFollow)
 bool StillFaulty(const std::string &name)
 {
     static const std::set<std::string> faulty{
-        "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn40", "Coils76",
-        "LargestModelProgram", "HandDrawnWithJunctionPairs"};
+        "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn40", "LargestModelProgram",
+        "HandDrawnWithJunctionPairs"};
     // The random programs that come out clean in every check.
     static const std::set<std::string> cleanRandom{"Random20Seed3", "Random20Seed6"};
     return faulty.count(name) != 0 || (name.rfind("Random", 0) == 0 && cleanRandom.count(name) == 0);
@@ -452,3 +458,32 @@ TEST(PageChecksScreen, AnEntryHalfOnABlockIsAnOverlap)
 }
 
 } // namespace
+
+// Not a check: draws the pages of the generated program named in QUILL_RENDER_PROGRAM after Auto
+// Layout to /tmp/render_<name>.png, to look at.
+TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
+{
+    const char *name = std::getenv("QUILL_RENDER_PROGRAM");
+    ASSERT_NE(name, nullptr);
+    for (const generated::Program &p : generated::LayoutBattery()) {
+        if (p.name != name)
+            continue;
+        CWiredDiagram d;
+        p.build(d.Diagram());
+        {
+            platform::ScopedDialogScript script;
+            d.View().OnAutoLayout();
+        }
+        CQuillPCView &view = d.View();
+        const int nPrinted = view.PreparePrintPages();
+        const QSize size(1090, 680);
+        QImage sheet(size.width(), (size.height() + 10) * std::max(nPrinted, 1), QImage::Format_RGB32);
+        sheet.fill(Qt::darkGray);
+        QPainter painter(&sheet);
+        for (int k = 0; k < nPrinted; ++k)
+            painter.drawImage(0, k * (size.height() + 10), view.RenderPrintPage(k + 1, size));
+        painter.end();
+        sheet.save(QString("/tmp/render_%1.png").arg(name));
+        std::cout << name << ": " << view.m_nPages << " pages\n";
+    }
+}
