@@ -541,6 +541,15 @@ void OpenRowBeside(CDiagram &d, const diagram::CDiagramIndex &index, CBands &ban
 // so that their wire runs straight; else on the nearest row of the block's band with room, a new
 // one at the band's end when none has. A half is small: a cell no block takes holds two, one
 // above the other. Cells that a wire skipping columns passes stay free.
+// Left edge of a junction half in column c: an entry half at the column's left, an exit half
+// ending where a block of the column ends; in the margins beside the page's first and last columns.
+int HalfX(bool bEntry, int c)
+{
+    if (bEntry)
+        return c >= kGridColumns ? ColumnX(kGridColumns - 1) + 60 + kMarginGap : ColumnX(c);
+    return c < 0 ? kFirstColumnX - kMarginGap - kJunctionWidth : ColumnX(c) + 60 - kJunctionWidth;
+}
+
 int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
 {
     constexpr int kRightMargin = kGridColumns;
@@ -575,6 +584,16 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     std::set<std::pair<int, int>> taken;
     std::set<std::pair<int, int>> kept;
     std::map<std::pair<int, int>, std::vector<int>> stacked; // pin heights of the halves of a cell
+    // The blocks on the grid with their texts, from each block's own corner: rows move them, not
+    // their texts' extent.
+    std::vector<std::pair<int, CRect>> footprints;
+    for (int i = 0; i < items.GetCount(); ++i) {
+        if (!sides.Beside(i)) {
+            const CRect footprint = modeldraw::Footprint(*items[i]);
+            footprints.emplace_back(i, CRect(footprint.left - items[i]->m_nX, footprint.top - items[i]->m_nY,
+                                             footprint.right - items[i]->m_nX, footprint.bottom - items[i]->m_nY));
+        }
+    }
     // The cells, margins included, taken by blocks and kept free for the wires that skip
     // columns, and the halves placed so far; again after a row has been opened.
     const auto survey = [&] {
@@ -641,32 +660,46 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     };
     // Where in cell (c, r) a half that would stand at pin height nWanted goes: there when the
     // cell is empty, else below or above the half it holds; none when that leaves the row.
-    const auto pinIn = [&](int c, int r, int nWanted) -> std::optional<int> {
+    // Where in cell (c, r) half k, wanted at pin height nWanted, goes: there when the cell is
+    // empty, else below or above the half it holds; none when that leaves the row or would put
+    // the half on a block's texts (a value caption wider than its block reaches into the next
+    // column, and the margin beside the last one).
+    const auto clearOfTexts = [&](std::size_t k, int c, int nPinY) {
+        const CItemBase &half = *items[halves[k]];
+        const int x = HalfX(IsEntryHalf(half), c);
+        const CRect box(x, nPinY - kJunctionPinY, x + kJunctionWidth, nPinY - kJunctionPinY + kJunctionHeight);
+        for (const auto &[nBlock, from] : footprints) {
+            const CItemBase &block = *items[nBlock];
+            if (box.left < block.m_nX + from.right && block.m_nX + from.left < box.right &&
+                box.top < block.m_nY + from.bottom && block.m_nY + from.top < box.bottom)
+                return false;
+        }
+        return true;
+    };
+    const auto pinIn = [&](std::size_t k, int c, int r, int nWanted) -> std::optional<int> {
         if (taken.count({c, r}) || kept.count({c, r}))
             return std::nullopt;
         const auto it = stacked.find({c, r});
         if (it == stacked.end() || it->second.empty())
-            return nWanted;
+            return clearOfTexts(k, c, nWanted) ? std::optional<int>(nWanted) : std::nullopt;
         const std::vector<int> &cell = it->second;
         if (cell.size() >= kHalvesPerCell)
             return std::nullopt;
         const int nTop = RowY(r);
-        if (nWanted + nHalfPitch <= cell.front() && nWanted - kJunctionPinY - 16 >= nTop - 16)
+        if (nWanted + nHalfPitch <= cell.front() && nWanted - kJunctionPinY - 16 >= nTop - 16 &&
+            clearOfTexts(k, c, nWanted))
             return nWanted;
         const int nBelow = std::max(nWanted, cell.back() + nHalfPitch);
-        if (nBelow <= nTop + kLowestPin)
+        if (nBelow <= nTop + kLowestPin && clearOfTexts(k, c, nBelow))
             return nBelow;
         const int nAbove = std::min(nWanted, cell.front() - nHalfPitch);
-        if (nAbove - kJunctionPinY >= nTop)
+        if (nAbove - kJunctionPinY >= nTop && clearOfTexts(k, c, nAbove))
             return nAbove;
         return std::nullopt;
     };
     const auto place = [&](std::size_t k, int c, int r, int nPinY) {
         CItemBase &half = *items[halves[k]];
-        if (IsEntryHalf(half))
-            half.m_nX = c == kRightMargin ? ColumnX(kGridColumns - 1) + 60 + kMarginGap : ColumnX(c);
-        else
-            half.m_nX = c == kLeftMargin ? kFirstColumnX - kMarginGap - kJunctionWidth : ColumnX(c) + 60 - kJunctionWidth;
+        half.m_nX = HalfX(IsEntryHalf(half), c);
         half.m_nY = nPinY - kJunctionPinY;
         half.m_bPlaced = 1;
         PlacePins(pins, index, half);
@@ -679,7 +712,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         const int c = wanted(k);
         const int r = RowOf(*items[anchors[k]]);
         const int nLevel = anchorPinY(k);
-        if (pinIn(c, r, nLevel) == nLevel)
+        if (pinIn(k, c, r, nLevel) == nLevel)
             place(k, c, r, nLevel);
     }
     // Rows opened beside each block so far: the first above its row, the second below it.
@@ -698,17 +731,17 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         // its block's.
         const bool bBelowFirst = anchorPinY(k) - RowY(nRow) > kLowerPinFrom;
         std::optional<std::pair<int, int>> found;
-        if (const std::optional<int> nPin = pinIn(c, nRow, anchorPinY(k)))
+        if (const std::optional<int> nPin = pinIn(k, c, nRow, anchorPinY(k)))
             found = std::make_pair(nRow, *nPin);
         for (const bool bBelow : {bBelowFirst, !bBelowFirst}) {
             if (found)
                 break;
             if (!bBelow && nRow - 1 >= nFirst) {
-                if (const std::optional<int> nPin = pinIn(c, nRow - 1, RowY(nRow - 1) + kLowestPin))
+                if (const std::optional<int> nPin = pinIn(k, c, nRow - 1, RowY(nRow - 1) + kLowestPin))
                     found = std::make_pair(nRow - 1, *nPin);
             }
             if (bBelow && nRow + 1 < nEnd &&
-                pinIn(c, nRow + 1, RowY(nRow + 1) + kJunctionPinY) == RowY(nRow + 1) + kJunctionPinY)
+                pinIn(k, c, nRow + 1, RowY(nRow + 1) + kJunctionPinY) == RowY(nRow + 1) + kJunctionPinY)
                 found = std::make_pair(nRow + 1, RowY(nRow + 1) + kJunctionPinY);
         }
         // None has room: a row is opened on the nearer side of the block's row, then one on the
@@ -722,7 +755,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
             ++nRowsOpened;
             survey();
             const int nPin = bBelow ? RowY(nAt) + kJunctionPinY : RowY(nAt) + kLowestPin;
-            if (const std::optional<int> nIn = pinIn(c, nAt, nPin); nIn && (!bBelow || *nIn == nPin))
+            if (const std::optional<int> nIn = pinIn(k, c, nAt, nPin); nIn && (!bBelow || *nIn == nPin))
                 found = std::make_pair(nAt, *nIn);
         }
         // Else the nearest row of the band with room, a new one at the band's end when none has.
@@ -735,7 +768,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
             for (const int r : {nNow - step, nNow + step}) {
                 if (r < nFrom || r >= nTo)
                     continue;
-                if (const std::optional<int> nPin = pinIn(c, r, wantedPin(r))) {
+                if (const std::optional<int> nPin = pinIn(k, c, r, wantedPin(r))) {
                     found = std::make_pair(r, *nPin);
                     break;
                 }
@@ -901,17 +934,26 @@ void SettleHalves(CDiagram &d)
     }
 }
 
-CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, layout::ERows rows);
+// One way of laying a program out: Auto Layout tries several and keeps the best.
+struct CWay
+{
+    layout::EShelving shelving = layout::EShelving::SideBySide;
+    bool bOpenRows = true; // rows opened beside blocks for their junction halves
+    layout::ERows rows = layout::ERows::Tree;
+    bool bPairsApart = false; // the user's junction pairs part the program
+};
+
+CBands PlaceBlocks(CDiagram &d, const CWay &way);
 void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
 
 // The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
 // rows opened beside blocks for their junction halves where bOpenRows, the rows of each level
 // drawn as rows says. Tells whether pieces of one part share a shelf, and how many
 // rows were opened.
-std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool bOpenRows, layout::ERows rows)
+std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
 {
     int nRowsOpened = 0;
-    CBands placed = PlaceBlocks(d, shelving, rows);
+    CBands placed = PlaceBlocks(d, way);
     // The placement as it stands before any pair is made, to start again from when a band turns
     // out too tall for its page.
     const int nPlacedItems = d.m_items.GetCount();
@@ -938,7 +980,7 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, layout::EShelving shelving, bool
         CBands bands = placed;
         CarryWiresBetweenBands(d, bands, pageOf);
         ClearRowsForLongWires(d, bands);
-        nRowsOpened += PlaceJunctionHalves(d, bands, bOpenRows);
+        nRowsOpened += PlaceJunctionHalves(d, bands, way.bOpenRows);
         std::vector<int> bandStarts;
         for (const auto &[nFirst, nEnd] : bands.rows)
             bandStarts.push_back(nFirst);
@@ -1092,14 +1134,17 @@ void CDiagram::AutoLayout()
     // lane for each wire that skips columns makes the levels between tall: the pages fill up
     // with few blocks, and the pairs between them use up the names. Where the layout takes more
     // than one page, the blocks on dense rows and on close rows are tried too.
-    struct CWay
-    {
-        layout::EShelving shelving;
-        bool bOpenRows;
-        layout::ERows rows = layout::ERows::Tree;
-    };
-    const CWay first{layout::EShelving::SideBySide, true};
-    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first.shelving, first.bOpenRows, first.rows);
+    // A user who carried wires through junction pairs drew the program in pieces that each fill
+    // a page: laid out as one, its pairs' halves crowd every row and the pieces spread over
+    // several times the pages. Where the user's pairs carry one wire in ten or more, the program
+    // parted at them is tried too, each piece a part of its own with the pair's halves beside its
+    // blocks (parted at a few pairs, a program lays out as it does whole).
+    int nUsersHalves = 0;
+    for (const auto &pItem : m_items)
+        nUsersHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+    const bool bUsersPairs = nUsersHalves > 0 && nUsersHalves * 10 >= m_wires.GetCount() * 2;
+    const CWay first;
+    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first);
     const auto firstCost = Cost(*this);
     std::vector<CWay> others;
     if (nRowsOpened > 0)
@@ -1109,6 +1154,10 @@ void CDiagram::AutoLayout()
     if (m_nPages > 1) {
         others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
         others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Close});
+        if (bUsersPairs) {
+            for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Dense})
+                others.push_back({layout::EShelving::SideBySide, true, rows, true});
+        }
     }
     if (others.empty())
         return;
@@ -1120,7 +1169,7 @@ void CDiagram::AutoLayout()
     const auto head = [](const auto &cost) { return std::make_tuple(std::get<0>(cost), std::get<1>(cost), std::get<2>(cost)); };
     for (const CWay &way : others) {
         restore();
-        LayOutOnPages(*this, way.shelving, way.bOpenRows, way.rows);
+        LayOutOnPages(*this, way);
         const auto cost = Cost(*this);
         bBestIsLast = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
         if (bBestIsLast) {
@@ -1131,7 +1180,7 @@ void CDiagram::AutoLayout()
     if (bBestIsLast)
         return;
     restore();
-    LayOutOnPages(*this, best.shelving, best.bOpenRows, best.rows);
+    LayOutOnPages(*this, best);
 }
 
 void CDiagram::LayoutGrid()
@@ -1165,8 +1214,10 @@ namespace {
 // step in model/layout/. Gives the bands of rows the shelves take, first row and end row of each,
 // top to bottom, and the piece each block stands in: the wires between bands and between pieces
 // go through junction pairs.
-CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, layout::ERows rows)
+CBands PlaceBlocks(CDiagram &d, const CWay &way)
 {
+    const layout::EShelving shelving = way.shelving;
+    const layout::ERows rows = way.rows;
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     const CJunctionSides sides(d.m_items, d.m_pins, index);
 
@@ -1214,7 +1265,10 @@ CBands PlaceBlocks(CDiagram &d, layout::EShelving shelving, layout::ERows rows)
             above = above || diagram::LeadingNumber(other.m_strPin) < k;
             below = below || diagram::LeadingNumber(other.m_strPin) > k;
         }
-        graph.AddEdge(nSource, nTarget, !(above && below), sides.Behind(in.m_strPeer) != in.m_strPeer);
+        const bool bThroughPair = sides.Behind(in.m_strPeer) != in.m_strPeer;
+        if (bThroughPair && way.bPairsApart)
+            continue;
+        graph.AddEdge(nSource, nTarget, !(above && below), bThroughPair);
     }
     // An exit half that stands on a cell of its own follows what feeds its entry half.
     for (std::size_t n = 0; n < itemOf.size(); ++n) {

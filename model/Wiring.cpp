@@ -4,6 +4,9 @@
 #include "res/resource.h"
 #include "model/Diagram.h"
 
+#include <array>
+#include <cctype>
+#include <string>
 #include <unordered_set>
 
 using diagram::AppendConnectedWire;
@@ -244,11 +247,21 @@ std::string diagram::FirstFreeJunctionPair(const std::unordered_set<std::string>
 
 std::string CDiagram::MakeJunctionName() const
 {
-    // Only the names a pair can take count: the layout asks once for every pair it makes.
-    std::unordered_set<std::string> names;
+    // Only the names a pair can take count, by number: the layout asks once for every pair it
+    // makes.
+    std::array<bool, kLastJunctionEntry + 2> taken{};
     for (const auto &pItem : m_items) {
-        if (IsJunctionName(pItem->m_strName))
-            names.insert(pItem->m_strName);
+        const std::string &name = pItem->m_strName;
+        if (name.size() != 3 || !IsJunctionName(name) || !std::isdigit(static_cast<unsigned char>(name[1])) ||
+            !std::isdigit(static_cast<unsigned char>(name[2])))
+            continue;
+        const int n = std::stoi(name);
+        if (n >= kFirstJunction && n <= kLastJunctionEntry + 1)
+            taken[static_cast<std::size_t>(n)] = true;
     }
-    return diagram::FirstFreeJunctionPair(names);
+    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2) {
+        if (!taken[static_cast<std::size_t>(n)] && !taken[static_cast<std::size_t>(n) + 1])
+            return std::to_string(n);
+    }
+    return {};
 }

@@ -199,3 +199,21 @@ TEST(LayoutPages, DenseRowsKeepEveryWireBetweenPagesInAPair)
         EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     }
 }
+
+// A hand-drawn program of 40 blocks on two pages, every wire from one page to the other carried
+// through a junction pair of the user's: laid out as one program its pairs' halves crowded every
+// row, it took 9 pages, 3 halves stood apart from their blocks and 6 wires ran from page to page
+// without a pair. Parted at the user's pairs it takes 6 pages, no wire crosses a page line without
+// a pair, and the one half apart is the third entry half of a timer in the last column, whose
+// value caption reaches into the margin beside it: no half stands on a block's texts.
+TEST(LayoutPages, AHandDrawnProgramIsPartedAtTheUsersPairs)
+{
+    CDiagram d;
+    generated::BuildHandDrawn(d, 1);
+    ASSERT_EQ(d.m_nPages, 2);
+    d.AutoLayout();
+    EXPECT_LE(d.m_nPages, 6);
+    EXPECT_LE(picture::HalvesApart(d).size(), 1u);
+    EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
+}

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <random>
 #include <set>
@@ -374,7 +373,6 @@ TEST(LayoutOrder, CloseRowsDrawAProgramInFewerRowsWithItsLanesLevel)
     EXPECT_GT(nLanes, 0);
     const int nTree = rowsOf(layout::ERows::Tree).RowCount();
     const int nDense = rowsOf(layout::ERows::Dense).RowCount();
-    std::printf("rows: tree %d, dense %d, close %d\n", nTree, nDense, close.RowCount());
     EXPECT_LT(close.RowCount(), nTree);
     EXPECT_LT(close.RowCount(), nDense);
 }

@@ -476,7 +476,7 @@ TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
         }
         CQuillPCView &view = d.View();
         const int nPrinted = view.PreparePrintPages();
-        const QSize size(1090, 680);
+        const QSize size(1754, 1240); // A4 at 150 dpi
         QImage sheet(size.width(), (size.height() + 10) * std::max(nPrinted, 1), QImage::Format_RGB32);
         sheet.fill(Qt::darkGray);
         QPainter painter(&sheet);
