@@ -42,14 +42,8 @@ CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const 
             std::vector<int> &lane = laneOf[static_cast<std::size_t>(s)];
             int nPrev = nSource;
             for (int l = nLevel - 1; l > nearest[static_cast<std::size_t>(s)]; --l) {
-                CSlot slot;
-                slot.nLevel = l;
-                slot.left.push_back(nPrev);
-                const int nLane = static_cast<int>(m_slots.size());
-                m_slots.push_back(slot);
-                m_slots[static_cast<std::size_t>(nPrev)].right.push_back(nLane);
-                lane.push_back(nLane);
-                nPrev = nLane;
+                nPrev = AddLane(l, nPrev, true);
+                lane.push_back(nPrev);
             }
         }
     }
@@ -71,15 +65,8 @@ CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const 
                     nFrom = lane[static_cast<std::size_t>(nSourceLevel - nTargetLevel - 2)];
                 } else {
                     int nPrev = nTarget;
-                    for (int l = nTargetLevel + 1; l < nSourceLevel; ++l) {
-                        CSlot slot;
-                        slot.nLevel = l;
-                        slot.right.push_back(nPrev);
-                        const int nLane = static_cast<int>(m_slots.size());
-                        m_slots.push_back(slot);
-                        m_slots[static_cast<std::size_t>(nPrev)].left.push_back(nLane);
-                        nPrev = nLane;
-                    }
+                    for (int l = nTargetLevel + 1; l < nSourceLevel; ++l)
+                        nPrev = AddLane(l, nPrev, false);
                     m_slots[static_cast<std::size_t>(nPrev)].left.push_back(nSource);
                     m_slots[static_cast<std::size_t>(nSource)].right.push_back(nPrev);
                     continue;
@@ -121,6 +108,18 @@ CLayering::CLayering(const CGraph &graph, const std::vector<int> &levels, const 
         for (std::size_t i = 0; i < level.size(); ++i)
             m_position[static_cast<std::size_t>(level[i])] = static_cast<int>(i);
     }
+}
+
+int CLayering::AddLane(int nLevel, int nNeighbour, bool bNeighbourLeft)
+{
+    CSlot slot;
+    slot.nLevel = nLevel;
+    (bNeighbourLeft ? slot.left : slot.right).push_back(nNeighbour);
+    const int nLane = static_cast<int>(m_slots.size());
+    m_slots.push_back(slot);
+    CSlot &neighbour = m_slots[static_cast<std::size_t>(nNeighbour)];
+    (bNeighbourLeft ? neighbour.right : neighbour.left).push_back(nLane);
+    return nLane;
 }
 
 long CLayering::CrossingsBetween(int nLevel) const

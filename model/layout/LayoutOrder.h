@@ -67,6 +67,8 @@ public:
     long Crossings() const;
 
 private:
+    // A placeholder in level nLevel joined to slot nNeighbour, on its left or its right side.
+    int AddLane(int nLevel, int nNeighbour, bool bNeighbourLeft);
     long CrossingsBetween(int nLevel) const;
     void SortLevel(int nLevel, bool byRight);
 
