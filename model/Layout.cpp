@@ -1133,7 +1133,9 @@ void CDiagram::AutoLayout()
     // Rows drawn as a tree leave many cells empty where many blocks read several wires, and a
     // lane for each wire that skips columns makes the levels between tall: the pages fill up
     // with few blocks, and the pairs between them use up the names. Where the layout takes more
-    // than one page, the blocks on dense rows and on close rows are tried too.
+    // than one page, the blocks on dense rows and on close rows are tried too, close rows also
+    // without the rows opened for halves (a half then stands a little further from its block,
+    // and the program takes fewer pages and fewer wires across them).
     // A user who carried wires through junction pairs drew the program in pieces that each fill
     // a page: laid out as one, its pairs' halves crowd every row and the pieces spread over
     // several times the pages. Where the user's pairs carry one wire in ten or more, the program
@@ -1154,6 +1156,8 @@ void CDiagram::AutoLayout()
     if (m_nPages > 1) {
         others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
         others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Close});
+        if (nRowsOpened > 0)
+            others.push_back({layout::EShelving::SideBySide, false, layout::ERows::Close});
         if (bUsersPairs) {
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Dense})
                 others.push_back({layout::EShelving::SideBySide, true, rows, true});

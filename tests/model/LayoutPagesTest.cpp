@@ -217,3 +217,19 @@ TEST(LayoutPages, AHandDrawnProgramIsPartedAtTheUsersPairs)
     EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
 }
+
+// Random programs of 20 and 30 blocks took a page more than their blocks need (3 where 2 hold 20
+// blocks, 4 where 3 hold 30): the rows opened beside blocks for their halves made a band too tall
+// for its page. On close rows without those rows they take no more than the bound, and no wire
+// runs from page to page without a pair.
+TEST(LayoutPages, CloseRowsWithoutOpenedRowsTakeNoMorePagesThanTheBlocksNeed)
+{
+    for (const auto &[nBlocks, seed] : {std::pair{20, 1u}, std::pair{20, 2u}, std::pair{20, 5u}, std::pair{30, 1u}}) {
+        SCOPED_TRACE(testing::Message() << nBlocks << " blocks, seed " << seed);
+        CDiagram d;
+        generated::BuildRandom(d, nBlocks, seed);
+        d.AutoLayout();
+        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    }
+}
