@@ -347,7 +347,7 @@ void OpenRow(CDiagram &d, CBands &bands, int nBand)
 // names (the user's pairs take theirs first) run short, the wires from one page to another get
 // the names first: a wire between two bands of one page can still be drawn, one across a page
 // line cannot. pageOf gives the page of each block as the last pass left it.
-void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<int> &pageOf)
+void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<int> &pageOf, bool bPairPerColumn)
 {
     RebuildWiresFromPins(d);
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
@@ -397,10 +397,39 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
     }
     if (order.size() > nFree)
         std::stable_partition(order.begin(), order.end(), [&](const CKey &key) { return acrossPages.count(key) != 0; });
+    // One exit half stands beside the blocks it feeds only where they stand in one column: with
+    // bPairPerColumn, where names are left over, a group whose blocks stand in a few columns takes
+    // a pair for each column, each exit half beside its own blocks. Not a fan-out's many: its
+    // source's entry halves would crowd the rows beside it, and the pages with them.
+    constexpr std::size_t kMostClusters = 3;
+    std::vector<std::vector<int>> pairs;
+    // Half the names left over at most: a band the extra halves make too tall is cut, and its
+    // pieces' wires need names of their own.
+    std::size_t nSpare = nFree > order.size() ? (nFree - order.size()) / 2 : 0;
+    for (const CKey &key : order) {
+        std::vector<int> group = groups[key];
+        const auto cellOf = [&](int w) {
+            const CItemBase &target = *d.m_items[itemOf(d.m_wires[w].m_strTo)];
+            return std::make_pair(ColumnOf(target), RowOf(target));
+        };
+        std::stable_sort(group.begin(), group.end(), [&](int a, int b) { return cellOf(a) < cellOf(b); });
+        std::vector<std::vector<int>> clusters;
+        for (const int w : group) {
+            if (clusters.empty() || cellOf(clusters.back().front()).first != cellOf(w).first)
+                clusters.emplace_back();
+            clusters.back().push_back(w);
+        }
+        if (bPairPerColumn && clusters.size() > 1 && clusters.size() <= kMostClusters && clusters.size() - 1 <= nSpare) {
+            nSpare -= clusters.size() - 1;
+            for (std::vector<int> &cluster : clusters)
+                pairs.push_back(std::move(cluster));
+        } else {
+            pairs.push_back(groups[key]);
+        }
+    }
     // The cut wire keeps its index and the pair's second wire is appended, so the indices of the
     // wires still to cut hold.
-    for (const CKey &key : order) {
-        const std::vector<int> &group = groups[key];
+    for (const std::vector<int> &group : pairs) {
         if (d.MakeJunctionName().empty() || !d.InsertSplitPoint(group.front()))
             break;
         const CPinInfo exit = d.m_pins[d.m_pins.GetCount() - 1];
@@ -940,7 +969,8 @@ struct CWay
     layout::EShelving shelving = layout::EShelving::SideBySide;
     bool bOpenRows = true; // rows opened beside blocks for their junction halves
     layout::ERows rows = layout::ERows::Tree;
-    bool bPairsApart = false; // the user's junction pairs part the program
+    bool bPairsApart = false;    // the user's junction pairs part the program
+    bool bPairPerColumn = false; // a pair for each column a source feeds in another piece
 };
 
 CBands PlaceBlocks(CDiagram &d, const CWay &way);
@@ -978,7 +1008,7 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
         pageOf.push_back(pItem->m_nY / g_nPageHeight);
     for (int nAttempt = 0;; ++nAttempt) {
         CBands bands = placed;
-        CarryWiresBetweenBands(d, bands, pageOf);
+        CarryWiresBetweenBands(d, bands, pageOf, way.bPairPerColumn);
         ClearRowsForLongWires(d, bands);
         nRowsOpened += PlaceJunctionHalves(d, bands, way.bOpenRows);
         std::vector<int> bandStarts;
@@ -1163,8 +1193,6 @@ void CDiagram::AutoLayout()
                 others.push_back({layout::EShelving::SideBySide, true, rows, true});
         }
     }
-    if (others.empty())
-        return;
     CWay best = first;
     auto bestCost = firstCost;
     bool bBestIsLast = true;
@@ -1181,7 +1209,20 @@ void CDiagram::AutoLayout()
             bestCost = cost;
         }
     }
-    if (bBestIsLast)
+    if (!bBestIsLast) {
+        restore();
+        LayOutOnPages(*this, best);
+    }
+    // Where junction halves stand apart from blocks they feed and pair names are left, the best
+    // way is made again with a pair for each column a source feeds in another piece, and kept
+    // where that takes no more pages or wires across them.
+    if (std::get<2>(bestCost) == 0 || MakeJunctionName().empty())
+        return;
+    CWay perColumn = best;
+    perColumn.bPairPerColumn = true;
+    restore();
+    LayOutOnPages(*this, perColumn);
+    if (Cost(*this) < bestCost)
         return;
     restore();
     LayOutOnPages(*this, best);

@@ -147,3 +147,21 @@ TEST(LayoutHalves, AnExitHalfFeedingMoreRowsThanItReachesStandsBesideTheMost)
     d.Diagram().AutoLayout();
     EXPECT_LE(picture::HalvesApart(d.Diagram()).size(), 7u) << testing::PrintToString(picture::HalvesApart(d.Diagram()));
 }
+
+// One pair carried a source to every block it feeds in another piece, and its exit half stood
+// beside the blocks of one column only: in these programs 1, 4, 3 and 2 halves stood apart from
+// blocks they feed in other columns. Where pair names are left, each column takes a pair of its
+// own, kept where that costs no page and no wire across one.
+TEST(LayoutHalves, ASourceFeedingSeveralColumnsOfAPieceTakesAPairForEach)
+{
+    for (const char *name : {"Random20Seed1", "Random20Seed4", "Random30Seed3", "Random30Seed4"}) {
+        SCOPED_TRACE(name);
+        CWiredDiagram d{CWiredDiagram::Host::Diagram};
+        Build(d, name);
+        ASSERT_GT(d.Diagram().m_items.GetCount(), 0);
+        d.Diagram().AutoLayout();
+        EXPECT_EQ(picture::HalvesApart(d.Diagram()), std::vector<std::string>{});
+        EXPECT_EQ(picture::PageCount(d.Diagram()), std::vector<std::string>{});
+        EXPECT_EQ(picture::CrossPageWires(d.Diagram()), std::vector<std::string>{});
+    }
+}
