@@ -1199,33 +1199,35 @@ void CDiagram::AutoLayout()
     // Close rows leave the wires less room between the blocks: they are kept only where they
     // save a wire across pages, a page or a half apart, not for fewer halves alone.
     const auto head = [](const auto &cost) { return std::make_tuple(std::get<0>(cost), std::get<1>(cost), std::get<2>(cost)); };
-    for (const CWay &way : others) {
-        restore();
-        LayOutOnPages(*this, way);
+    const auto weigh = [&](const CWay &way) {
         const auto cost = Cost(*this);
         bBestIsLast = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
         if (bBestIsLast) {
             best = way;
             bestCost = cost;
         }
+        return cost;
+    };
+    // Where junction halves stand apart from blocks they feed and pair names are left, each way
+    // is made again with a pair for each column a source feeds in another piece.
+    const auto tryPairPerColumn = [&](CWay way, const std::tuple<int, int, int, int> &cost) {
+        if (std::get<2>(cost) == 0 || MakeJunctionName().empty())
+            return;
+        way.bPairPerColumn = true;
+        restore();
+        LayOutOnPages(*this, way);
+        weigh(way);
+    };
+    tryPairPerColumn(first, firstCost);
+    for (const CWay &way : others) {
+        restore();
+        LayOutOnPages(*this, way);
+        tryPairPerColumn(way, weigh(way));
     }
     if (!bBestIsLast) {
         restore();
         LayOutOnPages(*this, best);
     }
-    // Where junction halves stand apart from blocks they feed and pair names are left, the best
-    // way is made again with a pair for each column a source feeds in another piece, and kept
-    // where that takes no more pages or wires across them.
-    if (std::get<2>(bestCost) == 0 || MakeJunctionName().empty())
-        return;
-    CWay perColumn = best;
-    perColumn.bPairPerColumn = true;
-    restore();
-    LayOutOnPages(*this, perColumn);
-    if (Cost(*this) < bestCost)
-        return;
-    restore();
-    LayOutOnPages(*this, best);
 }
 
 void CDiagram::LayoutGrid()
