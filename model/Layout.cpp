@@ -971,10 +971,11 @@ struct CWay
     layout::ERows rows = layout::ERows::Tree;
     bool bPairsApart = false;    // the user's junction pairs part the program
     bool bPairPerColumn = false; // a pair for each column a source feeds in another piece
+    bool bFillPages = false;     // a later band fills the foot of a page the next one leaves empty
 };
 
 CBands PlaceBlocks(CDiagram &d, const CWay &way);
-void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts);
+void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts, bool bFillPages);
 
 // The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
 // rows opened beside blocks for their junction halves where bOpenRows, the rows of each level
@@ -1014,7 +1015,7 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
         std::vector<int> bandStarts;
         for (const auto &[nFirst, nEnd] : bands.rows)
             bandStarts.push_back(nFirst);
-        SpaceRowsInBands(d, bandStarts);
+        SpaceRowsInBands(d, bandStarts, way.bFillPages);
         SettleHalves(d);
         // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
         // or its rows' texts need more room than the pieces were cut for) has wires from page to
@@ -1228,6 +1229,22 @@ void CDiagram::AutoLayout()
         restore();
         LayOutOnPages(*this, best);
     }
+    // Bands kept whole leave the foot of a page empty where the next does not fit there. Where
+    // every wire between bands has its pair (names are left), the best way is made again with
+    // later bands filling those feet, and kept where that takes fewer pages with no more wires
+    // across them and no more halves apart.
+    if (m_nPages <= 1 || MakeJunctionName().empty())
+        return;
+    CWay filled = best;
+    filled.bFillPages = true;
+    restore();
+    LayOutOnPages(*this, filled);
+    const auto cost = Cost(*this);
+    if (std::get<1>(cost) < std::get<1>(bestCost) && std::get<0>(cost) <= std::get<0>(bestCost) &&
+        std::get<2>(cost) <= std::get<2>(bestCost))
+        return;
+    restore();
+    LayOutOnPages(*this, best);
 }
 
 void CDiagram::LayoutGrid()
@@ -1458,7 +1475,7 @@ bool CDiagram::PlaceItem(std::deque<int> column, int nColumn, int nFirstRow)
 
 namespace {
 
-void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts)
+void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts, bool bFillPages)
 {
     if (d.m_items.IsEmpty())
         return;
@@ -1538,12 +1555,77 @@ void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts)
     };
     // The grid's pitch wherever it costs no page and cuts no band; closer rows where they save.
     std::vector<int> tops;
-    int nFewest = INT_MAX;
-    for (int nBase = nRowStep; nBase >= 0; nBase -= 4)
-        nFewest = std::min(nFewest, stack(nBase, tops));
-    for (int nBase = nRowStep; nBase >= 0; nBase -= 4) {
-        if (stack(nBase, tops) <= nFewest)
-            break;
+    const auto spaced = [&] {
+        int nFewest = INT_MAX;
+        for (int nBase = nRowStep; nBase >= 0; nBase -= 4)
+            nFewest = std::min(nFewest, stack(nBase, tops));
+        for (int nBase = nRowStep; nBase >= 0; nBase -= 4) {
+            if (stack(nBase, tops) <= nFewest)
+                break;
+        }
+        return nFewest;
+    };
+    const int nFewest = spaced();
+    // A band kept whole leaves the foot of a page empty where the next one does not fit there.
+    // With bFillPages a later band that fits there fills it: each band goes on the first page with
+    // room for it at the closest pitch, in their order, and the order is kept where it takes fewer
+    // pages. The caller asks for it only where every wire between bands goes through a pair, so
+    // that any order of the bands draws the same program.
+    if (bFillPages && nFewest > 1 && nFewest < 10000) {
+        std::vector<std::pair<std::size_t, std::size_t>> runs; // rows of each band, first and end
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r == 0 || rows[r].band != rows[r - 1].band)
+                runs.emplace_back(r, r);
+            runs.back().second = r + 1;
+        }
+        // The lower edge on its page of band k below a row of depth nAboveDepth whose top is at
+        // nAboveTop, or first on its page where nAboveDepth is negative; its last row's top
+        // through nLastTop.
+        const auto bottomOf = [&](std::size_t k, int nAboveTop, int nAboveDepth, int &nLastTop) {
+            const auto [nFirst, nEnd] = runs[k];
+            int y = nAboveDepth < 0 ? firstY(nFirst) : nAboveTop + nAboveDepth + kLaneRoom + rows[nFirst].above;
+            for (std::size_t r = nFirst + 1; r < nEnd; ++r)
+                y += rows[r - 1].depth + kLaneRoom + rows[r].above;
+            nLastTop = y;
+            return y + rows[nEnd - 1].depth;
+        };
+        struct CPageFill
+        {
+            std::vector<std::size_t> runs;
+            int nLastTop = 0;
+            int nLastDepth = -1;
+        };
+        std::vector<CPageFill> pages;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            CPageFill *pOn = nullptr;
+            int nLastTop = 0;
+            for (CPageFill &page : pages) {
+                if (bottomOf(k, page.nLastTop, page.nLastDepth, nLastTop) + kPageBottomRoom <= nPage) {
+                    pOn = &page;
+                    break;
+                }
+            }
+            if (pOn == nullptr) {
+                pOn = &pages.emplace_back();
+                bottomOf(k, 0, -1, nLastTop);
+            }
+            pOn->runs.push_back(k);
+            pOn->nLastTop = nLastTop;
+            pOn->nLastDepth = rows[runs[k].second - 1].depth;
+        }
+        std::vector<Row> filled;
+        for (const CPageFill &page : pages) {
+            for (const std::size_t k : page.runs) {
+                for (std::size_t r = runs[k].first; r < runs[k].second; ++r)
+                    filled.push_back(rows[r]);
+            }
+        }
+        std::vector<Row> inOrder = std::move(rows);
+        rows = std::move(filled);
+        if (spaced() >= nFewest) {
+            rows = std::move(inOrder);
+            spaced();
+        }
     }
     const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -233,3 +233,20 @@ TEST(LayoutPages, CloseRowsWithoutOpenedRowsTakeNoMorePagesThanTheBlocksNeed)
         EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     }
 }
+
+// Bands kept whole on a page left the foot of a page empty where the next band did not fit there,
+// and these programs took a page more than their blocks need (5 where 4 hold 40 blocks, 7 where 6
+// hold 80). A later band that fits fills it: every wire between bands has its pair, so the order
+// of the bands draws the same program.
+TEST(LayoutPages, ALaterBandFillsTheFootOfAPageTheNextLeavesEmpty)
+{
+    for (const auto &[nBlocks, seed] : {std::pair{40, 6u}, std::pair{80, 3u}}) {
+        SCOPED_TRACE(testing::Message() << nBlocks << " blocks, seed " << seed);
+        CDiagram d;
+        generated::BuildRandom(d, nBlocks, seed);
+        d.AutoLayout();
+        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
+    }
+}
