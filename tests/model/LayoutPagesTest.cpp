@@ -218,20 +218,31 @@ TEST(LayoutPages, AHandDrawnProgramIsPartedAtTheUsersPairs)
     EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
 }
 
+namespace {
+
+// A random program laid out on no more pages than its blocks need, every wire between pages
+// through a pair and nothing over anything else.
+void ExpectNoMorePagesThanTheBlocksNeed(int nBlocks, unsigned seed)
+{
+    SCOPED_TRACE(testing::Message() << nBlocks << " blocks, seed " << seed);
+    CDiagram d;
+    generated::BuildRandom(d, nBlocks, seed);
+    d.AutoLayout();
+    EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
+}
+
+} // namespace
+
 // Random programs of 20 and 30 blocks took a page more than their blocks need (3 where 2 hold 20
 // blocks, 4 where 3 hold 30): the rows opened beside blocks for their halves made a band too tall
 // for its page. On close rows without those rows they take no more than the bound, and no wire
 // runs from page to page without a pair.
 TEST(LayoutPages, CloseRowsWithoutOpenedRowsTakeNoMorePagesThanTheBlocksNeed)
 {
-    for (const auto &[nBlocks, seed] : {std::pair{20, 1u}, std::pair{20, 2u}, std::pair{20, 5u}, std::pair{30, 1u}}) {
-        SCOPED_TRACE(testing::Message() << nBlocks << " blocks, seed " << seed);
-        CDiagram d;
-        generated::BuildRandom(d, nBlocks, seed);
-        d.AutoLayout();
-        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
-        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
-    }
+    for (const auto &[nBlocks, seed] : {std::pair{20, 1u}, std::pair{20, 2u}, std::pair{20, 5u}, std::pair{30, 1u}})
+        ExpectNoMorePagesThanTheBlocksNeed(nBlocks, seed);
 }
 
 // Bands kept whole on a page left the foot of a page empty where the next band did not fit there,
@@ -240,13 +251,6 @@ TEST(LayoutPages, CloseRowsWithoutOpenedRowsTakeNoMorePagesThanTheBlocksNeed)
 // of the bands draws the same program.
 TEST(LayoutPages, ALaterBandFillsTheFootOfAPageTheNextLeavesEmpty)
 {
-    for (const auto &[nBlocks, seed] : {std::pair{40, 6u}, std::pair{80, 3u}}) {
-        SCOPED_TRACE(testing::Message() << nBlocks << " blocks, seed " << seed);
-        CDiagram d;
-        generated::BuildRandom(d, nBlocks, seed);
-        d.AutoLayout();
-        EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
-        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
-        EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
-    }
+    for (const auto &[nBlocks, seed] : {std::pair{40, 6u}, std::pair{80, 3u}})
+        ExpectNoMorePagesThanTheBlocksNeed(nBlocks, seed);
 }
