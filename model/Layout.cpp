@@ -399,14 +399,18 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
         std::stable_partition(order.begin(), order.end(), [&](const CKey &key) { return acrossPages.count(key) != 0; });
     // One exit half stands beside the blocks it feeds only where they stand in one column: with
     // bPairPerColumn, where names are left over, a group whose blocks stand in a few columns takes
-    // a pair for each column, each exit half beside its own blocks. Not a fan-out's many: its
-    // source's entry halves would crowd the rows beside it, and the pages with them.
+    // a pair for each column, each exit half beside its own blocks. A group over more columns
+    // keeps one pair: its source's entry halves would crowd the rows beside it, and the pages.
     constexpr std::size_t kMostClusters = 3;
     std::vector<std::vector<int>> pairs;
     // Half the names left over at most: a band the extra halves make too tall is cut, and its
     // pieces' wires need names of their own.
     std::size_t nSpare = nFree > order.size() ? (nFree - order.size()) / 2 : 0;
     for (const CKey &key : order) {
+        if (!bPairPerColumn) {
+            pairs.push_back(groups[key]);
+            continue;
+        }
         std::vector<int> group = groups[key];
         const auto cellOf = [&](int w) {
             const CItemBase &target = *d.m_items[itemOf(d.m_wires[w].m_strTo)];
@@ -419,7 +423,7 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
                 clusters.emplace_back();
             clusters.back().push_back(w);
         }
-        if (bPairPerColumn && clusters.size() > 1 && clusters.size() <= kMostClusters && clusters.size() - 1 <= nSpare) {
+        if (clusters.size() > 1 && clusters.size() <= kMostClusters && clusters.size() - 1 <= nSpare) {
             nSpare -= clusters.size() - 1;
             for (std::vector<int> &cluster : clusters)
                 pairs.push_back(std::move(cluster));
@@ -698,9 +702,9 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         const int x = HalfX(IsEntryHalf(half), c);
         const CRect box(x, nPinY - kJunctionPinY, x + kJunctionWidth, nPinY - kJunctionPinY + kJunctionHeight);
         for (const auto &[nBlock, from] : footprints) {
-            const CItemBase &block = *items[nBlock];
-            if (box.left < block.m_nX + from.right && block.m_nX + from.left < box.right &&
-                box.top < block.m_nY + from.bottom && block.m_nY + from.top < box.bottom)
+            CRect footprint = from;
+            footprint.OffsetRect(items[nBlock]->m_nX, items[nBlock]->m_nY);
+            if (box.Intersects(footprint))
                 return false;
         }
         return true;

@@ -48,17 +48,7 @@ TEST(LayoutHalves, DISABLED_PrintTheHalvesOfAProgram)
 
 namespace {
 
-// A program laid out, and how many halves the picture check may still find apart in it.
-struct HalvesCase
-{
-    const char *program;
-    std::size_t nMostApart;
-};
-
-void PrintTo(const HalvesCase &c, std::ostream *os)
-{
-    *os << c.program;
-}
+using generated::HalvesCase;
 
 class LayoutHalvesWithoutRoom : public testing::TestWithParam<HalvesCase>
 {

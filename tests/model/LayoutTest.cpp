@@ -478,16 +478,7 @@ namespace {
 // the texts between them, which took a half there out of a row's reach of its block's pin. Each
 // shape's count is what the layout leaves apart today (where the column beside a block is full on
 // both sides, or one pair feeds blocks in several rows); going below the row first gave 6 and 12.
-struct HalvesCase
-{
-    const char *program;
-    std::size_t nMostApart;
-};
-
-void PrintTo(const HalvesCase &c, std::ostream *os)
-{
-    *os << c.program;
-}
+using generated::HalvesCase;
 
 class LayoutHalvesBeside : public testing::TestWithParam<HalvesCase>
 {

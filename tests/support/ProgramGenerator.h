@@ -4,7 +4,9 @@
 // every size up to the largest model's limits, and a hand-drawn diagram with junction pairs of the
 // user's. Every program is the same on every machine and standard library: the random ones draw
 // from std::mt19937, whose numbers the standard fixes, through draws written out here.
+#include <cstddef>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,5 +73,18 @@ struct Program
 // 40 chains, 51 to 76 coils, random programs of 20 to 117 blocks with six seeds each, the largest
 // model's biggest program and the hand-drawn one.
 std::vector<Program> LayoutBattery();
+
+// A battery program by name laid out, and how many junction halves the picture check may still
+// find apart from their blocks in it.
+struct HalvesCase
+{
+    const char *program;
+    std::size_t nMostApart;
+};
+
+inline void PrintTo(const HalvesCase &c, std::ostream *os)
+{
+    *os << c.program;
+}
 
 } // namespace generated
