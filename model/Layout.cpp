@@ -16,6 +16,7 @@
 #include "model/DiagramSupport.h"
 #include "model/DrawHelpers.h"
 #include "model/Diagram.h"
+#include "model/layout/LayoutClusters.h"
 #include "model/layout/LayoutGraph.h"
 #include "model/layout/LayoutLevels.h"
 #include "model/layout/LayoutOrder.h"
@@ -321,11 +322,11 @@ void RebuildWiresFromPins(CDiagram &d)
     }
 }
 
-// An empty row at the end of band nBand: everything below moves down one row.
-void OpenRow(CDiagram &d, CBands &bands, int nBand)
+// An empty row at the end of band nBand: everything below moves down one row. index is the
+// diagram's: blocks only move here.
+void OpenRow(CDiagram &d, const diagram::CDiagramIndex &index, CBands &bands, int nBand)
 {
     const int nAt = bands.rows[static_cast<std::size_t>(nBand)].second;
-    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     for (const auto &pItem : d.m_items) {
         if (!pItem->m_bPlaced || RowOf(*pItem) < nAt)
             continue;
@@ -345,8 +346,10 @@ void OpenRow(CDiagram &d, CBands &bands, int nBand)
 // a wire across a page. One pair carries an output to every block it feeds in one piece of a band
 // (an exit half's output feeds several inputs), so that the names of pairs last. Where the 49
 // names (the user's pairs take theirs first) run short, the wires from one page to another get
-// the names first: a wire between two bands of one page can still be drawn, one across a page
-// line cannot. pageOf gives the page of each block as the last pass left it.
+// the names first, those across the most page lines before the rest: a wire between two bands of
+// one page can still be drawn, and one left across a page line then runs to the next page only,
+// not down through the pages between. pageOf gives the page of each block as the last pass left
+// it.
 void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<int> &pageOf, bool bPairPerColumn)
 {
     RebuildWiresFromPins(d);
@@ -365,7 +368,7 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
     using CKey = std::tuple<int, int, int>;
     std::map<CKey, std::vector<int>> groups;
     std::vector<CKey> order;
-    std::set<CKey> acrossPages;
+    std::map<CKey, int> acrossPages; // page lines the group's wires cross, the most of them
     for (int w = 0; w < d.m_wires.GetCount(); ++w) {
         const int nSource = itemOf(d.m_wires[w].m_strFrom);
         const int nTarget = itemOf(d.m_wires[w].m_strTo);
@@ -380,11 +383,17 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
         if (group.empty())
             order.push_back(key);
         group.push_back(w);
-        if (pageOfItem(nSource) != pageOfItem(nTarget))
-            acrossPages.insert(key);
+        if (pageOfItem(nSource) != pageOfItem(nTarget)) {
+            int &span = acrossPages[key];
+            span = std::max(span, std::abs(pageOfItem(nSource) - pageOfItem(nTarget)));
+        }
     }
     if (order.empty())
         return;
+    const auto spanOf = [&](const CKey &key) {
+        const auto it = acrossPages.find(key);
+        return it == acrossPages.end() ? 0 : it->second;
+    };
     std::unordered_set<std::string> taken;
     for (const auto &pItem : d.m_items)
         taken.insert(pItem->m_strName);
@@ -396,7 +405,7 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
         ++nFree;
     }
     if (order.size() > nFree)
-        std::stable_partition(order.begin(), order.end(), [&](const CKey &key) { return acrossPages.count(key) != 0; });
+        std::stable_sort(order.begin(), order.end(), [&](const CKey &a, const CKey &b) { return spanOf(a) > spanOf(b); });
     // One exit half stands beside the blocks it feeds only where they stand in one column: with
     // bPairPerColumn, where names are left over, a group whose blocks stand in a few columns takes
     // a pair for each column, each exit half beside its own blocks. A group over more columns
@@ -808,7 +817,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
             }
         }
         if (!found) {
-            OpenRow(d, bands, nBand);
+            OpenRow(d, index, bands, nBand);
             survey();
             const int r = bands.rows[static_cast<std::size_t>(nBand)].second - 1;
             found = std::make_pair(r, RowY(r) + 30);
@@ -907,15 +916,21 @@ void SettleHalves(CDiagram &d)
         if (nOwnPin < 0 || others.empty() || !bOneColumn)
             continue;
         const int nPin = pins[nOwnPin].m_nY;
-        // How many of the inputs the half feeds (or the output that feeds it) a pin at y reaches.
+        // How many of the inputs the half feeds (or the output that feeds it) a pin at y reaches:
+        // those on the page of the first within reach, counted in their sorted heights.
         const int nPage = pageOf(others.front());
+        std::vector<int> onPage;
+        for (const int nTo : others) {
+            if (pageOf(nTo) == nPage)
+                onPage.push_back(nTo);
+        }
+        std::sort(onPage.begin(), onPage.end());
+        const int nReach = RowStep() - kWithin;
         const auto reached = [&](int y) {
             if (pageOf(y) != nPage)
                 return 0;
-            int nReached = 0;
-            for (const int nTo : others)
-                nReached += std::abs(nTo - y) <= RowStep() - kWithin && pageOf(nTo) == nPage ? 1 : 0;
-            return nReached;
+            return static_cast<int>(std::upper_bound(onPage.begin(), onPage.end(), y + nReach) -
+                                    std::lower_bound(onPage.begin(), onPage.end(), y - nReach));
         };
         const int nNow = reached(nPin);
         if (nNow == static_cast<int>(others.size()))
@@ -976,6 +991,7 @@ struct CWay
     bool bPairsApart = false;    // the user's junction pairs part the program
     bool bPairPerColumn = false; // a pair for each column a source feeds in another piece
     bool bFillPages = false;     // a later band fills the foot of a page the next one leaves empty
+    int nClusterSize = 0;        // the program cut into clusters of at most so many blocks
 };
 
 CBands PlaceBlocks(CDiagram &d, const CWay &way);
@@ -1180,75 +1196,151 @@ void CDiagram::AutoLayout()
     for (const auto &pItem : m_items)
         nUsersHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
     const bool bUsersPairs = nUsersHalves > 0 && nUsersHalves * 10 >= m_wires.GetCount() * 2;
+    // A layout as made, to go back to without making it again: the blocks' places, the junction
+    // halves it added (taken out of the list, which restore then finds as it was), its pins, its
+    // wires and its pages. Put back once.
+    struct CLaidOut
+    {
+        std::vector<std::tuple<int, int, int>> at;
+        std::vector<std::unique_ptr<CItemBase>> halves;
+        CPinList pins;
+        CWireList wires;
+        int nPages = 1;
+        bool bNamesLeft = false; // pair names left after it
+    };
+    const auto takeOut = [&] {
+        CLaidOut laid;
+        laid.bNamesLeft = !MakeJunctionName().empty();
+        for (int i = 0; i < nItems; ++i)
+            laid.at.emplace_back(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced);
+        while (m_items.GetCount() > nItems)
+            laid.halves.push_back(m_items.Detach(nItems));
+        laid.pins = m_pins;
+        laid.wires = m_wires;
+        laid.nPages = m_nPages;
+        return laid;
+    };
+    const auto putBack = [&](CLaidOut &laid) {
+        restore();
+        for (int i = 0; i < nItems; ++i)
+            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = laid.at[static_cast<std::size_t>(i)];
+        for (std::unique_ptr<CItemBase> &pHalf : laid.halves)
+            m_items.Add(std::move(pHalf));
+        laid.halves.clear();
+        m_pins = std::move(laid.pins);
+        m_wires = std::move(laid.wires);
+        m_nPages = laid.nPages;
+    };
     const CWay first;
     const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first);
     const auto firstCost = Cost(*this);
+    const bool bManyPages = m_nPages > 1;
+    const bool bFirstNamesLeft = !MakeJunctionName().empty();
     std::vector<CWay> others;
     if (nRowsOpened > 0)
         others.push_back({layout::EShelving::SideBySide, false});
     if (bShared && std::get<0>(firstCost) != 0)
         others.push_back({layout::EShelving::ChunksApart, true});
-    if (m_nPages > 1) {
-        others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
+    // In a program past the size of most, whose pair names ran out by far, the clusters below save
+    // more wires across pages than dense rows or close rows without opened rows do: those are not
+    // tried, which keeps the time Auto Layout takes within bounds.
+    constexpr int kManyBlocks = 120;
+    constexpr int kManyAcross = 10;
+    const bool bNamesRanOut = nItems > kManyBlocks && std::get<0>(firstCost) >= kManyAcross && !bUsersPairs;
+    if (bManyPages) {
+        if (!bNamesRanOut)
+            others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
         others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Close});
-        if (nRowsOpened > 0)
+        if (nRowsOpened > 0 && !bNamesRanOut)
             others.push_back({layout::EShelving::SideBySide, false, layout::ERows::Close});
         if (bUsersPairs) {
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Dense})
                 others.push_back({layout::EShelving::SideBySide, true, rows, true});
         }
     }
+    // A program cut into clusters of a few blocks, each laid out as parts of its own and the
+    // wires between them carried by pairs, where the cut costs few pairs: the program's pieces
+    // then fill pages, and where the names run out the wires left without a pair run between
+    // neighbouring pieces, not through the whole program. Where the user's pairs part the
+    // program, they make the cut.
+    std::vector<CWay> clustered;
+    if (bManyPages && !bUsersPairs) {
+        for (const int nSize : {8, 10}) {
+            for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
+                CWay way{layout::EShelving::SideBySide, true, rows};
+                way.nClusterSize = nSize;
+                clustered.push_back(way);
+            }
+        }
+    }
     CWay best = first;
     auto bestCost = firstCost;
-    bool bBestIsLast = true;
+    CLaidOut bestLaid = takeOut();
     // Close rows leave the wires less room between the blocks: they are kept only where they
-    // save a wire across pages, a page or a half apart, not for fewer halves alone.
+    // save a wire across pages, a page or a half apart, not for fewer halves alone. Clusters
+    // part what a reader could follow along one wire: they are kept where they save a wire
+    // across pages, or a page or a half apart at no cost in the other.
     const auto head = [](const auto &cost) { return std::make_tuple(std::get<0>(cost), std::get<1>(cost), std::get<2>(cost)); };
+    // The cost of the layout just made, and whether pair names are left after it.
     const auto weigh = [&](const CWay &way) {
         const auto cost = Cost(*this);
-        bBestIsLast = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
-        if (bBestIsLast) {
+        const bool bNamesLeft = !MakeJunctionName().empty();
+        bool bBetter = false;
+        if (way.nClusterSize > 0) {
+            const auto [nAcross, nPages, nApart, nHalves] = cost;
+            const auto [nBestAcross, nBestPages, nBestApart, nBestHalves] = bestCost;
+            bBetter = nAcross < nBestAcross ||
+                          (nAcross == nBestAcross && ((nPages < nBestPages && nApart <= nBestApart) ||
+                                                      (nPages <= nBestPages && nApart < nBestApart)));
+        } else {
+            bBetter = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
+        }
+        if (bBetter) {
             best = way;
             bestCost = cost;
+            bestLaid = takeOut();
         }
-        return cost;
+        return std::make_pair(cost, bNamesLeft);
     };
     // Where junction halves stand apart from blocks they feed and pair names are left, each way
     // is made again with a pair for each column a source feeds in another piece.
-    const auto tryPairPerColumn = [&](CWay way, const std::tuple<int, int, int, int> &cost) {
-        if (std::get<2>(cost) == 0 || MakeJunctionName().empty())
+    const auto tryPairPerColumn = [&](CWay way, const std::pair<std::tuple<int, int, int, int>, bool> &weighed) {
+        if (std::get<2>(weighed.first) == 0 || !weighed.second)
             return;
         way.bPairPerColumn = true;
         restore();
         LayOutOnPages(*this, way);
         weigh(way);
     };
-    tryPairPerColumn(first, firstCost);
+    tryPairPerColumn(first, {firstCost, bFirstNamesLeft});
     for (const CWay &way : others) {
         restore();
         LayOutOnPages(*this, way);
         tryPairPerColumn(way, weigh(way));
     }
-    if (!bBestIsLast) {
-        restore();
-        LayOutOnPages(*this, best);
-    }
     // Bands kept whole leave the foot of a page empty where the next does not fit there. Where
     // every wire between bands has its pair (names are left), the best way is made again with
     // later bands filling those feet, and kept where that takes fewer pages with no more wires
-    // across them and no more halves apart.
-    if (m_nPages <= 1 || MakeJunctionName().empty())
-        return;
-    CWay filled = best;
-    filled.bFillPages = true;
-    restore();
-    LayOutOnPages(*this, filled);
-    const auto cost = Cost(*this);
-    if (std::get<1>(cost) < std::get<1>(bestCost) && std::get<0>(cost) <= std::get<0>(bestCost) &&
-        std::get<2>(cost) <= std::get<2>(bestCost))
-        return;
-    restore();
-    LayOutOnPages(*this, best);
+    // across them and no more halves apart. The clusters compete with what that gives.
+    if (bestLaid.nPages > 1 && bestLaid.bNamesLeft) {
+        CWay filled = best;
+        filled.bFillPages = true;
+        restore();
+        LayOutOnPages(*this, filled);
+        const auto cost = Cost(*this);
+        if (std::get<1>(cost) < std::get<1>(bestCost) && std::get<0>(cost) <= std::get<0>(bestCost) &&
+            std::get<2>(cost) <= std::get<2>(bestCost)) {
+            best = filled;
+            bestCost = cost;
+            bestLaid = takeOut();
+        }
+    }
+    for (const CWay &way : clustered) {
+        restore();
+        LayOutOnPages(*this, way);
+        tryPairPerColumn(way, weigh(way));
+    }
+    putBack(bestLaid);
 }
 
 void CDiagram::LayoutGrid()
@@ -1312,6 +1404,14 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
     }
     std::vector<char> readsWire(itemOf.size(), 0);
     std::vector<std::set<std::string>> exitHalves(itemOf.size());
+    struct CWireEnds
+    {
+        int nSource;
+        int nTarget;
+        bool bClearBack;
+        bool bThroughPair;
+    };
+    std::vector<CWireEnds> wires;
     for (const CPinInfo &in : d.m_pins) {
         if (in.IsOutput() || in.m_strPeer.empty())
             continue;
@@ -1336,7 +1436,20 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
         const bool bThroughPair = sides.Behind(in.m_strPeer) != in.m_strPeer;
         if (bThroughPair && way.bPairsApart)
             continue;
-        graph.AddEdge(nSource, nTarget, !(above && below), bThroughPair);
+        wires.push_back({nSource, nTarget, !(above && below), bThroughPair});
+    }
+    // Cut into clusters, the wires between them are left out of the graph: each cluster lays
+    // out as parts of its own, and those wires go through pairs as between pieces.
+    std::vector<int> clusterOf;
+    if (way.nClusterSize > 0) {
+        std::vector<std::pair<int, int>> ends;
+        for (const CWireEnds &wire : wires)
+            ends.emplace_back(wire.nSource, wire.nTarget);
+        clusterOf = layout::ClusterNodes(static_cast<int>(itemOf.size()), ends, way.nClusterSize);
+    }
+    for (const CWireEnds &wire : wires) {
+        if (clusterOf.empty() || clusterOf[static_cast<std::size_t>(wire.nSource)] == clusterOf[static_cast<std::size_t>(wire.nTarget)])
+            graph.AddEdge(wire.nSource, wire.nTarget, wire.bClearBack, wire.bThroughPair);
     }
     // An exit half that stands on a cell of its own follows what feeds its entry half.
     for (std::size_t n = 0; n < itemOf.size(); ++n) {

@@ -186,12 +186,17 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving s
     int nHeight = 0;
     int nUsed = 0;
     std::size_t nShelfStart = 0; // first cell of the open shelf
+    std::vector<int> shelfUsed;  // columns in use of each closed shelf, from the right
+    // The cells of pieces put in a closed shelf, with their piece: kept apart until the open
+    // shelf is moved right.
+    std::vector<std::pair<CCell, int>> fills;
     const auto close = [&] {
         if (nUsed == 0)
             return;
         for (std::size_t i = nShelfStart; i < packed.cells.size(); ++i)
             packed.cells[i].nColumn += nColumns - nUsed;
         packed.bands.emplace_back(nTop, nTop + nHeight);
+        shelfUsed.push_back(nUsed);
         nTop += nHeight;
         nHeight = 0;
         nUsed = 0;
@@ -201,6 +206,24 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving s
         const CPiece &piece = pieces[p];
         const int nWidth = std::min(piece.nWidth, nColumns);
         const bool bApart = piece.bGoesOn && shelving == EShelving::ChunksApart;
+        if (!bApart && nUsed + nWidth > nColumns) {
+            // A piece no taller than a shelf above fills the columns that shelf leaves free on its
+            // left, a column apart from what stands there (the halves of both take it), rather than
+            // begin a shelf of its own: the pieces have no wires between them but through pairs.
+            bool bFilled = false;
+            for (std::size_t s = 0; s < shelfUsed.size() && !bFilled; ++s) {
+                const auto &[nShelfTop, nShelfEnd] = packed.bands[s];
+                if (piece.nHeight > nShelfEnd - nShelfTop || shelfUsed[s] + 1 + nWidth > nColumns)
+                    continue;
+                const int nLeft = nColumns - shelfUsed[s] - 1 - nWidth;
+                for (const CCell &cell : piece.cells)
+                    fills.push_back({{cell.nNode, nLeft + cell.nColumn, nShelfTop + cell.nRow}, static_cast<int>(p)});
+                shelfUsed[s] += 1 + nWidth;
+                bFilled = true;
+            }
+            if (bFilled)
+                continue;
+        }
         if (bApart || nUsed + nWidth > nColumns)
             close();
         for (const CCell &cell : piece.cells) {
@@ -213,6 +236,10 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving s
             close();
     }
     close();
+    for (const auto &[cell, nPiece] : fills) {
+        packed.cells.push_back(cell);
+        packed.pieceOf.push_back(nPiece);
+    }
     return packed;
 }
 

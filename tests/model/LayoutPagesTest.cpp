@@ -2,6 +2,7 @@
 // where the page's width holds them, every wire between pieces goes through a junction pair, and
 // no more pages are taken than the blocks need.
 #include "support/DiagramPicture.h"
+#include "support/LargeDiagram.h"
 #include "support/ProgramGenerator.h"
 #include "support/WiredDiagram.h"
 
@@ -11,7 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,4 +255,77 @@ TEST(LayoutPages, ALaterBandFillsTheFootOfAPageTheNextLeavesEmpty)
 {
     for (const auto &[nBlocks, seed] : {std::pair{40, 6u}, std::pair{80, 3u}})
         ExpectNoMorePagesThanTheBlocksNeed(nBlocks, seed);
+}
+
+namespace {
+
+// The wires from one page to another without a pair, and the page lines they cross in all.
+std::pair<int, int> WiresAcrossPagesAndLinesCrossed(const CDiagram &d)
+{
+    int nWires = 0;
+    int nLines = 0;
+    for (const CWire &wire : d.m_wires) {
+        const CPinInfo *pFrom = d.m_pins.FindById(wire.m_nFromPin);
+        const CPinInfo *pTo = d.m_pins.FindById(wire.m_nToPin);
+        if (!pFrom || !pTo)
+            continue;
+        const int nCrossed = std::abs(pFrom->m_nY / g_nPageHeight - pTo->m_nY / g_nPageHeight);
+        nWires += nCrossed > 0 ? 1 : 0;
+        nLines += nCrossed;
+    }
+    return {nWires, nLines};
+}
+
+} // namespace
+
+// Random programs of 100 blocks laid out whole, folded into bands and cut at page lines, needed
+// more pairs than the 49 names: 9 and 1 wires ran from page to page without one. Cut into
+// clusters of a few blocks where few pairs carry the wires between them, each laid out on its
+// own, every wire between pages has its pair, on fewer pages.
+TEST(LayoutPages, AProgramOfAHundredBlocksIsCutWhereFewPairsCarryItsWires)
+{
+    for (const unsigned seed : {1u, 3u}) {
+        SCOPED_TRACE(seed);
+        CDiagram d;
+        generated::BuildRandom(d, 100, seed);
+        d.AutoLayout();
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+        EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
+        EXPECT_LE(d.m_nPages, 10);
+    }
+}
+
+// Where the pair names run out, the wires across the most page lines take them first, and the
+// ones left without a pair run to a near page: about one page line each in these programs of 117
+// blocks, under three in the largest model's program. Given the names in the order the wires came,
+// the wires left ran down through six pages and more on average, up to eighteen, and their routes
+// passed over other wires' pins (false contacts) a thousand times in the largest program.
+TEST(LayoutPages, WiresLeftWithoutAPairRunToANearPage)
+{
+    const std::vector<std::pair<std::string, std::function<void(CDiagram &)>>> programs{
+        {"117 blocks, seed 2", [](CDiagram &d) { generated::BuildRandom(d, 117, 2); }},
+        {"117 blocks, seed 4", [](CDiagram &d) { generated::BuildRandom(d, 117, 4); }},
+        {"the largest model's program", [](CDiagram &d) { BuildLargestModelProgram(d); }}};
+    for (const auto &[name, build] : programs) {
+        SCOPED_TRACE(name);
+        CDiagram d;
+        build(d);
+        d.AutoLayout();
+        const auto [nWires, nLines] = WiresAcrossPagesAndLinesCrossed(d);
+        ASSERT_GT(nWires, 0) << "the names did not run out";
+        EXPECT_LE(nLines, 3 * nWires);
+    }
+}
+
+// A chain of 40 gates laid out whole folds into seven bands of six gates, on two pages. Cut into
+// pieces of eight blocks, each as wide as the page, it takes one row a piece and one page.
+TEST(LayoutPages, AChainCutIntoPiecesAsWideAsThePageTakesOnePage)
+{
+    CDiagram d;
+    generated::BuildChain(d, 40);
+    d.AutoLayout();
+    EXPECT_EQ(d.m_nPages, 1);
+    EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::HalvesApart(d), std::vector<std::string>{});
 }

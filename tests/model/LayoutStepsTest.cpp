@@ -1,5 +1,7 @@
 // The steps of the automatic layout on small graphs, without a diagram: loops, levels, the order
-// within the columns and the packing of parts onto the pages.
+// within the columns, the packing of parts onto the pages and the clusters a big program is cut
+// into.
+#include "model/layout/LayoutClusters.h"
 #include "model/layout/LayoutGraph.h"
 #include "model/layout/LayoutLevels.h"
 #include "model/layout/LayoutOrder.h"
@@ -462,3 +464,122 @@ TEST(LayoutPages, WidePartsFoldAndTallPartsAreCut)
 }
 
 } // namespace
+
+// A piece that does not fit beside the last one in the open shelf fills the free columns of a
+// shelf above that is as tall as it, a column apart from what stands there, instead of opening a
+// shelf (and a band, and maybe a page) of its own.
+TEST(LayoutPages, APieceNoTallerThanAShelfAboveFillsItsFreeColumns)
+{
+    const auto block = [](int nNode, int nWidth, int nHeight) {
+        CPiece piece{nWidth, nHeight, {}, false};
+        for (int c = 0; c < nWidth; ++c) {
+            for (int r = 0; r < nHeight; ++r)
+                piece.cells.push_back(CCell{nNode++, c, r});
+        }
+        return piece;
+    };
+    const std::vector<CPiece> pieces{block(0, 4, 3), block(100, 6, 2), block(200, 3, 2), block(300, 3, 4)};
+    const layout::CPacked packed = layout::PackShelves(pieces, 8);
+    // The 3 by 2 piece stands left of the first one, with column 3 free between them; the 3 by 4
+    // one is taller than any shelf above and opens a third.
+    EXPECT_EQ(packed.bands, (std::vector<std::pair<int, int>>{{0, 3}, {3, 5}, {5, 9}}));
+    std::set<std::pair<int, int>> cells;
+    std::map<int, std::set<int>> columnsOf;
+    for (std::size_t k = 0; k < packed.cells.size(); ++k) {
+        const CCell &cell = packed.cells[k];
+        EXPECT_TRUE(cells.insert({cell.nColumn, cell.nRow}).second) << "one block a cell";
+        EXPECT_GE(cell.nColumn, 0);
+        EXPECT_LT(cell.nColumn, 8);
+        columnsOf[packed.pieceOf[k]].insert(cell.nColumn);
+        EXPECT_EQ(packed.pieceOf[k], cell.nNode / 100);
+    }
+    EXPECT_EQ(columnsOf[0], (std::set<int>{4, 5, 6, 7}));
+    EXPECT_EQ(columnsOf[2], (std::set<int>{0, 1, 2}));
+    for (std::size_t k = 0; k < packed.cells.size(); ++k) {
+        if (packed.pieceOf[k] == 2) {
+            EXPECT_LT(packed.cells[k].nRow, 3);
+        }
+    }
+}
+
+// One pair carries a source to every block it feeds in another cluster: a cut costs a pair for
+// each source and cluster it feeds, not for each wire.
+TEST(LayoutClusters, ACutCostsAPairForEachSourceAndClusterItFeeds)
+{
+    const std::vector<std::pair<int, int>> wires{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {4, 3}};
+    struct Case
+    {
+        std::vector<int> clusterOf;
+        int nGroups;
+    };
+    for (const Case &c : {Case{{0, 0, 0, 0, 0}, 0}, Case{{0, 1, 1, 1, 0}, 2}, Case{{0, 1, 1, 2, 0}, 3},
+                          Case{{0, 1, 2, 3, 3}, 4}}) {
+        SCOPED_TRACE(testing::PrintToString(c.clusterOf));
+        EXPECT_EQ(layout::CutGroups(wires, c.clusterOf), c.nGroups);
+    }
+}
+
+namespace {
+
+// Two groups of six blocks, each a chain with wires skipping ahead, joined by the wires of one
+// source of the first group into three blocks of the second. The blocks of the first group are
+// the even nodes, those of the second the odd ones, so that their order does not tell the groups.
+std::vector<std::pair<int, int>> TwoGroups()
+{
+    std::vector<std::pair<int, int>> wires;
+    for (const int nGroup : {0, 1}) {
+        const auto node = [nGroup](int k) { return 2 * k + nGroup; };
+        for (int k = 0; k < 5; ++k)
+            wires.emplace_back(node(k), node(k + 1));
+        for (int k = 0; k < 3; ++k)
+            wires.emplace_back(node(k), node(k + 3));
+    }
+    for (const int k : {1, 3, 5})
+        wires.emplace_back(4, 2 * k + 1);
+    return wires;
+}
+
+} // namespace
+
+// Cut into clusters of eight at most, the two groups part where one pair carries the wires
+// between them.
+TEST(LayoutClusters, TwoGroupsArePartedWhereOnePairCarriesTheWiresBetween)
+{
+    const std::vector<int> clusterOf = layout::ClusterNodes(12, TwoGroups(), 8);
+    ASSERT_EQ(clusterOf.size(), 12u);
+    for (int n = 1; n < 12; ++n)
+        EXPECT_EQ(clusterOf[static_cast<std::size_t>(n)] == clusterOf[0], n % 2 == 0) << n;
+    EXPECT_EQ(layout::CutGroups(TwoGroups(), clusterOf), 1);
+}
+
+// On random programs every cluster keeps to its size, every block is in one, and the cut costs
+// fewer pairs than blocks taken in their order, as many to a cluster.
+TEST(LayoutClusters, RandomProgramsAreCutIntoClustersOfTheirSizeAtLowCost)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        for (const int nMost : {8, 10, 16}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << nMost << " blocks a cluster");
+            std::mt19937 engine(seed);
+            const int nNodes = 120;
+            std::vector<std::pair<int, int>> wires;
+            for (int n = 1; n < nNodes; ++n) {
+                for (int k = 0; k < 2; ++k) {
+                    const int nBack = engine() % 3 == 0 ? static_cast<int>(engine() % static_cast<unsigned>(n))
+                                                        : std::max(0, n - 1 - static_cast<int>(engine() % 4));
+                    wires.emplace_back(nBack, n);
+                }
+            }
+            const std::vector<int> clusterOf = layout::ClusterNodes(nNodes, wires, nMost);
+            ASSERT_EQ(clusterOf.size(), static_cast<std::size_t>(nNodes));
+            std::map<int, int> sizes;
+            for (const int c : clusterOf)
+                ++sizes[c];
+            for (const auto &[c, nSize] : sizes)
+                EXPECT_LE(nSize, nMost) << "cluster " << c;
+            std::vector<int> inOrder;
+            for (int n = 0; n < nNodes; ++n)
+                inOrder.push_back(n / nMost);
+            EXPECT_LT(layout::CutGroups(wires, clusterOf), layout::CutGroups(wires, inOrder));
+        }
+    }
+}

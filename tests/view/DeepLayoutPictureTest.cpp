@@ -75,8 +75,8 @@ std::string Source(const CDiagram &d, const std::string &peer)
 
 // A chain of gates deeper than eight columns piled every level beyond the eighth into column 0,
 // on top of each other: seven gates hid one block, twenty fourteen. Every depth up to 60 gates now
-// shows each block on its own, reads left to right and band by band down the page, takes the
-// fewest pages its bands need (six bands of one row to a page, clear of the strip the printed
+// shows each block on its own, reads left to right and band by band down the page, takes no
+// more pages than its bands need (six bands of one row to a page, clear of the strip the printed
 // title block covers) and passes every picture check.
 TEST(DeepLayout, ChainsOfEveryDepthShowEveryBlockBandByBand)
 {
@@ -90,15 +90,18 @@ TEST(DeepLayout, ChainsOfEveryDepthShowEveryBlockBandByBand)
         // and the first one I01 besides, in the column the others keep for the wires coming in.
         const int nLevels = nGates + 2;
         const int nBands = nLevels <= 8 ? 1 : 1 + (nLevels - 8 + 5) / 6;
-        EXPECT_EQ(JunctionHalves(diagram), 2 * (nBands - 1)) << "a pair between each two bands";
-        EXPECT_EQ(diagram.m_nPages, (nBands + 5) / 6);
+        // Cut into pieces as wide as the page where that saves a page, with fewer pairs.
+        const int nHalves = JunctionHalves(diagram);
+        EXPECT_LE(nHalves, 2 * (nBands - 1)) << "at most a pair between each two bands";
+        EXPECT_EQ(nHalves > 0, nBands > 1);
+        EXPECT_LE(diagram.m_nPages, (nBands + 5) / 6);
         for (int g = 1; g <= nGates + 1; ++g) {
             const CItemBase &from = BlockNamed(diagram, g == 1 ? "I01" : Numbered("B", g - 1));
             const CItemBase &to = BlockNamed(diagram, g == nGates + 1 ? "Q01" : Numbered("B", g));
             EXPECT_TRUE((from.m_nY == to.m_nY && from.m_nX < to.m_nX) || from.m_nY < to.m_nY)
                 << from.m_strName << " before " << to.m_strName;
         }
-        EXPECT_EQ(picture::CheckedWires(diagram), nGates + 1 + nBands - 1);
+        EXPECT_EQ(picture::CheckedWires(diagram), nGates + 1 + nHalves / 2);
         EXPECT_EQ(picture::Faults(diagram), std::vector<std::string>{});
         // Drawing every zoom step is slow; a chain of two bands and one of six show what the
         // bands' wires and pairs look like at each.

@@ -171,8 +171,9 @@ bool StillFaulty(const std::string &name)
         "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn40", "LargestModelProgram",
         "HandDrawnWithJunctionPairs"};
     // The random programs that come out clean in every check.
-    static const std::set<std::string> cleanRandom{"Random20Seed1", "Random20Seed3", "Random20Seed4", "Random20Seed6",
-                                                   "Random30Seed3", "Random30Seed4", "Random40Seed3", "Random40Seed6"};
+    static const std::set<std::string> cleanRandom{"Random20Seed1", "Random20Seed2", "Random20Seed3", "Random20Seed4",
+                                                   "Random20Seed6", "Random30Seed3", "Random30Seed4", "Random40Seed3",
+                                                   "Random40Seed6"};
     return faulty.count(name) != 0 || (name.rfind("Random", 0) == 0 && cleanRandom.count(name) == 0);
 }
 
@@ -466,7 +467,13 @@ TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
 {
     const char *name = std::getenv("QUILL_RENDER_PROGRAM");
     ASSERT_NE(name, nullptr);
-    for (const generated::Program &p : generated::LayoutBattery()) {
+    std::vector<generated::Program> programs = generated::LayoutBattery();
+    // A chain of any length: "Chain" and its number of gates.
+    if (std::string(name).rfind("Chain", 0) == 0) {
+        const int nGates = std::atoi(name + 5);
+        programs.push_back({name, [nGates](CDiagram &d) { generated::BuildChain(d, nGates); }, true});
+    }
+    for (const generated::Program &p : programs) {
         if (p.name != name)
             continue;
         CWiredDiagram d;
