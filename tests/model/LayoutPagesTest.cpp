@@ -187,6 +187,17 @@ TEST(LayoutPages, WhereThePairNamesRunShortTheWiresAcrossPagesGetThemFirst)
 
 } // namespace
 
+namespace {
+
+// A random program of nBlocks blocks from the generator's seed, laid out.
+void LayOutRandom(CDiagram &d, int nBlocks, unsigned seed)
+{
+    generated::BuildRandom(d, nBlocks, seed);
+    d.AutoLayout();
+}
+
+} // namespace
+
 // Rows drawn as a tree keep a row of a column for each source of a block, and a program whose
 // blocks read several wires each spreads thin over its pages: in these two programs of 80 blocks
 // the bands were cut at page lines until the pair names ran out, and 12 and 2 wires ran from page
@@ -196,8 +207,7 @@ TEST(LayoutPages, DenseRowsKeepEveryWireBetweenPagesInAPair)
     for (const unsigned seed : {4u, 5u}) {
         SCOPED_TRACE(seed);
         CDiagram d;
-        generated::BuildRandom(d, 80, seed);
-        d.AutoLayout();
+        LayOutRandom(d, 80, seed);
         EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     }
 }
@@ -228,8 +238,7 @@ void ExpectNoMorePagesThanTheBlocksNeed(int nBlocks, unsigned seed)
 {
     SCOPED_TRACE(testing::Message() << nBlocks << " blocks, seed " << seed);
     CDiagram d;
-    generated::BuildRandom(d, nBlocks, seed);
-    d.AutoLayout();
+    LayOutRandom(d, nBlocks, seed);
     EXPECT_EQ(picture::PageCount(d), std::vector<std::string>{});
     EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
@@ -287,8 +296,7 @@ TEST(LayoutPages, AProgramOfAHundredBlocksIsCutWhereFewPairsCarryItsWires)
     for (const unsigned seed : {1u, 3u}) {
         SCOPED_TRACE(seed);
         CDiagram d;
-        generated::BuildRandom(d, 100, seed);
-        d.AutoLayout();
+        LayOutRandom(d, 100, seed);
         EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
         EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
         EXPECT_LE(d.m_nPages, 10);
