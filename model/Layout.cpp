@@ -304,20 +304,27 @@ void PlacePins(CPinList &pins, const diagram::CDiagramIndex &index, const CItemB
         PlacePin(pins[n], item);
 }
 
-// Every wire again from the input pins' peer data alone.
+// Every wire again from the input pins' peer data alone. Only pins are looked up, by id: a
+// sorted list of them serves, in the order the pins stand.
 void RebuildWiresFromPins(CDiagram &d)
 {
     d.m_wires.RemoveAll();
-    for (CPinInfo &pin : d.m_pins)
-        pin.m_nLinkCount = 0;
-    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+    std::vector<std::pair<int, int>> byId; // pin id, pin index
+    byId.reserve(static_cast<std::size_t>(d.m_pins.GetCount()));
+    for (int n = 0; n < d.m_pins.GetCount(); ++n) {
+        d.m_pins[n].m_nLinkCount = 0;
+        byId.emplace_back(d.m_pins[n].m_nId, n);
+    }
+    std::sort(byId.begin(), byId.end());
     for (int nIn = 0; nIn < d.m_pins.GetCount(); ++nIn) {
         if (d.m_pins[nIn].m_strPeer.empty())
             continue;
-        for (const int nOut : index.PinsWithId(d.m_pins[nIn].m_nPeerIndex)) {
-            const CPinInfo &out = d.m_pins[nOut];
+        const int nPeer = d.m_pins[nIn].m_nPeerIndex;
+        for (auto it = std::lower_bound(byId.begin(), byId.end(), std::make_pair(nPeer, INT_MIN));
+             it != byId.end() && it->first == nPeer; ++it) {
+            const CPinInfo &out = d.m_pins[it->second];
             if (out.IsOutput() && out.m_strOwner == d.m_pins[nIn].m_strPeer)
-                diagram::AppendConnectedWire(d.m_pins, d.m_wires, nOut, nIn);
+                diagram::AppendConnectedWire(d.m_pins, d.m_wires, it->second, nIn);
         }
     }
 }
@@ -638,6 +645,16 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     }
     // The cells, margins included, taken by blocks and kept free for the wires that skip
     // columns, and the halves placed so far; again after a row has been opened.
+    // The wires between two blocks on the grid, by the items they join: names do not change here.
+    std::vector<std::pair<int, int>> gridWires;
+    for (const CPinInfo &pin : pins) {
+        if (pin.IsOutput() || pin.m_strPeer.empty())
+            continue;
+        const std::vector<int> &sources = index.ItemsNamed(pin.m_strPeer);
+        const std::vector<int> &targets = index.ItemsNamed(pin.m_strOwner);
+        if (!sources.empty() && !targets.empty() && !sides.Beside(sources.front()) && !sides.Beside(targets.front()))
+            gridWires.emplace_back(sources.front(), targets.front());
+    }
     const auto survey = [&] {
         anchors.clear();
         for (const int h : halves)
@@ -658,15 +675,9 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
                             half.m_nY + kJunctionPinY);
             }
         }
-        for (const CPinInfo &pin : pins) {
-            if (pin.IsOutput() || pin.m_strPeer.empty())
-                continue;
-            const std::vector<int> &sources = index.ItemsNamed(pin.m_strPeer);
-            const std::vector<int> &targets = index.ItemsNamed(pin.m_strOwner);
-            if (sources.empty() || targets.empty() || sides.Beside(sources.front()) || sides.Beside(targets.front()))
-                continue;
-            const CItemBase &source = *items[sources.front()];
-            const CItemBase &target = *items[targets.front()];
+        for (const auto &[nSource, nTarget] : gridWires) {
+            const CItemBase &source = *items[nSource];
+            const CItemBase &target = *items[nTarget];
             if (bands.BandOf(source) != bands.BandOf(target))
                 continue;
             for (int c = ColumnOf(source) + 1; c < ColumnOf(target); ++c)
