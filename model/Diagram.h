@@ -117,6 +117,8 @@ public:
     // Entry name of a new junction pair: the first odd number from 101 whose even partner is free
     // too; "" when the series is full (at most 49 pairs keep the "1nn" names).
     std::string MakeJunctionName() const;
+    // How many junction pairs can still be made: the free pairs of the "1nn" series.
+    int FreeJunctionPairs() const;
 
     // --- connection rules (model/ConnectionRules.cpp) ---
     bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);

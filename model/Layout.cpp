@@ -29,7 +29,6 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -401,16 +400,7 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
         const auto it = acrossPages.find(key);
         return it == acrossPages.end() ? 0 : it->second;
     };
-    std::unordered_set<std::string> taken;
-    for (const auto &pItem : d.m_items)
-        taken.insert(pItem->m_strName);
-    std::size_t nFree = 0;
-    for (std::string entry = diagram::FirstFreeJunctionPair(taken); !entry.empty();
-         entry = diagram::FirstFreeJunctionPair(taken)) {
-        taken.insert(entry);
-        taken.insert(std::to_string(diagram::LeadingNumber(entry) + 1));
-        ++nFree;
-    }
+    const auto nFree = static_cast<std::size_t>(d.FreeJunctionPairs());
     if (order.size() > nFree)
         std::stable_sort(order.begin(), order.end(), [&](const CKey &a, const CKey &b) { return spanOf(a) > spanOf(b); });
     // One exit half stands beside the blocks it feeds only where they stand in one column: with
@@ -584,12 +574,6 @@ void OpenRowBeside(CDiagram &d, const diagram::CDiagramIndex &index, CBands &ban
     }
 }
 
-// Every junction half that joins a block stands beside it: an entry half in the column right of
-// its source, an exit half in the column left of the block it feeds, the page's margin where no
-// column is left. On the block's own row when that cell is free, its pin level with the block's,
-// so that their wire runs straight; else on the nearest row of the block's band with room, a new
-// one at the band's end when none has. A half is small: a cell no block takes holds two, one
-// above the other. Cells that a wire skipping columns passes stay free.
 // Left edge of a junction half in column c: an entry half at the column's left, an exit half
 // ending where a block of the column ends; in the margins beside the page's first and last columns.
 int HalfX(bool bEntry, int c)
@@ -599,6 +583,12 @@ int HalfX(bool bEntry, int c)
     return c < 0 ? kFirstColumnX - kMarginGap - kJunctionWidth : ColumnX(c) + 60 - kJunctionWidth;
 }
 
+// Every junction half that joins a block stands beside it: an entry half in the column right of
+// its source, an exit half in the column left of the block it feeds, the page's margin where no
+// column is left. On the block's own row when that cell is free, its pin level with the block's,
+// so that their wire runs straight; else on the nearest row of the block's band with room, a new
+// one at the band's end when none has. A half is small: a cell no block takes holds two, one
+// above the other. Cells that a wire skipping columns passes stay free.
 int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
 {
     constexpr int kRightMargin = kGridColumns;
@@ -643,8 +633,6 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
                                              footprint.right - items[i]->m_nX, footprint.bottom - items[i]->m_nY));
         }
     }
-    // The cells, margins included, taken by blocks and kept free for the wires that skip
-    // columns, and the halves placed so far; again after a row has been opened.
     // The wires between two blocks on the grid, by the items they join: names do not change here.
     std::vector<std::pair<int, int>> gridWires;
     for (const CPinInfo &pin : pins) {
@@ -655,6 +643,8 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         if (!sources.empty() && !targets.empty() && !sides.Beside(sources.front()) && !sides.Beside(targets.front()))
             gridWires.emplace_back(sources.front(), targets.front());
     }
+    // The cells, margins included, taken by blocks and kept free for the wires that skip
+    // columns, and the halves placed so far; again after a row has been opened.
     const auto survey = [&] {
         anchors.clear();
         for (const int h : halves)
@@ -711,12 +701,9 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         }
         return anchor.m_nY + 30;
     };
-    // Where in cell (c, r) a half that would stand at pin height nWanted goes: there when the
-    // cell is empty, else below or above the half it holds; none when that leaves the row.
-    // Where in cell (c, r) half k, wanted at pin height nWanted, goes: there when the cell is
-    // empty, else below or above the half it holds; none when that leaves the row or would put
-    // the half on a block's texts (a value caption wider than its block reaches into the next
-    // column, and the margin beside the last one).
+    // Whether half k in column c with its pin at nPinY stands clear of every block's texts (a
+    // value caption wider than its block reaches into the next column, and the margin beside the
+    // last one).
     const auto clearOfTexts = [&](std::size_t k, int c, int nPinY) {
         const CItemBase &half = *items[halves[k]];
         const int x = HalfX(IsEntryHalf(half), c);
@@ -729,6 +716,9 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         }
         return true;
     };
+    // Where in cell (c, r) half k, wanted at pin height nWanted, goes: there when the cell is
+    // empty, else below or above the half it holds; none when that leaves the row or puts the
+    // half on a block's texts.
     const auto pinIn = [&](std::size_t k, int c, int r, int nWanted) -> std::optional<int> {
         if (taken.count({c, r}) || kept.count({c, r}))
             return std::nullopt;
@@ -1179,11 +1169,15 @@ void CDiagram::AutoLayout()
     const CPinList pins = m_pins;
     const CWireList wires = m_wires;
     const int nPages = m_nPages;
-    const auto restore = [&] {
+    // The blocks at the places given, the junction halves a layout added dropped.
+    const auto placeAt = [&](const std::vector<std::tuple<int, int, int>> &places) {
         while (m_items.GetCount() > nItems)
             m_items.RemoveAt(m_items.GetCount() - 1);
         for (int i = 0; i < nItems; ++i)
-            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = at[static_cast<std::size_t>(i)];
+            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = places[static_cast<std::size_t>(i)];
+    };
+    const auto restore = [&] {
+        placeAt(at);
         m_pins = pins;
         m_wires = wires;
         m_nPages = nPages;
@@ -1232,9 +1226,7 @@ void CDiagram::AutoLayout()
         return laid;
     };
     const auto putBack = [&](CLaidOut &laid) {
-        restore();
-        for (int i = 0; i < nItems; ++i)
-            std::tie(m_items[i]->m_nX, m_items[i]->m_nY, m_items[i]->m_bPlaced) = laid.at[static_cast<std::size_t>(i)];
+        placeAt(laid.at);
         for (std::unique_ptr<CItemBase> &pHalf : laid.halves)
             m_items.Add(std::move(pHalf));
         laid.halves.clear();
@@ -1301,8 +1293,8 @@ void CDiagram::AutoLayout()
             const auto [nAcross, nPages, nApart, nHalves] = cost;
             const auto [nBestAcross, nBestPages, nBestApart, nBestHalves] = bestCost;
             bBetter = nAcross < nBestAcross ||
-                          (nAcross == nBestAcross && ((nPages < nBestPages && nApart <= nBestApart) ||
-                                                      (nPages <= nBestPages && nApart < nBestApart)));
+                      (nAcross == nBestAcross && ((nPages < nBestPages && nApart <= nBestApart) ||
+                                                  (nPages <= nBestPages && nApart < nBestApart)));
         } else {
             bBetter = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
         }

@@ -245,12 +245,13 @@ std::string diagram::FirstFreeJunctionPair(const std::unordered_set<std::string>
     return {};
 }
 
-std::string CDiagram::MakeJunctionName() const
+namespace {
+
+// Which numbers of the "1nn" series a block's name holds, by number.
+std::array<bool, kLastJunctionEntry + 2> TakenJunctionNumbers(const CItemList &items)
 {
-    // Only the names a pair can take count, by number: the layout asks once for every pair it
-    // makes.
     std::array<bool, kLastJunctionEntry + 2> taken{};
-    for (const auto &pItem : m_items) {
+    for (const auto &pItem : items) {
         const std::string &name = pItem->m_strName;
         if (name.size() != 3 || !IsJunctionName(name) || !std::isdigit(static_cast<unsigned char>(name[1])) ||
             !std::isdigit(static_cast<unsigned char>(name[2])))
@@ -259,9 +260,33 @@ std::string CDiagram::MakeJunctionName() const
         if (n >= kFirstJunction && n <= kLastJunctionEntry + 1)
             taken[static_cast<std::size_t>(n)] = true;
     }
+    return taken;
+}
+
+bool PairFree(const std::array<bool, kLastJunctionEntry + 2> &taken, int nEntry)
+{
+    return !taken[static_cast<std::size_t>(nEntry)] && !taken[static_cast<std::size_t>(nEntry) + 1];
+}
+
+} // namespace
+
+std::string CDiagram::MakeJunctionName() const
+{
+    // Only the names a pair can take count, by number: the layout asks once for every pair it
+    // makes.
+    const auto taken = TakenJunctionNumbers(m_items);
     for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2) {
-        if (!taken[static_cast<std::size_t>(n)] && !taken[static_cast<std::size_t>(n) + 1])
+        if (PairFree(taken, n))
             return std::to_string(n);
     }
     return {};
+}
+
+int CDiagram::FreeJunctionPairs() const
+{
+    const auto taken = TakenJunctionNumbers(m_items);
+    int nFree = 0;
+    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2)
+        nFree += PairFree(taken, n) ? 1 : 0;
+    return nFree;
 }
