@@ -1265,14 +1265,22 @@ void CDiagram::AutoLayout()
     // wires between them carried by pairs, where the cut costs few pairs: the program's pieces
     // then fill pages, and where the names run out the wires left without a pair run between
     // neighbouring pieces, not through the whole program. Where the user's pairs part the
-    // program, they make the cut.
+    // program, they make the cut. The clusters' pieces stand in shelves, and in a program of up
+    // to a hundred blocks also filling each page before the next: that takes fewer pages, where
+    // the pair names last, but leaves the halves of a bigger program's many pairs less room
+    // beside their blocks, and costs time there.
+    constexpr int kMostBlocksOnFilledPages = 100;
     std::vector<CWay> clustered;
     if (bManyPages && !bUsersPairs) {
         for (const int nSize : {8, 10}) {
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
-                CWay way{layout::EShelving::SideBySide, true, rows};
-                way.nClusterSize = nSize;
-                clustered.push_back(way);
+                for (const layout::EShelving shelving : {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {
+                    if (shelving == layout::EShelving::FilledPages && nItems > kMostBlocksOnFilledPages)
+                        continue;
+                    CWay way{shelving, true, rows};
+                    way.nClusterSize = nSize;
+                    clustered.push_back(way);
+                }
             }
         }
     }
@@ -1338,7 +1346,11 @@ void CDiagram::AutoLayout()
             bestLaid = takeOut();
         }
     }
+    // A program the other ways lay out on one page is drawn whole: cut into clusters, a fan-out
+    // of seven gates took a pair for each gate to save one half apart.
     for (const CWay &way : clustered) {
+        if (bestLaid.nPages == 1)
+            break;
         restore();
         LayOutOnPages(*this, way);
         tryPairPerColumn(way, weigh(way));
@@ -1529,7 +1541,7 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
         std::vector<std::vector<layout::CPiece>> parts;
         for (std::size_t p = 0; p < partCells.size(); ++p)
             parts.push_back(layout::CutPart(partCells[p], partWidths[p], kGridColumns, rowsOnAPage, readsWire,
-                                            how == layout::EShelving::SideBySide ? &graph : nullptr));
+                                            how != layout::EShelving::ChunksApart ? &graph : nullptr));
         // The tallest parts first, so that the shorter ones fill the shelves beside them.
         const auto height = [](const std::vector<layout::CPiece> &pieces) {
             int nRows = 0;
@@ -1543,6 +1555,8 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
             for (layout::CPiece &piece : part)
                 pieces.push_back(std::move(piece));
         }
+        if (how == layout::EShelving::FilledPages)
+            return layout::PackPages(pieces, kGridColumns, rowsOnAPage);
         return layout::PackShelves(pieces, kGridColumns, how);
     };
     const layout::CPacked packed = pack(shelving);

@@ -243,4 +243,75 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving s
     return packed;
 }
 
+CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnAPage &rowsOnAPage)
+{
+    struct CPage
+    {
+        CPiece content;           // what stands on it, as one piece
+        std::vector<int> skyline; // of each column, the first row a piece may take below what stands there
+        std::vector<int> pieceOf; // of each cell of content
+    };
+    std::vector<CPage> pages;
+    // Where the piece stands on the page, row and column, if the page holds it there: as high as
+    // it can, then as far right. {-1, -1} where the page does not hold it.
+    const auto spot = [&](const CPage &page, const CPiece &piece) -> std::pair<int, int> {
+        const int nWidth = std::min(piece.nWidth, nColumns);
+        std::pair<int, int> best{-1, -1};
+        for (int x = nColumns - nWidth; x >= 0; --x) {
+            int y = 0;
+            for (int c = x; c < x + nWidth; ++c)
+                y = std::max(y, page.skyline[static_cast<std::size_t>(c)]);
+            if (best.first < 0 || y < best.first)
+                best = {y, x};
+        }
+        CPiece trial = page.content;
+        for (const CCell &cell : piece.cells)
+            trial.cells.push_back({cell.nNode, best.second + cell.nColumn, best.first + cell.nRow});
+        trial.nHeight = std::max(trial.nHeight, best.first + piece.nHeight);
+        if (!page.content.cells.empty() && rowsOnAPage(trial, 0) < trial.nHeight)
+            return {-1, -1};
+        return best;
+    };
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const CPiece &piece = pieces[p];
+        const int nWidth = std::min(piece.nWidth, nColumns);
+        std::size_t k = 0;
+        std::pair<int, int> at{-1, -1};
+        for (; k < pages.size(); ++k) {
+            at = spot(pages[k], piece);
+            if (at.first >= 0)
+                break;
+        }
+        if (k == pages.size()) {
+            CPage &page = pages.emplace_back();
+            page.content.nWidth = nColumns;
+            page.content.nHeight = 0;
+            page.skyline.assign(static_cast<std::size_t>(nColumns), 0);
+            at = {0, nColumns - nWidth};
+        }
+        CPage &page = pages[k];
+        const auto [y, x] = at;
+        for (const CCell &cell : piece.cells) {
+            page.content.cells.push_back({cell.nNode, x + cell.nColumn, y + cell.nRow});
+            page.pieceOf.push_back(static_cast<int>(p));
+        }
+        page.content.nHeight = std::max(page.content.nHeight, y + piece.nHeight);
+        // A piece below another stands a row apart: the halves of both take that row.
+        for (int c = x; c < x + nWidth; ++c)
+            page.skyline[static_cast<std::size_t>(c)] = y + piece.nHeight + 1;
+    }
+    CPacked packed;
+    int nTop = 0;
+    for (const CPage &page : pages) {
+        for (std::size_t i = 0; i < page.content.cells.size(); ++i) {
+            const CCell &cell = page.content.cells[i];
+            packed.cells.push_back({cell.nNode, cell.nColumn, nTop + cell.nRow});
+            packed.pieceOf.push_back(page.pieceOf[i]);
+        }
+        packed.bands.emplace_back(nTop, nTop + page.content.nHeight);
+        nTop += page.content.nHeight;
+    }
+    return packed;
+}
+
 } // namespace layout

@@ -6,7 +6,8 @@
 // and a part taller than a page is cut into chunks of rows, which stand side by side in a shelf
 // as parts do where the page's width holds them. Each shelf is a band of rows that the spacing
 // keeps on one page; wires between bands, and between the pieces of one part, go through
-// junction pairs.
+// junction pairs. Or the pieces fill each page, beside and below each other, before the next is
+// begun, each page a band.
 #include "model/layout/LayoutGraph.h"
 
 #include <functional>
@@ -59,12 +60,18 @@ struct CPacked
 enum class EShelving
 {
     SideBySide, // every piece stands beside the one before where the shelf has the columns for it
-    ChunksApart // a band or chunk that goes on in another piece takes a shelf of its own
+    ChunksApart, // a band or chunk that goes on in another piece takes a shelf of its own
+    FilledPages  // pieces fill each page as a whole before the next is begun
 };
 
 // Shelves of pieces, in the order given, nColumns wide: a piece stands right of the one before
 // where the shelf has the columns for it (and the shelving lets it), else it begins the next
 // shelf.
 CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving shelving = EShelving::SideBySide);
+
+// Pages filled one at a time: each piece, in the order given, stands on the first page with room
+// for it, as high as it fits there and then as far right, a row apart from a piece above it; a
+// page holds the rows rowsOnAPage gives for all that stands on it. Each page is one band.
+CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnAPage &rowsOnAPage);
 
 } // namespace layout

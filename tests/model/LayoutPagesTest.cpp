@@ -118,6 +118,68 @@ TEST(LayoutPages, WholePartsShareShelvesEitherWay)
         EXPECT_EQ(layout::PackShelves(pieces, 8, shelving).bands, (std::vector<std::pair<int, int>>{{0, 1}}));
 }
 
+namespace {
+
+// A page of five rows: a piece from row nFirst on, or as much of it as five rows hold.
+int FiveRows(const CPiece &piece, int nFirst)
+{
+    return std::max(1, std::min(piece.nHeight - nFirst, 5));
+}
+
+// Whether two cells of different pieces stand on one cell, or one piece stands right under
+// another on its page with no row between (where the halves of both stand).
+std::vector<std::string> Crowded(const layout::CPacked &packed)
+{
+    const auto bandOf = [&](int nRow) {
+        return std::find_if(packed.bands.begin(), packed.bands.end(), [&](const auto &band) { return nRow < band.second; }) -
+               packed.bands.begin();
+    };
+    std::vector<std::string> found;
+    for (std::size_t a = 0; a < packed.cells.size(); ++a) {
+        for (std::size_t b = 0; b < packed.cells.size(); ++b) {
+            const CCell &upper = packed.cells[a];
+            const CCell &lower = packed.cells[b];
+            if (packed.pieceOf[a] == packed.pieceOf[b] || upper.nColumn != lower.nColumn ||
+                bandOf(upper.nRow) != bandOf(lower.nRow))
+                continue;
+            if (lower.nRow == upper.nRow || lower.nRow == upper.nRow + 1)
+                found.push_back(std::to_string(lower.nNode) + " at " + std::to_string(upper.nNode));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// A part five rows tall and four of two rows, on pages of five rows and eight columns: in shelves
+// the tall part and two others take the first shelf and the last two a shelf, and a page, of their
+// own. Filling the page, those two stand under the two beside the tall part, a row apart, and one
+// page holds all five; a sixth begins the next page.
+TEST(LayoutPages, PiecesFillAPageBesideAndBelowEachOtherBeforeTheNextIsBegun)
+{
+    std::vector<CPiece> pieces{CPiece{2, 5, {CCell{0, 0, 0}, CCell{1, 1, 4}}, false}};
+    for (int k = 0; k < 5; ++k) {
+        const int n = 2 + 4 * k;
+        pieces.push_back(CPiece{3, 2, {CCell{n, 0, 0}, CCell{n + 1, 0, 1}, CCell{n + 2, 2, 0}, CCell{n + 3, 2, 1}}, false});
+    }
+    const std::vector<CPiece> five(pieces.begin(), pieces.end() - 1);
+    EXPECT_EQ(layout::PackShelves(five, 8).bands, (std::vector<std::pair<int, int>>{{0, 5}, {5, 7}}));
+
+    const layout::CPacked filled = layout::PackPages(five, 8, FiveRows);
+    EXPECT_EQ(filled.bands, (std::vector<std::pair<int, int>>{{0, 5}}));
+    EXPECT_EQ(Crowded(filled), std::vector<std::string>{});
+    for (const CCell &cell : filled.cells) {
+        EXPECT_GE(cell.nColumn, 0) << cell.nNode;
+        EXPECT_LT(cell.nColumn, 8) << cell.nNode;
+    }
+
+    const layout::CPacked six = layout::PackPages(pieces, 8, FiveRows);
+    EXPECT_EQ(six.bands, (std::vector<std::pair<int, int>>{{0, 5}, {5, 7}}));
+    EXPECT_EQ(Crowded(six), std::vector<std::string>{});
+    for (std::size_t k = 0; k < six.cells.size(); ++k)
+        EXPECT_EQ(six.cells[k].nRow >= 5, six.pieceOf[k] == 5) << six.cells[k].nNode;
+}
+
 // A fan-out of eight gates (17 blocks) once ran its rows onto page 2. The two chunks
 // stand side by side on page 1, the source's wires into the other chunk through a pair.
 TEST(LayoutPages, AFanOutOfEightTakesOnePage)
@@ -263,6 +325,15 @@ TEST(LayoutPages, CloseRowsWithoutOpenedRowsTakeNoMorePagesThanTheBlocksNeed)
 TEST(LayoutPages, ALaterBandFillsTheFootOfAPageTheNextLeavesEmpty)
 {
     for (const auto &[nBlocks, seed] : {std::pair{40, 6u}, std::pair{80, 3u}})
+        ExpectNoMorePagesThanTheBlocksNeed(nBlocks, seed);
+}
+
+// Cut into clusters whose pieces stood in shelves, these programs took a page more than their
+// blocks need (4 where 3 hold 30 blocks, 5 where 4 hold 40): the pieces filling each page
+// before the next is begun take no more.
+TEST(LayoutPages, ClustersThatFillEachPageTakeNoMorePagesThanTheBlocksNeed)
+{
+    for (const auto &[nBlocks, seed] : {std::pair{30, 5u}, std::pair{40, 2u}})
         ExpectNoMorePagesThanTheBlocksNeed(nBlocks, seed);
 }
 

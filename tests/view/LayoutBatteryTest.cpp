@@ -171,9 +171,10 @@ bool StillFaulty(const std::string &name)
         "FanOut7", "FanOut8", "FanOut16", "FanOut30", "FanOut50", "FanIn40", "LargestModelProgram",
         "HandDrawnWithJunctionPairs"};
     // The random programs that come out clean in every check.
-    static const std::set<std::string> cleanRandom{"Random20Seed1", "Random20Seed2", "Random20Seed3", "Random20Seed4",
-                                                   "Random20Seed6", "Random30Seed3", "Random30Seed4", "Random40Seed3",
-                                                   "Random40Seed6"};
+    static const std::set<std::string> cleanRandom{
+        "Random20Seed1", "Random20Seed2", "Random20Seed3", "Random20Seed4", "Random20Seed5", "Random20Seed6",
+        "Random30Seed2", "Random30Seed3", "Random30Seed4", "Random40Seed3", "Random40Seed4", "Random40Seed6",
+        "Random80Seed3"};
     return faulty.count(name) != 0 || (name.rfind("Random", 0) == 0 && cleanRandom.count(name) == 0);
 }
 
