@@ -215,6 +215,21 @@ std::pair<int, int> DrawnSize(const char *face, const std::string &text, float z
 // opens no line that shows.
 std::pair<const char *, std::string> ShownCaptionOf(const CItemBase &item)
 {
+    // Each block's class sets its own type code: the code tells the blocks that draw no caption,
+    // which draw their texts in the fixed face, without the casts (the layout asks for every
+    // block's texts many times over).
+    switch (item.m_nType) {
+    case ITEM_AINPUT:
+    case ITEM_HSINPUT:
+    case ITEM_PWM:
+    case ITEM_TIMER:
+    case ITEM_COUNTER:
+    case ITEM_RTC:
+    case ITEM_ANALOG_COMPARE:
+        break;
+    default:
+        return {modeldraw::kCourier, {}};
+    }
     std::string caption = CaptionOf(item);
     while (!caption.empty() && caption.back() == '\n')
         caption.pop_back();

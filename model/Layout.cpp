@@ -286,12 +286,13 @@ struct CBands
                                                                                 : -1;
     }
 
+    // Bands stand in order, each ending where the next begins: the first whose end is past the row.
     int BandOfRow(int nRow) const
     {
-        for (std::size_t b = 0; b < rows.size(); ++b) {
-            if (nRow < rows[b].second)
-                return static_cast<int>(b);
-        }
+        const auto it = std::upper_bound(rows.begin(), rows.end(), nRow,
+                                         [](int r, const std::pair<int, int> &band) { return r < band.second; });
+        if (it != rows.end())
+            return static_cast<int>(it - rows.begin());
         return rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
     }
     int BandOf(const CItemBase &item) const { return BandOfRow(RowOf(item)); }
@@ -439,8 +440,9 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
     }
     // The cut wire keeps its index and the pair's second wire is appended, so the indices of the
     // wires still to cut hold.
+    std::size_t nNamesLeft = nFree;
     for (const std::vector<int> &group : pairs) {
-        if (d.MakeJunctionName().empty() || !d.InsertSplitPoint(group.front()))
+        if (nNamesLeft-- == 0 || !d.InsertSplitPoint(group.front()))
             break;
         const CPinInfo exit = d.m_pins[d.m_pins.GetCount() - 1];
         for (std::size_t k = 1; k < group.size(); ++k) {
@@ -460,12 +462,10 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
 // feeds: with two bends that is its only route past the blocks between, so the source's row must
 // be clear from the source to that gap. A source whose row is not moves, within its column and its
 // band, to the nearest row that is and where it stands in no other such wire's way.
-void ClearRowsForLongWires(CDiagram &d, CBands &bands)
+void ClearRowsForLongWires(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides, CBands &bands)
 {
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
-    const diagram::CDiagramIndex index(items, pins);
-    const CJunctionSides sides(items, pins, index);
     const int nItems = items.GetCount();
     const auto onGrid = [&](int n) { return n >= 0 && !sides.Beside(n); };
     // The farthest column of its band each block feeds past the next one, -1 when it feeds none
@@ -589,7 +589,8 @@ int HalfX(bool bEntry, int c)
 // so that their wire runs straight; else on the nearest row of the block's band with room, a new
 // one at the band's end when none has. A half is small: a cell no block takes holds two, one
 // above the other. Cells that a wire skipping columns passes stay free.
-int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
+int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides, CBands &bands,
+                        bool bOpenRows)
 {
     constexpr int kRightMargin = kGridColumns;
     constexpr int kLeftMargin = -1;
@@ -600,10 +601,6 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     constexpr int kLowerPinFrom = 36;
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
-    // No block or pin is added, removed or renamed here, only moved: one index serves throughout.
-    const diagram::CDiagramIndex index(items, pins);
-    // Which half stands beside which block follows from the wires alone: moving rows keeps it.
-    const CJunctionSides sides(items, pins, index);
     std::vector<int> halves;
     for (int i = 0; i < items.GetCount(); ++i) {
         if (sides.Beside(i))
@@ -620,9 +617,40 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     }
     std::vector<int> anchors;
     std::vector<std::optional<std::pair<int, int>>> placedAt(halves.size());
-    std::set<std::pair<int, int>> taken;
-    std::set<std::pair<int, int>> kept;
-    std::map<std::pair<int, int>, std::vector<int>> stacked; // pin heights of the halves of a cell
+    // The cells no half may take, margins included, one flag each: surveyed again after every row
+    // opened, which a big program does hundreds of times.
+    constexpr int kCellColumns = kRightMargin - kLeftMargin + 1;
+    std::vector<char> blocked;
+    const auto cellAt = [&](int c, int r) -> std::optional<std::size_t> {
+        if (c < kLeftMargin || c > kRightMargin || r < 0)
+            return std::nullopt;
+        return static_cast<std::size_t>(r) * kCellColumns + static_cast<std::size_t>(c - kLeftMargin);
+    };
+    const auto block = [&](int c, int r) {
+        if (const std::optional<std::size_t> at = cellAt(c, r)) {
+            if (*at >= blocked.size())
+                blocked.resize((*at / kCellColumns + 1) * kCellColumns, 0);
+            blocked[*at] = 1;
+        }
+    };
+    const auto isBlocked = [&](int c, int r) {
+        const std::optional<std::size_t> at = cellAt(c, r);
+        return at && *at < blocked.size() && blocked[*at] != 0;
+    };
+    // The pin heights of the halves each cell holds, top to bottom, by the cell's flag's index. No
+    // half is placed off the cells, nor asked about there: what stands there is not kept.
+    std::vector<std::vector<int>> stacked;
+    std::vector<int> offCells;
+    const auto stackIn = [&](int c, int r) -> std::vector<int> & {
+        const std::optional<std::size_t> at = cellAt(c, r);
+        if (!at) {
+            offCells.clear();
+            return offCells;
+        }
+        if (*at >= stacked.size())
+            stacked.resize((*at / kCellColumns + 1) * kCellColumns);
+        return stacked[*at];
+    };
     // The blocks on the grid with their texts, from each block's own corner: rows move them, not
     // their texts' extent.
     std::vector<std::pair<int, CRect>> footprints;
@@ -649,18 +677,18 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         anchors.clear();
         for (const int h : halves)
             anchors.push_back(sides.Anchor(h));
-        taken.clear();
-        kept.clear();
-        stacked.clear();
+        std::fill(blocked.begin(), blocked.end(), 0);
+        for (std::vector<int> &cell : stacked)
+            cell.clear();
         for (int i = 0; i < items.GetCount(); ++i) {
             if (!sides.Beside(i))
-                taken.insert({ColumnOf(*items[i]), RowOf(*items[i])});
+                block(ColumnOf(*items[i]), RowOf(*items[i]));
         }
         for (std::size_t k = 0; k < halves.size(); ++k) {
             if (placedAt[k]) {
                 const CItemBase &half = *items[halves[k]];
                 placedAt[k]->second = RowOf(half);
-                std::vector<int> &cell = stacked[*placedAt[k]];
+                std::vector<int> &cell = stackIn(placedAt[k]->first, placedAt[k]->second);
                 cell.insert(std::upper_bound(cell.begin(), cell.end(), half.m_nY + kJunctionPinY),
                             half.m_nY + kJunctionPinY);
             }
@@ -671,7 +699,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
             if (bands.BandOf(source) != bands.BandOf(target))
                 continue;
             for (int c = ColumnOf(source) + 1; c < ColumnOf(target); ++c)
-                kept.insert({c, RowOf(source)});
+                block(c, RowOf(source));
         }
     };
     survey();
@@ -720,12 +748,12 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
     // empty, else below or above the half it holds; none when that leaves the row or puts the
     // half on a block's texts.
     const auto pinIn = [&](std::size_t k, int c, int r, int nWanted) -> std::optional<int> {
-        if (taken.count({c, r}) || kept.count({c, r}))
+        if (isBlocked(c, r))
             return std::nullopt;
-        const auto it = stacked.find({c, r});
-        if (it == stacked.end() || it->second.empty())
+        const std::optional<std::size_t> at = cellAt(c, r);
+        if (!at || *at >= stacked.size() || stacked[*at].empty())
             return clearOfTexts(k, c, nWanted) ? std::optional<int>(nWanted) : std::nullopt;
-        const std::vector<int> &cell = it->second;
+        const std::vector<int> &cell = stacked[*at];
         if (cell.size() >= kHalvesPerCell)
             return std::nullopt;
         const int nTop = RowY(r);
@@ -747,7 +775,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
         half.m_bPlaced = 1;
         PlacePins(pins, index, half);
         placedAt[k] = std::make_pair(c, r);
-        std::vector<int> &cell = stacked[{c, r}];
+        std::vector<int> &cell = stackIn(c, r);
         cell.insert(std::upper_bound(cell.begin(), cell.end(), nPinY), nPinY);
     };
     // Level with their blocks first, then the nearest room for the rest.
@@ -834,7 +862,7 @@ int PlaceJunctionHalves(CDiagram &d, CBands &bands, bool bOpenRows)
 // where it stands within a row step of its block's pin, on that block's page, clear of every
 // block, half and text and of the level runs of the wires that skip columns. A half with no such
 // room, and an exit half that feeds inputs in several columns, stays where it is.
-void SettleHalves(CDiagram &d)
+void SettleHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides)
 {
     // Clear room kept around a half: the texts at other zooms reach a little further.
     constexpr int kClear = 4;
@@ -842,8 +870,6 @@ void SettleHalves(CDiagram &d)
     constexpr int kWithin = 2;
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
-    const diagram::CDiagramIndex index(items, pins);
-    const CJunctionSides sides(items, pins, index);
     const int nItems = items.GetCount();
     std::vector<CRect> boxes;
     for (int i = 0; i < nItems; ++i)
@@ -996,7 +1022,8 @@ struct CWay
 };
 
 CBands PlaceBlocks(CDiagram &d, const CWay &way);
-void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts, bool bFillPages);
+void SpaceRowsInBands(CDiagram &d, const diagram::CDiagramIndex &index, const std::vector<int> &bandStarts,
+                      bool bFillPages);
 
 // The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
 // rows opened beside blocks for their junction halves where bOpenRows, the rows of each level
@@ -1031,13 +1058,18 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
     for (int nAttempt = 0;; ++nAttempt) {
         CBands bands = placed;
         CarryWiresBetweenBands(d, bands, pageOf, way.bPairPerColumn);
-        ClearRowsForLongWires(d, bands);
-        nRowsOpened += PlaceJunctionHalves(d, bands, way.bOpenRows);
+        // From here on blocks and halves only move: no block or pin is added, removed or renamed,
+        // and which half stands beside which block follows from the wires alone. One index serves
+        // every step.
+        const diagram::CDiagramIndex index(d.m_items, d.m_pins);
+        const CJunctionSides sides(d.m_items, d.m_pins, index);
+        ClearRowsForLongWires(d, index, sides, bands);
+        nRowsOpened += PlaceJunctionHalves(d, index, sides, bands, way.bOpenRows);
         std::vector<int> bandStarts;
         for (const auto &[nFirst, nEnd] : bands.rows)
             bandStarts.push_back(nFirst);
-        SpaceRowsInBands(d, bandStarts, way.bFillPages);
-        SettleHalves(d);
+        SpaceRowsInBands(d, index, bandStarts, way.bFillPages);
+        SettleHalves(d, index, sides);
         // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
         // or its rows' texts need more room than the pieces were cut for) has wires from page to
         // page: it is cut where its next page begins, so that those wires go through pairs too,
@@ -1068,8 +1100,6 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
         // A half that found room only in a row opened at its band's foot, past the page line,
         // stands on another page than its block: the band's last row goes on below instead.
         {
-            const diagram::CDiagramIndex index(d.m_items, d.m_pins);
-            const CJunctionSides sides(d.m_items, d.m_pins, index);
             for (int i = 0; i < d.m_items.GetCount(); ++i) {
                 const int a = sides.Anchor(i);
                 if (a < 0 || a >= nPlacedItems || !onGrid[static_cast<std::size_t>(a)] ||
@@ -1609,7 +1639,8 @@ bool CDiagram::PlaceItem(std::deque<int> column, int nColumn, int nFirstRow)
 
 namespace {
 
-void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts, bool bFillPages)
+void SpaceRowsInBands(CDiagram &d, const diagram::CDiagramIndex &index, const std::vector<int> &bandStarts,
+                      bool bFillPages)
 {
     if (d.m_items.IsEmpty())
         return;
@@ -1761,7 +1792,6 @@ void SpaceRowsInBands(CDiagram &d, const std::vector<int> &bandStarts, bool bFil
             spaced();
         }
     }
-    const diagram::CDiagramIndex index(d.m_items, d.m_pins);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (const auto &[pItem, nOffset] : rows[r].items) {
             pItem->m_nY = tops[r] + nOffset;
