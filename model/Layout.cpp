@@ -1183,6 +1183,120 @@ std::tuple<int, int, int, int> Cost(const CDiagram &d)
     return {nAcross, d.m_nPages, HalvesApart(d), nHalves};
 }
 
+// What a layout decides of a diagram, in list order: every block's and half's kind, name, comment
+// and place, every pin's wiring and place, and the pages.
+using CLayoutShape = std::tuple<std::vector<std::tuple<int, std::string, std::string, int, int>>,
+                                std::vector<std::tuple<int, std::string, std::string, std::string, int, int, int, int>>, int>;
+
+CLayoutShape ShapeOf(const CDiagram &d)
+{
+    CLayoutShape shape;
+    for (const auto &pItem : d.m_items)
+        std::get<0>(shape).emplace_back(pItem->m_nType, pItem->m_strName, pItem->m_strComment, pItem->m_nX, pItem->m_nY);
+    for (const CPinInfo &pin : d.m_pins)
+        std::get<1>(shape).emplace_back(pin.m_nId, pin.m_strOwner, pin.m_strPin, pin.m_strPeer, pin.m_nPeerIndex,
+                                        pin.m_nPeerPin, pin.m_nX, pin.m_nY);
+    std::get<2>(shape) = d.m_nPages;
+    return shape;
+}
+
+// The pins with every junction pair joined again into the wires it carries: an input an exit half
+// feeds is fed by what feeds the pair's entry half (through further pairs, where one feeds
+// another), and the halves' pins go. The halves themselves stay in the list. False, with nothing
+// changed, where a half has no partner or a pair leads nowhere.
+bool JoinJunctionPairs(CDiagram &d)
+{
+    std::set<std::string> halves;
+    for (const auto &pItem : d.m_items) {
+        if (pItem->m_nType == ITEM_SPLIT)
+            halves.insert(pItem->m_strName);
+    }
+    for (const std::string &half : halves) {
+        if (halves.count(diagram::JunctionPartnerName(half)) == 0)
+            return false;
+    }
+    std::map<std::string, const CPinInfo *> entryInput; // by entry half: its input pin
+    for (const CPinInfo &pin : d.m_pins) {
+        if (!pin.IsOutput() && halves.count(pin.m_strOwner) != 0)
+            entryInput.emplace(pin.m_strOwner, &pin);
+    }
+    // Each input fed through pairs, by index, with the source it reads: name, pin id, peer pin.
+    std::vector<std::pair<int, std::tuple<std::string, int, int>>> joined;
+    for (int n = 0; n < d.m_pins.GetCount(); ++n) {
+        const CPinInfo &pin = d.m_pins[n];
+        if (pin.IsOutput() || halves.count(pin.m_strOwner) != 0 || halves.count(pin.m_strPeer) == 0)
+            continue;
+        std::string from = pin.m_strPeer;
+        const CPinInfo *pFed = nullptr;
+        for (std::size_t nDepth = 0; halves.count(from) != 0; ++nDepth) {
+            const auto it = entryInput.find(diagram::JunctionPartnerName(from));
+            if (it == entryInput.end() || it->second->m_strPeer.empty() || nDepth > halves.size())
+                return false;
+            pFed = it->second;
+            from = pFed->m_strPeer;
+        }
+        joined.emplace_back(n, std::make_tuple(from, pFed->m_nPeerIndex, pFed->m_nPeerPin));
+    }
+    for (const auto &[n, source] : joined) {
+        CPinInfo &pin = d.m_pins[n];
+        std::tie(pin.m_strPeer, pin.m_nPeerIndex, pin.m_nPeerPin) = source;
+    }
+    for (int n = d.m_pins.GetCount() - 1; n >= 0; --n) {
+        if (halves.count(d.m_pins[n].m_strOwner) != 0)
+            d.m_pins.RemoveAt(n);
+    }
+    RebuildWiresFromPins(d);
+    return true;
+}
+
+// A diagram the layout made itself (a program read from a controller, or laid out before) holds
+// the layout's own pairs, which Auto Layout would otherwise keep as a user's: the names they hold
+// are then not free for the wires between pages, and a second layout turns out worse than the
+// first. Made again from the program alone, such a diagram comes out as it stands, and is so
+// left; any other is put back as it was.
+bool LaysOutAsItStands(CDiagram &d)
+{
+    // Blocks off the layout's columns were placed by hand: not worth making the layout again.
+    for (const auto &pItem : d.m_items) {
+        const int nColumn = ColumnOf(*pItem);
+        if (pItem->m_nType != ITEM_SPLIT && (nColumn < 0 || nColumn >= kGridColumns || pItem->m_nX != ColumnX(nColumn)))
+            return false;
+    }
+    const CLayoutShape shape = ShapeOf(d);
+    const CPinList pins = d.m_pins;
+    const CWireList wires = d.m_wires;
+    const int nPages = d.m_nPages;
+    if (!JoinJunctionPairs(d))
+        return false;
+    // The halves taken out, with the places they stood at in the list; the blocks' places.
+    std::vector<std::pair<int, std::unique_ptr<CItemBase>>> halves;
+    for (int i = 0; i < d.m_items.GetCount();) {
+        if (d.m_items[i]->m_nType == ITEM_SPLIT)
+            halves.emplace_back(i + static_cast<int>(halves.size()), d.m_items.Detach(i));
+        else
+            ++i;
+    }
+    std::vector<std::tuple<int, int, int>> at;
+    for (const auto &pItem : d.m_items)
+        at.emplace_back(pItem->m_nX, pItem->m_nY, pItem->m_bPlaced);
+    d.AutoLayout();
+    if (ShapeOf(d) == shape)
+        return true;
+    for (int i = d.m_items.GetCount() - 1; i >= 0; --i) {
+        if (d.m_items[i]->m_nType == ITEM_SPLIT)
+            d.m_items.RemoveAt(i);
+    }
+    for (std::size_t i = 0; i < at.size(); ++i)
+        std::tie(d.m_items[static_cast<int>(i)]->m_nX, d.m_items[static_cast<int>(i)]->m_nY,
+                 d.m_items[static_cast<int>(i)]->m_bPlaced) = at[i];
+    for (auto &[i, pHalf] : halves)
+        d.m_items.InsertAt(i, std::move(pHalf));
+    d.m_pins = pins;
+    d.m_wires = wires;
+    d.m_nPages = nPages;
+    return false;
+}
+
 } // namespace
 
 // The pieces of a part cut at page lines stand side by side in the shelves where the page's width
@@ -1191,6 +1305,11 @@ std::tuple<int, int, int, int> Cost(const CDiagram &d)
 // piece takes a shelf of its own instead, whichever does better.
 void CDiagram::AutoLayout()
 {
+    int nHalves = 0;
+    for (const auto &pItem : m_items)
+        nHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+    if (nHalves > 0 && LaysOutAsItStands(*this))
+        return;
     LayoutGrid();
     const int nItems = m_items.GetCount();
     std::vector<std::tuple<int, int, int>> at;

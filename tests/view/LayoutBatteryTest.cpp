@@ -462,6 +462,35 @@ TEST(PageChecksScreen, AnEntryHalfOnABlockIsAnOverlap)
 
 } // namespace
 
+// A program whose pair names ran out, laid out once: a second Auto Layout took the first one's
+// pairs for the user's, and left 60 wires across pages where there were 40 (Random117Seed1), 45
+// where there were 19 (Random100Seed2). Laid out again from its program alone it comes out as it
+// stands, and is left as it is, with no modified mark.
+TEST(LayoutBatteryAgain, ASecondAutoLayoutLeavesAProgramLaidOutAsItStands)
+{
+    for (const generated::Program &p : generated::LayoutBattery()) {
+        if (p.name != "Random117Seed1" && p.name != "Random100Seed2" && p.name != "Random60Seed1")
+            continue;
+        SCOPED_TRACE(p.name);
+        CWiredDiagram d;
+        p.build(d.Diagram());
+        platform::ScopedDialogScript script;
+        d.View().OnAutoLayout();
+        const CItemList first = d.Diagram().m_items.DeepCopy();
+        const std::size_t nAcross = picture::CrossPageWires(d.Diagram()).size();
+        d.Doc().SetModifiedFlag(false);
+        d.View().OnAutoLayout();
+        EXPECT_FALSE(d.Doc().IsModified());
+        EXPECT_EQ(picture::CrossPageWires(d.Diagram()).size(), nAcross);
+        ASSERT_EQ(d.Diagram().m_items.GetCount(), first.GetCount());
+        for (int i = 0; i < first.GetCount(); ++i) {
+            const CItemBase &was = *first[i];
+            const CItemBase &now = *d.Diagram().m_items[i];
+            EXPECT_EQ(std::tie(now.m_strName, now.m_nX, now.m_nY), std::tie(was.m_strName, was.m_nX, was.m_nY));
+        }
+    }
+}
+
 // Not a check: draws the pages of the generated program named in QUILL_RENDER_PROGRAM after Auto
 // Layout to /tmp/render_<name>.png, to look at.
 TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
