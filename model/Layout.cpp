@@ -1256,10 +1256,21 @@ bool JoinJunctionPairs(CDiagram &d)
 // left; any other is put back as it was.
 bool LaysOutAsItStands(CDiagram &d)
 {
-    // Blocks off the layout's columns were placed by hand: not worth making the layout again.
+    // Blocks off the layout's columns, or halves off the places beside them that the layout gives
+    // halves, were placed by hand: not worth making the layout again.
+    const auto besideAColumn = [](int x) {
+        for (int c = -1; c <= kGridColumns; ++c) {
+            if (x == HalfX(true, c) || x == HalfX(false, c))
+                return true;
+        }
+        return false;
+    };
     for (const auto &pItem : d.m_items) {
         const int nColumn = ColumnOf(*pItem);
-        if (pItem->m_nType != ITEM_SPLIT && (nColumn < 0 || nColumn >= kGridColumns || pItem->m_nX != ColumnX(nColumn)))
+        const bool bPlaced = pItem->m_nType == ITEM_SPLIT
+                                 ? besideAColumn(pItem->m_nX)
+                                 : nColumn >= 0 && nColumn < kGridColumns && pItem->m_nX == ColumnX(nColumn);
+        if (!bPlaced)
             return false;
     }
     const CLayoutShape shape = ShapeOf(d);
