@@ -1432,7 +1432,7 @@ void CDiagram::AutoLayout()
     constexpr int kMostBlocksOnFilledPages = 100;
     std::vector<CWay> clustered;
     if (bManyPages && !bUsersPairs) {
-        for (const int nSize : {8, 10}) {
+        for (const int nSize : {8, 10, 12}) {
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
                 for (const layout::EShelving shelving : {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {
                     if (shelving == layout::EShelving::FilledPages && nItems > kMostBlocksOnFilledPages)

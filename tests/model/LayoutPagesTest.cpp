@@ -408,3 +408,17 @@ TEST(LayoutPages, AChainCutIntoPiecesAsWideAsThePageTakesOnePage)
     EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
     EXPECT_EQ(picture::HalvesApart(d), std::vector<std::string>{});
 }
+
+// The largest model's program cut into clusters of at most eight or ten blocks kept 329 routes over
+// pins they do not join (false contacts) and 35 runs along other signals (false joins), most of
+// them wires left without a pair. Clusters of twelve, tried too, cut it where fewer such wires
+// are left to run between crowded pieces.
+TEST(LayoutPages, ClustersOfTwelveLeaveTheLargestProgramFewerCrowdedRoutes)
+{
+    CDiagram d;
+    BuildLargestModelProgram(d);
+    d.AutoLayout();
+    d.RouteLaidOutWires();
+    EXPECT_LE(picture::FalseContacts(d).size(), 260u);
+    EXPECT_LE(picture::FalseJoins(d).size(), 25u);
+}
