@@ -289,8 +289,9 @@ struct CBands
     // Bands stand in order, each ending where the next begins: the first whose end is past the row.
     int BandOfRow(int nRow) const
     {
-        const auto it = std::upper_bound(rows.begin(), rows.end(), nRow,
-                                         [](int r, const std::pair<int, int> &band) { return r < band.second; });
+        const auto it =
+            std::upper_bound(rows.begin(), rows.end(), nRow,
+                             [](int r, const std::pair<int, int> &band) { return r < band.second; });
         if (it != rows.end())
             return static_cast<int>(it - rows.begin());
         return rows.empty() ? 0 : static_cast<int>(rows.size()) - 1;
@@ -442,8 +443,9 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
     // wires still to cut hold.
     std::size_t nNamesLeft = nFree;
     for (const std::vector<int> &group : pairs) {
-        if (nNamesLeft-- == 0 || !d.InsertSplitPoint(group.front()))
+        if (nNamesLeft == 0 || !d.InsertSplitPoint(group.front()))
             break;
+        --nNamesLeft;
         const CPinInfo exit = d.m_pins[d.m_pins.GetCount() - 1];
         for (std::size_t k = 1; k < group.size(); ++k) {
             const int nIn = d.m_pins.FindIndexById(d.m_wires[group[k]].m_nToPin);
@@ -462,7 +464,8 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
 // feeds: with two bends that is its only route past the blocks between, so the source's row must
 // be clear from the source to that gap. A source whose row is not moves, within its column and its
 // band, to the nearest row that is and where it stands in no other such wire's way.
-void ClearRowsForLongWires(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides, CBands &bands)
+void ClearRowsForLongWires(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides,
+                           CBands &bands)
 {
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
@@ -589,8 +592,8 @@ int HalfX(bool bEntry, int c)
 // so that their wire runs straight; else on the nearest row of the block's band with room, a new
 // one at the band's end when none has. A half is small: a cell no block takes holds two, one
 // above the other. Cells that a wire skipping columns passes stay free.
-int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides, CBands &bands,
-                        bool bOpenRows)
+int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunctionSides &sides,
+                        CBands &bands, bool bOpenRows)
 {
     constexpr int kRightMargin = kGridColumns;
     constexpr int kLeftMargin = -1;
@@ -1185,17 +1188,19 @@ std::tuple<int, int, int, int> Cost(const CDiagram &d)
 
 // What a layout decides of a diagram, in list order: every block's and half's kind, name, comment
 // and place, every pin's wiring and place, and the pages.
-using CLayoutShape = std::tuple<std::vector<std::tuple<int, std::string, std::string, int, int>>,
-                                std::vector<std::tuple<int, std::string, std::string, std::string, int, int, int, int>>, int>;
+using CLayoutShape =
+    std::tuple<std::vector<std::tuple<int, std::string, std::string, int, int>>,
+               std::vector<std::tuple<int, std::string, std::string, std::string, int, int, int, int>>, int>;
 
 CLayoutShape ShapeOf(const CDiagram &d)
 {
     CLayoutShape shape;
     for (const auto &pItem : d.m_items)
-        std::get<0>(shape).emplace_back(pItem->m_nType, pItem->m_strName, pItem->m_strComment, pItem->m_nX, pItem->m_nY);
+        std::get<0>(shape).emplace_back(pItem->m_nType, pItem->m_strName, pItem->m_strComment, pItem->m_nX,
+                                        pItem->m_nY);
     for (const CPinInfo &pin : d.m_pins)
-        std::get<1>(shape).emplace_back(pin.m_nId, pin.m_strOwner, pin.m_strPin, pin.m_strPeer, pin.m_nPeerIndex,
-                                        pin.m_nPeerPin, pin.m_nX, pin.m_nY);
+        std::get<1>(shape).emplace_back(pin.m_nId, pin.m_strOwner, pin.m_strPin, pin.m_strPeer,
+                                        pin.m_nPeerIndex, pin.m_nPeerPin, pin.m_nX, pin.m_nY);
     std::get<2>(shape) = d.m_nPages;
     return shape;
 }
@@ -1434,7 +1439,8 @@ void CDiagram::AutoLayout()
     if (bManyPages && !bUsersPairs) {
         for (const int nSize : {8, 10, 12}) {
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
-                for (const layout::EShelving shelving : {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {
+                for (const layout::EShelving shelving :
+                     {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {
                     if (shelving == layout::EShelving::FilledPages && nItems > kMostBlocksOnFilledPages)
                         continue;
                     CWay way{shelving, true, rows};

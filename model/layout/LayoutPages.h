@@ -59,7 +59,7 @@ struct CPacked
 
 enum class EShelving
 {
-    SideBySide, // every piece stands beside the one before where the shelf has the columns for it
+    SideBySide,  // every piece stands beside the one before where the shelf has the columns for it
     ChunksApart, // a band or chunk that goes on in another piece takes a shelf of its own
     FilledPages  // pieces fill each page as a whole before the next is begun
 };

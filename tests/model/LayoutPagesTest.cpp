@@ -131,7 +131,8 @@ int FiveRows(const CPiece &piece, int nFirst)
 std::vector<std::string> Crowded(const layout::CPacked &packed)
 {
     const auto bandOf = [&](int nRow) {
-        return std::find_if(packed.bands.begin(), packed.bands.end(), [&](const auto &band) { return nRow < band.second; }) -
+        return std::find_if(packed.bands.begin(), packed.bands.end(),
+                            [&](const auto &band) { return nRow < band.second; }) -
                packed.bands.begin();
     };
     std::vector<std::string> found;
@@ -160,7 +161,8 @@ TEST(LayoutPages, PiecesFillAPageBesideAndBelowEachOtherBeforeTheNextIsBegun)
     std::vector<CPiece> pieces{CPiece{2, 5, {CCell{0, 0, 0}, CCell{1, 1, 4}}, false}};
     for (int k = 0; k < 5; ++k) {
         const int n = 2 + 4 * k;
-        pieces.push_back(CPiece{3, 2, {CCell{n, 0, 0}, CCell{n + 1, 0, 1}, CCell{n + 2, 2, 0}, CCell{n + 3, 2, 1}}, false});
+        pieces.push_back(CPiece{
+            3, 2, {CCell{n, 0, 0}, CCell{n + 1, 0, 1}, CCell{n + 2, 2, 0}, CCell{n + 3, 2, 1}}, false});
     }
     const std::vector<CPiece> five(pieces.begin(), pieces.end() - 1);
     EXPECT_EQ(layout::PackShelves(five, 8).bands, (std::vector<std::pair<int, int>>{{0, 5}, {5, 7}}));

@@ -172,9 +172,9 @@ bool StillFaulty(const std::string &name)
         "HandDrawnWithJunctionPairs"};
     // The random programs that come out clean in every check.
     static const std::set<std::string> cleanRandom{
-        "Random20Seed1", "Random20Seed2", "Random20Seed3", "Random20Seed4", "Random20Seed5", "Random20Seed6",
-        "Random30Seed2", "Random30Seed3", "Random30Seed4", "Random40Seed3", "Random40Seed4", "Random40Seed6",
-        "Random80Seed3"};
+        "Random20Seed1", "Random20Seed2", "Random20Seed3", "Random20Seed4", "Random20Seed5",
+        "Random20Seed6", "Random30Seed2", "Random30Seed3", "Random30Seed4", "Random40Seed3",
+        "Random40Seed4", "Random40Seed6", "Random80Seed3"};
     return faulty.count(name) != 0 || (name.rfind("Random", 0) == 0 && cleanRandom.count(name) == 0);
 }
 
@@ -486,7 +486,8 @@ TEST(LayoutBatteryAgain, ASecondAutoLayoutLeavesAProgramLaidOutAsItStands)
         for (int i = 0; i < first.GetCount(); ++i) {
             const CItemBase &was = *first[i];
             const CItemBase &now = *d.Diagram().m_items[i];
-            EXPECT_EQ(std::tie(now.m_strName, now.m_nX, now.m_nY), std::tie(was.m_strName, was.m_nX, was.m_nY));
+            EXPECT_EQ(std::tie(now.m_strName, now.m_nX, now.m_nY),
+                      std::tie(was.m_strName, was.m_nX, was.m_nY));
         }
     }
 }
