@@ -1321,10 +1321,11 @@ bool LaysOutAsItStands(CDiagram &d)
 // piece takes a shelf of its own instead, whichever does better.
 void CDiagram::AutoLayout()
 {
-    int nHalves = 0;
+    // The junction halves the diagram holds before the layout: the user's, as far as it can tell.
+    int nUsersHalves = 0;
     for (const auto &pItem : m_items)
-        nHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
-    if (nHalves > 0 && LaysOutAsItStands(*this))
+        nUsersHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+    if (nUsersHalves > 0 && LaysOutAsItStands(*this))
         return;
     LayoutGrid();
     const int nItems = m_items.GetCount();
@@ -1362,9 +1363,6 @@ void CDiagram::AutoLayout()
     // several times the pages. Where the user's pairs carry one wire in ten or more, the program
     // parted at them is tried too, each piece a part of its own with the pair's halves beside its
     // blocks (parted at a few pairs, a program lays out as it does whole).
-    int nUsersHalves = 0;
-    for (const auto &pItem : m_items)
-        nUsersHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
     const bool bUsersPairs = nUsersHalves > 0 && nUsersHalves * 10 >= m_wires.GetCount() * 2;
     // A layout as made, to go back to without making it again: the blocks' places, the junction
     // halves it added (taken out of the list, which restore then finds as it was), its pins, its
