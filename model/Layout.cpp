@@ -1205,17 +1205,12 @@ CLayoutShape ShapeOf(const CDiagram &d)
     return shape;
 }
 
-// The pins with every junction pair joined again into the wires it carries: an input an exit half
-// feeds is fed by what feeds the pair's entry half (through further pairs, where one feeds
-// another), and the halves' pins go. The halves themselves stay in the list. False, with nothing
-// changed, where a half has no partner or a pair leads nowhere.
-bool JoinJunctionPairs(CDiagram &d)
+// The pins with the given junction pairs joined again into the wires they carry: an input such an
+// exit half feeds is fed by what feeds the pair's entry half (through further such pairs, where
+// one feeds another), and the halves go with their pins. False, with nothing changed, where a
+// half has no partner among them or a pair leads nowhere.
+bool JoinJunctionPairs(CDiagram &d, const std::set<std::string> &halves)
 {
-    std::set<std::string> halves;
-    for (const auto &pItem : d.m_items) {
-        if (pItem->m_nType == ITEM_SPLIT)
-            halves.insert(pItem->m_strName);
-    }
     for (const std::string &half : halves) {
         if (halves.count(diagram::JunctionPartnerName(half)) == 0)
             return false;
@@ -1250,19 +1245,19 @@ bool JoinJunctionPairs(CDiagram &d)
         if (halves.count(d.m_pins[n].m_strOwner) != 0)
             d.m_pins.RemoveAt(n);
     }
+    for (int i = d.m_items.GetCount() - 1; i >= 0; --i) {
+        if (halves.count(d.m_items[i]->m_strName) != 0)
+            d.m_items.RemoveAt(i);
+    }
     RebuildWiresFromPins(d);
     return true;
 }
 
-// A diagram the layout made itself (a program read from a controller, or laid out before) holds
-// the layout's own pairs, which Auto Layout would otherwise keep as a user's: the names they hold
-// are then not free for the wires between pages, and a second layout turns out worse than the
-// first. Made again from the program alone, such a diagram comes out as it stands, and is so
-// left; any other is put back as it was.
-bool LaysOutAsItStands(CDiagram &d)
+// The halves of the junction pairs both of whose halves stand beside a column, where the layout
+// puts halves: pairs a layout made, or a user's that a layout placed. A user's pair drawn by hand
+// stands by the pins it joins, off those places.
+std::set<std::string> HalvesLaidOut(const CDiagram &d)
 {
-    // Blocks off the layout's columns, or halves off the places beside them that the layout gives
-    // halves, were placed by hand: not worth making the layout again.
     const auto besideAColumn = [](int x) {
         for (int c = -1; c <= kGridColumns; ++c) {
             if (x == HalfX(true, c) || x == HalfX(false, c))
@@ -1270,48 +1265,68 @@ bool LaysOutAsItStands(CDiagram &d)
         }
         return false;
     };
+    std::set<std::string> placed;
     for (const auto &pItem : d.m_items) {
-        const int nColumn = ColumnOf(*pItem);
-        const bool bPlaced = pItem->m_nType == ITEM_SPLIT
-                                 ? besideAColumn(pItem->m_nX)
-                                 : nColumn >= 0 && nColumn < kGridColumns && pItem->m_nX == ColumnX(nColumn);
-        if (!bPlaced)
-            return false;
+        if (pItem->m_nType == ITEM_SPLIT && besideAColumn(pItem->m_nX))
+            placed.insert(pItem->m_strName);
     }
-    const CLayoutShape shape = ShapeOf(d);
-    const CPinList pins = d.m_pins;
-    const CWireList wires = d.m_wires;
-    const int nPages = d.m_nPages;
-    if (!JoinJunctionPairs(d))
-        return false;
-    // The halves taken out, with the places they stood at in the list; the blocks' places.
-    std::vector<std::pair<int, std::unique_ptr<CItemBase>>> halves;
-    for (int i = 0; i < d.m_items.GetCount();) {
-        if (d.m_items[i]->m_nType == ITEM_SPLIT)
-            halves.emplace_back(i + static_cast<int>(halves.size()), d.m_items.Detach(i));
-        else
-            ++i;
+    std::set<std::string> halves;
+    for (const std::string &half : placed) {
+        if (placed.count(diagram::JunctionPartnerName(half)) != 0)
+            halves.insert(half);
     }
-    std::vector<std::tuple<int, int, int>> at;
-    for (const auto &pItem : d.m_items)
-        at.emplace_back(pItem->m_nX, pItem->m_nY, pItem->m_bPlaced);
-    d.AutoLayout();
-    if (ShapeOf(d) == shape)
-        return true;
-    for (int i = d.m_items.GetCount() - 1; i >= 0; --i) {
-        if (d.m_items[i]->m_nType == ITEM_SPLIT)
-            d.m_items.RemoveAt(i);
-    }
-    for (std::size_t i = 0; i < at.size(); ++i)
-        std::tie(d.m_items[static_cast<int>(i)]->m_nX, d.m_items[static_cast<int>(i)]->m_nY,
-                 d.m_items[static_cast<int>(i)]->m_bPlaced) = at[i];
-    for (auto &[i, pHalf] : halves)
-        d.m_items.InsertAt(i, std::move(pHalf));
-    d.m_pins = pins;
-    d.m_wires = wires;
-    d.m_nPages = nPages;
-    return false;
+    return halves;
 }
+
+// A diagram as it stood, to go back to: the blocks' places, its junction halves at their places
+// in the list, its pins, its wires and its pages. A layout moves blocks and adds or takes out
+// halves; it never adds, takes out or reorders blocks.
+struct CStanding
+{
+    std::vector<std::tuple<int, int, int>> at;
+    std::vector<std::pair<int, std::unique_ptr<CItemBase>>> halves; // by place in the list, rising
+    CPinList pins;
+    CWireList wires;
+    int nPages = 1;
+
+    // The diagram goes on with copies of its halves.
+    static CStanding Of(CDiagram &d)
+    {
+        CStanding standing;
+        for (int i = 0; i < d.m_items.GetCount(); ++i) {
+            CItemBase &item = *d.m_items[i];
+            if (item.m_nType != ITEM_SPLIT) {
+                standing.at.emplace_back(item.m_nX, item.m_nY, item.m_bPlaced);
+                continue;
+            }
+            std::unique_ptr<CItemBase> pCopy = item.Clone();
+            standing.halves.emplace_back(i, d.m_items.Detach(i));
+            d.m_items.InsertAt(i, std::move(pCopy));
+        }
+        standing.pins = d.m_pins;
+        standing.wires = d.m_wires;
+        standing.nPages = d.m_nPages;
+        return standing;
+    }
+
+    void PutBack(CDiagram &d) &&
+    {
+        for (int i = d.m_items.GetCount() - 1; i >= 0; --i) {
+            if (d.m_items[i]->m_nType == ITEM_SPLIT)
+                d.m_items.RemoveAt(i);
+        }
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            CItemBase &item = *d.m_items[static_cast<int>(i)];
+            std::tie(item.m_nX, item.m_nY, item.m_bPlaced) = at[i];
+        }
+        for (auto &[i, pHalf] : halves)
+            d.m_items.InsertAt(i, std::move(pHalf));
+        halves.clear();
+        d.m_pins = std::move(pins);
+        d.m_wires = std::move(wires);
+        d.m_nPages = nPages;
+    }
+};
 
 } // namespace
 
@@ -1321,12 +1336,26 @@ bool LaysOutAsItStands(CDiagram &d)
 // piece takes a shelf of its own instead, whichever does better.
 void CDiagram::AutoLayout()
 {
+    // A diagram a layout made (a program read from a controller, or laid out before) holds the
+    // layout's own pairs. Kept as a user's, they hold the names the wires between pages need, and
+    // a second layout, after a block was only nudged, turned out far worse than the first. Those
+    // pairs are joined into their wires again and the program laid out afresh, with the pairs the
+    // user drew since; where that comes out as the diagram stands, it is left as it was.
+    if (const std::set<std::string> laidOut = HalvesLaidOut(*this); !laidOut.empty()) {
+        const CLayoutShape shape = ShapeOf(*this);
+        CStanding before = CStanding::Of(*this);
+        if (JoinJunctionPairs(*this, laidOut)) {
+            AutoLayout();
+            if (ShapeOf(*this) == shape)
+                std::move(before).PutBack(*this);
+            return;
+        }
+        std::move(before).PutBack(*this);
+    }
     // The junction halves the diagram holds before the layout: the user's, as far as it can tell.
     int nUsersHalves = 0;
     for (const auto &pItem : m_items)
         nUsersHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
-    if (nUsersHalves > 0 && LaysOutAsItStands(*this))
-        return;
     LayoutGrid();
     const int nItems = m_items.GetCount();
     std::vector<std::tuple<int, int, int>> at;

@@ -526,3 +526,56 @@ TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
         std::cout << name << ": " << view.m_nPages << " pages\n";
     }
 }
+
+// A program laid out once, one of its blocks then nudged by hand and, where a pair name is left, a
+// wire cut by the user into a pair: a second Auto Layout took every pair for the user's, and left
+// 12 wires across pages and 11 pages where there had been none across and 8 pages (Random80Seed1,
+// whose names the layout's pairs take). The layout's own pairs are made again; the user's stays.
+TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
+{
+    int nUsersPairs = 0;
+    for (const generated::Program &p : generated::LayoutBattery()) {
+        if (p.name != "Random80Seed1" && p.name != "Random80Seed4" && p.name != "Random60Seed2")
+            continue;
+        SCOPED_TRACE(p.name);
+        CWiredDiagram d;
+        p.build(d.Diagram());
+        platform::ScopedDialogScript script;
+        d.View().OnAutoLayout();
+        CDiagram &diagram = d.Diagram();
+        const std::size_t nAcross = picture::CrossPageWires(diagram).size();
+        const int nPages = diagram.m_nPages;
+        // The user's pair, on the first wire between two blocks.
+        int nWire = 0;
+        while (IsJunctionName(diagram.m_wires[nWire].m_strFrom) ||
+               IsJunctionName(diagram.m_wires[nWire].m_strTo))
+            ++nWire;
+        const std::string entry = diagram.MakeJunctionName();
+        const std::string source = diagram.m_wires[nWire].m_strFrom;
+        if (!entry.empty()) {
+            ASSERT_TRUE(diagram.InsertSplitPoint(nWire));
+            ++nUsersPairs;
+        }
+        for (auto &pItem : diagram.m_items) {
+            if (pItem->m_nType != ITEM_SPLIT) {
+                pItem->m_nX += 8;
+                diagram.LayoutItemPins(pItem.get());
+                break;
+            }
+        }
+        d.View().OnAutoLayout();
+        EXPECT_LE(picture::CrossPageWires(diagram).size(), nAcross);
+        EXPECT_LE(diagram.m_nPages, nPages);
+        if (entry.empty())
+            continue;
+        // The pair's halves by name, with their comments: the exit half names the source.
+        std::map<std::string, std::string> halves;
+        for (const auto &pItem : diagram.m_items) {
+            if (pItem->m_nType == ITEM_SPLIT)
+                halves.emplace(pItem->m_strName, pItem->m_strComment);
+        }
+        EXPECT_EQ(halves.count(entry), 1U);
+        EXPECT_EQ(halves[diagram::JunctionPartnerName(entry)], source);
+    }
+    EXPECT_EQ(nUsersPairs, 2);
+}
