@@ -1522,10 +1522,19 @@ void CDiagram::AutoLayout()
         LayOutOnPages(*this, way);
         tryPairPerColumn(way, weigh(way));
     }
+    // A program the other ways lay out on one page is drawn whole: cut into clusters, a fan-out
+    // of seven gates took a pair for each gate to save one half apart.
+    for (const CWay &way : clustered) {
+        if (bestLaid.nPages == 1)
+            break;
+        restore();
+        LayOutOnPages(*this, way);
+        tryPairPerColumn(way, weigh(way));
+    }
     // Bands kept whole leave the foot of a page empty where the next does not fit there. Where
-    // every wire between bands has its pair (names are left), the best way is made again with
-    // later bands filling those feet, and kept where that takes fewer pages with no more wires
-    // across them and no more halves apart. The clusters compete with what that gives.
+    // every wire between bands has its pair (names are left), the best way, clustered or not, is
+    // made again with later bands filling those feet, and kept where that takes fewer pages with
+    // no more wires across them and no more halves apart.
     if (bestLaid.nPages > 1 && bestLaid.bNamesLeft) {
         CWay filled = best;
         filled.bFillPages = true;
@@ -1538,15 +1547,6 @@ void CDiagram::AutoLayout()
             bestCost = cost;
             bestLaid = takeOut();
         }
-    }
-    // A program the other ways lay out on one page is drawn whole: cut into clusters, a fan-out
-    // of seven gates took a pair for each gate to save one half apart.
-    for (const CWay &way : clustered) {
-        if (bestLaid.nPages == 1)
-            break;
-        restore();
-        LayOutOnPages(*this, way);
-        tryPairPerColumn(way, weigh(way));
     }
     putBack(bestLaid);
 }
