@@ -1391,7 +1391,12 @@ void CDiagram::AutoLayout()
     // a page: laid out as one, its pairs' halves crowd every row and the pieces spread over
     // several times the pages. Where the user's pairs carry one wire in ten or more, the program
     // parted at them is tried too, each piece a part of its own with the pair's halves beside its
-    // blocks (parted at a few pairs, a program lays out as it does whole).
+    // blocks (parted at a few pairs, a program lays out as it does whole), also with the pieces
+    // filling each page before the next is begun and no rows opened for halves: the pieces of such
+    // a program are many and small, and shelves of them leave most of each page empty (a program
+    // of 40 blocks drawn on 2 pages took 6 pages in shelves, 4 so). Its halves then stand off
+    // their blocks' rows, some a few rows away: that is kept only where it saves two pages or
+    // more, with no more wires across them.
     const bool bUsersPairs = nUsersHalves > 0 && nUsersHalves * 10 >= m_wires.GetCount() * 2;
     // A layout as made, to go back to without making it again: the blocks' places, the junction
     // halves it added (taken out of the list, which restore then finds as it was), its pins, its
@@ -1449,8 +1454,10 @@ void CDiagram::AutoLayout()
         if (nRowsOpened > 0 && !bNamesRanOut)
             others.push_back({layout::EShelving::SideBySide, false, layout::ERows::Close});
         if (bUsersPairs) {
-            for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Dense})
+            for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Dense}) {
                 others.push_back({layout::EShelving::SideBySide, true, rows, true});
+                others.push_back({layout::EShelving::FilledPages, false, rows, true});
+            }
         }
     }
     // A program cut into clusters of a few blocks, each laid out as parts of its own and the
@@ -1496,6 +1503,8 @@ void CDiagram::AutoLayout()
             bBetter = nAcross < nBestAcross ||
                       (nAcross == nBestAcross && ((nPages < nBestPages && nApart <= nBestApart) ||
                                                   (nPages <= nBestPages && nApart < nBestApart)));
+        } else if (way.bPairsApart && way.shelving == layout::EShelving::FilledPages) {
+            bBetter = std::get<0>(cost) <= std::get<0>(bestCost) && std::get<1>(cost) + 2 <= std::get<1>(bestCost);
         } else {
             bBetter = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
         }

@@ -279,17 +279,18 @@ TEST(LayoutPages, DenseRowsKeepEveryWireBetweenPagesInAPair)
 // A hand-drawn program of 40 blocks on two pages, every wire from one page to the other carried
 // through a junction pair of the user's: laid out as one program its pairs' halves crowded every
 // row, it took 9 pages, 3 halves stood apart from their blocks and 6 wires ran from page to page
-// without a pair. Parted at the user's pairs it takes 6 pages, no wire crosses a page line without
-// a pair, and the one half apart is the third entry half of a timer in the last column, whose
-// value caption reaches into the margin beside it: no half stands on a block's texts.
+// without a pair. Parted at the user's pairs, its pieces in shelves, it took 6 pages, most of each
+// empty. Its pieces filling each page before the next is begun, it takes 4 pages; no wire crosses
+// a page line without a pair and nothing stands over anything else, and a few halves stand some
+// rows from their blocks, stacked in the column beside them.
 TEST(LayoutPages, AHandDrawnProgramIsPartedAtTheUsersPairs)
 {
     CDiagram d;
     generated::BuildHandDrawn(d, 1);
     ASSERT_EQ(d.m_nPages, 2);
     d.AutoLayout();
-    EXPECT_LE(d.m_nPages, 6);
-    EXPECT_LE(picture::HalvesApart(d).size(), 1u);
+    EXPECT_LE(d.m_nPages, 4);
+    EXPECT_LE(picture::HalvesApart(d).size(), 8u);
     EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
     EXPECT_EQ(picture::Overlaps(d), std::vector<std::string>{});
 }
