@@ -460,6 +460,22 @@ TEST(PageChecksScreen, AnEntryHalfOnABlockIsAnOverlap)
         << testing::PrintToString(found);
 }
 
+// Each of the named programs of the battery built and laid out through the view's Auto Layout,
+// then handed to check, with the dialogs a layout may show still answered.
+void ForEachLaidOut(const std::set<std::string> &names, const std::function<void(CWiredDiagram &)> &check)
+{
+    for (const generated::Program &p : generated::LayoutBattery()) {
+        if (names.count(p.name) == 0)
+            continue;
+        SCOPED_TRACE(p.name);
+        CWiredDiagram d;
+        p.build(d.Diagram());
+        platform::ScopedDialogScript script;
+        d.View().OnAutoLayout();
+        check(d);
+    }
+}
+
 } // namespace
 
 // A program whose pair names ran out, laid out once: a second Auto Layout took the first one's
@@ -468,14 +484,7 @@ TEST(PageChecksScreen, AnEntryHalfOnABlockIsAnOverlap)
 // stands, and is left as it is, with no modified mark.
 TEST(LayoutBatteryAgain, ASecondAutoLayoutLeavesAProgramLaidOutAsItStands)
 {
-    for (const generated::Program &p : generated::LayoutBattery()) {
-        if (p.name != "Random117Seed1" && p.name != "Random100Seed2" && p.name != "Random60Seed1")
-            continue;
-        SCOPED_TRACE(p.name);
-        CWiredDiagram d;
-        p.build(d.Diagram());
-        platform::ScopedDialogScript script;
-        d.View().OnAutoLayout();
+    ForEachLaidOut({"Random117Seed1", "Random100Seed2", "Random60Seed1"}, [](CWiredDiagram &d) {
         const CItemList first = d.Diagram().m_items.DeepCopy();
         const std::size_t nAcross = picture::CrossPageWires(d.Diagram()).size();
         d.Doc().SetModifiedFlag(false);
@@ -489,7 +498,7 @@ TEST(LayoutBatteryAgain, ASecondAutoLayoutLeavesAProgramLaidOutAsItStands)
             EXPECT_EQ(std::tie(now.m_strName, now.m_nX, now.m_nY),
                       std::tie(was.m_strName, was.m_nX, was.m_nY));
         }
-    }
+    });
 }
 
 // Not a check: draws the pages of the generated program named in QUILL_RENDER_PROGRAM after Auto
@@ -534,14 +543,7 @@ TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
 TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
 {
     int nUsersPairs = 0;
-    for (const generated::Program &p : generated::LayoutBattery()) {
-        if (p.name != "Random80Seed1" && p.name != "Random80Seed4" && p.name != "Random60Seed2")
-            continue;
-        SCOPED_TRACE(p.name);
-        CWiredDiagram d;
-        p.build(d.Diagram());
-        platform::ScopedDialogScript script;
-        d.View().OnAutoLayout();
+    ForEachLaidOut({"Random80Seed1", "Random80Seed4", "Random60Seed2"}, [&](CWiredDiagram &d) {
         CDiagram &diagram = d.Diagram();
         const std::size_t nAcross = picture::CrossPageWires(diagram).size();
         const int nPages = diagram.m_nPages;
@@ -567,7 +569,7 @@ TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
         EXPECT_LE(picture::CrossPageWires(diagram).size(), nAcross);
         EXPECT_LE(diagram.m_nPages, nPages);
         if (entry.empty())
-            continue;
+            return;
         // The pair's halves by name, with their comments: the exit half names the source.
         std::map<std::string, std::string> halves;
         for (const auto &pItem : diagram.m_items) {
@@ -576,6 +578,6 @@ TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
         }
         EXPECT_EQ(halves.count(entry), 1U);
         EXPECT_EQ(halves[diagram::JunctionPartnerName(entry)], source);
-    }
+    });
     EXPECT_EQ(nUsersPairs, 2);
 }
