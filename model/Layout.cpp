@@ -1504,7 +1504,9 @@ void CDiagram::AutoLayout()
                       (nAcross == nBestAcross && ((nPages < nBestPages && nApart <= nBestApart) ||
                                                   (nPages <= nBestPages && nApart < nBestApart)));
         } else if (way.bPairsApart && way.shelving == layout::EShelving::FilledPages) {
-            bBetter = std::get<0>(cost) <= std::get<0>(bestCost) && std::get<1>(cost) + 2 <= std::get<1>(bestCost);
+            constexpr int kPagesWorthHalvesOffTheirRows = 2;
+            bBetter = std::get<0>(cost) <= std::get<0>(bestCost) &&
+                      std::get<1>(cost) + kPagesWorthHalvesOffTheirRows <= std::get<1>(bestCost);
         } else {
             bBetter = way.rows == layout::ERows::Close ? head(cost) < head(bestCost) : cost < bestCost;
         }
