@@ -1467,11 +1467,16 @@ void CDiagram::AutoLayout()
     // program, they make the cut. The clusters' pieces stand in shelves, and in a program of up
     // to a hundred blocks also filling each page before the next: that takes fewer pages, where
     // the pair names last, but leaves the halves of a bigger program's many pairs less room
-    // beside their blocks, and costs time there.
+    // beside their blocks, and costs time there. Clusters of sixteen blocks are tried in such a
+    // program too: a random program of 100 blocks then keeps 18 wires across pages without a
+    // pair, not 20, and 9 routes over pins it does not join, not 31. In a bigger program they
+    // changed little over the battery and cost a third more time (a fan-out of 50 gates).
     constexpr int kMostBlocksOnFilledPages = 100;
     std::vector<CWay> clustered;
     if (bManyPages && !bUsersPairs) {
-        for (const int nSize : {8, 10, 12}) {
+        for (const int nSize : {8, 10, 12, 16}) {
+            if (nSize == 16 && nItems > kMostBlocksOnFilledPages)
+                continue;
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
                 for (const layout::EShelving shelving :
                      {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {

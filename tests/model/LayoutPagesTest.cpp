@@ -425,3 +425,15 @@ TEST(LayoutPages, ClustersOfTwelveLeaveTheLargestProgramFewerCrowdedRoutes)
     EXPECT_LE(picture::FalseContacts(d).size(), 260u);
     EXPECT_LE(picture::FalseJoins(d).size(), 25u);
 }
+
+// A random program of 100 blocks cut into clusters of at most twelve kept 20 wires across pages
+// without a pair and 31 routes over pins they do not join. Clusters of sixteen, tried too in a
+// program of up to a hundred blocks, leave fewer wires to run between crowded pieces.
+TEST(LayoutPages, ClustersOfSixteenLeaveAHundredBlocksFewerCrowdedRoutes)
+{
+    CDiagram d;
+    LayOutRandom(d, 100, 4);
+    d.RouteLaidOutWires();
+    EXPECT_LE(picture::CrossPageWires(d).size(), 18u);
+    EXPECT_LE(picture::FalseContacts(d).size(), 12u);
+}
