@@ -197,8 +197,12 @@ std::vector<generated::Program> ReadPrograms(bool bStillFaulty)
 {
     const std::set<std::string> chosen{"Chain8", "Chain60", "FanOut8", "FanIn10", "FanIn40"};
     std::vector<generated::Program> programs;
+    // Read from a controller, the fan-in of 40 chains comes out clean, where its Auto Layout
+    // keeps one half apart.
+    const std::set<std::string> cleanWhenRead{"FanIn40"};
     for (const generated::Program &p : generated::LayoutBattery()) {
-        if (p.readable && chosen.count(p.name) != 0 && StillFaulty(p.name) == bStillFaulty)
+        const bool bFaulty = StillFaulty(p.name) && cleanWhenRead.count(p.name) == 0;
+        if (p.readable && chosen.count(p.name) != 0 && bFaulty == bStillFaulty)
             programs.push_back(p);
     }
     return programs;
