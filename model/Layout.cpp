@@ -1472,10 +1472,11 @@ void CDiagram::AutoLayout()
     // pair, not 20, and 9 routes over pins it does not join, not 31. In a bigger program they
     // changed little over the battery and cost a third more time (a fan-out of 50 gates).
     constexpr int kMostBlocksOnFilledPages = 100;
+    constexpr int kMostBlocksInClustersOfSixteen = 100;
     std::vector<CWay> clustered;
     if (bManyPages && !bUsersPairs) {
         for (const int nSize : {8, 10, 12, 16}) {
-            if (nSize == 16 && nItems > kMostBlocksOnFilledPages)
+            if (nSize == 16 && nItems > kMostBlocksInClustersOfSixteen)
                 continue;
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
                 for (const layout::EShelving shelving :
