@@ -115,9 +115,9 @@ public:
     // prefix + "01", "02", ... : the first name no block bears.
     std::string MakeUniqueName(const std::string &prefix) const;
     // Entry name of a new junction pair: the first odd number from 101 whose even partner is free
-    // too; "" when the series is full (at most 49 pairs keep the "1nn" names).
+    // too, then the same from 1101; "" when both series are full (498 pairs).
     std::string MakeJunctionName() const;
-    // How many junction pairs can still be made: the free pairs of the "1nn" series.
+    // How many junction pairs can still be made: the free pairs of both series.
     int FreeJunctionPairs() const;
 
     // --- connection rules (model/ConnectionRules.cpp) ---

@@ -352,7 +352,7 @@ void OpenRow(CDiagram &d, const diagram::CDiagramIndex &index, CBands &bands, in
 // crossing the rows between, nor can one between two pieces of a part that stand side by side in
 // a shelf without crossing the blocks between: it goes through a junction pair, as a user carries
 // a wire across a page. One pair carries an output to every block it feeds in one piece of a band
-// (an exit half's output feeds several inputs), so that the names of pairs last. Where the 49
+// (an exit half's output feeds several inputs), so that the names of pairs last. Where the
 // names (the user's pairs take theirs first) run short, the wires from one page to another get
 // the names first, those across the most page lines before the rest: a wire between two bands of
 // one page can still be drawn, and one left across a page line then runs to the next page only,

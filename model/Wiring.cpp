@@ -4,19 +4,39 @@
 #include "res/resource.h"
 #include "model/Diagram.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 using diagram::AppendConnectedWire;
 using diagram::DropLink;
 
 namespace {
 
-// Junction numbers stay in the "1nn" series: entry halves odd, exit halves even, up to 198.
-constexpr int kFirstJunction = 101;
-constexpr int kLastJunctionEntry = 197;
+// Junction numbers: entry halves odd, exit halves even, so that a half's number tells its partner.
+// The "1nn" series holds 49 pairs, too few for a big program laid out on many pages; the "1nnn"
+// series from 1101 goes on with 449 more. Both begin with "1", which is how a half is told by its
+// name, and no number of one series is a name of the other.
+struct CJunctionSeries {
+    int nFirstEntry;
+    int nLastEntry;
+};
+constexpr std::array<CJunctionSeries, 2> kJunctionSeries{{{101, 197}, {1101, 1997}}};
+constexpr int kLastJunctionNumber = 1998;
+
+// Calls f(entry number) for every pair the series hold, in the order names are given, until f
+// returns true.
+template <typename F>
+void ForEachJunctionPair(F &&f)
+{
+    for (const CJunctionSeries &series : kJunctionSeries)
+        for (int n = series.nFirstEntry; n <= series.nLastEntry; n += 2)
+            if (f(n))
+                return;
+}
 
 } // namespace
 
@@ -237,33 +257,37 @@ std::string CDiagram::MakeUniqueName(const std::string &prefix) const
 
 std::string diagram::FirstFreeJunctionPair(const std::unordered_set<std::string> &taken)
 {
-    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2) {
-        std::string entry = std::to_string(n);
-        if (taken.count(entry) == 0 && taken.count(std::to_string(n + 1)) == 0)
-            return entry;
-    }
-    return {};
+    std::string entry;
+    ForEachJunctionPair([&](int n) {
+        if (taken.count(std::to_string(n)) != 0 || taken.count(std::to_string(n + 1)) != 0)
+            return false;
+        entry = std::to_string(n);
+        return true;
+    });
+    return entry;
 }
 
 namespace {
 
-// Which numbers of the "1nn" series a block's name holds, by number.
-std::array<bool, kLastJunctionEntry + 2> TakenJunctionNumbers(const CItemList &items)
+using CTakenNumbers = std::vector<bool>;
+
+// Which junction numbers the blocks' names hold, by number.
+CTakenNumbers TakenJunctionNumbers(const CItemList &items)
 {
-    std::array<bool, kLastJunctionEntry + 2> taken{};
+    CTakenNumbers taken(kLastJunctionNumber + 1, false);
     for (const auto &pItem : items) {
         const std::string &name = pItem->m_strName;
-        if (name.size() != 3 || !IsJunctionName(name) || !std::isdigit(static_cast<unsigned char>(name[1])) ||
-            !std::isdigit(static_cast<unsigned char>(name[2])))
+        if ((name.size() != 3 && name.size() != 4) || !IsJunctionName(name) ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             continue;
         const int n = std::stoi(name);
-        if (n >= kFirstJunction && n <= kLastJunctionEntry + 1)
+        if (n <= kLastJunctionNumber)
             taken[static_cast<std::size_t>(n)] = true;
     }
     return taken;
 }
 
-bool PairFree(const std::array<bool, kLastJunctionEntry + 2> &taken, int nEntry)
+bool PairFree(const CTakenNumbers &taken, int nEntry)
 {
     return !taken[static_cast<std::size_t>(nEntry)] && !taken[static_cast<std::size_t>(nEntry) + 1];
 }
@@ -274,19 +298,24 @@ std::string CDiagram::MakeJunctionName() const
 {
     // Only the names a pair can take count, by number: the layout asks once for every pair it
     // makes.
-    const auto taken = TakenJunctionNumbers(m_items);
-    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2) {
-        if (PairFree(taken, n))
-            return std::to_string(n);
-    }
-    return {};
+    const CTakenNumbers taken = TakenJunctionNumbers(m_items);
+    std::string entry;
+    ForEachJunctionPair([&](int n) {
+        if (!PairFree(taken, n))
+            return false;
+        entry = std::to_string(n);
+        return true;
+    });
+    return entry;
 }
 
 int CDiagram::FreeJunctionPairs() const
 {
-    const auto taken = TakenJunctionNumbers(m_items);
+    const CTakenNumbers taken = TakenJunctionNumbers(m_items);
     int nFree = 0;
-    for (int n = kFirstJunction; n <= kLastJunctionEntry; n += 2)
+    ForEachJunctionPair([&](int n) {
         nFree += PairFree(taken, n) ? 1 : 0;
+        return false;
+    });
     return nFree;
 }

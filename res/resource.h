@@ -84,7 +84,7 @@ constexpr int IDS_FIELD_REFUSED = 62303;
 constexpr int IDS_WHOLE_NUMBER = 62304;
 // More decimals typed than a field holds: %1 the places it has.
 constexpr int IDS_TOO_MANY_DECIMALS = 62305;
-// Junction pairs of our own: the "1nn" names hold 49 pairs at a time.
+// Junction pairs of our own: the "1nn" and "1nnn" names hold 498 pairs at a time.
 constexpr int IDS_JUNCTION_LIMIT = 62320;
 // A print job of our own that has no page: no printout chosen, or only empty ones.
 constexpr int IDS_NOTHING_TO_PRINT = 62330;

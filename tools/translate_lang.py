@@ -71,8 +71,8 @@ ZH = {
     'Connect to a controller first.': '请先连接控制器。',
     'Enter a number.': '请输入数字。',
     'Enter a value from %1 to %2.': '请输入 %1 到 %2 之间的数值。',
-    'No more wire junctions: a diagram holds at most 49 junction pairs.':
-        '不能再添加连线节点：一张图最多 49 对节点。',
+    'No more wire junctions: a diagram holds at most 498 junction pairs.':
+        '不能再添加连线节点：一张图最多 498 对节点。',
     'The serial port cannot be opened.': '无法打开串口。',
     'The serial port is already open.': '串口已经打开。',
     'No controller answers. Check the cable, the port and the station ID.':

@@ -394,15 +394,6 @@ bool CQuillPCView::CanPasteClipBlocks() const
     return pairs <= FreeJunctionPairs();
 }
 
-int CQuillPCView::FreeJunctionPairs() const
-{
-    int free = 0;
-    for (int n = 1; n < 2 * kMaxJunctionPairs; n += 2)
-        if (m_items.FindByName(std::to_string(100 + n)) < 0 && m_items.FindByName(std::to_string(101 + n)) < 0)
-            ++free;
-    return free;
-}
-
 std::string CQuillPCView::TakePastedBlockName(CItemBase &item)
 {
     COperandTable *pTable = OperandTable();

@@ -26,5 +26,3 @@ extern int g_bClipboardFull;                  // set by the first copy or cut th
 // Back to the start-up state: empty, nothing to paste.
 void ResetClipboardStore();
 
-// Most junction pairs a diagram holds: their names "101" to "198" must stay in the junction series.
-inline constexpr int kMaxJunctionPairs = 49;

@@ -410,7 +410,6 @@ private:
     bool RestoreUndoStep(int nTarget);
     void PasteClipboard(int dx, int dy, bool bTextsFirst);
     bool CanPasteClipBlocks() const;
-    int FreeJunctionPairs() const;
     std::string TakePastedBlockName(CItemBase &item);
     void AppendPastedBlock(std::unique_ptr<CItemBase> pItem);
     bool PasteClipBlocks();

@@ -1,8 +1,8 @@
 #pragma once
 // Clusters: a program too big for one page cut into pieces of a page's size or less, so that few
 // wires run between them. Every block that feeds blocks of another piece takes a junction pair
-// for each such piece, and there are only 49 pair names: the cut is made where it costs the
-// fewest (source, piece) groups, not the fewest wires.
+// for each such piece, and each pair is a pair of halves more on the pages: the cut is made where
+// it costs the fewest (source, piece) groups, not the fewest wires.
 #include <utility>
 #include <vector>
 

@@ -234,14 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"JunctionSeriesFull", IDS_JUNCTION_LIMIT,
                     [](CWiredDiagram &d) {
                         d.Add(ITEM_INPUT, "I01");
-                        for (int k = 1; k <= 50; ++k) {
+                        for (int k = 1; k <= 499; ++k) {
                             d.AddWithPins(ITEM_OUTPUT, "O" + std::to_string(k), {}, {"1"});
                             d.Wire("I01", "0", "O" + std::to_string(k), "1");
                         }
-                        for (int k = 0; k < 49; ++k)
+                        for (int k = 0; k < 498; ++k)
                             d.Diagram().InsertSplitPoint(k);
                     },
-                    [](CDiagram &diagram) { return diagram.InsertSplitPoint(49); }}),
+                    [](CDiagram &diagram) { return diagram.InsertSplitPoint(498); }}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST(DiagramApart, OperationsThatReadTheProjectRunWithoutOne)

@@ -377,12 +377,10 @@ TEST(LayoutPages, AProgramOfAHundredBlocksIsCutWhereFewPairsCarryItsWires)
     }
 }
 
-// Where the pair names run out, the wires across the most page lines take them first, and the
-// ones left without a pair run to a near page: about one page line each in these programs of 117
-// blocks, under three in the largest model's program. Given the names in the order the wires came,
-// the wires left ran down through six pages and more on average, up to eighteen, and their routes
-// passed over other wires' pins (false contacts) a thousand times in the largest program.
-TEST(LayoutPages, WiresLeftWithoutAPairRunToANearPage)
+// The 49 names of the "1nn" series ran out in programs of 117 blocks and in the largest model's
+// program: 20 to 40 wires ran from page to page without a pair, through the pages between and over
+// other wires' pins. The "1nnn" names carry every one of them.
+TEST(LayoutPages, ThePairNamesLastForTheLargestPrograms)
 {
     const std::vector<std::pair<std::string, std::function<void(CDiagram &)>>> programs{
         {"117 blocks, seed 2", [](CDiagram &d) { generated::BuildRandom(d, 117, 2); }},
@@ -393,9 +391,13 @@ TEST(LayoutPages, WiresLeftWithoutAPairRunToANearPage)
         CDiagram d;
         build(d);
         d.AutoLayout();
-        const auto [nWires, nLines] = WiresAcrossPagesAndLinesCrossed(d);
-        ASSERT_GT(nWires, 0) << "the names did not run out";
-        EXPECT_LE(nLines, 3 * nWires);
+        EXPECT_EQ(WiresAcrossPagesAndLinesCrossed(d).first, 0);
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+        const auto nFourDigit = std::count_if(d.m_items.begin(), d.m_items.end(), [](const auto &pItem) {
+            return pItem->m_nType == ITEM_SPLIT && pItem->m_strName.size() == 4;
+        });
+        EXPECT_GT(nFourDigit, 0) << "the program needs more than 49 pairs";
+        EXPECT_GT(d.FreeJunctionPairs(), 0);
     }
 }
 

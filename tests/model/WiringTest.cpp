@@ -212,11 +212,14 @@ TEST_F(SplitFixture, PairNamesSkipAnExitNameAlreadyTaken)
     EXPECT_EQ(nNamed102, 1);
 }
 
-TEST(Wiring, FiftiethJunctionPairIsRefusedWithAMessage)
+TEST(Wiring, PairsPastTheFortyNinthTakeTheFourDigitSeriesUntilItIsFull)
 {
+    // A big program laid out on many pages needs more pairs than the "1nn" names hold: the 50th
+    // pair is "1101"/"1102", still told by its name and its partner by its number.
+    constexpr int kPairs = 498;
     CWiredDiagram d{CWiredDiagram::Host::View};
     d.Add(ITEM_INPUT, "I01");
-    for (int k = 1; k <= 50; ++k) {
+    for (int k = 1; k <= kPairs + 1; ++k) {
         const std::string name = "O" + std::to_string(k);
         d.AddWithPins(ITEM_OUTPUT, name, {}, {"1"});
         d.Wire("I01", "0", name, "1");
@@ -224,22 +227,46 @@ TEST(Wiring, FiftiethJunctionPairIsRefusedWithAMessage)
     CDiagram &diagram = d.Diagram();
     for (int k = 0; k < 49; ++k)
         ASSERT_TRUE(diagram.InsertSplitPoint(k)) << k;
-    EXPECT_GE(diagram.m_items.FindByName("197"), 0);
-    EXPECT_GE(diagram.m_items.FindByName("198"), 0);
+    EXPECT_EQ(diagram.FreeJunctionPairs(), kPairs - 49);
+    ASSERT_TRUE(diagram.InsertSplitPoint(49));
+    EXPECT_EQ(diagram.m_items.FindByName("199"), -1);
+    EXPECT_EQ(diagram.m_items.FindByName("200"), -1);
+    EXPECT_EQ(d.Block<CSplitBlock>("1101").m_strComment, "O50/1");
+    EXPECT_EQ(d.Block<CSplitBlock>("1102").m_strComment, "I01");
+    EXPECT_EQ(d.In("O50", "1").m_strPeer, "1102");
+
+    // The wire out of the exit half brings both halves into a selection, as for any pair.
+    std::deque<int> selItems;
+    int nSelItems = 0;
+    const std::deque<int> selWires{diagram.m_wires.GetCount() - 1};
+    ASSERT_EQ(diagram.m_wires[selWires.front()].m_strFrom, "1102");
+    EXPECT_EQ(diagram.SelectWireSplitPoints(selItems, nSelItems, selWires), 2);
+    EXPECT_EQ(diagram.SelectWireSplitPoints(selItems, nSelItems, selWires), 2) << "no half twice";
+
+    for (int k = 50; k < kPairs; ++k)
+        ASSERT_TRUE(diagram.InsertSplitPoint(k)) << k;
+    EXPECT_EQ(diagram.FreeJunctionPairs(), 0);
+    EXPECT_GE(diagram.m_items.FindByName("1998"), 0);
 
     const int nItems = diagram.m_items.GetCount();
     const int nWires = diagram.m_wires.GetCount();
     platform::ScopedDialogScript script;
-    EXPECT_FALSE(diagram.InsertSplitPoint(49));
+    EXPECT_FALSE(diagram.InsertSplitPoint(kPairs));
     EXPECT_EQ(script.Dialogs().size(), 1);
     EXPECT_EQ(diagram.m_items.GetCount(), nItems);
     EXPECT_EQ(diagram.m_wires.GetCount(), nWires);
-    EXPECT_EQ(diagram.m_wires[49].m_strTo, "O50");
+    EXPECT_EQ(diagram.m_wires[kPairs].m_strTo, "O" + std::to_string(kPairs + 1));
+    int nSplit = 0;
     for (const auto &pItem : diagram.m_items) {
-        if (pItem->m_nType == ITEM_SPLIT) {
-            EXPECT_LE(std::stoi(pItem->m_strName), 198) << "junction names stay in the 1nn series";
-        }
+        if (pItem->m_nType != ITEM_SPLIT)
+            continue;
+        ++nSplit;
+        const int n = std::stoi(pItem->m_strName);
+        EXPECT_TRUE((n >= 101 && n <= 198) || (n >= 1101 && n <= 1998)) << pItem->m_strName;
+        EXPECT_EQ(n % 2 == 0, static_cast<const CSplitBlock &>(*pItem).m_nValue != 0)
+            << pItem->m_strName << ": entry halves odd, exit halves even";
     }
+    EXPECT_EQ(nSplit, 2 * kPairs);
 }
 
 struct UniqueNameCase

@@ -623,14 +623,36 @@ TEST_F(ClipboardTest, PastedJunctionPairTakesTwoFreeConsecutiveNames)
     ExpectWiresConsistent(d);
 }
 
+TEST_F(ClipboardTest, APastedPairPastTheThreeDigitNamesTakesTheFourDigitOnes)
+{
+    SelectAllForTest(*src.view);
+    src.view->OnEditCopy();
+    EditProject dst = MakeEditProject(MakeTestModel(4, 4));
+    CQuillPCView &d = *dst.view;
+    for (int n = 101; n <= 198; ++n)
+        AddJunctionName(d, n);
+
+    d.OnEditPaste();
+
+    ASSERT_NE(Named(d, "1101"), nullptr);
+    ASSERT_NE(Named(d, "1102"), nullptr);
+    EXPECT_EQ(Named(d, "199"), nullptr);
+    EXPECT_EQ(Named(d, "1101")->m_strComment, "B01/1");
+    EXPECT_EQ(Named(d, "1102")->m_strComment, "I01");
+    EXPECT_EQ(InputPin(d, "B01", "1")->m_strPeer, "1102");
+    ExpectWiresConsistent(d);
+}
+
 TEST_F(ClipboardTest, PasteIsRefusedWhenNoJunctionPairNameIsLeft)
 {
     SelectAllForTest(*src.view);
     src.view->OnEditCopy();
-    // Every name of the junction series is taken: a 50th pair would leave it.
+    // Every name of both junction series is taken.
     EditProject dst = MakeEditProject(MakeTestModel(4, 4));
     CQuillPCView &d = *dst.view;
     for (int n = 101; n <= 198; ++n)
+        AddJunctionName(d, n);
+    for (int n = 1101; n <= 1998; ++n)
         AddJunctionName(d, n);
     const int itemsBefore = d.m_items.GetCount();
 

@@ -540,10 +540,10 @@ TEST(LayoutBatteryPictures, DISABLED_RenderAProgramsPages)
     }
 }
 
-// A program laid out once, one of its blocks then nudged by hand and, where a pair name is left, a
-// wire cut by the user into a pair: a second Auto Layout took every pair for the user's, and left
-// 12 wires across pages and 11 pages where there had been none across and 8 pages (Random80Seed1,
-// whose names the layout's pairs take). The layout's own pairs are made again; the user's stays.
+// A program laid out once, one of its blocks then nudged by hand and a wire cut by the user into a
+// pair: a second Auto Layout took every pair for the user's, and left 12 wires across pages and 11
+// pages where there had been none across and 8 pages (Random80Seed1). The layout's own pairs are
+// made again; the user's stays.
 TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
 {
     int nUsersPairs = 0;
@@ -558,10 +558,9 @@ TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
             ++nWire;
         const std::string entry = diagram.MakeJunctionName();
         const std::string source = diagram.m_wires[nWire].m_strFrom;
-        if (!entry.empty()) {
-            ASSERT_TRUE(diagram.InsertSplitPoint(nWire));
-            ++nUsersPairs;
-        }
+        ASSERT_FALSE(entry.empty()) << "the layout's pairs took every name";
+        ASSERT_TRUE(diagram.InsertSplitPoint(nWire));
+        ++nUsersPairs;
         for (auto &pItem : diagram.m_items) {
             if (pItem->m_nType != ITEM_SPLIT) {
                 pItem->m_nX += 8;
@@ -572,8 +571,6 @@ TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
         d.View().OnAutoLayout();
         EXPECT_LE(picture::CrossPageWires(diagram).size(), nAcross);
         EXPECT_LE(diagram.m_nPages, nPages);
-        if (entry.empty())
-            return;
         // The pair's halves by name, with their comments: the exit half names the source.
         std::map<std::string, std::string> halves;
         for (const auto &pItem : diagram.m_items) {
@@ -583,5 +580,5 @@ TEST(LayoutBatteryAgain, ANudgedBlockLaidOutAgainKeepsThePagesAndTheUsersPair)
         EXPECT_EQ(halves.count(entry), 1U);
         EXPECT_EQ(halves[diagram::JunctionPartnerName(entry)], source);
     });
-    EXPECT_EQ(nUsersPairs, 2);
+    EXPECT_EQ(nUsersPairs, 3);
 }
