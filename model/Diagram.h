@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class CDC;
 class CShift;
@@ -107,6 +108,9 @@ public:
     void ReconnectWire(int nWire, int nEnd, int nPin, int bJunction);
     // Cuts wire nWire by a junction pair; false (and a message) when no pair name is left.
     bool InsertSplitPoint(int nWire);
+    // The same with the pair's entry name given, one of FreeJunctionNames: a layout that makes
+    // hundreds of pairs takes the names in one search.
+    bool InsertSplitPoint(int nWire, const std::string &entryName);
     // Joins output pin index nFrom to input pin index nTo without any check.
     void AddWireBetweenPins(int nFrom, int nTo);
     // Adds to a selection (block indices and their count, wire indices) the junction halves that
@@ -119,6 +123,8 @@ public:
     std::string MakeJunctionName() const;
     // How many junction pairs can still be made: the free pairs of both series.
     int FreeJunctionPairs() const;
+    // The entry names of the free pairs in the order new pairs take them, nMost at the most.
+    std::vector<std::string> FreeJunctionNames(std::size_t nMost = SIZE_MAX) const;
 
     // --- connection rules (model/ConnectionRules.cpp) ---
     bool CanConnect(CPinInfo a, CPinInfo b, int bReconnect, int bEndMoved);

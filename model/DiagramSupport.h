@@ -119,7 +119,14 @@ public:
         m_itemsByName.reserve(static_cast<std::size_t>(items.GetCount()));
         for (int i = 0; i < items.GetCount(); ++i)
             m_itemsByName[items[i]->m_strName].push_back(i);
+        m_pinsOfItem.reserve(static_cast<std::size_t>(items.GetCount()));
+        for (int i = 0; i < items.GetCount(); ++i)
+            m_pinsOfItem.push_back(&PinsOf(items[i]->m_strName));
     }
+
+    // Its per-block lists point into its own maps: one is never copied.
+    CDiagramIndex(const CDiagramIndex &) = delete;
+    CDiagramIndex &operator=(const CDiagramIndex &) = delete;
 
     const std::vector<int> &PinsOf(const std::string &owner) const { return Lookup(m_pinsByOwner, owner); }
     const std::vector<int> &PinsWithId(int nId) const
@@ -128,6 +135,9 @@ public:
         return it == m_pinsById.end() ? Empty() : it->second;
     }
     const std::vector<int> &ItemsNamed(const std::string &name) const { return Lookup(m_itemsByName, name); }
+    // The pins of the block at index i, as PinsOf its name, without the search by name: a layout
+    // moving rows of blocks asks hundreds of thousands of times.
+    const std::vector<int> &PinsOfItem(int i) const { return *m_pinsOfItem.at(static_cast<std::size_t>(i)); }
 
 private:
     static const std::vector<int> &Empty()
@@ -145,6 +155,7 @@ private:
     std::unordered_map<std::string, std::vector<int>> m_pinsByOwner;
     std::unordered_map<int, std::vector<int>> m_pinsById;
     std::unordered_map<std::string, std::vector<int>> m_itemsByName;
+    std::vector<const std::vector<int> *> m_pinsOfItem; // into m_pinsByOwner, whose nodes stay put
 };
 
 } // namespace diagram

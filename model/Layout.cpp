@@ -23,6 +23,7 @@
 #include "model/layout/LayoutPages.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <optional>
@@ -402,7 +403,8 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
         const auto it = acrossPages.find(key);
         return it == acrossPages.end() ? 0 : it->second;
     };
-    const auto nFree = static_cast<std::size_t>(d.FreeJunctionPairs());
+    const std::vector<std::string> freeNames = d.FreeJunctionNames();
+    const std::size_t nFree = freeNames.size();
     if (order.size() > nFree)
         std::stable_sort(order.begin(), order.end(), [&](const CKey &a, const CKey &b) { return spanOf(a) > spanOf(b); });
     // One exit half stands beside the blocks it feeds only where they stand in one column: with
@@ -441,11 +443,11 @@ void CarryWiresBetweenBands(CDiagram &d, const CBands &bands, const std::vector<
     }
     // The cut wire keeps its index and the pair's second wire is appended, so the indices of the
     // wires still to cut hold.
-    std::size_t nNamesLeft = nFree;
+    auto nextName = freeNames.begin();
     for (const std::vector<int> &group : pairs) {
-        if (nNamesLeft == 0 || !d.InsertSplitPoint(group.front()))
+        if (nextName == freeNames.end() || !d.InsertSplitPoint(group.front(), *nextName))
             break;
-        --nNamesLeft;
+        ++nextName;
         const CPinInfo exit = d.m_pins[d.m_pins.GetCount() - 1];
         for (std::size_t k = 1; k < group.size(); ++k) {
             const int nIn = d.m_pins.FindIndexById(d.m_wires[group[k]].m_nToPin);
@@ -568,7 +570,8 @@ void OpenRowBeside(CDiagram &d, const diagram::CDiagramIndex &index, CBands &ban
         if (!moves[static_cast<std::size_t>(i)])
             continue;
         d.m_items[i]->m_nY += RowStep();
-        PlacePins(d.m_pins, index, *d.m_items[i]);
+        for (const int n : index.PinsOfItem(i))
+            PlacePin(d.m_pins[n], *d.m_items[i]);
     }
     bands.rows[static_cast<std::size_t>(nBand)].second += 1;
     for (std::size_t b = static_cast<std::size_t>(nBand) + 1; b < bands.rows.size(); ++b) {
@@ -604,8 +607,13 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     constexpr int kLowerPinFrom = 36;
     CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
+    // The list holds the same blocks throughout (rows move them, nothing is added): the cells are
+    // surveyed again after every row opened, hundreds of times in a big program, by pointer.
+    std::vector<CItemBase *> item;
+    for (const auto &pItem : items)
+        item.push_back(pItem.get());
     std::vector<int> halves;
-    for (int i = 0; i < items.GetCount(); ++i) {
+    for (int i = 0; i < static_cast<int>(item.size()); ++i) {
         if (sides.Beside(i))
             halves.push_back(i);
     }
@@ -615,7 +623,7 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     // upper one's picture.
     int nHalfPitch = kJunctionHeight + 16;
     for (const int h : halves) {
-        for (const CRect &text : modeldraw::TextBoxes(*items[h]))
+        for (const CRect &text : modeldraw::TextBoxes(*item[h]))
             nHalfPitch = std::max(nHalfPitch, kJunctionHeight + text.bottom - text.top);
     }
     std::vector<int> anchors;
@@ -657,11 +665,11 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     // The blocks on the grid with their texts, from each block's own corner: rows move them, not
     // their texts' extent.
     std::vector<std::pair<int, CRect>> footprints;
-    for (int i = 0; i < items.GetCount(); ++i) {
+    for (int i = 0; i < static_cast<int>(item.size()); ++i) {
         if (!sides.Beside(i)) {
-            const CRect footprint = modeldraw::Footprint(*items[i]);
-            footprints.emplace_back(i, CRect(footprint.left - items[i]->m_nX, footprint.top - items[i]->m_nY,
-                                             footprint.right - items[i]->m_nX, footprint.bottom - items[i]->m_nY));
+            const CRect footprint = modeldraw::Footprint(*item[i]);
+            footprints.emplace_back(i, CRect(footprint.left - item[i]->m_nX, footprint.top - item[i]->m_nY,
+                                             footprint.right - item[i]->m_nX, footprint.bottom - item[i]->m_nY));
         }
     }
     // The wires between two blocks on the grid, by the items they join: names do not change here.
@@ -683,13 +691,13 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         std::fill(blocked.begin(), blocked.end(), 0);
         for (std::vector<int> &cell : stacked)
             cell.clear();
-        for (int i = 0; i < items.GetCount(); ++i) {
+        for (int i = 0; i < static_cast<int>(item.size()); ++i) {
             if (!sides.Beside(i))
-                block(ColumnOf(*items[i]), RowOf(*items[i]));
+                block(ColumnOf(*item[i]), RowOf(*item[i]));
         }
         for (std::size_t k = 0; k < halves.size(); ++k) {
             if (placedAt[k]) {
-                const CItemBase &half = *items[halves[k]];
+                const CItemBase &half = *item[halves[k]];
                 placedAt[k]->second = RowOf(half);
                 std::vector<int> &cell = stackIn(placedAt[k]->first, placedAt[k]->second);
                 cell.insert(std::upper_bound(cell.begin(), cell.end(), half.m_nY + kJunctionPinY),
@@ -697,8 +705,8 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
             }
         }
         for (const auto &[nSource, nTarget] : gridWires) {
-            const CItemBase &source = *items[nSource];
-            const CItemBase &target = *items[nTarget];
+            const CItemBase &source = *item[nSource];
+            const CItemBase &target = *item[nTarget];
             if (bands.BandOf(source) != bands.BandOf(target))
                 continue;
             for (int c = ColumnOf(source) + 1; c < ColumnOf(target); ++c)
@@ -707,14 +715,14 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     };
     survey();
     const auto wanted = [&](std::size_t k) {
-        const CItemBase &anchor = *items[anchors[k]];
-        const int c = IsEntryHalf(*items[halves[k]]) ? ColumnOf(anchor) + 1 : ColumnOf(anchor) - 1;
+        const CItemBase &anchor = *item[anchors[k]];
+        const int c = IsEntryHalf(*item[halves[k]]) ? ColumnOf(anchor) + 1 : ColumnOf(anchor) - 1;
         return std::clamp(c, kLeftMargin, kRightMargin);
     };
     // The pin height of the anchor's pin that the pair's wire joins.
     const auto anchorPinY = [&](std::size_t k) {
-        const CItemBase &half = *items[halves[k]];
-        const CItemBase &anchor = *items[anchors[k]];
+        const CItemBase &half = *item[halves[k]];
+        const CItemBase &anchor = *item[anchors[k]];
         const bool entry = IsEntryHalf(half);
         for (const int n : index.PinsOf(entry ? half.m_strName : anchor.m_strName)) {
             const CPinInfo &pin = pins[n];
@@ -732,16 +740,35 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         }
         return anchor.m_nY + 30;
     };
+    // The footprints that reach across each place a half can take, by side and column: rows move
+    // blocks up and down here, never sideways, and a program of a few hundred halves asks
+    // thousands of times.
+    std::array<std::vector<std::size_t>, 2 * kCellColumns> acrossHalf;
+    for (const bool bEntry : {false, true}) {
+        for (int c = kLeftMargin; c <= kRightMargin; ++c) {
+            const int x = HalfX(bEntry, c);
+            std::vector<std::size_t> &across = acrossHalf[static_cast<std::size_t>(bEntry ? kCellColumns : 0) +
+                                                          static_cast<std::size_t>(c - kLeftMargin)];
+            for (std::size_t f = 0; f < footprints.size(); ++f) {
+                const int nLeft = footprints[f].second.left + item[footprints[f].first]->m_nX;
+                const int nRight = footprints[f].second.right + item[footprints[f].first]->m_nX;
+                if (nLeft < x + kJunctionWidth && x < nRight)
+                    across.push_back(f);
+            }
+        }
+    }
     // Whether half k in column c with its pin at nPinY stands clear of every block's texts (a
     // value caption wider than its block reaches into the next column, and the margin beside the
     // last one).
     const auto clearOfTexts = [&](std::size_t k, int c, int nPinY) {
-        const CItemBase &half = *items[halves[k]];
-        const int x = HalfX(IsEntryHalf(half), c);
+        const bool bEntry = IsEntryHalf(*item[halves[k]]);
+        const int x = HalfX(bEntry, c);
         const CRect box(x, nPinY - kJunctionPinY, x + kJunctionWidth, nPinY - kJunctionPinY + kJunctionHeight);
-        for (const auto &[nBlock, from] : footprints) {
+        for (const std::size_t f : acrossHalf[static_cast<std::size_t>(bEntry ? kCellColumns : 0) +
+                                              static_cast<std::size_t>(c - kLeftMargin)]) {
+            const auto &[nBlock, from] = footprints[f];
             CRect footprint = from;
-            footprint.OffsetRect(items[nBlock]->m_nX, items[nBlock]->m_nY);
+            footprint.OffsetRect(item[nBlock]->m_nX, item[nBlock]->m_nY);
             if (box.Intersects(footprint))
                 return false;
         }
@@ -772,7 +799,7 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         return std::nullopt;
     };
     const auto place = [&](std::size_t k, int c, int r, int nPinY) {
-        CItemBase &half = *items[halves[k]];
+        CItemBase &half = *item[halves[k]];
         half.m_nX = HalfX(IsEntryHalf(half), c);
         half.m_nY = nPinY - kJunctionPinY;
         half.m_bPlaced = 1;
@@ -784,7 +811,7 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     // Level with their blocks first, then the nearest room for the rest.
     for (std::size_t k = 0; k < halves.size(); ++k) {
         const int c = wanted(k);
-        const int r = RowOf(*items[anchors[k]]);
+        const int r = RowOf(*item[anchors[k]]);
         const int nLevel = anchorPinY(k);
         if (pinIn(k, c, r, nLevel) == nLevel)
             place(k, c, r, nLevel);
@@ -796,7 +823,7 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         if (placedAt[k])
             continue;
         const int c = wanted(k);
-        const int nRow = RowOf(*items[anchors[k]]);
+        const int nRow = RowOf(*item[anchors[k]]);
         const int nBand = bands.BandOfRow(nRow);
         const auto [nFirst, nEnd] = bands.rows[static_cast<std::size_t>(nBand)];
         // In the block's row, else in the row above as low as the row allows or at the top of the
@@ -833,7 +860,7 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
                 found = std::make_pair(nAt, *nIn);
         }
         // Else the nearest row of the band with room, a new one at the band's end when none has.
-        const int nNow = RowOf(*items[anchors[k]]);
+        const int nNow = RowOf(*item[anchors[k]]);
         const auto [nFrom, nTo] = bands.rows[static_cast<std::size_t>(nBand)];
         const auto wantedPin = [&](int r) {
             return r == nNow ? anchorPinY(k) : r < nNow ? RowY(r) + kLowestPin : RowY(r) + 30;
@@ -963,39 +990,62 @@ void SettleHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunct
                                     std::lower_bound(onPage.begin(), onPage.end(), y - nReach));
         };
         const int nNow = reached(nPin);
-        if (nNow == static_cast<int>(others.size()))
+        // The most any height reaches: past it no step can do better, and a half that reaches it
+        // already stays.
+        int nMost = 0;
+        for (std::size_t lo = 0, hi = 0; lo < onPage.size(); ++lo) {
+            while (hi < onPage.size() && onPage[hi] - onPage[lo] <= 2 * nReach)
+                ++hi;
+            nMost = std::max(nMost, static_cast<int>(hi - lo));
+        }
+        if (nNow >= nMost)
             continue;
         const auto [itLow, itHigh] = std::minmax_element(others.begin(), others.end());
         const int nTop = *itLow;
         const int nBottom = *itHigh;
         const CRect area = diagram::PageBlockArea(nPage);
+        // The half moves up or down only: what it can meet stands across its width, which a
+        // program of a few hundred halves need not search whole at every step.
+        // The heights taken across it, merged into spans top to bottom: a step asks one search.
+        const CRect own = boxes[static_cast<std::size_t>(h)];
+        std::vector<std::pair<int, int>> taken;
+        const auto takeAcross = [&](const CRect &r) {
+            if (own.left - kClear < r.right && r.left < own.right + kClear)
+                taken.emplace_back(r.top, r.bottom);
+        };
+        for (int i = 0; i < nItems; ++i) {
+            if (i != h)
+                takeAcross(boxes[static_cast<std::size_t>(i)]);
+        }
+        for (const Run &run : runs) {
+            if (run.from != half.m_strName && run.to != half.m_strName)
+                takeAcross(run.box);
+        }
+        std::sort(taken.begin(), taken.end());
+        std::vector<std::pair<int, int>> spans;
+        for (const auto &[nTopOf, nBottomOf] : taken) {
+            if (!spans.empty() && nTopOf <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, nBottomOf);
+            else
+                spans.emplace_back(nTopOf, nBottomOf);
+        }
         const auto clear = [&](int dy) {
-            CRect box = boxes[static_cast<std::size_t>(h)];
-            box.top += dy;
-            box.bottom += dy;
-            if (box.top < area.top + kPageTopRoom || box.bottom > area.bottom - kLaneRoom)
+            const int nTopNow = own.top + dy;
+            const int nBottomNow = own.bottom + dy;
+            if (nTopNow < area.top + kPageTopRoom || nBottomNow > area.bottom - kLaneRoom)
                 return false;
-            const CRect grown{box.left - kClear, box.top - kClear, box.right + kClear, box.bottom + kClear};
-            const auto meets = [&](const CRect &r) {
-                return grown.left < r.right && r.left < grown.right && grown.top < r.bottom && r.top < grown.bottom;
-            };
-            for (int i = 0; i < nItems; ++i) {
-                if (i != h && meets(boxes[static_cast<std::size_t>(i)]))
-                    return false;
-            }
-            for (const Run &run : runs) {
-                if (run.from != half.m_strName && run.to != half.m_strName && meets(run.box))
-                    return false;
-            }
-            return true;
+            // The first span that ends below the half's grown top must begin below its grown bottom.
+            const auto it = std::upper_bound(spans.begin(), spans.end(), nTopNow - kClear,
+                                             [](int y, const std::pair<int, int> &span) { return y < span.second; });
+            return it == spans.end() || it->first >= nBottomNow + kClear;
         };
         // The pin height within reach of the most of them, nearest to where the half stands
         // first; where none reaches them all, the most it can.
         std::optional<int> best;
         int nBest = nNow;
-        for (int step = 0; nBest < static_cast<int>(others.size()) &&
-                           (nPin - step >= nTop - RowStep() || nPin + step <= nBottom + RowStep());
-             ++step) {
+        const int nLowest = nTop - RowStep();
+        const int nHighest = nBottom + RowStep();
+        for (int step = 0; nBest < nMost && (nPin - step >= nLowest || nPin + step <= nHighest); ++step) {
             for (const int y : {nPin - step, nPin + step}) {
                 const int n = reached(y);
                 if (n > nBest && clear(y - nPin)) {
@@ -1436,22 +1486,22 @@ void CDiagram::AutoLayout()
     const auto firstCost = Cost(*this);
     const bool bManyPages = m_nPages > 1;
     const bool bFirstNamesLeft = !MakeJunctionName().empty();
+    // A program of a hundred blocks or more whose parts cross-link (its first layout takes more
+    // junction halves than it has blocks, a pair for nearly every wire between bands): the
+    // clusters below took a third fewer pages or more than any other way, in every such program
+    // tried, and each way costs it several times what it costs a smaller one. The other ways are
+    // not tried there, which keeps the time Auto Layout takes within bounds.
+    constexpr int kManyBlocks = 100;
+    const bool bCrossLinked = nItems >= kManyBlocks && std::get<3>(firstCost) > nItems && !bUsersPairs;
     std::vector<CWay> others;
-    if (nRowsOpened > 0)
+    if (nRowsOpened > 0 && !bCrossLinked)
         others.push_back({layout::EShelving::SideBySide, false});
-    if (bShared && std::get<0>(firstCost) != 0)
+    if (bShared && std::get<0>(firstCost) != 0 && !bCrossLinked)
         others.push_back({layout::EShelving::ChunksApart, true});
-    // In a program past the size of most, whose pair names ran out by far, the clusters below save
-    // more wires across pages than dense rows or close rows without opened rows do: those are not
-    // tried, which keeps the time Auto Layout takes within bounds.
-    constexpr int kManyBlocks = 120;
-    constexpr int kManyAcross = 10;
-    const bool bNamesRanOut = nItems > kManyBlocks && std::get<0>(firstCost) >= kManyAcross && !bUsersPairs;
-    if (bManyPages) {
-        if (!bNamesRanOut)
-            others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
+    if (bManyPages && !bCrossLinked) {
+        others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Dense});
         others.push_back({layout::EShelving::SideBySide, true, layout::ERows::Close});
-        if (nRowsOpened > 0 && !bNamesRanOut)
+        if (nRowsOpened > 0)
             others.push_back({layout::EShelving::SideBySide, false, layout::ERows::Close});
         if (bUsersPairs) {
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Dense}) {
@@ -1496,7 +1546,9 @@ void CDiagram::AutoLayout()
     // Close rows leave the wires less room between the blocks: they are kept only where they
     // save a wire across pages, a page or a half apart, not for fewer halves alone. Clusters
     // part what a reader could follow along one wire: they are kept where they save a wire
-    // across pages, or a page or a half apart at no cost in the other.
+    // across pages, or a half apart at no cost in pages, or pages at no more halves apart than
+    // the pages they save (a cross-linked program of 117 blocks kept 19 pages, not 15, for three
+    // halves fewer apart).
     const auto head = [](const auto &cost) { return std::make_tuple(std::get<0>(cost), std::get<1>(cost), std::get<2>(cost)); };
     // The cost of the layout just made, and whether pair names are left after it.
     const auto weigh = [&](const CWay &way) {
@@ -1507,7 +1559,7 @@ void CDiagram::AutoLayout()
             const auto [nAcross, nPages, nApart, nHalves] = cost;
             const auto [nBestAcross, nBestPages, nBestApart, nBestHalves] = bestCost;
             bBetter = nAcross < nBestAcross ||
-                      (nAcross == nBestAcross && ((nPages < nBestPages && nApart <= nBestApart) ||
+                      (nAcross == nBestAcross && ((nPages < nBestPages && nApart - nBestApart <= nBestPages - nPages) ||
                                                   (nPages <= nBestPages && nApart < nBestApart)));
         } else if (way.bPairsApart && way.shelving == layout::EShelving::FilledPages) {
             constexpr int kPagesWorthHalvesOffTheirRows = 2;
@@ -1533,7 +1585,8 @@ void CDiagram::AutoLayout()
         LayOutOnPages(*this, way);
         weigh(way);
     };
-    tryPairPerColumn(first, {firstCost, bFirstNamesLeft});
+    if (!bCrossLinked)
+        tryPairPerColumn(first, {firstCost, bFirstNamesLeft});
     for (const CWay &way : others) {
         restore();
         LayOutOnPages(*this, way);
@@ -1541,13 +1594,19 @@ void CDiagram::AutoLayout()
     }
     // A program the other ways lay out on one page is drawn whole: cut into clusters, a fan-out
     // of seven gates took a pair for each gate to save one half apart.
+    // In a cross-linked program each way costs several times what it costs a smaller one: only
+    // the best of the clustered ways is made again with a pair for each column.
     for (const CWay &way : clustered) {
         if (bestLaid.nPages == 1)
             break;
         restore();
         LayOutOnPages(*this, way);
-        tryPairPerColumn(way, weigh(way));
+        const auto weighed = weigh(way);
+        if (!bCrossLinked)
+            tryPairPerColumn(way, weighed);
     }
+    if (bCrossLinked && best.nClusterSize > 0)
+        tryPairPerColumn(best, {bestCost, bestLaid.bNamesLeft});
     // Bands kept whole leave the foot of a page empty where the next does not fit there. Where
     // every wire between bands has its pair (names are left), the best way, clustered or not, is
     // made again with later bands filling those feet, and kept where that takes fewer pages with

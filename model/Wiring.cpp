@@ -116,15 +116,24 @@ bool CDiagram::InsertSplitPoint(int nWire)
 {
     if (!m_wires.IsValidIndex(nWire))
         return false;
-    const int nFrom = m_pins.FindIndexById(m_wires[nWire].m_nFromPin);
-    const int nTo = m_pins.FindIndexById(m_wires[nWire].m_nToPin);
-    if (nFrom < 0 || nTo < 0)
+    if (m_pins.FindIndexById(m_wires[nWire].m_nFromPin) < 0 || m_pins.FindIndexById(m_wires[nWire].m_nToPin) < 0)
         return false;
     const std::string entryName = MakeJunctionName();
     if (entryName.empty()) {
         ReportModelMessage(IDS_JUNCTION_LIMIT);
         return false;
     }
+    return InsertSplitPoint(nWire, entryName);
+}
+
+bool CDiagram::InsertSplitPoint(int nWire, const std::string &entryName)
+{
+    if (!m_wires.IsValidIndex(nWire))
+        return false;
+    const int nFrom = m_pins.FindIndexById(m_wires[nWire].m_nFromPin);
+    const int nTo = m_pins.FindIndexById(m_wires[nWire].m_nToPin);
+    if (nFrom < 0 || nTo < 0)
+        return false;
     const CPinInfo from = m_pins[nFrom];
     const std::string source = m_wires[nWire].m_strFrom;
     const std::string target = m_wires[nWire].m_strTo;
@@ -132,7 +141,7 @@ bool CDiagram::InsertSplitPoint(int nWire)
     // Junctions of one source stack downwards, one row per junction already hanging on it.
     int nStacked = 0;
     for (const CWire &wire : m_wires) {
-        if (wire.m_strFrom == source && IsJunctionName(wire.m_strTo))
+        if (IsJunctionName(wire.m_strTo) && wire.m_strFrom == source)
             ++nStacked;
     }
 
@@ -143,6 +152,7 @@ bool CDiagram::InsertSplitPoint(int nWire)
     entry->SetComment(target + "/" + m_pins[nTo].m_strPin);
     static_cast<CSplitBlock &>(*entry).m_nValue = 0;
 
+    // Both pins take ids past every other: the exit pin's follows the entry pin's.
     CPinInfo entryPin;
     entryPin.m_nId = m_pins.GetMaxId() + 1;
     entryPin.m_nX = entry->m_nX;
@@ -172,7 +182,7 @@ bool CDiagram::InsertSplitPoint(int nWire)
     static_cast<CSplitBlock &>(*exit).m_nValue = 1;
 
     CPinInfo exitPin;
-    exitPin.m_nId = m_pins.GetMaxId() + 1;
+    exitPin.m_nId = entryPin.m_nId + 1;
     exitPin.m_nX = exit->m_nX + 48;
     exitPin.m_nY = exit->m_nY + 12;
     exitPin.m_nDirection = 1;
@@ -294,28 +304,28 @@ bool PairFree(const CTakenNumbers &taken, int nEntry)
 
 } // namespace
 
+std::vector<std::string> CDiagram::FreeJunctionNames(std::size_t nMost) const
+{
+    // Only the names a pair can take count, by number.
+    const CTakenNumbers taken = TakenJunctionNumbers(m_items);
+    std::vector<std::string> names;
+    ForEachJunctionPair([&](int n) {
+        if (names.size() >= nMost)
+            return true;
+        if (PairFree(taken, n))
+            names.push_back(std::to_string(n));
+        return false;
+    });
+    return names;
+}
+
 std::string CDiagram::MakeJunctionName() const
 {
-    // Only the names a pair can take count, by number: the layout asks once for every pair it
-    // makes.
-    const CTakenNumbers taken = TakenJunctionNumbers(m_items);
-    std::string entry;
-    ForEachJunctionPair([&](int n) {
-        if (!PairFree(taken, n))
-            return false;
-        entry = std::to_string(n);
-        return true;
-    });
-    return entry;
+    std::vector<std::string> names = FreeJunctionNames(1);
+    return names.empty() ? std::string() : std::move(names.front());
 }
 
 int CDiagram::FreeJunctionPairs() const
 {
-    const CTakenNumbers taken = TakenJunctionNumbers(m_items);
-    int nFree = 0;
-    ForEachJunctionPair([&](int n) {
-        nFree += PairFree(taken, n) ? 1 : 0;
-        return false;
-    });
-    return nFree;
+    return static_cast<int>(FreeJunctionNames().size());
 }

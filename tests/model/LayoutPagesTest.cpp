@@ -401,6 +401,20 @@ TEST(LayoutPages, ThePairNamesLastForTheLargestPrograms)
     }
 }
 
+// In a cross-linked program the clusters compete with the first layout, which keeps its halves
+// beside their blocks on many more pages. A clustered layout kept only where it puts no more
+// halves apart left a program of 117 blocks on 19 pages, three halves fewer apart than on 15: a
+// page saved pays for a half apart.
+TEST(LayoutPages, ClustersThatSavePagesAreKeptForAFewMoreHalvesApart)
+{
+    CDiagram d;
+    generated::BuildRandom(d, 117, 4);
+    d.AutoLayout();
+    EXPECT_LE(d.m_nPages, 15);
+    EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+    EXPECT_LE(picture::HalvesApart(d).size(), 8U);
+}
+
 // A chain of 40 gates laid out whole folds into seven bands of six gates, on two pages. Cut into
 // pieces of eight blocks, each as wide as the page, it takes one row a piece and one page.
 TEST(LayoutPages, AChainCutIntoPiecesAsWideAsThePageTakesOnePage)
