@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -603,44 +605,44 @@ TEST_F(ClipboardTest, PastedJunctionPairTakesTwoFreeConsecutiveNames)
 {
     SelectAllForTest(*src.view);
     src.view->OnEditCopy();
-    // 103 is free but 104 is not: the pair must not end up with two blocks named 104.
-    EditProject dst = MakeEditProject(MakeTestModel(4, 4));
-    CQuillPCView &d = *dst.view;
-    for (int n : {101, 102, 104})
-        AddJunctionName(d, n);
-
-    d.OnEditPaste();
-
-    EXPECT_EQ(Named(d, "103"), nullptr);
-    ASSERT_NE(Named(d, "105"), nullptr);
-    ASSERT_NE(Named(d, "106"), nullptr);
-    EXPECT_EQ(Named(d, "105")->m_strComment, "B01/1");
-    EXPECT_EQ(Named(d, "106")->m_strComment, "I01");
-    EXPECT_EQ(std::count_if(d.m_items.begin(), d.m_items.end(),
-                            [](const auto &pItem) { return pItem->m_strName == "104"; }),
-              1);
-    EXPECT_EQ(InputPin(d, "B01", "1")->m_strPeer, "106");
-    ExpectWiresConsistent(d);
-}
-
-TEST_F(ClipboardTest, APastedPairPastTheThreeDigitNamesTakesTheFourDigitOnes)
-{
-    SelectAllForTest(*src.view);
-    src.view->OnEditCopy();
-    EditProject dst = MakeEditProject(MakeTestModel(4, 4));
-    CQuillPCView &d = *dst.view;
+    struct Case
+    {
+        const char *what;
+        std::vector<int> taken;
+        std::string entry;
+        std::string exit;
+        std::string skipped; // a name the pair must not take
+    };
+    std::vector<int> threeDigits;
     for (int n = 101; n <= 198; ++n)
-        AddJunctionName(d, n);
+        threeDigits.push_back(n);
+    const Case cases[] = {
+        // 103 is free but 104 is not: the pair must not end up with two blocks named 104.
+        {"exit name taken", {101, 102, 104}, "105", "106", "103"},
+        // "199" and "200" would leave the series that names junctions.
+        {"three-digit names taken", threeDigits, "1101", "1102", "199"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditProject dst = MakeEditProject(MakeTestModel(4, 4));
+        CQuillPCView &d = *dst.view;
+        for (int n : c.taken)
+            AddJunctionName(d, n);
 
-    d.OnEditPaste();
+        d.OnEditPaste();
 
-    ASSERT_NE(Named(d, "1101"), nullptr);
-    ASSERT_NE(Named(d, "1102"), nullptr);
-    EXPECT_EQ(Named(d, "199"), nullptr);
-    EXPECT_EQ(Named(d, "1101")->m_strComment, "B01/1");
-    EXPECT_EQ(Named(d, "1102")->m_strComment, "I01");
-    EXPECT_EQ(InputPin(d, "B01", "1")->m_strPeer, "1102");
-    ExpectWiresConsistent(d);
+        ASSERT_NE(Named(d, c.entry), nullptr);
+        ASSERT_NE(Named(d, c.exit), nullptr);
+        EXPECT_EQ(Named(d, c.entry)->m_strComment, "B01/1");
+        EXPECT_EQ(Named(d, c.exit)->m_strComment, "I01");
+        EXPECT_EQ(InputPin(d, "B01", "1")->m_strPeer, c.exit);
+        for (const auto &pItem : d.m_items)
+            EXPECT_NE(pItem->m_strName, c.skipped);
+        EXPECT_EQ(std::count_if(d.m_items.begin(), d.m_items.end(),
+                                [](const auto &pItem) { return pItem->m_strName == "104"; }),
+                  1);
+        ExpectWiresConsistent(d);
+    }
 }
 
 TEST_F(ClipboardTest, PasteIsRefusedWhenNoJunctionPairNameIsLeft)
