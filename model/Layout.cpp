@@ -1488,7 +1488,7 @@ void CDiagram::AutoLayout()
     const bool bFirstNamesLeft = !MakeJunctionName().empty();
     // A program of a hundred blocks or more whose parts cross-link (its first layout takes more
     // junction halves than it has blocks, a pair for nearly every wire between bands): the
-    // clusters below took a third fewer pages or more than any other way, in every such program
+    // clusters below took two to four pages fewer than any other way, in every such program
     // tried, and each way costs it several times what it costs a smaller one. The other ways are
     // not tried there, which keeps the time Auto Layout takes within bounds.
     constexpr int kManyBlocks = 100;
