@@ -1528,6 +1528,10 @@ void CDiagram::AutoLayout()
         for (const int nSize : {8, 10, 12, 16}) {
             if (nSize == 16 && nItems > kMostBlocksInClustersOfSixteen)
                 continue;
+            // With a pair for every wire between pieces, clusters of twelve changed one half apart
+            // over the battery's cross-linked programs, for a quarter of their time.
+            if (nSize == 12 && bCrossLinked)
+                continue;
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
                 for (const layout::EShelving shelving :
                      {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {

@@ -428,18 +428,18 @@ TEST(LayoutPages, AChainCutIntoPiecesAsWideAsThePageTakesOnePage)
     EXPECT_EQ(picture::HalvesApart(d), std::vector<std::string>{});
 }
 
-// The largest model's program cut into clusters of at most eight or ten blocks kept 329 routes over
-// pins they do not join (false contacts) and 35 runs along other signals (false joins), most of
-// them wires left without a pair. Clusters of twelve, tried too, cut it where fewer such wires
-// are left to run between crowded pieces.
-TEST(LayoutPages, ClustersOfTwelveLeaveTheLargestProgramFewerCrowdedRoutes)
+// The largest model's program cut into clusters kept 238 routes over pins they do not join (false
+// contacts) and 20 runs along other signals (false joins), most of them wires left without a pair
+// once the 49 names of the "1nn" series ran out. With a pair for every wire between pieces, few are
+// left.
+TEST(LayoutPages, PairsForEveryWireBetweenPiecesLeaveTheLargestProgramFewCrowdedRoutes)
 {
     CDiagram d;
     BuildLargestModelProgram(d);
     d.AutoLayout();
     d.RouteLaidOutWires();
-    EXPECT_LE(picture::FalseContacts(d).size(), 260u);
-    EXPECT_LE(picture::FalseJoins(d).size(), 25u);
+    EXPECT_LE(picture::FalseContacts(d).size(), 30u);
+    EXPECT_LE(picture::FalseJoins(d).size(), 2u);
 }
 
 // A random program of 100 blocks cut into clusters of at most twelve kept 20 wires across pages
