@@ -605,12 +605,11 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     constexpr int kLowestPin = 80;
     // A block's pin this far below its top or more is nearer the row below than the row above.
     constexpr int kLowerPinFrom = 36;
-    CItemList &items = d.m_items;
     CPinList &pins = d.m_pins;
     // The list holds the same blocks throughout (rows move them, nothing is added): the cells are
     // surveyed again after every row opened, hundreds of times in a big program, by pointer.
     std::vector<CItemBase *> item;
-    for (const auto &pItem : items)
+    for (const auto &pItem : d.m_items)
         item.push_back(pItem.get());
     std::vector<int> halves;
     for (int i = 0; i < static_cast<int>(item.size()); ++i) {
@@ -668,8 +667,9 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     for (int i = 0; i < static_cast<int>(item.size()); ++i) {
         if (!sides.Beside(i)) {
             const CRect footprint = modeldraw::Footprint(*item[i]);
-            footprints.emplace_back(i, CRect(footprint.left - item[i]->m_nX, footprint.top - item[i]->m_nY,
-                                             footprint.right - item[i]->m_nX, footprint.bottom - item[i]->m_nY));
+            footprints.emplace_back(i,
+                                    CRect(footprint.left - item[i]->m_nX, footprint.top - item[i]->m_nY,
+                                          footprint.right - item[i]->m_nX, footprint.bottom - item[i]->m_nY));
         }
     }
     // The wires between two blocks on the grid, by the items they join: names do not change here.
@@ -744,11 +744,14 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
     // blocks up and down here, never sideways, and a program of a few hundred halves asks
     // thousands of times.
     std::array<std::vector<std::size_t>, 2 * kCellColumns> acrossHalf;
+    const auto acrossAt = [&](bool bEntry, int c) -> std::vector<std::size_t> & {
+        return acrossHalf[static_cast<std::size_t>(bEntry ? kCellColumns : 0) +
+                          static_cast<std::size_t>(c - kLeftMargin)];
+    };
     for (const bool bEntry : {false, true}) {
         for (int c = kLeftMargin; c <= kRightMargin; ++c) {
             const int x = HalfX(bEntry, c);
-            std::vector<std::size_t> &across = acrossHalf[static_cast<std::size_t>(bEntry ? kCellColumns : 0) +
-                                                          static_cast<std::size_t>(c - kLeftMargin)];
+            std::vector<std::size_t> &across = acrossAt(bEntry, c);
             for (std::size_t f = 0; f < footprints.size(); ++f) {
                 const int nLeft = footprints[f].second.left + item[footprints[f].first]->m_nX;
                 const int nRight = footprints[f].second.right + item[footprints[f].first]->m_nX;
@@ -764,8 +767,7 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         const bool bEntry = IsEntryHalf(*item[halves[k]]);
         const int x = HalfX(bEntry, c);
         const CRect box(x, nPinY - kJunctionPinY, x + kJunctionWidth, nPinY - kJunctionPinY + kJunctionHeight);
-        for (const std::size_t f : acrossHalf[static_cast<std::size_t>(bEntry ? kCellColumns : 0) +
-                                              static_cast<std::size_t>(c - kLeftMargin)]) {
+        for (const std::size_t f : acrossAt(bEntry, c)) {
             const auto &[nBlock, from] = footprints[f];
             CRect footprint = from;
             footprint.OffsetRect(item[nBlock]->m_nX, item[nBlock]->m_nY);
@@ -1004,9 +1006,9 @@ void SettleHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunct
         const int nTop = *itLow;
         const int nBottom = *itHigh;
         const CRect area = diagram::PageBlockArea(nPage);
-        // The half moves up or down only: what it can meet stands across its width, which a
-        // program of a few hundred halves need not search whole at every step.
-        // The heights taken across it, merged into spans top to bottom: a step asks one search.
+        // The half moves up or down only: what it can meet stands across its width. The heights
+        // taken there, merged into spans top to bottom, answer each step with one search, which a
+        // program of a few hundred halves would otherwise make through every block.
         const CRect own = boxes[static_cast<std::size_t>(h)];
         std::vector<std::pair<int, int>> taken;
         const auto takeAcross = [&](const CRect &r) {
@@ -1035,8 +1037,9 @@ void SettleHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunct
             if (nTopNow < area.top + kPageTopRoom || nBottomNow > area.bottom - kLaneRoom)
                 return false;
             // The first span that ends below the half's grown top must begin below its grown bottom.
-            const auto it = std::upper_bound(spans.begin(), spans.end(), nTopNow - kClear,
-                                             [](int y, const std::pair<int, int> &span) { return y < span.second; });
+            const auto it =
+                std::upper_bound(spans.begin(), spans.end(), nTopNow - kClear,
+                                 [](int y, const std::pair<int, int> &span) { return y < span.second; });
             return it == spans.end() || it->first >= nBottomNow + kClear;
         };
         // The pin height within reach of the most of them, nearest to where the half stands
@@ -1563,8 +1566,9 @@ void CDiagram::AutoLayout()
             const auto [nAcross, nPages, nApart, nHalves] = cost;
             const auto [nBestAcross, nBestPages, nBestApart, nBestHalves] = bestCost;
             bBetter = nAcross < nBestAcross ||
-                      (nAcross == nBestAcross && ((nPages < nBestPages && nApart - nBestApart <= nBestPages - nPages) ||
-                                                  (nPages <= nBestPages && nApart < nBestApart)));
+                      (nAcross == nBestAcross &&
+                       ((nPages < nBestPages && nApart - nBestApart <= nBestPages - nPages) ||
+                        (nPages <= nBestPages && nApart < nBestApart)));
         } else if (way.bPairsApart && way.shelving == layout::EShelving::FilledPages) {
             constexpr int kPagesWorthHalvesOffTheirRows = 2;
             bBetter = std::get<0>(cost) <= std::get<0>(bestCost) &&

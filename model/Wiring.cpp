@@ -20,7 +20,8 @@ namespace {
 // The "1nn" series holds 49 pairs, too few for a big program laid out on many pages; the "1nnn"
 // series from 1101 goes on with 449 more. Both begin with "1", which is how a half is told by its
 // name, and no number of one series is a name of the other.
-struct CJunctionSeries {
+struct CJunctionSeries
+{
     int nFirstEntry;
     int nLastEntry;
 };
@@ -29,8 +30,7 @@ constexpr int kLastJunctionNumber = 1998;
 
 // Calls f(entry number) for every pair the series hold, in the order names are given, until f
 // returns true.
-template <typename F>
-void ForEachJunctionPair(F &&f)
+template <typename F> void ForEachJunctionPair(F &&f)
 {
     for (const CJunctionSeries &series : kJunctionSeries)
         for (int n = series.nFirstEntry; n <= series.nLastEntry; n += 2)
@@ -116,7 +116,8 @@ bool CDiagram::InsertSplitPoint(int nWire)
 {
     if (!m_wires.IsValidIndex(nWire))
         return false;
-    if (m_pins.FindIndexById(m_wires[nWire].m_nFromPin) < 0 || m_pins.FindIndexById(m_wires[nWire].m_nToPin) < 0)
+    if (m_pins.FindIndexById(m_wires[nWire].m_nFromPin) < 0 ||
+        m_pins.FindIndexById(m_wires[nWire].m_nToPin) < 0)
         return false;
     const std::string entryName = MakeJunctionName();
     if (entryName.empty()) {
@@ -288,7 +289,8 @@ CTakenNumbers TakenJunctionNumbers(const CItemList &items)
     for (const auto &pItem : items) {
         const std::string &name = pItem->m_strName;
         if ((name.size() != 3 && name.size() != 4) || !IsJunctionName(name) ||
-            !std::all_of(name.begin(), name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            !std::all_of(name.begin(), name.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             continue;
         const int n = std::stoi(name);
         if (n <= kLastJunctionNumber)

@@ -25,4 +25,3 @@ extern int g_bClipboardFull;                  // set by the first copy or cut th
 
 // Back to the start-up state: empty, nothing to paste.
 void ResetClipboardStore();
-
