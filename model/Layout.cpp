@@ -1124,7 +1124,8 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
         std::vector<int> bandStarts;
         for (const auto &[nFirst, nEnd] : bands.rows)
             bandStarts.push_back(nFirst);
-        SpaceRowsInBands(d, index, bandStarts, way.bFillPages);
+        // Bands may stand in any order only where every wire between them has its pair.
+        SpaceRowsInBands(d, index, bandStarts, way.bFillPages && !d.MakeJunctionName().empty());
         SettleHalves(d, index, sides);
         // A band the spacing could not keep on one page (the pairs' halves took rows of their own,
         // or its rows' texts need more room than the pieces were cut for) has wires from page to
@@ -1519,11 +1520,17 @@ void CDiagram::AutoLayout()
     // neighbouring pieces, not through the whole program. Where the user's pairs part the
     // program, they make the cut. The clusters' pieces stand in shelves, and in a program of up
     // to a hundred blocks also filling each page before the next: that takes fewer pages, where
-    // the pair names last, but leaves the halves of a bigger program's many pairs less room
-    // beside their blocks, and costs time there. Clusters of sixteen blocks are tried in such a
-    // program too: a random program of 100 blocks then keeps 18 wires across pages without a
-    // pair, not 20, and 9 routes over pins it does not join, not 31. In a bigger program they
-    // changed little over the battery and cost a third more time (a fan-out of 50 gates).
+    // the pair names last, but in a bigger program that does not cross-link it costs time for
+    // little. Clusters of sixteen blocks are tried in a program of up to a hundred blocks too: a
+    // random program of 100 blocks then keeps 18 wires across pages without a pair, not 20, and
+    // 9 routes over pins it does not join, not 31. In a bigger program they changed little over
+    // the battery and cost a third more time (a fan-out of 50 gates).
+    // A cross-linked program's pieces, each with the halves of its many pairs, made shelves of
+    // half a page or more, and a page often held one. Its pieces fill each page before the next
+    // instead, and the bands its halves' rows make too tall for a page, once cut, fill the feet
+    // of pages (below) where every wire between bands has its pair. Over the battery's thirteen
+    // such programs that took nine pages fewer in all (up to three in one) and 20 halves fewer
+    // apart, for a few more routes along another signal's, at no cost in time.
     constexpr int kMostBlocksOnFilledPages = 100;
     constexpr int kMostBlocksInClustersOfSixteen = 100;
     std::vector<CWay> clustered;
@@ -1538,10 +1545,12 @@ void CDiagram::AutoLayout()
             for (const layout::ERows rows : {layout::ERows::Tree, layout::ERows::Close}) {
                 for (const layout::EShelving shelving :
                      {layout::EShelving::SideBySide, layout::EShelving::FilledPages}) {
-                    if (shelving == layout::EShelving::FilledPages && nItems > kMostBlocksOnFilledPages)
+                    if (shelving == layout::EShelving::SideBySide ? bCrossLinked
+                                                                    : nItems > kMostBlocksOnFilledPages && !bCrossLinked)
                         continue;
                     CWay way{shelving, true, rows};
                     way.nClusterSize = nSize;
+                    way.bFillPages = bCrossLinked;
                     clustered.push_back(way);
                 }
             }
@@ -1618,8 +1627,9 @@ void CDiagram::AutoLayout()
     // Bands kept whole leave the foot of a page empty where the next does not fit there. Where
     // every wire between bands has its pair (names are left), the best way, clustered or not, is
     // made again with later bands filling those feet, and kept where that takes fewer pages with
-    // no more wires across them and no more halves apart.
-    if (bestLaid.nPages > 1 && bestLaid.bNamesLeft) {
+    // no more wires across them and no more halves apart. A cross-linked program's clustered
+    // ways were made so already.
+    if (bestLaid.nPages > 1 && bestLaid.bNamesLeft && !best.bFillPages) {
         CWay filled = best;
         filled.bFillPages = true;
         restore();

@@ -403,16 +403,41 @@ TEST(LayoutPages, ThePairNamesLastForTheLargestPrograms)
 
 // In a cross-linked program the clusters compete with the first layout, which keeps its halves
 // beside their blocks on many more pages. A clustered layout kept only where it puts no more
-// halves apart left a program of 117 blocks on 19 pages, three halves fewer apart than on 15: a
-// page saved pays for a half apart.
+// halves apart left a program of 100 blocks on 19 pages, where one with two halves apart takes
+// 10: a page saved pays for a half apart.
 TEST(LayoutPages, ClustersThatSavePagesAreKeptForAFewMoreHalvesApart)
 {
     CDiagram d;
-    generated::BuildRandom(d, 117, 4);
+    generated::BuildRandom(d, 100, 4);
     d.AutoLayout();
-    EXPECT_LE(d.m_nPages, 15);
+    EXPECT_LE(d.m_nPages, 10);
     EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
-    EXPECT_LE(picture::HalvesApart(d).size(), 8U);
+    EXPECT_LE(picture::HalvesApart(d).size(), 3U);
+}
+
+// A cross-linked program's pieces, each with the halves of its many pairs, made shelves of half a
+// page or more, and a page often held one: 15 and 14 pages for these programs, where pieces
+// filling each page, and the bands cut from them filling the pages' feet, take 12 each.
+TEST(LayoutPages, ACrossLinkedProgramsShelvesFillTheFeetOfPages)
+{
+    struct Case
+    {
+        int nBlocks;
+        unsigned seed;
+        int nMostPages;
+    };
+    for (const Case &c : {Case{117, 4, 12}, Case{117, 6, 12}}) {
+        SCOPED_TRACE("Random" + std::to_string(c.nBlocks) + "Seed" + std::to_string(c.seed));
+        CDiagram d;
+        generated::BuildRandom(d, c.nBlocks, c.seed);
+        d.AutoLayout();
+        EXPECT_LE(d.m_nPages, c.nMostPages);
+        EXPECT_EQ(picture::CrossPageWires(d), std::vector<std::string>{});
+        // Every page holds a block and the pages end where the blocks do; the bound of a page
+        // for each twenty blocks is not met yet.
+        for (const std::string &found : picture::PageCount(d))
+            EXPECT_NE(found.find("hold the blocks"), std::string::npos) << found;
+    }
 }
 
 // A chain of 40 gates laid out whole folds into seven bands of six gates, on two pages. Cut into
