@@ -1081,11 +1081,18 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way);
 void SpaceRowsInBands(CDiagram &d, const diagram::CDiagramIndex &index, const std::vector<int> &bandStarts,
                       bool bFillPages);
 
+struct CPagesLaidOut
+{
+    bool bShared = false;  // pieces of one part share a shelf: the shelving made a difference
+    int nRowsOpened = 0;   // rows opened beside blocks for their halves
+    bool bStopped = false; // the first pairs took more halves than asked: the layout is unfinished
+};
+
 // The placement with the pieces shelved so, the pairs, the halves and the rows on the pages,
 // rows opened beside blocks for their junction halves where bOpenRows, the rows of each level
-// drawn as rows says. Tells whether pieces of one part share a shelf, and how many
-// rows were opened.
-std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
+// drawn as rows says. Stops, with the diagram half made, where the pairs first made take more
+// than nMostHalves junction halves in all.
+CPagesLaidOut LayOutOnPages(CDiagram &d, const CWay &way, int nMostHalves = INT_MAX)
 {
     int nRowsOpened = 0;
     CBands placed = PlaceBlocks(d, way);
@@ -1114,6 +1121,13 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
     for (int nAttempt = 0;; ++nAttempt) {
         CBands bands = placed;
         CarryWiresBetweenBands(d, bands, pageOf, way.bPairPerColumn);
+        if (nAttempt == 0 && nMostHalves < INT_MAX) {
+            int nHalves = 0;
+            for (const auto &pItem : d.m_items)
+                nHalves += pItem->m_nType == ITEM_SPLIT ? 1 : 0;
+            if (nHalves > nMostHalves)
+                return {false, 0, true};
+        }
         // From here on blocks and halves only move: no block or pin is added, removed or renamed,
         // and which half stands beside which block follows from the wires alone. One index serves
         // every step.
@@ -1198,7 +1212,7 @@ std::pair<bool, int> LayOutOnPages(CDiagram &d, const CWay &way)
     d.m_nPages = std::max(nPages, (nMaxY + 64) / g_nPageHeight + 1);
 
     RebuildWiresFromPins(d);
-    return {placed.bShared, nRowsOpened};
+    return {placed.bShared, nRowsOpened, false};
 }
 
 // The wires between a junction half and the blocks it joins whose pins stand further apart than
@@ -1485,18 +1499,23 @@ void CDiagram::AutoLayout()
         m_wires = std::move(laid.wires);
         m_nPages = laid.nPages;
     };
-    const CWay first;
-    const auto [bShared, nRowsOpened] = LayOutOnPages(*this, first);
-    const auto firstCost = Cost(*this);
-    const bool bManyPages = m_nPages > 1;
-    const bool bFirstNamesLeft = !MakeJunctionName().empty();
-    // A program of a hundred blocks or more whose parts cross-link (its first layout takes more
-    // junction halves than it has blocks, a pair for nearly every wire between bands): the
-    // clusters below took two to four pages fewer than any other way, in every such program
-    // tried, and each way costs it several times what it costs a smaller one. The other ways are
-    // not tried there, which keeps the time Auto Layout takes within bounds.
+    // A program of a hundred blocks or more whose parts cross-link (the first layout's pairs, as
+    // first made, take more junction halves than it has blocks: a pair for nearly every wire
+    // between bands): the clusters below took two to four pages fewer than any other way, in
+    // every such program tried, and each way costs it several times what it costs a smaller one.
+    // The other ways are not tried there, and the first layout is not finished either: its
+    // bands, cut again and again for the halves' rows, took half of the largest program's time.
     constexpr int kManyBlocks = 100;
-    const bool bCrossLinked = nItems >= kManyBlocks && std::get<3>(firstCost) > nItems && !bUsersPairs;
+    const CWay first;
+    const auto [bShared, nRowsOpened, bCrossLinked] =
+        LayOutOnPages(*this, first, nItems >= kManyBlocks && !bUsersPairs ? nItems : INT_MAX);
+    if (bCrossLinked)
+        restore();
+    // Any clustered layout does better than the unfinished first one.
+    constexpr int kWorst = INT_MAX;
+    const auto firstCost = bCrossLinked ? std::make_tuple(kWorst, kWorst, kWorst, kWorst) : Cost(*this);
+    const bool bManyPages = bCrossLinked || m_nPages > 1;
+    const bool bFirstNamesLeft = !MakeJunctionName().empty();
     std::vector<CWay> others;
     if (nRowsOpened > 0 && !bCrossLinked)
         others.push_back({layout::EShelving::SideBySide, false});
@@ -1614,7 +1633,7 @@ void CDiagram::AutoLayout()
     // In a cross-linked program each way costs several times what it costs a smaller one: only
     // the best of the clustered ways is made again with a pair for each column.
     for (const CWay &way : clustered) {
-        if (bestLaid.nPages == 1)
+        if (!bCrossLinked && bestLaid.nPages == 1)
             break;
         restore();
         LayOutOnPages(*this, way);
