@@ -1043,18 +1043,44 @@ void SettleHalves(CDiagram &d, const diagram::CDiagramIndex &index, const CJunct
             return it == spans.end() || it->first >= nBottomNow + kClear;
         };
         // The pin height within reach of the most of them, nearest to where the half stands
-        // first; where none reaches them all, the most it can.
+        // (the higher of two as near); where none reaches them all, the most it can. The heights
+        // asked lie as far above the half's pin as below it, up to a row step past the furthest
+        // pin it joins.
+        const int nSpread = std::max(nPin - (nTop - RowStep()), nBottom + RowStep() - nPin);
+        // What a pin reaches and whether the half stands clear change only at these heights: of
+        // the heights between two of them, only the one nearest the pin need be asked.
+        std::vector<int> cuts{nPin - nSpread, nPin, nPin + nSpread + 1, nPage * g_nPageHeight,
+                              (nPage + 1) * g_nPageHeight, area.top + kPageTopRoom - own.top + nPin,
+                              area.bottom - kLaneRoom - own.bottom + nPin + 1};
+        for (const int nTo : onPage) {
+            cuts.push_back(nTo - nReach);
+            cuts.push_back(nTo + nReach + 1);
+        }
+        for (const auto &[nFrom, nTo] : spans) {
+            cuts.push_back(nTo + kClear - own.top + nPin);
+            cuts.push_back(nFrom - kClear - own.bottom + nPin + 1);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        std::vector<int> asked;
+        for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+            const int nFrom = std::max(cuts[c], nPin - nSpread);
+            const int nTo = std::min(cuts[c + 1] - 1, nPin + nSpread);
+            if (nFrom <= nTo)
+                asked.push_back(std::clamp(nPin, nFrom, nTo));
+        }
+        std::sort(asked.begin(), asked.end(), [&](int a, int b) {
+            return std::make_pair(std::abs(a - nPin), a) < std::make_pair(std::abs(b - nPin), b);
+        });
         std::optional<int> best;
         int nBest = nNow;
-        const int nLowest = nTop - RowStep();
-        const int nHighest = nBottom + RowStep();
-        for (int step = 0; nBest < nMost && (nPin - step >= nLowest || nPin + step <= nHighest); ++step) {
-            for (const int y : {nPin - step, nPin + step}) {
-                const int n = reached(y);
-                if (n > nBest && clear(y - nPin)) {
-                    best = y;
-                    nBest = n;
-                }
+        for (const int y : asked) {
+            if (nBest >= nMost)
+                break;
+            const int n = reached(y);
+            if (n > nBest && clear(y - nPin)) {
+                best = y;
+                nBest = n;
             }
         }
         if (!best)
