@@ -810,6 +810,24 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         std::vector<int> &cell = stackIn(c, r);
         cell.insert(std::upper_bound(cell.begin(), cell.end(), nPinY), nPinY);
     };
+    // Whether half k in column c and row r with its pin at nPinY would stand level with a half of
+    // the other kind facing it across the gap between them (an exit half left of an entry half),
+    // less than a readable gap (the routes' own) higher or lower: their level runs meet in that
+    // gap, and the router can only run one into the other's corner or along a wire beside it (a
+    // source feeding the block right of it and an entry half above, while an exit half above
+    // that block feeds it, drew 12 of the battery's 16 runs along another signal).
+    constexpr int kFacingGap = 8;
+    const auto facesAnother = [&](std::size_t k, int c, int r, int nPinY) {
+        const bool bEntry = IsEntryHalf(*item[halves[k]]);
+        const int nAcross = bEntry ? c - 1 : c + 1;
+        for (std::size_t j = 0; j < halves.size(); ++j) {
+            if (placedAt[j] && placedAt[j]->first == nAcross && placedAt[j]->second == r &&
+                IsEntryHalf(*item[halves[j]]) != bEntry &&
+                std::abs(item[halves[j]]->m_nY + kJunctionPinY - nPinY) < kFacingGap)
+                return true;
+        }
+        return false;
+    };
     // Level with their blocks first, then the nearest room for the rest.
     for (std::size_t k = 0; k < halves.size(); ++k) {
         const int c = wanted(k);
@@ -831,22 +849,36 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
         // In the block's row, else in the row above as low as the row allows or at the top of the
         // row below, whichever is nearer the block's pin: the rows are spaced a row step apart or
         // more where their texts need it, so the nearer keeps the half's pin within a row step of
-        // its block's.
+        // its block's. A half that would face another there stands a readable gap higher in the
+        // row above, or on the other side, where either has room.
         const bool bBelowFirst = anchorPinY(k) - RowY(nRow) > kLowerPinFrom;
         std::optional<std::pair<int, int>> found;
         if (const std::optional<int> nPin = pinIn(k, c, nRow, anchorPinY(k)))
             found = std::make_pair(nRow, *nPin);
+        std::optional<std::pair<int, int>> facing;
         for (const bool bBelow : {bBelowFirst, !bBelowFirst}) {
             if (found)
                 break;
+            std::optional<std::pair<int, int>> at;
             if (!bBelow && nRow - 1 >= nFirst) {
                 if (const std::optional<int> nPin = pinIn(k, c, nRow - 1, RowY(nRow - 1) + kLowestPin))
-                    found = std::make_pair(nRow - 1, *nPin);
+                    at = std::make_pair(nRow - 1, *nPin);
+                if (at && facesAnother(k, c, at->first, at->second)) {
+                    const int nHigher = at->second - kFacingGap;
+                    if (pinIn(k, c, nRow - 1, nHigher) == nHigher && !facesAnother(k, c, nRow - 1, nHigher))
+                        at = std::make_pair(nRow - 1, nHigher);
+                }
             }
             if (bBelow && nRow + 1 < nEnd &&
                 pinIn(k, c, nRow + 1, RowY(nRow + 1) + kJunctionPinY) == RowY(nRow + 1) + kJunctionPinY)
-                found = std::make_pair(nRow + 1, RowY(nRow + 1) + kJunctionPinY);
+                at = std::make_pair(nRow + 1, RowY(nRow + 1) + kJunctionPinY);
+            if (at && !facesAnother(k, c, at->first, at->second))
+                found = at;
+            else if (at && !facing)
+                facing = at;
         }
+        if (!found)
+            found = facing;
         // None has room: a row is opened on the nearer side of the block's row, then one on the
         // other, that the halves beside the block share.
         int &nOpened = opened[anchors[k]];

@@ -467,6 +467,21 @@ TEST(LayoutPages, PairsForEveryWireBetweenPiecesLeaveTheLargestProgramFewCrowded
     EXPECT_LE(picture::FalseJoins(d).size(), 2u);
 }
 
+// A source feeding the block right of it and an entry half above, while an exit half above that
+// block feeds it too: the two halves stood level, facing each other across the gap, and the routes
+// of the two signals ran along each other there (3 times in this program, with 6 routes over pins
+// and 1 false join). The later half stands a readable gap higher, or on the other side.
+TEST(LayoutPages, HalvesFacingEachOtherAcrossAGapStandApartInHeight)
+{
+    CDiagram d;
+    generated::BuildRandom(d, 117, 2);
+    d.AutoLayout();
+    d.RouteLaidOutWires();
+    EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::FalseContacts(d), std::vector<std::string>{});
+    EXPECT_EQ(picture::FalseJoins(d), std::vector<std::string>{});
+}
+
 // A random program of 100 blocks cut into clusters of at most twelve kept 20 wires across pages
 // without a pair and 31 routes over pins they do not join. Clusters of sixteen, tried too in a
 // program of up to a hundred blocks, leave fewer wires to run between crowded pieces.

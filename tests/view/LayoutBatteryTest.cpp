@@ -173,8 +173,8 @@ bool StillFaulty(const std::string &name)
     // The random programs that come out clean in every check.
     static const std::set<std::string> cleanRandom{
         "Random20Seed1", "Random20Seed2", "Random20Seed3", "Random20Seed4", "Random20Seed5",
-        "Random20Seed6", "Random30Seed2", "Random30Seed3", "Random30Seed4", "Random40Seed3",
-        "Random40Seed4", "Random40Seed6", "Random60Seed6", "Random80Seed3"};
+        "Random20Seed6", "Random30Seed2", "Random30Seed3", "Random30Seed4", "Random40Seed2",
+        "Random40Seed3", "Random40Seed4", "Random40Seed6", "Random60Seed6", "Random80Seed3"};
     return faulty.count(name) != 0 || (name.rfind("Random", 0) == 0 && cleanRandom.count(name) == 0);
 }
 
