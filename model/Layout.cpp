@@ -1607,7 +1607,7 @@ void CDiagram::AutoLayout()
     // instead, and the bands its halves' rows make too tall for a page, once cut, fill the feet
     // of pages (below) where every wire between bands has its pair. Over the battery's thirteen
     // such programs that took nine pages fewer in all (up to three in one) and 20 halves fewer
-    // apart, for a few more routes along another signal's, at no cost in time.
+    // apart, at no cost in time.
     constexpr int kMostBlocksOnFilledPages = 100;
     constexpr int kMostBlocksInClustersOfSixteen = 100;
     std::vector<CWay> clustered;
