@@ -1782,6 +1782,12 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
             graph.PinRight(static_cast<int>(n));
     }
     std::vector<char> readsWire(itemOf.size(), 0);
+    // The blocks that read two wires or more: in a piece's first column, their wires come from
+    // other pieces through exit halves, which a block in the page's first column would have in the
+    // margin, 13 units from its pins, with no room for their routes (the largest model's program
+    // kept 10 routes over pins and 2 along another signal's there).
+    std::vector<char> readsMany(itemOf.size(), 0);
+    std::vector<int> wiresRead(itemOf.size(), 0);
     std::vector<std::set<std::string>> exitHalves(itemOf.size());
     struct CWireEnds
     {
@@ -1799,6 +1805,8 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
         if (nTarget < 0 || nSource < 0)
             continue;
         readsWire[static_cast<std::size_t>(nTarget)] = 1;
+        if (++wiresRead[static_cast<std::size_t>(nTarget)] >= 2)
+            readsMany[static_cast<std::size_t>(nTarget)] = 1;
         if (sides.Behind(in.m_strPeer) != in.m_strPeer)
             exitHalves[static_cast<std::size_t>(nTarget)].insert(in.m_strPeer);
         // A wire into the top-most or bottom-most input reaches it along the block's edge.
@@ -1920,7 +1928,7 @@ CBands PlaceBlocks(CDiagram &d, const CWay &way)
                 pieces.push_back(std::move(piece));
         }
         if (how == layout::EShelving::FilledPages)
-            return layout::PackPages(pieces, kGridColumns, rowsOnAPage);
+            return layout::PackPages(pieces, kGridColumns, rowsOnAPage, readsMany);
         return layout::PackShelves(pieces, kGridColumns, how);
     };
     const layout::CPacked packed = pack(shelving);

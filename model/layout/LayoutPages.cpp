@@ -243,7 +243,8 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving s
     return packed;
 }
 
-CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnAPage &rowsOnAPage)
+CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnAPage &rowsOnAPage,
+                  const std::vector<char> &readsMany)
 {
     struct CPage
     {
@@ -254,10 +255,20 @@ CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnA
     std::vector<CPage> pages;
     // Where the piece stands on the page, row and column, if the page holds it there: as high as
     // it can, then as far right. {-1, -1} where the page does not hold it.
+    const auto firstColumn = [&](const CPiece &piece) {
+        if (piece.nWidth >= nColumns)
+            return 0;
+        for (const CCell &cell : piece.cells) {
+            if (cell.nColumn == 0 && cell.nNode >= 0 && static_cast<std::size_t>(cell.nNode) < readsMany.size() &&
+                readsMany[static_cast<std::size_t>(cell.nNode)] != 0)
+                return 1;
+        }
+        return 0;
+    };
     const auto spot = [&](const CPage &page, const CPiece &piece) -> std::pair<int, int> {
         const int nWidth = std::min(piece.nWidth, nColumns);
         std::pair<int, int> best{-1, -1};
-        for (int x = nColumns - nWidth; x >= 0; --x) {
+        for (int x = nColumns - nWidth; x >= firstColumn(piece); --x) {
             int y = 0;
             for (int c = x; c < x + nWidth; ++c)
                 y = std::max(y, page.skyline[static_cast<std::size_t>(c)]);

@@ -71,7 +71,11 @@ CPacked PackShelves(const std::vector<CPiece> &pieces, int nColumns, EShelving s
 
 // Pages filled one at a time: each piece, in the order given, stands on the first page with room
 // for it, as high as it fits there and then as far right, a row apart from a piece above it; a
-// page holds the rows rowsOnAPage gives for all that stands on it. Each page is one band.
-CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnAPage &rowsOnAPage);
+// page holds the rows rowsOnAPage gives for all that stands on it. Each page is one band. A piece
+// narrower than the page whose first column holds a block that readsMany marks, by node, keeps
+// off the page's first column: that block's wires come in through exit halves left of it, which
+// the page's margin would hold too close to its pins for their routes.
+CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnAPage &rowsOnAPage,
+                  const std::vector<char> &readsMany = {});
 
 } // namespace layout

@@ -417,7 +417,7 @@ TEST(LayoutPages, ClustersThatSavePagesAreKeptForAFewMoreHalvesApart)
 
 // A cross-linked program's pieces, each with the halves of its many pairs, made shelves of half a
 // page or more, and a page often held one: 15 and 14 pages for these programs, where pieces
-// filling each page, and the bands cut from them filling the pages' feet, take 12 each.
+// filling each page, and the bands cut from them filling the pages' feet, take 13 and 12.
 TEST(LayoutPages, ACrossLinkedProgramsShelvesFillTheFeetOfPages)
 {
     struct Case
@@ -426,7 +426,7 @@ TEST(LayoutPages, ACrossLinkedProgramsShelvesFillTheFeetOfPages)
         unsigned seed;
         int nMostPages;
     };
-    for (const Case &c : {Case{117, 4, 12}, Case{117, 6, 12}}) {
+    for (const Case &c : {Case{117, 4, 13}, Case{117, 6, 12}}) {
         SCOPED_TRACE("Random" + std::to_string(c.nBlocks) + "Seed" + std::to_string(c.seed));
         CDiagram d;
         generated::BuildRandom(d, c.nBlocks, c.seed);
@@ -480,6 +480,27 @@ TEST(LayoutPages, HalvesFacingEachOtherAcrossAGapStandApartInHeight)
     EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
     EXPECT_EQ(picture::FalseContacts(d), std::vector<std::string>{});
     EXPECT_EQ(picture::FalseJoins(d), std::vector<std::string>{});
+}
+
+// A cross-linked program's piece whose first column holds a block reading two wires or more, from
+// other pieces through exit halves, stood in the page's first column: the halves stood in the
+// margin, too close to the block's pins for their routes (the largest model's program kept 10
+// routes over pins and 2 along another signal's, Random100Seed1 4 over pins). Such a piece keeps
+// off the page's first column.
+TEST(LayoutPages, APieceReadingManyWiresAtItsLeftKeepsOffThePagesFirstColumn)
+{
+    const std::vector<std::pair<std::string, std::function<void(CDiagram &)>>> programs{
+        {"LargestModelProgram", [](CDiagram &d) { BuildLargestModelProgram(d); }},
+        {"Random100Seed1", [](CDiagram &d) { generated::BuildRandom(d, 100, 1); }}};
+    for (const auto &[name, build] : programs) {
+        SCOPED_TRACE(name);
+        CDiagram d;
+        build(d);
+        d.AutoLayout();
+        d.RouteLaidOutWires();
+        EXPECT_LE(picture::FalseContacts(d).size(), 2u);
+        EXPECT_EQ(picture::Bundles(d), std::vector<std::string>{});
+    }
 }
 
 // A random program of 100 blocks cut into clusters of at most twelve kept 20 wires across pages
