@@ -860,19 +860,23 @@ int PlaceJunctionHalves(CDiagram &d, const diagram::CDiagramIndex &index, const 
             if (found)
                 break;
             std::optional<std::pair<int, int>> at;
+            bool bFacing = false;
             if (!bBelow && nRow - 1 >= nFirst) {
                 if (const std::optional<int> nPin = pinIn(k, c, nRow - 1, RowY(nRow - 1) + kLowestPin))
                     at = std::make_pair(nRow - 1, *nPin);
-                if (at && facesAnother(k, c, at->first, at->second)) {
-                    const int nHigher = at->second - kFacingGap;
-                    if (pinIn(k, c, nRow - 1, nHigher) == nHigher && !facesAnother(k, c, nRow - 1, nHigher))
-                        at = std::make_pair(nRow - 1, nHigher);
+                bFacing = at && facesAnother(k, c, at->first, at->second);
+                const int nHigher = at ? at->second - kFacingGap : 0;
+                if (bFacing && pinIn(k, c, nRow - 1, nHigher) == nHigher && !facesAnother(k, c, nRow - 1, nHigher)) {
+                    at = std::make_pair(nRow - 1, nHigher);
+                    bFacing = false;
                 }
             }
             if (bBelow && nRow + 1 < nEnd &&
-                pinIn(k, c, nRow + 1, RowY(nRow + 1) + kJunctionPinY) == RowY(nRow + 1) + kJunctionPinY)
+                pinIn(k, c, nRow + 1, RowY(nRow + 1) + kJunctionPinY) == RowY(nRow + 1) + kJunctionPinY) {
                 at = std::make_pair(nRow + 1, RowY(nRow + 1) + kJunctionPinY);
-            if (at && !facesAnother(k, c, at->first, at->second))
+                bFacing = facesAnother(k, c, at->first, at->second);
+            }
+            if (at && !bFacing)
                 found = at;
             else if (at && !facing)
                 facing = at;

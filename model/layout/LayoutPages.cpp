@@ -253,8 +253,8 @@ CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnA
         std::vector<int> pieceOf; // of each cell of content
     };
     std::vector<CPage> pages;
-    // Where the piece stands on the page, row and column, if the page holds it there: as high as
-    // it can, then as far right. {-1, -1} where the page does not hold it.
+    // The first page column the piece may take: the second where its own first column holds a
+    // block that reads many wires and the page has a column to spare.
     const auto firstColumn = [&](const CPiece &piece) {
         if (piece.nWidth >= nColumns)
             return 0;
@@ -265,10 +265,12 @@ CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnA
         }
         return 0;
     };
-    const auto spot = [&](const CPage &page, const CPiece &piece) -> std::pair<int, int> {
+    // Where the piece stands on the page, row and column, if the page holds it there: as high as
+    // it can, then as far right, from column nFrom on. {-1, -1} where the page does not hold it.
+    const auto spot = [&](const CPage &page, const CPiece &piece, int nFrom) -> std::pair<int, int> {
         const int nWidth = std::min(piece.nWidth, nColumns);
         std::pair<int, int> best{-1, -1};
-        for (int x = nColumns - nWidth; x >= firstColumn(piece); --x) {
+        for (int x = nColumns - nWidth; x >= nFrom; --x) {
             int y = 0;
             for (int c = x; c < x + nWidth; ++c)
                 y = std::max(y, page.skyline[static_cast<std::size_t>(c)]);
@@ -286,10 +288,11 @@ CPacked PackPages(const std::vector<CPiece> &pieces, int nColumns, const RowsOnA
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const CPiece &piece = pieces[p];
         const int nWidth = std::min(piece.nWidth, nColumns);
+        const int nFrom = firstColumn(piece);
         std::size_t k = 0;
         std::pair<int, int> at{-1, -1};
         for (; k < pages.size(); ++k) {
-            at = spot(pages[k], piece);
+            at = spot(pages[k], piece, nFrom);
             if (at.first >= 0)
                 break;
         }
